@@ -1,0 +1,276 @@
+#include "app/PApplication.h"
+
+#include "AI/AI_Task.h"
+#include "Input/NInput.h"
+#include "Render/PAnimationLibrary.h"
+#include "Render/PMaterialManager.h"
+#include "Render/PParticlesManager.h"
+#include "Render/PRender.h"
+#include "Render/PRenderObjectLoader.h"
+#include "Sound/NAudio.h"
+#include "Sound/PMusic.h"
+#include "core/PConfig.h"
+#include "core/PGlobalTimer.h"
+#include "core/PKernel.h"
+#include "core/PLog.h"
+#include "game/PEnemiesData.h"
+#include "game/PGameData.h"
+#include "interface/PFontManager.h"
+#include "physics/PPhysics.h"
+#include "platform/IPPlatform.h"
+#include "script/PScriptManager.h"
+#include "world/PWeaponsSystem.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+bool g_appExiting = false;
+
+namespace {
+
+std::unique_ptr<IPAppWindow> g_appWindow;       // lives until the process hands over
+
+// The steps of the shut-down at which the shortened shut-downs begin.
+enum : int { kShutDownAll = 1, kShutDownFromBindings = 2, kShutDownFromSweep = 6 };
+
+// The counted pointer of the frame timer, through which the window suspends and resumes it.
+CPPtr<IPTask> TimerTask() { return CPPtr<IPTask>(CPGlobalTimer::GetInstance()); }
+
+void SuspendTimer()
+{
+    if (CPKernel* kernel = CPKernel::GetInstance())
+        kernel->SuspendTask(TimerTask());
+    g_appActive = false;
+}
+
+void ResumeTimer()
+{
+    if (CPKernel* kernel = CPKernel::GetInstance())
+        kernel->ResumeTask(TimerTask());
+}
+
+void ResetRenderDevice()
+{
+    if (CPRender* render = CPRender::GetInstance())
+        render->ResetDevice();
+}
+
+// Automated runs: KORSAVIA_MAX_FRAMES=N closes the window after N passes of the main loop.
+void ApplyFrameLimit(IPAppWindow& window)
+{
+    const char* limit = std::getenv("KORSAVIA_MAX_FRAMES");
+    const int passes = limit ? std::atoi(limit) : 0;
+    if (passes > 0)
+        window.SetAutoClose(passes);
+}
+
+template <class T>
+CPPtr<T> NewTask(int priority)
+{
+    CPPtr<T> task(new T);
+    task->SetPriority(priority);
+    return task;
+}
+
+} // namespace
+
+struct CPApplication::SPStartupTasks {
+    CPPtr<CPMusic>            music;
+    CPPtr<CPRender>           render;
+    CPPtr<CPGlobalTimer>      timer;
+    CPPtr<CPLuaScript>        main;
+    CPPtr<CPParticlesManager> particles;
+    CPPtr<CPWeaponsSystem>    weapons;
+    CPPtr<CNInput>            input;
+    CPPtr<AI_Task>            ai;
+    CPPtr<CPPhysics>          physics;
+};
+
+HRESULT CreateAppWindow(bool windowed, int width, int height, const char* title)
+{
+    std::unique_ptr<IPAppWindow> window = GetPlatform().CreateAppWindow(windowed, width, height, title);
+    if (!window)
+        return E_FAIL;
+    window->SetWindowProc(WndProc);
+    ApplyFrameLimit(*window);
+    g_appWindow = std::move(window);
+    return S_OK;
+}
+
+IPAppWindow* GetAppWindow() { return g_appWindow.get(); }
+void DestroyAppWindow() { g_appWindow.reset(); }
+
+void WndProc(const SPWindowEvent& event)
+{
+    switch (event.message) {
+    case EPWindowMessage::Close:
+    case EPWindowMessage::Destroy:
+        if (g_appWindow)
+            g_appWindow->PostQuitMessage();
+        if (CPKernel* kernel = CPKernel::GetInstance())
+            kernel->KillAll();
+        break;
+    case EPWindowMessage::Size:
+        if (event.param == kSizeMinimized || event.param == kSizeMaxHide) {
+            SuspendTimer();
+        } else {
+            ResetRenderDevice();
+            ResumeTimer();
+            g_appActive = true;
+        }
+        break;
+    case EPWindowMessage::Activate:
+        if (g_appExiting)
+            break;
+        if (event.param == kActivateActive || event.param == kActivateClick) {
+            ResumeTimer();
+            ResetRenderDevice();
+            g_appActive = true;
+        } else {
+            SuspendTimer();
+        }
+        break;
+    case EPWindowMessage::Char:
+        if (CPScriptManager* scripts = GetScriptManager()) {
+            char text[16];
+            std::snprintf(text, sizeof(text), "%d", event.param);
+            scripts->SendCommandToCategory("interface", "key", text);
+        }
+        break;
+    case EPWindowMessage::Quit:
+        break;
+    }
+}
+
+void CPApplication::CreateSingletons()
+{
+    new CPConfig;
+    new CPKernel;
+    new CPScriptManager;
+    new CPMaterialManager;
+    new CPRenderObjectLoader;
+    new CPEnemiesData;
+    new CNAudio;
+    new CPAnimationLibrary;
+    new CPGameData;
+}
+
+bool CPApplication::StartTasks(SPStartupTasks& tasks)
+{
+    CPKernel* kernel = CPKernel::GetInstance();
+
+    tasks.music = NewTask<CPMusic>(12);
+    kernel->AddTask(tasks.music);
+
+    CNAudio* audio = CNAudio::GetInstance();
+    audio->Init(g_appWindow.get());
+    audio->SetListenerPosition({0, 0, 0}, {0, 0, 0});
+    audio->SetListenerOrientation({0, 0, 1}, {0, -1, 0});
+
+    kernel->SetWindow(g_appWindow.get());
+
+    tasks.render = NewTask<CPRender>(10000);
+    if (!kernel->AddTask(tasks.render)) {
+        GetLog().Printf(0, "Не удалось запустить рендер");
+        ShutDown(tasks, kShutDownFromSweep);
+        return false;
+    }
+    tasks.timer = NewTask<CPGlobalTimer>(10);
+    kernel->AddTask(tasks.timer);
+
+    tasks.main = GetScriptManager()->GetScript("main");
+    if (tasks.main) {
+        tasks.main->SetPriority(20);
+        kernel->AddTask(tasks.main);
+    } else {
+        GetLog().Printf(0, "Script \"main\" is missing: the game runs without it");
+    }
+
+    tasks.particles = NewTask<CPParticlesManager>(9000);
+    kernel->AddTask(tasks.particles);
+    tasks.weapons = NewTask<CPWeaponsSystem>(390);
+    kernel->AddTask(tasks.weapons);
+
+    tasks.input = NewTask<CNInput>(12);
+    tasks.ai = new AI_Task;
+    tasks.physics = new CPPhysics;
+    if (!kernel->AddTask(tasks.input)) {
+        GetLog().Printf(0, "Не удалось запустить ввод");
+        ShutDown(tasks, kShutDownFromBindings);
+        return false;
+    }
+    new CPFontManager;
+    CPFontManager::GetInstance()->Load();
+    return true;
+}
+
+void CPApplication::Run()
+{
+    if (!GetLog().IsOpen())
+        return;
+    CreateSingletons();
+    CPEnemiesData::GetInstance()->Load("data\\enemies.dat");
+    GetScriptManager()->LoadAll();
+    CPConfig::GetInstance()->Load("config.cfg");
+    CPGameData::GetInstance()->Load();
+    CreateAppWindow(g_fullScreen == 0, g_screenWidth, g_screenHeight, "Korsavia");
+
+    SPStartupTasks tasks;
+    if (!StartTasks(tasks))
+        return;
+    CPKernel::GetInstance()->Run();
+    ShutDown(tasks, kShutDownAll);
+}
+
+void CPApplication::ShutDown(SPStartupTasks& tasks, int firstStep)
+{
+    if (firstStep <= kShutDownAll) {
+        delete CPFontManager::GetInstance();
+        delete CPScriptManager::GetInstance();
+        CNAudio::GetInstance()->ClearNamedSounds();
+        CNAudio::GetInstance()->UnloadCachedSounds();
+    }
+    if (firstStep <= kShutDownFromBindings) {
+        tasks.input->WriteActionsFile();
+        IPMMObject::DeleteReleasedObjects();
+        tasks.physics.Reset();
+        tasks.ai.Reset();
+        tasks.input.Reset();
+        tasks.weapons.Reset();
+        tasks.particles.Reset();
+        tasks.main.Reset();
+        tasks.timer.Reset();
+        tasks.render.Reset();
+    }
+    IPMMObject::DeleteReleasedObjects();
+    GetLog().Printf(0, "Vertices size - %d", 0);
+    tasks.music.Reset();
+    tasks.render.Reset();                        // still held when the renderer was refused
+
+    CPConfig::GetInstance()->Save("config.cfg");
+
+    delete CPKernel::GetInstance();
+    delete CPConfig::GetInstance();
+    delete CPMaterialManager::GetInstance();
+    delete CPRenderObjectLoader::GetInstance();
+    delete CPEnemiesData::GetInstance();
+    delete CNAudio::GetInstance();
+    delete CPAnimationLibrary::GetInstance();
+    delete CPGameData::GetInstance();
+    IPMMObject::DumpObjects();
+}
+
+int GameMain()
+{
+    CPApplication* app = new CPApplication;
+    app->Run();
+    delete app;
+    g_appExiting = true;
+
+    IPPlatform& platform = GetPlatform();
+    platform.OpenDocument("", "play.url", "");
+    platform.Sleep(100);
+    platform.OpenDocument(".\\fscommand", "kelmo.exe", "");
+    DestroyAppWindow();
+    return 0;
+}

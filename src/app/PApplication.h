@@ -1,0 +1,36 @@
+// PApplication.h - the program's life: start-up in a fixed order, the main loop, shut-down in
+// a fixed order, and the window procedure that turns window messages into kernel operations.
+#pragma once
+#include "core/PPtr.h"
+#include "core/PSingleton.h"
+#include "platform/PWinTypes.h"
+#include "platform/PWindowEvent.h"
+
+class IPAppWindow;
+
+extern bool g_appExiting;                        // set once the application object is gone
+
+class CPApplication : public CPSingleton<CPApplication> {
+public:
+    virtual ~CPApplication() = default;
+
+    void Run();                                  // start-up, main loop, shut-down
+
+private:
+    struct SPStartupTasks;
+    void CreateSingletons();
+    bool StartTasks(SPStartupTasks& tasks);      // false: the start-up stopped (logged)
+    void ShutDown(SPStartupTasks& tasks, int firstStep);
+};
+
+// Creates the application window (framed when windowed) and keeps it for the rest of the
+// process; answers S_OK or E_FAIL.
+HRESULT CreateAppWindow(bool windowed, int width, int height, const char* title);
+IPAppWindow* GetAppWindow();                     // null until created
+void DestroyAppWindow();
+
+// The window procedure: close, size, activation and typed characters.
+void WndProc(const SPWindowEvent& event);
+
+// The entry point: runs the application, then hands over to the two external documents.
+int GameMain();

@@ -1,0 +1,7 @@
+// The game program: takes no arguments, runs in its game folder.
+#include "app/PApplication.h"
+
+int main()
+{
+    return GameMain();
+}

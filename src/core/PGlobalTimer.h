@@ -1,0 +1,37 @@
+// PGlobalTimer.h - the first task of every frame: measures the frame and publishes the frame
+// counter, the scaled frame delta and the total scaled time that every subsystem reads.
+#pragma once
+#include "core/IPTask.h"
+#include "core/PSingleton.h"
+
+#include <cstdint>
+
+extern uint32_t g_frameCounter;  // frames measured
+extern float    g_frameDelta;    // seconds of the last frame, scaled; 0 while paused
+extern double   g_totalTime;     // sum of all scaled deltas
+extern float    g_timeScale;     // 1.0; slow motion lowers it
+
+class CPGlobalTimer : public IPTask, public CPSingleton<CPGlobalTimer> {
+public:
+    // Takes a fresh reading and zeroes the delta; refuses a running timer without touching
+    // anything. The first start also zeroes the frame counter and the total time.
+    bool Start() override;
+    void Execute() override;                     // one measurement
+    void OnResume() override;                    // fresh reading, so paused time is not counted
+    void Stop() override;                        // also sets the stopped flag
+    int  GetTaskType() const override { return kTaskTypeSystem; }
+    int  GetSize() const override { return sizeof(*this); }
+    std::string GetClassName() const override { return "CPGlobalTimer"; }
+
+    bool IsStopped() const { return m_stopped; } // after Stop until the next Start
+    bool IsHighResolution() const { return m_highResolution; }
+
+private:
+    int64_t TakeReading();
+
+    bool    m_highResolution = true;             // the performance counter exists
+    int64_t m_frequency = 0;                     // counts per second
+    int64_t m_lastReading = 0;                   // counter value, or milliseconds
+    bool    m_startedOnce = false;
+    bool    m_stopped = false;
+};

@@ -1,0 +1,23 @@
+#include "platform/IPAppWindow.h"
+
+SPWindowEvent IPAppWindow::GetMessage()
+{
+    if (m_queue.empty())
+        return {EPWindowMessage::Quit, 0};
+    SPWindowEvent event = m_queue.front();
+    m_queue.pop_front();
+    return event;
+}
+
+void IPAppWindow::DispatchMessage(const SPWindowEvent& event)
+{
+    if (event.message != EPWindowMessage::Quit && m_proc)
+        m_proc(event);
+}
+
+void IPAppWindow::Pump()
+{
+    if (m_autoCloseIn > 0 && --m_autoCloseIn == 0)
+        PostMessage({EPWindowMessage::Close, 0});
+    PumpEvents();
+}

@@ -1,0 +1,81 @@
+#include "platform/PDesktopPlatform.h"
+
+#include "core/PLog.h"
+#include "platform/PSdlWindow.h"
+
+#include <chrono>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+class CPSteadyClock : public IPClock {
+public:
+    bool QueryPerformanceFrequency(int64_t* frequency) override
+    {
+        *frequency = 1000000000;
+        return true;
+    }
+    bool QueryPerformanceCounter(int64_t* counter) override
+    {
+        *counter = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch()).count();
+        return true;
+    }
+    uint32_t TimeGetTime() override
+    {
+        return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch()).count());
+    }
+};
+
+// "dir\file" with either separator, as a path of this system.
+std::string JoinPath(const std::string& directory, const std::string& file)
+{
+    std::string path = directory.empty() ? file : directory + "/" + file;
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+} // namespace
+
+std::unique_ptr<IPAppWindow> CPDesktopPlatform::CreateAppWindow(bool windowed, int width, int height,
+                                                                const char* title)
+{
+    return CPSdlWindow::Create(windowed, width, height, title);
+}
+
+IPClock& CPDesktopPlatform::GetClock()
+{
+    static CPSteadyClock clock;
+    return clock;
+}
+
+void CPDesktopPlatform::OpenDocument(const std::string& directory, const std::string& file,
+                                     const std::string& parameters)
+{
+    const std::string path = JoinPath(directory, file);
+    struct stat info;
+    if (file.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        GetLog().Printf(0, "OpenDocument: [%s] not found, skipped", path.c_str());
+        return;
+    }
+    if (!parameters.empty())
+        GetLog().Printf(0, "OpenDocument: [%s] parameters \"%s\" ignored", path.c_str(), parameters.c_str());
+    char opener[] = "xdg-open";
+    std::string target = path;
+    char* argv[] = {opener, &target[0], nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0)
+        GetLog().Printf(0, "OpenDocument: [%s] cannot start xdg-open", path.c_str());
+}
+
+void CPDesktopPlatform::Sleep(unsigned milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
