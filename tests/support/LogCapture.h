@@ -1,0 +1,20 @@
+// LogCapture.h - collects the engine log's lines while it lives.
+#pragma once
+#include "core/PLog.h"
+
+#include <string>
+#include <vector>
+
+class CPLogCapture {
+public:
+    CPLogCapture();
+    ~CPLogCapture();                             // restores the previous sink
+
+    const std::vector<std::string>& Lines() const { return m_lines; }
+    bool Contains(const std::string& fragment) const; // some line holds the fragment
+    void Clear() { m_lines.clear(); }
+
+private:
+    std::vector<std::string> m_lines;
+    CPLog::Sink              m_previous;
+};
