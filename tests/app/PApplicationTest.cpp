@@ -1,0 +1,164 @@
+#include "app/PApplication.h"
+#include "core/PConfig.h"
+#include "core/PGlobalTimer.h"
+#include "core/PKernel.h"
+#include "interface/PFontManager.h"
+#include "script/PScriptManager.h"
+#include "support/FakePlatform.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using TaskLine = std::pair<std::string, int>;    // class name, priority
+
+std::vector<TaskLine> ActiveTasks()
+{
+    std::vector<TaskLine> tasks;
+    for (IPTask* task : CPKernel::GetInstance()->GetActiveTasks())
+        tasks.emplace_back(task->GetClassName(), task->GetPriority());
+    return tasks;
+}
+
+bool IsSuspended(const std::string& className)
+{
+    for (IPTask* task : CPKernel::GetInstance()->GetSuspendedTasks())
+        if (task->GetClassName() == className)
+            return true;
+    return false;
+}
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game.Write("Actions.cfg", "forward;Forward;W\r\n");
+        g_appActive = true;
+        g_appExiting = false;
+    }
+    void TearDown() override
+    {
+        delete CPScriptManager::GetInstance();  // left alive by the shortened shut-downs
+        DestroyAppWindow();
+        IPMMObject::DeleteReleasedObjects();
+        g_appActive = true;
+        g_appExiting = false;
+    }
+    CPTempDir      game;
+    CPFakePlatform platform;
+    CPLogCapture   log;
+};
+
+TEST_F(ApplicationTest, StartsTasksInOrderRunsAndHandsOverAtExit)
+{
+    CPScriptedWindow* window = platform.PrepareWindow(true);
+    if (!window->GetNativeHandle())
+        GTEST_SKIP() << "no off-screen window on this machine";
+    std::vector<TaskLine> seen;
+    window->OnPump([&](int pump) { if (pump == 2) seen = ActiveTasks(); });
+    window->At(3, {EPWindowMessage::Close, 0});
+
+    EXPECT_EQ(GameMain(), 0);
+
+    const std::vector<TaskLine> expected = {
+        {"CPGlobalTimer", 10}, {"CPMusic", 12}, {"CNInput", 12}, {"CPWeaponsSystem", 390},
+        {"CPParticlesManager", 9000}, {"CPRender", 10000}};
+    EXPECT_EQ(seen, expected);
+    ASSERT_EQ(platform.windowRequests.size(), 1u);
+    EXPECT_TRUE(platform.windowRequests[0].windowed);
+    EXPECT_EQ(platform.windowRequests[0].width, g_screenWidth);
+    EXPECT_EQ(platform.windowRequests[0].title, "Korsavia");
+    EXPECT_EQ(platform.calls, (std::vector<std::string>{"open |play.url|", "sleep 100",
+                                                        "open .\\fscommand|kelmo.exe|"}));
+    EXPECT_TRUE(g_appExiting);
+    EXPECT_EQ(CPKernel::GetInstance(), nullptr);
+    EXPECT_EQ(CPConfig::GetInstance(), nullptr);
+    EXPECT_EQ(CPScriptManager::GetInstance(), nullptr);
+    EXPECT_EQ(CPFontManager::GetInstance(), nullptr);
+    EXPECT_TRUE(log.Contains("Start dump memory managed objects"));
+}
+
+TEST_F(ApplicationTest, RefusedRendererShutsDownWithoutRunning)
+{
+    CPScriptedWindow* window = platform.PrepareWindow(false);   // nothing to draw in
+
+    EXPECT_EQ(GameMain(), 0);
+
+    EXPECT_EQ(window->PumpCount(), 0);           // the main loop never ran
+    EXPECT_TRUE(log.Contains("Vertices size - 0"));
+    EXPECT_EQ(CPKernel::GetInstance(), nullptr);
+    EXPECT_NE(CPScriptManager::GetInstance(), nullptr);  // not deleted on this path
+    EXPECT_EQ(platform.calls.size(), 3u);        // the hand-over still happens
+}
+
+TEST_F(ApplicationTest, RefusedInputShutsDownFromTheBindings)
+{
+    std::remove("Actions.cfg");
+    CPScriptedWindow* window = platform.PrepareWindow(true);
+    if (!window->GetNativeHandle())
+        GTEST_SKIP() << "no off-screen window on this machine";
+
+    EXPECT_EQ(GameMain(), 0);
+
+    EXPECT_EQ(window->PumpCount(), 0);
+    EXPECT_EQ(game.Read("Actions.cfg"), "");     // no empty bindings file written
+    EXPECT_EQ(CPFontManager::GetInstance(), nullptr);
+    EXPECT_EQ(CPKernel::GetInstance(), nullptr);
+}
+
+TEST_F(ApplicationTest, MinimiseAndFocusPauseAndResume)
+{
+    CPScriptedWindow* window = platform.PrepareWindow(true);
+    if (!window->GetNativeHandle())
+        GTEST_SKIP() << "no off-screen window on this machine";
+    window->At(2, {EPWindowMessage::Size, kSizeMinimized});
+    window->At(4, {EPWindowMessage::Size, kSizeRestored});
+    window->At(6, {EPWindowMessage::Activate, kActivateInactive});
+    window->At(8, {EPWindowMessage::Activate, kActivateClick});
+    window->At(10, {EPWindowMessage::Close, 0});
+    std::vector<std::string> states;
+    window->OnPump([&](int pump) {
+        if (pump % 2 == 1 && pump > 1 && pump < 10)
+            states.push_back(std::string(g_appActive ? "active" : "paused") +
+                             (IsSuspended("CPGlobalTimer") ? "+suspended" : ""));
+        if (pump == 5)
+            EXPECT_EQ(ActiveTasks().front(), TaskLine("CPGlobalTimer", 10));
+    });
+
+    EXPECT_EQ(GameMain(), 0);
+
+    EXPECT_EQ(states, (std::vector<std::string>{"paused+suspended", "active", "paused+suspended",
+                                                "active"}));
+}
+
+TEST_F(ApplicationTest, ClosingAMinimisedWindowEndsTheProgram)
+{
+    CPScriptedWindow* window = platform.PrepareWindow(true);
+    if (!window->GetNativeHandle())
+        GTEST_SKIP() << "no off-screen window on this machine";
+    window->At(1, {EPWindowMessage::Size, kSizeMinimized});
+    window->At(2, {EPWindowMessage::Close, 0});
+    window->OnPump([&](int pump) {
+        if (pump > 50)
+            window->PostMessage({EPWindowMessage::Close, 0}); // would only help a broken loop
+    });
+    EXPECT_EQ(GameMain(), 0);
+    EXPECT_LT(window->PumpCount(), 10);
+}
+
+TEST_F(ApplicationTest, WindowMessagesAfterShutDownReachNothing)
+{
+    WndProc({EPWindowMessage::Close, 0});
+    WndProc({EPWindowMessage::Size, kSizeRestored});
+    WndProc({EPWindowMessage::Char, 'A'});
+    g_appExiting = true;
+    WndProc({EPWindowMessage::Activate, kActivateActive});
+    SUCCEED();
+}
+
+} // namespace

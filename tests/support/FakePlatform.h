@@ -1,0 +1,83 @@
+// FakePlatform.h - the platform double: a scripted window, a settable clock and a recorder in
+// place of the shell's "open". Installed while it lives.
+#pragma once
+#include "platform/IPPlatform.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// A clock whose readings the test sets; with the counter switched off only the millisecond
+// clock answers.
+class CPFakeClock : public IPClock {
+public:
+    bool QueryPerformanceFrequency(int64_t* frequency) override;
+    bool QueryPerformanceCounter(int64_t* counter) override;
+    uint32_t TimeGetTime() override { return m_milliseconds; }
+
+    void SetHasCounter(bool has) { m_hasCounter = has; }
+    void AdvanceSeconds(double seconds);          // moves both clocks
+
+    static constexpr int64_t kFrequency = 1000000;
+
+private:
+    bool     m_hasCounter = true;
+    int64_t  m_counter = 5000000;
+    uint32_t m_milliseconds = 5000;
+};
+
+// A window whose messages come from a script: events posted at given pump numbers (the first
+// pump is 1), and an optional hook run at every pump. With a surface it also opens a hidden
+// real SDL window so a renderer can draw.
+class CPScriptedWindow : public IPAppWindow {
+public:
+    using PumpHook = std::function<void(int pump)>;
+
+    explicit CPScriptedWindow(bool withSurface);
+    ~CPScriptedWindow() override;
+
+    void* GetNativeHandle() const override { return m_native; }
+    int GetWidth() const override { return 640; }
+    int GetHeight() const override { return 480; }
+
+    void At(int pump, SPWindowEvent event) { m_script[pump].push_back(event); }
+    void OnPump(PumpHook hook) { m_hook = std::move(hook); }
+    int  PumpCount() const { return m_pumps; }
+
+protected:
+    void PumpEvents() override;
+
+private:
+    void* m_native = nullptr;                    // SDL_Window* or null
+    int   m_pumps = 0;
+    std::map<int, std::vector<SPWindowEvent>> m_script;
+    PumpHook m_hook;
+};
+
+class CPFakePlatform : public IPPlatform {
+public:
+    CPFakePlatform();                            // installs itself
+    ~CPFakePlatform() override;                  // restores the previous platform
+
+    std::unique_ptr<IPAppWindow> CreateAppWindow(bool windowed, int width, int height,
+                                                 const char* title) override;
+    IPClock& GetClock() override { return m_clock; }
+    void OpenDocument(const std::string& directory, const std::string& file,
+                      const std::string& parameters) override;
+    void Sleep(unsigned milliseconds) override;
+
+    CPFakeClock& Clock() { return m_clock; }
+    // The next window CreateAppWindow hands out (taken once); without one it makes a plain
+    // scripted window without surface.
+    CPScriptedWindow* PrepareWindow(bool withSurface);
+
+    struct SPWindowRequest { bool windowed; int width; int height; std::string title; };
+    std::vector<SPWindowRequest> windowRequests;
+    std::vector<std::string>     calls;          // "open <dir>|<file>|<params>", "sleep <ms>"
+
+private:
+    CPFakeClock                       m_clock;
+    std::unique_ptr<CPScriptedWindow> m_nextWindow;
+    IPPlatform*                       m_previous;
+};
