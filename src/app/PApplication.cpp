@@ -9,6 +9,7 @@
 #include "Render/PRenderObjectLoader.h"
 #include "Sound/NAudio.h"
 #include "Sound/PMusic.h"
+#include "core/PArchiveSet.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
@@ -206,6 +207,7 @@ bool CPApplication::StartTasks(SPStartupTasks& tasks)
 
 void CPApplication::Run()
 {
+    OpenArchives();
     if (!GetLog().IsOpen())
         return;
     CreateSingletons();

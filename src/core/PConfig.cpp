@@ -1,5 +1,14 @@
 #include "core/PConfig.h"
 
+#include "core/PFile.h"
+#include "core/PFileWriter.h"
+#include "core/PFloatDator.h"
+#include "core/PIntDator.h"
+#include "core/PLog.h"
+#include "core/PUtilities.h"
+
+#include <iterator>
+
 int   g_screenWidth = 640;
 int   g_screenHeight = 480;
 int   g_screenBPP = 16;
@@ -14,3 +23,147 @@ float g_musicVolume = 0.5f;
 float g_mouse = 0.0f;
 float g_brightness = 0.5f;
 int   g_difficulty = 0;
+
+namespace {
+
+// One setting: its key, its variable (an int or a float) and its default.
+struct SPSetting {
+    const char* key;
+    int*        intVariable;
+    float*      floatVariable;
+    float       defaultValue;
+};
+
+// In the order of registration, which decides the order of the saved lines.
+const SPSetting kSettings[] = {
+    {"screenWidth", &g_screenWidth, nullptr, 640},
+    {"screenHeight", &g_screenHeight, nullptr, 480},
+    {"screenBPP", &g_screenBPP, nullptr, 16},
+    {"fullScreen", &g_fullScreen, nullptr, 0},
+    {"statistic", &g_statistic, nullptr, 0},
+    {"bboxes", &g_bboxes, nullptr, 0},
+    {"channels", &g_channels, nullptr, 2},
+    {"frequency", &g_frequency, nullptr, 22050},
+    {"bitrate", &g_bitrate, nullptr, 8},
+    {"soundVolume", nullptr, &g_soundVolume, 0.5f},
+    {"musicVolume", nullptr, &g_musicVolume, 0.5f},
+    {"mouse", nullptr, &g_mouse, 0.0f},
+    {"brightness", nullptr, &g_brightness, 0.5f},
+    {"difficulty", &g_difficulty, nullptr, 0},
+};
+
+constexpr size_t kSettingCount = std::size(kSettings);
+constexpr size_t kMaxLineLength = 1023;
+
+// The registry's own references to the dators of the settings, beside the table's.
+CPPtr<CPDator> g_settingDators[kSettingCount];
+
+CPDator* MakeDator(const SPSetting& setting)
+{
+    if (setting.intVariable) {
+        *setting.intVariable = static_cast<int>(setting.defaultValue);
+        return new CPIntDator(setting.intVariable);
+    }
+    *setting.floatVariable = setting.defaultValue;
+    return new CPFloatDator(setting.floatVariable);
+}
+
+} // namespace
+
+CPConfig::CPConfig() : m_keys(100)
+{
+    for (size_t i = 0; i < kSettingCount; ++i) {
+        g_settingDators[i] = MakeDator(kSettings[i]);
+        Register(kSettings[i].key, g_settingDators[i]);
+    }
+}
+
+CPConfig::~CPConfig()
+{
+    ReleaseKeys();
+    m_keys.Clear();
+}
+
+void CPConfig::Register(const std::string& key, const CPPtr<CPDator>& dator)
+{
+    m_keys.Set(key, dator);
+}
+
+void CPConfig::ReleaseKeys()
+{
+    for (CPPtr<CPDator>& dator : g_settingDators)
+        dator.Reset();
+}
+
+void CPConfig::Load(const std::string& fileName)
+{
+    CPFile file(fileName);
+    if (file.Load() != S_OK)
+        return;
+    const char* text = file.GetData();
+    const size_t length = file.GetLength();
+    int lineNumber = 0;
+    for (size_t start = 0; start < length;) {
+        size_t end = start;
+        while (end < length && text[end] != '\n')
+            ++end;
+        ++lineNumber;
+        if (end - start > kMaxLineLength)
+            GetLog().Printf(0, "Config: [%s] line %d is longer than %zu characters, skipped",
+                            fileName.c_str(), lineNumber, kMaxLineLength);
+        else
+            ParseLine(std::string(text + start, end - start));
+        start = end + 1;
+    }
+}
+
+void CPConfig::ParseLine(const std::string& line)
+{
+    if (line.empty())
+        return;
+    const int sign = line[0] == '+' ? 1 : line[0] == '-' ? -1 : 0;
+    const std::string rest = sign ? line.substr(1) : line;
+    const size_t equals = rest.find('=');
+    std::string key = rest.substr(0, equals);
+    std::string value = equals != std::string::npos ? rest.substr(equals + 1) : std::to_string((sign + 1) / 2);
+    Set(TrimString(key), TrimString(value), sign);
+}
+
+void CPConfig::Set(const std::string& key, const std::string& value, int sign)
+{
+    CPPtr<CPDator>* found = m_keys.Find(key);
+    if (!found || !*found) {
+        GetLog().Printf(3, "Config: unknown key [%s] ignored", key.c_str());
+        return;
+    }
+    CPDator& dator = **found;
+    if (!dator.IsList()) {
+        dator.Assign(value);
+        return;
+    }
+    for (size_t start = 0; start <= value.size();) {
+        size_t end = value.find(';', start);
+        if (end == std::string::npos)
+            end = value.size();
+        const std::string piece = value.substr(start, end - start);
+        if (sign > 0)
+            dator.AddAssign(piece);
+        else if (sign < 0)
+            dator.SubAssign(piece);
+        else
+            dator.Assign(piece);
+        start = end + 1;
+    }
+}
+
+HRESULT CPConfig::Save(const std::string& fileName)
+{
+    CPFileWriter writer(fileName, false);
+    for (const auto& entry : m_keys) {
+        if (!entry.second)
+            continue;
+        const std::string line = entry.first + " = " + entry.second->ToString() + "\r\n";
+        writer.Write(line.data(), static_cast<int>(line.size()));
+    }
+    return writer.Save();
+}

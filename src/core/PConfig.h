@@ -1,33 +1,63 @@
-// PConfig.h - the configuration registry and the settings it binds.
+// PConfig.h - the configuration registry: fourteen settings bound to globals, read from
+// "config.cfg" at start-up and written back at exit.
 //
-// (Minimal for now: the settings with their built-in defaults; reading and writing
-// "config.cfg" comes with the file layer.)
+// "config.cfg" holds one setting a line, "key = value" (blanks around "=" optional). A line
+// without "=" sets its key to 1 when it begins with "+", and to 0 when it begins with "-" or has
+// no sign. Keys are compared exactly (ScreenWidth is not screenWidth); unknown keys are
+// ignored, and so disappear from the file at the next save. Numbers are read and printed in the
+// "C" locale. The file is written as "key = value\r\n" lines in the order of the key table
+// (the engine's hash map with 193 buckets): fullScreen, screenBPP, musicVolume, mouse,
+// brightness, bitrate, channels, statistic, bboxes, soundVolume, difficulty, screenWidth,
+// frequency, screenHeight.
 #pragma once
+#include "core/PDator.h"
+#include "core/PHashMap.h"
+#include "core/PPtr.h"
 #include "core/PSingleton.h"
+#include "platform/PWinTypes.h"
 
 #include <string>
 
-extern int   g_screenWidth;
-extern int   g_screenHeight;
-extern int   g_screenBPP;
-extern int   g_fullScreen;
-extern int   g_statistic;
-extern int   g_bboxes;
-extern int   g_channels;
-extern int   g_frequency;
-extern int   g_bitrate;
-extern float g_soundVolume;
-extern float g_musicVolume;
-extern float g_mouse;
-extern float g_brightness;
-extern int   g_difficulty;
+// The settings, read directly by the subsystems (defaults in brackets).
+extern int   g_screenWidth;                      // window and back buffer width, pixels (640)
+extern int   g_screenHeight;                     // window and back buffer height, pixels (480)
+extern int   g_screenBPP;                        // back buffer colour depth, bits (16)
+extern int   g_fullScreen;                       // 1 full screen, 0 a framed window (0)
+extern int   g_statistic;                        // 1 shows the statistics line (0)
+extern int   g_bboxes;                           // stored and written back only (0)
+extern int   g_channels;                         // sound output channels (2)
+extern int   g_frequency;                        // sound output rate, Hz (22050)
+extern int   g_bitrate;                          // sound output bits per sample (8)
+extern float g_soundVolume;                      // 0..1 (0.5)
+extern float g_musicVolume;                      // 0..1 (0.5)
+extern float g_mouse;                            // mouse setting of the input task (0)
+extern float g_brightness;                       // stored, read by scripts (0.5)
+extern int   g_difficulty;                       // (0)
 
 class CPConfig : public CPSingleton<CPConfig> {
 public:
-    CPConfig() = default;
-    virtual ~CPConfig() = default;
+    CPConfig();                                  // sets the fourteen settings to their defaults
+                                                 // and registers them
+    virtual ~CPConfig();                         // ReleaseKeys, then releases the table
 
-    void Load(const std::string& fileName) {}
-    void Save(const std::string& fileName) {}
-    void ReleaseKeys() {}
+    // Stores dator under key, replacing an earlier one.
+    void Register(const std::string& key, const CPPtr<CPDator>& dator);
+
+    // Applies every line of the file. A file that cannot be read changes nothing and reports
+    // nothing; a line longer than 1023 characters is skipped with a log line.
+    void Load(const std::string& fileName);
+    void ParseLine(const std::string& line);     // one line of the file, as described above
+
+    // Gives value to the dator of key (a list dator takes each ";" piece: added for sign > 0,
+    // subtracted for sign < 0, assigned for 0). Unknown keys are ignored.
+    void Set(const std::string& key, const std::string& value, int sign);
+
+    // Writes every setting, plain; 0 or E_FAIL (logged; the previous file is then kept).
+    HRESULT Save(const std::string& fileName);
+
+    // Drops the registry's global references to the fourteen dators (the table keeps them).
+    void ReleaseKeys();
+
+private:
+    CPHashMap<CPPtr<CPDator>> m_keys;
 };

@@ -8,18 +8,19 @@
 template <class T>
 class CPSingleton {
 public:
-    static T* GetInstance() { return s_instance; }
+    static T* GetInstance() { return static_cast<T*>(s_instance); }
 
 protected:
-    CPSingleton() { s_instance = static_cast<T*>(this); }
+    // The base pointer is stored: the derived object is not built yet when this runs.
+    CPSingleton() { s_instance = this; }
     ~CPSingleton()
     {
-        if (s_instance == static_cast<T*>(this))
+        if (s_instance == this)
             s_instance = nullptr;
     }
     CPSingleton(const CPSingleton&) = delete;
     CPSingleton& operator=(const CPSingleton&) = delete;
 
 private:
-    static inline T* s_instance = nullptr;
+    static inline CPSingleton* s_instance = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "platform/PDesktopPlatform.h"
 
 #include "core/PLog.h"
+#include "platform/PPathResolver.h"
 #include "platform/PSdlWindow.h"
 
 #include <chrono>
@@ -32,16 +33,6 @@ public:
     }
 };
 
-// "dir\file" with either separator, as a path of this system.
-std::string JoinPath(const std::string& directory, const std::string& file)
-{
-    std::string path = directory.empty() ? file : directory + "/" + file;
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    return path;
-}
-
 } // namespace
 
 std::unique_ptr<IPAppWindow> CPDesktopPlatform::CreateAppWindow(bool windowed, int width, int height,
@@ -59,16 +50,21 @@ IPClock& CPDesktopPlatform::GetClock()
 void CPDesktopPlatform::OpenDocument(const std::string& directory, const std::string& file,
                                      const std::string& parameters)
 {
-    const std::string path = JoinPath(directory, file);
+    const std::string name = directory.empty() ? file : directory + "\\" + file;
+    std::string path;
+    if (file.empty() || !IsAcceptableGamePath(file) || !ResolveExistingPath(name, path)) {
+        GetLog().Printf(0, "OpenDocument: [%s] not found, skipped", name.c_str());
+        return;
+    }
     struct stat info;
-    if (file.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        GetLog().Printf(0, "OpenDocument: [%s] not found, skipped", path.c_str());
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        GetLog().Printf(0, "OpenDocument: [%s] is not a file, skipped", path.c_str());
         return;
     }
     if (!parameters.empty())
         GetLog().Printf(0, "OpenDocument: [%s] parameters \"%s\" ignored", path.c_str(), parameters.c_str());
     char opener[] = "xdg-open";
-    std::string target = path;
+    std::string target = "./" + path;            // never taken for an option of xdg-open
     char* argv[] = {opener, &target[0], nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0)

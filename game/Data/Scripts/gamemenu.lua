@@ -1,0 +1,7 @@
+-- gamemenu: the menus between missions: title, options, shop, saves and scores.
+-- It takes the engine's commands each frame; what it does with them grows with the game.
+
+while true do
+    while SetNextCommand(globalObject) do end
+    Update()
+end

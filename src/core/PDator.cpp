@@ -1,0 +1,11 @@
+#include "core/PDator.h"
+
+#include "core/PLog.h"
+
+bool CPDator::Equals(const std::string& text) const { return ToString() == text; }
+bool CPDator::NotEquals(const std::string& text) const { return !Equals(text); }
+
+void CPDator::LogNotANumber(const std::string& text) const
+{
+    GetLog().Printf(0, "Config: \"%s\" is not a number; the value stays %s", text.c_str(), ToString().c_str());
+}

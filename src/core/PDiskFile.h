@@ -1,0 +1,40 @@
+// PDiskFile.h - a file on disk at a path that has already been resolved: reads of byte ranges,
+// and the safe replacement of a whole file.
+//
+// Game names reach here only through the path resolver (platform/PPathResolver.h); the archive
+// packer passes the paths its user gave.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class CPDiskFile {
+public:
+    CPDiskFile() = default;
+    ~CPDiskFile() { Close(); }
+    CPDiskFile(const CPDiskFile&) = delete;
+    CPDiskFile& operator=(const CPDiskFile&) = delete;
+
+    // Opens the regular file at path for reading; false when there is none (a folder of that
+    // name included) or it cannot be opened. Silent: callers log what matters to them.
+    bool Open(const std::string& path);
+    void Close();
+    uint64_t GetSize() const { return m_size; }  // bytes, taken when opened
+
+    // Reads size bytes from offset into out, which is resized to size + spare bytes; the spare
+    // bytes are zero. False when the range passes the end of the file, a seek or read fails, or
+    // the memory cannot be had; out is then empty. Nothing is allocated before the range has
+    // been checked against the file's size.
+    bool ReadAt(uint64_t offset, size_t size, std::vector<uint8_t>& out, size_t spare = 0);
+
+    // Replaces the file at path with size bytes at data: they are written to path + ".tmp"
+    // beside it, every write is checked, and the temporary file is then renamed over path.
+    // False on any failure, logged here; the previous file at path is then left as it was and
+    // the temporary file is removed.
+    static bool Replace(const std::string& path, const uint8_t* data, size_t size);
+
+private:
+    FILE*    m_file = nullptr;
+    uint64_t m_size = 0;
+};

@@ -1,0 +1,58 @@
+// PFile.h - a data file read whole into memory, then read as bytes, numbers and strings.
+//
+// Load takes a loose file (the name resolved under the working directory) when there is one,
+// otherwise the file stored under the same lower-case key in the game archives, highest number
+// first. Archived files are always unscrambled; a loose file only when the scrambled flag is set
+// (save games and the score table). Keys use "\": a name written with "/" is found only loose.
+// The typed reads never leave the loaded bytes (see CPByteReader): a read past the end gives
+// zero values and sets a failure flag that stays set.
+#pragma once
+#include "core/PByteReader.h"
+#include "platform/PWinTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CPFile {
+public:
+    // name: a game path ("Data\Meshes\car.rdf"); it is lower-cased.
+    explicit CPFile(const std::string& name, bool scrambled = false);
+    CPFile(const CPFile&) = delete;              // the reader points into the buffer
+    CPFile& operator=(const CPFile&) = delete;
+
+    // Reads the file whole. 0, or E_FAIL: a refused name (logged by the resolver), a loose or
+    // archived file that cannot be read (logged), or a name found nowhere (silent). On failure
+    // nothing stays loaded. The read position is not changed.
+    HRESULT Load();
+
+    // The loaded bytes, followed by one zero byte that the length does not count (so text may
+    // be handed on as a C string); never null.
+    const char* GetData() const { return reinterpret_cast<const char*>(m_data.data()); }
+    uint32_t GetLength() const { return m_length; }
+    const std::string& GetName() const { return m_name; }
+
+    // Copies count bytes from the read position and advances it; E_FAIL past the end (dest is
+    // then zero-filled).
+    HRESULT Read(void* dest, uint32_t count);
+    int32_t ReadInt();                           // 4 bytes, little-endian; 0 past the end
+    float   ReadFloat();                         // 4 bytes, little-endian; 0 past the end
+    // A 32-bit length n and n bytes; the string ends at the first zero byte among them, the
+    // position advances by 4 + n. Empty past the end or for a negative length.
+    std::string ReadString();
+
+    bool     HasFailed() const { return m_reader.HasFailed(); } // some read passed the end
+    uint32_t GetPosition() const { return static_cast<uint32_t>(m_reader.GetPosition()); }
+
+private:
+    enum class EPFound { Loaded, Missing, Damaged };
+    EPFound LoadLoose(const std::string& path);
+    EPFound LoadArchived();
+    void    Attach(uint32_t length);             // takes the buffer as loaded
+
+    std::vector<uint8_t> m_data;                 // loaded bytes + a zero byte
+    uint32_t             m_length = 0;
+    std::string          m_name;                 // lower case
+    bool                 m_scrambled;
+    CPByteReader         m_reader;
+};

@@ -1,0 +1,13 @@
+// PScramble.h - the byte table that scrambles the game archives, save games and the score table.
+//
+// Scrambling adds table[i mod 1933] to byte i (modulo 256); unscrambling subtracts it. Every
+// buffer starts at table index 0 at its first byte, so a stream longer than the table wraps to
+// index 0 at byte 1933.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t kScrambleTableSize = 1933;
+
+void ScrambleBuffer(uint8_t* data, size_t size);   // in place, the whole buffer
+void UnscrambleBuffer(uint8_t* data, size_t size); // in place, the whole buffer

@@ -1,0 +1,53 @@
+#include "core/PTextReader.h"
+
+#include "core/PUtilities.h"
+
+namespace {
+
+bool Contains(const std::string& line, const char* marker) { return line.find(marker) != std::string::npos; }
+
+} // namespace
+
+CPTextReader::CPTextReader(const char* text, int length)
+    : m_text(text), m_length(text && length > 0 ? length : 0)
+{
+}
+
+void CPTextReader::CollectLine()
+{
+    m_line.clear();
+    while (m_position < m_length) {
+        const char c = m_text[m_position++];
+        if (c == '\n')
+            ++m_lineCount;
+        if (c == '\n' || c == '\0')
+            return;
+        m_line += c;
+    }
+}
+
+bool CPTextReader::ReadLine(std::string& line)
+{
+    do {
+        CollectLine();
+        if (Contains(m_line, "//"))
+            m_line.clear();
+        if (Contains(m_line, "/*"))
+            m_inComment = true;
+        if (Contains(m_line, "*/")) {
+            m_inComment = false;
+            m_line.clear();
+        }
+        if (m_inComment)
+            m_line.clear();
+        TrimString(m_line);
+    } while (m_line.empty() && m_position < m_length);
+
+    m_dataLine = 1;
+    if (m_line.size() >= 2 && m_line.front() == '[' && m_line.back() == ']') {
+        m_line = m_line.substr(1, m_line.size() - 2);
+        m_dataLine = 0;
+    }
+    line = m_line;
+    return !line.empty();
+}

@@ -1,0 +1,37 @@
+// PTextReader.h - the line reader shared by every text data file.
+//
+// Lines end at a line feed, a zero byte or the end of the text. A line that contains "//"
+// anywhere is dropped whole (text before the marker included). "/*" opens a block that drops
+// lines up to and including the next line that contains "*/"; a line holding both opens and
+// closes on itself and is dropped. The "//" rule runs first, so a line with "//" and "*/"
+// closes nothing. What remains is trimmed of blanks, and empty lines are skipped. A line of
+// the form "[name]" is a section line: it comes back as name, with IsDataLine() 0.
+//
+// Note for data authors: "[]" is a section line with an empty name, and ReadLine then answers
+// false as if the text had ended.
+#pragma once
+#include <string>
+
+class CPTextReader {
+public:
+    // A view of length bytes at text, which the caller keeps alive while reading.
+    CPTextReader(const char* text, int length);
+    virtual ~CPTextReader() = default;
+
+    // The next line that survives the comment rules, trimmed; false (line empty) when the text
+    // is used up, or at a "[]" line.
+    bool ReadLine(std::string& line);
+    int  IsDataLine() const { return m_dataLine; } // 1 an ordinary line, 0 a section line
+    int  GetLineCount() const { return m_lineCount; } // line feeds passed so far
+
+private:
+    void CollectLine();                          // the raw next line into m_line
+
+    const char* m_text;
+    int         m_length;
+    int         m_position = 0;
+    std::string m_line;
+    int         m_lineCount = 0;
+    bool        m_inComment = false;             // inside a "/*" block
+    int         m_dataLine = 1;
+};

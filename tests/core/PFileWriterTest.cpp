@@ -1,0 +1,95 @@
+#include "core/PFileWriter.h"
+
+#include "core/PFile.h"
+
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileWriterTest : public ::testing::Test {
+protected:
+    CPTempDir    dir;
+    CPLogCapture log;
+};
+
+TEST_F(FileWriterTest, CollectsLittleEndianIntegersAndLengthPrefixedStrings)
+{
+    CPFileWriter writer("x");
+    writer.WriteInt(0x01020304);
+    writer.WriteInt(-1);
+    writer.WriteString("ab");
+    writer.WriteString("");
+    writer.Write("zz", 0);                        // nothing for a count of 0 or less
+    writer.Write("zz", -3);
+    const std::vector<uint8_t> expected = {4, 3, 2, 1, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 'a', 'b', 0, 0, 0, 0};
+    EXPECT_EQ(writer.GetBuffer(), expected);
+}
+
+// A file written under one spelling is found again under another, on a case-sensitive disk.
+TEST_F(FileWriterTest, SavedFilesAreFoundAgainIgnoringCase)
+{
+    fs::create_directories("Data/Saves");
+    const struct { const char* written; const char* read; bool scrambled; } cases[] = {
+        {"Actions.cfg", "actions.cfg", false},
+        {"DATA\\Saves\\save1.sav", "data\\saves\\save1.sav", true},
+        {"data\\saves\\SAVE1.SAV", "Data/Saves/save1.sav", true},          // replaces, no twin
+    };
+    for (const auto& c : cases) {
+        CPFileWriter writer(c.written, c.scrambled);
+        writer.WriteString(c.written);
+        ASSERT_EQ(writer.Save(), 0) << c.written;
+        CPFile file(c.read, c.scrambled);
+        ASSERT_EQ(file.Load(), 0) << c.read;
+        EXPECT_EQ(file.ReadString(), c.written) << c.read;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator("Data/Saves"), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::exists("Actions.cfg"));
+}
+
+TEST_F(FileWriterTest, ASecondSaveWritesTheSameBytes)
+{
+    CPFileWriter writer("twice.sav", true);
+    writer.WriteString("same every time");
+    ASSERT_EQ(writer.Save(), 0);
+    const std::string first = dir.Read("twice.sav");
+    ASSERT_EQ(writer.Save(), 0);
+    EXPECT_EQ(dir.Read("twice.sav"), first);
+    EXPECT_NE(first.substr(4), "same every time");                 // it is scrambled
+}
+
+// However the save fails, it says so, logs, and the previous file stays whole.
+TEST_F(FileWriterTest, AFailedSaveKeepsThePreviousFile)
+{
+    const struct { const char* what; const char* name; std::function<void()> arrange; } cases[] = {
+        {"temporary file cannot be created", "score.dat", [] { fs::create_directory("score.dat.tmp"); }},
+        {"disk full", "score.dat", [] { fs::create_symlink("/dev/full", "score.dat.tmp"); }},
+        {"target cannot be replaced", "Data", [] {}},                    // a folder with content
+        {"folder missing", "NoFolder\\score.dat", [] {}},
+        {"name refused", "..\\score.dat", [] {}},
+    };
+    for (const auto& c : cases) {
+        dir.Write("score.dat", "previous");
+        dir.Write("Data/keep.txt", "keep");
+        c.arrange();
+        log.Clear();
+        CPFileWriter writer(c.name, true);
+        writer.Write("new bytes", 9);
+        EXPECT_NE(writer.Save(), 0) << c.what;
+        EXPECT_FALSE(log.Lines().empty()) << c.what;
+        EXPECT_EQ(dir.Read("score.dat"), "previous") << c.what;
+        EXPECT_EQ(dir.Read("Data/keep.txt"), "keep") << c.what;
+        std::error_code error;
+        fs::remove_all("score.dat.tmp", error);
+    }
+    EXPECT_FALSE(fs::exists("Data.tmp"));                           // temporary files cleaned up
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#include "core/PTextReader.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Every line ReadLine gives, a section line marked with "[]" around it.
+std::vector<std::string> ReadAll(const std::string& text)
+{
+    CPTextReader reader(text.data(), static_cast<int>(text.size()));
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.ReadLine(line))
+        lines.push_back(reader.IsDataLine() ? line : "[" + line + "]");
+    return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(TextReader, CommentsBlocksSectionsAndBlanks)
+{
+    const struct { const char* what; std::string text; Lines lines; } cases[] = {
+        {"trimmed, blank lines skipped", "  a b \r\n\r\n\t\nc", {"a b", "c"}},
+        {"a line with // is dropped whole", "x\na b // note\n// c\ny", {"x", "y"}},
+        {"a block on one line opens nothing", "x\n/* note */\ny", {"x", "y"}},
+        {"text before /* drops the block through */", "x\nkeep /* open\nhidden\nend */ too\ny", {"x", "y"}},
+        {"// empties the line before */ is seen", "/*\nz\n// */\nstill hidden\n*/\ny", {"y"}},
+        {"sections lose their brackets", "[sounds]\nboom.wav\n[ x ]", {"[sounds]", "boom.wav", "[ x ]"}},
+        {"one bracket is data", "[\n]\n[a", {"[", "]", "[a"}},
+        {"a zero byte ends a line", std::string("a\0b\nc", 5), {"a", "b", "c"}},
+        {"an empty section ends the reading", "a\n[]\nb", {"a"}},
+        {"no final line feed", "a\nlast", {"a", "last"}},
+        {"nothing at all", "", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadAll(c.text), c.lines) << c.what;
+}
+
+TEST(TextReader, CountsLineFeedsAndSurvivesNoText)
+{
+    const std::string text = "a\n\n// x\nb\n";
+    CPTextReader reader(text.data(), static_cast<int>(text.size()));
+    std::string line;
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(reader.GetLineCount(), 1);
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(line, "b");
+    EXPECT_EQ(reader.GetLineCount(), 4);
+    EXPECT_FALSE(reader.ReadLine(line));
+
+    CPTextReader none(nullptr, 10);
+    EXPECT_FALSE(none.ReadLine(line));
+    EXPECT_TRUE(line.empty());
+}
+
+} // namespace
