@@ -1,16 +1,72 @@
-// PLuaScript.h - one Lua script: its own state, run as a coroutine once a frame.
+// PLuaScript.h - one game script: its own Lua state, its main chunk run as a coroutine resumed
+// once per frame, and its queue of commands from the engine.
 //
-// (The start-up shape only; the scripting host fills it.)
+// The script gives control back by calling Update(), which yields 7; any other end of a resume
+// (a return, an error, a yield of anything that does not truncate to 7) finishes it. An error
+// whose value is text is logged and stops the task. Commands enter the queue at the front and
+// the script takes them oldest first from the back (SetNextCommand).
 #pragma once
 #include "core/IPTask.h"
+#include "platform/PWinTypes.h"
+#include "script/PScriptCommand.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+struct lua_State;
+
+// Script types, as the script list names them.
+enum : int { kScriptLevel = 1, kScriptInterface = 2, kScriptSystem = 3 };
 
 class CPLuaScript : public IPTask {
 public:
-    void Execute() override {}
+    CPLuaScript() = default;
+    ~CPLuaScript() override;                     // closes the Lua state
+
+    // Loads "Data\Scripts\<name>.lua" and prepares the coroutine. 0 on success (a syntax error
+    // still loads: the first step then fails and stops the script); the file's failure result
+    // when it cannot be read.
+    HRESULT Load(const std::string& name);
+
+    bool Start() override;                       // also clears the finished flag
+    void Execute() override;                     // one resume
     int  GetTaskType() const override { return m_type; }
     int  GetSize() const override { return sizeof(*this); }
-    std::string GetClassName() const override { return "CPLuaScript"; }
+    std::string GetClassName() const override { return "CPLuaScript-" + m_name; }
+
+    // Queues "release_all" regardless of state and queue length, then runs one step when the
+    // script has a coroutine (the script manager's farewell at shut-down).
+    void ReleaseAll();
+
+    // Adds a command at the input end when the script runs and holds at most 100 commands;
+    // false when the command was dropped.
+    bool Deliver(const CPScriptCommand& command);
+
+    // Drops the current command and makes the oldest waiting one current; false when none is.
+    bool SetNextCommand();
+    const CPScriptCommand* GetCurrentCommand() const { return m_current; }
+
+    void SetType(int type) { m_type = type; }
+    const std::string& GetName() const { return m_name; }
+    bool IsFinished() const { return m_finished; }
+    size_t GetQueueLength() const { return m_queue.size(); }
+    lua_State* GetState() const { return m_state; }
+
+    static constexpr size_t kQueueLimit = 100;   // a command is accepted while size <= this
 
 private:
-    int m_type = 0;
+    void CreateState();
+    void CheckSyntax(const std::string& path) const;
+    int  Resume();
+    void CloseState();
+
+    int                         m_type = 0;
+    std::string                 m_name;
+    lua_State*                  m_state = nullptr;
+    lua_State*                  m_thread = nullptr;  // the coroutine, kept on m_state's stack
+    std::vector<char>           m_source;
+    bool                        m_finished = true;
+    std::deque<CPScriptCommand> m_queue;             // front: newest; back: oldest
+    CPScriptCommand*            m_current = nullptr; // the back entry once made current
 };

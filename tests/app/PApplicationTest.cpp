@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <lua.h>
+}
+
 #include <utility>
 #include <vector>
 
@@ -149,6 +153,38 @@ TEST_F(ApplicationTest, ClosingAMinimisedWindowEndsTheProgram)
     });
     EXPECT_EQ(GameMain(), 0);
     EXPECT_LT(window->PumpCount(), 10);
+}
+
+TEST_F(ApplicationTest, MainRunsAndTypedCharactersReachTheInterfaceScripts)
+{
+    game.Write("Data/Scripts/list.dat", "main t_system main interface\n");
+    game.Write("Data/Scripts/main.lua", R"LUA(
+        keys = ""
+        while true do
+            while SetNextCommand(globalObject) do
+                if GetCurrentCommand(globalObject) == "key" then
+                    keys = keys .. GetCurrentParams(globalObject) .. ";"
+                end
+            end
+            Update()
+        end)LUA");
+    CPScriptedWindow* window = platform.PrepareWindow(true);
+    if (!window->GetNativeHandle())
+        GTEST_SKIP() << "no off-screen window on this machine";
+    window->At(2, {EPWindowMessage::Char, 'A'});
+    window->At(3, {EPWindowMessage::Char, 8});
+    window->At(6, {EPWindowMessage::Close, 0});
+    std::string keys;
+    window->OnPump([&](int pump) {
+        if (pump != 5)
+            return;
+        lua_State* L = GetScriptManager()->GetScript("main")->GetState();
+        lua_getglobal(L, "keys");
+        keys = lua_tostring(L, -1);
+        lua_pop(L, 1);
+    });
+    EXPECT_EQ(GameMain(), 0);
+    EXPECT_EQ(keys, "65;8;");
 }
 
 TEST_F(ApplicationTest, WindowMessagesAfterShutDownReachNothing)

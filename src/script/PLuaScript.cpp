@@ -1,0 +1,185 @@
+#include "script/PLuaScript.h"
+
+#include "core/PFile.h"
+#include "core/PLog.h"
+#include "script/PScriptFunctions.h"
+
+#include <cmath>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+namespace {
+
+constexpr double kUpdateYield = 7.0;
+
+int LuaPanic(lua_State* L)
+{
+    const char* message = lua_tostring(L, -1);
+    GetLog().Printf(0, "\nScript Error!\n%s\n", message ? message : "");
+    return 0;
+}
+
+// Update(): hands control back to the engine until the next frame.
+int LuaUpdate(lua_State* L)
+{
+    lua_pushnumber(L, kUpdateYield);
+    return lua_yield(L, 1);
+}
+
+void OpenLibrary(lua_State* L, lua_CFunction open)
+{
+    lua_pushcfunction(L, open);
+    lua_call(L, 0, 0);
+}
+
+void RegisterTable(lua_State* L, const SPLuaFunction* table)
+{
+    for (; table && table->name; ++table) {
+        lua_pushcfunction(L, table->function);
+        lua_setglobal(L, table->name);
+    }
+}
+
+std::string ScriptPath(const std::string& name)
+{
+    return "Data\\Scripts\\" + name + ".lua";
+}
+
+} // namespace
+
+CPLuaScript::~CPLuaScript()
+{
+    CloseState();
+}
+
+void CPLuaScript::CloseState()
+{
+    if (m_state)
+        lua_close(m_state);
+    m_state = nullptr;
+    m_thread = nullptr;
+}
+
+HRESULT CPLuaScript::Load(const std::string& name)
+{
+    m_name = name;
+    const std::string path = ScriptPath(name);
+    GetLog().Printf(3, "\nНачинается анализ скрипта - %s ------------------\n", path.c_str());
+    CPFile file(path, false);
+    const HRESULT result = file.Load();
+    if (FAILED(result)) {
+        GetLog().Printf(3, "Анализ скрипта завершен - %s ------------------\n", path.c_str());
+        return result;
+    }
+    m_source.assign(file.GetData(), file.GetData() + file.GetLength());
+    CloseState();
+    CheckSyntax(path);
+    CreateState();
+
+    if (luaL_loadbuffer(m_thread, m_source.data(), m_source.size(), m_name.c_str()) != 0) {
+        // The coroutine now holds the message instead of a function: the first step fails.
+        GetLog().Printf(0, "\nОшибка!\n%s\n\n", m_name.c_str());
+        return S_OK;
+    }
+    lua_pushlightuserdata(m_state, static_cast<IPMMObject*>(this));
+    lua_setglobal(m_state, "globalObject");
+    GetLog().Printf(3, "Анализ скрипта завершен - %s ------------------\n", path.c_str());
+    return S_OK;
+}
+
+void CPLuaScript::CheckSyntax(const std::string& path) const
+{
+    lua_State* scratch = luaL_newstate();
+    if (!scratch)
+        return;
+    if (luaL_loadbuffer(scratch, m_source.data(), m_source.size(), m_name.c_str()) != 0) {
+        const char* message = lua_tostring(scratch, -1);
+        GetLog().Printf(0, "Ощибка\n%s - %s\n", m_name.c_str(), message ? message : "");
+    }
+    lua_close(scratch);
+}
+
+void CPLuaScript::CreateState()
+{
+    m_state = luaL_newstate();
+    OpenLibrary(m_state, luaopen_base);          // with the coroutine library
+    OpenLibrary(m_state, luaopen_io);
+    OpenLibrary(m_state, luaopen_os);
+    OpenLibrary(m_state, luaopen_string);
+    OpenLibrary(m_state, luaopen_math);
+    OpenLibrary(m_state, luaopen_table);
+    lua_atpanic(m_state, LuaPanic);
+    lua_register(m_state, "Update", LuaUpdate);
+    for (const SPLuaFunction* const* table = GetScriptFunctionTables(); *table; ++table)
+        RegisterTable(m_state, *table);
+    m_thread = lua_newthread(m_state);           // stays on the main stack: lives with the state
+}
+
+bool CPLuaScript::Start()
+{
+    if (!IPTask::Start())
+        return false;
+    m_finished = false;
+    return true;
+}
+
+int CPLuaScript::Resume()
+{
+    // A coroutine whose main function returned nothing has nothing left to call.
+    if (lua_status(m_thread) == 0 && lua_gettop(m_thread) == 0) {
+        lua_pushstring(m_thread, "cannot resume dead coroutine");
+        return LUA_ERRRUN;
+    }
+    return lua_resume(m_thread, 0);
+}
+
+void CPLuaScript::Execute()
+{
+    if (m_finished || !m_thread)
+        return;
+    const int status = Resume();
+    m_finished = true;
+    if (status != 0 && status != LUA_YIELD) {
+        // The error value is at the top of the coroutine's stack.
+        const int type = lua_gettop(m_thread) >= 1 ? lua_type(m_thread, -1) : LUA_TNONE;
+        if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+            GetLog().Printf(0, "\nОшибка!\n%s\n", lua_tostring(m_thread, -1));
+            m_stop = true;
+        }
+        return;
+    }
+    if (lua_gettop(m_thread) >= 1 && lua_isnumber(m_thread, 1) &&
+        std::trunc(lua_tonumber(m_thread, 1)) == kUpdateYield)
+        m_finished = false;
+    if (status == LUA_YIELD)
+        lua_settop(m_thread, 0);                 // the yielded values are read; the resume passes none
+}
+
+void CPLuaScript::ReleaseAll()
+{
+    m_queue.push_front(CPScriptCommand{"release_all", {}});
+    if (m_thread)
+        Execute();
+}
+
+bool CPLuaScript::Deliver(const CPScriptCommand& command)
+{
+    if (!m_running || m_queue.size() > kQueueLimit)
+        return false;
+    m_queue.push_front(command);
+    return true;
+}
+
+bool CPLuaScript::SetNextCommand()
+{
+    if (m_queue.empty())
+        return false;
+    if (m_current)
+        m_queue.pop_back();
+    m_current = m_queue.empty() ? nullptr : &m_queue.back();
+    return m_current != nullptr;
+}

@@ -1,0 +1,312 @@
+#include "core/PKernel.h"
+#include "script/PLuaScript.h"
+#include "script/PScriptManager.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <lua.h>
+}
+
+namespace {
+
+// A temporary game folder with scripts, a script manager and a kernel.
+class ScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_appActive = true; }
+    void TearDown() override
+    {
+        delete manager;
+        delete kernel;
+        IPMMObject::DeleteReleasedObjects();
+    }
+    void Script(const std::string& name, const std::string& text)
+    {
+        game.Write("Data/Scripts/" + name + ".lua", text);
+    }
+    bool LoadList(const std::string& list)
+    {
+        game.Write("Data/Scripts/list.dat", list);
+        manager = new CPScriptManager;
+        return manager->LoadAll();
+    }
+    CPPtr<CPLuaScript> Started(const std::string& name)
+    {
+        CPPtr<CPLuaScript> script = manager->GetScript(name);
+        EXPECT_TRUE(script) << name;
+        if (script) {
+            EXPECT_TRUE(kernel->AddTask(script));
+        }
+        return script;
+    }
+    double Global(const CPPtr<CPLuaScript>& script, const char* name)
+    {
+        lua_State* L = script->GetState();
+        lua_getglobal(L, name);
+        const double value = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        return value;
+    }
+    std::string GlobalText(const CPPtr<CPLuaScript>& script, const char* name)
+    {
+        lua_State* L = script->GetState();
+        lua_getglobal(L, name);
+        const char* text = lua_tostring(L, -1);
+        std::string value = text ? text : "<nil>";
+        lua_pop(L, 1);
+        return value;
+    }
+    void Passes(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            kernel->RunPass();
+    }
+
+    CPTempDir        game;
+    CPLogCapture     log;
+    CPKernel*        kernel = new CPKernel;
+    CPScriptManager* manager = nullptr;
+};
+
+TEST_F(ScriptTest, CoroutineResumesOncePerPass)
+{
+    Script("main", "count = 0\nwhile true do count = count + 1; Update() end\n");
+    ASSERT_TRUE(LoadList("main t_system main\n"));
+    CPPtr<CPLuaScript> main = Started("main");
+    EXPECT_EQ(main->GetClassName(), "CPLuaScript-main");
+    EXPECT_EQ(main->GetTaskType(), kScriptSystem);
+    EXPECT_EQ(Global(main, "count"), 0);         // nothing runs before the first pass
+    Passes(3);
+    EXPECT_EQ(Global(main, "count"), 3);
+}
+
+TEST_F(ScriptTest, OnlyYieldsThatTruncateToSevenKeepAScriptAlive)
+{
+    const struct { const char* yield; bool alive; } cases[] = {
+        {"7", true}, {"7.9", true}, {"'7'", true}, {"6.99", false}, {"8", false}, {"", false},
+        {"'seven'", false},
+    };
+    std::string list;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "y" + std::to_string(i);
+        Script(name, std::string("while true do coroutine.yield(") + cases[i].yield + ") end\n");
+        list += name + " t_level\n";
+    }
+    ASSERT_TRUE(LoadList(list));
+    std::vector<CPPtr<CPLuaScript>> scripts;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        scripts.push_back(Started("y" + std::to_string(i)));
+    Passes(2);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(!scripts[i]->IsFinished(), cases[i].alive) << "yield " << cases[i].yield;
+        EXPECT_TRUE(scripts[i]->IsRunning());    // finished scripts stay in the kernel
+    }
+}
+
+TEST_F(ScriptTest, ScriptThatReturnsRunsOnceAndStaysListed)
+{
+    Script("once", "runs = (runs or 0) + 1\n");
+    ASSERT_TRUE(LoadList("once\n"));
+    CPPtr<CPLuaScript> once = Started("once");
+    Passes(3);
+    EXPECT_EQ(Global(once, "runs"), 1);
+    EXPECT_TRUE(once->IsFinished());
+    EXPECT_EQ(kernel->GetActiveTasks().size(), 1u);
+}
+
+TEST_F(ScriptTest, ReturningSevenFailsOnTheNextResume)
+{
+    Script("seven", "return 7\n");
+    ASSERT_TRUE(LoadList("seven\n"));
+    CPPtr<CPLuaScript> seven = Started("seven");
+    Passes(1);
+    EXPECT_FALSE(seven->IsFinished());
+    Passes(2);
+    EXPECT_TRUE(seven->IsFinished());
+    EXPECT_TRUE(kernel->GetActiveTasks().empty()); // stopped by the logged error
+    EXPECT_TRUE(log.Contains("Ошибка!"));
+}
+
+TEST_F(ScriptTest, ErrorsStopOnlyTheFailingScript)
+{
+    Script("syntax", "while do end\n");
+    Script("runtime", "Update()\nlocal x = nil + 1\n");
+    Script("table", "error({})\n");
+    Script("good", "n = 0\nwhile true do n = n + 1; Update() end\n");
+    ASSERT_TRUE(LoadList("syntax\nruntime\ntable\ngood\n"));
+    EXPECT_TRUE(log.Contains("Ощибка\nsyntax"));  // the syntax check still loads the script
+    CPPtr<CPLuaScript> syntax = Started("syntax"), runtime = Started("runtime");
+    CPPtr<CPLuaScript> table = Started("table"), good = Started("good");
+    Passes(4);
+    EXPECT_FALSE(syntax->IsRunning());
+    EXPECT_FALSE(runtime->IsRunning());
+    EXPECT_TRUE(log.Contains("attempt to perform arithmetic"));
+    EXPECT_TRUE(table->IsFinished());            // a non-text error: finished, not stopped
+    EXPECT_TRUE(table->IsRunning());
+    EXPECT_EQ(Global(good, "n"), 4);
+}
+
+TEST_F(ScriptTest, QueueTakesAHundredAndFirstCommandAndDropsTheNext)
+{
+    Script("s", "while true do Update() end\n");
+    ASSERT_TRUE(LoadList("s\n"));
+    CPPtr<CPLuaScript> s = manager->GetScript("s");
+    manager->SendCommand("s", "early", "");      // not started yet: lost
+    EXPECT_EQ(s->GetQueueLength(), 0u);
+    Started("s");
+    for (int i = 0; i < 102; ++i)
+        manager->SendCommand("s", "c", std::to_string(i));
+    EXPECT_EQ(s->GetQueueLength(), 101u);
+    s->Stop();
+    manager->SendCommand("s", "late", "");       // stopped: lost
+    EXPECT_EQ(s->GetQueueLength(), 101u);
+}
+
+TEST_F(ScriptTest, CommandsByNameCategoryAndPointer)
+{
+    const char* body = "while true do Update() end\n";
+    Script("a", body);
+    Script("b", body);
+    Script("c", body);
+    ASSERT_TRUE(LoadList("A t_interface UI listen\nb t_interface ui\nc t_level other\n"));
+    EXPECT_FALSE(manager->GetScript("A"));       // registered lower case
+    CPPtr<CPLuaScript> a = Started("a"), b = Started("b"), c = Started("c");
+
+    manager->SendCommand("A", "x", "");          // names are looked up as given
+    EXPECT_EQ(a->GetQueueLength(), 0u);
+    manager->SendCommand("a", "x", "");
+    EXPECT_EQ(a->GetQueueLength(), 1u);
+
+    for (int i = 0; i < 100; ++i)
+        manager->SendCommand("a", "fill", "");   // a now holds 101: full
+    manager->SendCommandToCategory("ui", "broadcast", "");
+    EXPECT_EQ(a->GetQueueLength(), 101u);
+    EXPECT_EQ(b->GetQueueLength(), 1u);
+    EXPECT_EQ(c->GetQueueLength(), 0u);
+    manager->SendCommandToCategory("UI", "broadcast", "");   // categories too
+    EXPECT_EQ(b->GetQueueLength(), 1u);
+
+    manager->SendCommandToScript(c, "direct", "");
+    manager->SendCommandToScript(CPPtr<CPLuaScript>(), "direct", "");
+    EXPECT_EQ(c->GetQueueLength(), 1u);
+}
+
+TEST_F(ScriptTest, ParametersSplitAtCommas)
+{
+    const struct { const char* text; std::vector<std::string> params; } cases[] = {
+        {"", {}},
+        {"1,2", {"1", "2"}},
+        {"a,,b", {"a", "", "b"}},
+        {"\"x,y\",z", {"x,y", "z"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CPScriptManager::MakeCommand("cmd", c.text).params, c.params) << c.text;
+}
+
+TEST_F(ScriptTest, ScriptTakesCommandsOldestFirst)
+{
+    Script("s", R"LUA(
+        log = ""
+        while true do
+            while SetNextCommand(globalObject) do
+                log = log .. GetCurrentCommand(globalObject) .. "(" ..
+                      table.concat({GetCurrentParams(globalObject)}, "|") .. ")"
+            end
+            Update()
+        end)LUA");
+    ASSERT_TRUE(LoadList("s\n"));
+    CPPtr<CPLuaScript> s = Started("s");
+    manager->SendCommand("s", "A", "1,2");
+    manager->SendCommand("s", "B", "");
+    Passes(1);
+    EXPECT_EQ(GlobalText(s, "log"), "A(1|2)B()");
+    EXPECT_EQ(s->GetQueueLength(), 0u);
+}
+
+TEST_F(ScriptTest, HostFunctionsFromAScript)
+{
+    Script("s", R"LUA(
+        p = PointerToString(globalObject)
+        same = StringToPointer(p) == globalObject
+        nothing = SetNextCommand(StringToPointer("12345"))
+        ok, err = pcall(SendCommandByName, {}, "x", "")
+        parts = table.concat({SplitString("a;b;;c", ";")}, "|")
+        t = ToInt(-2.7) .. "," .. ToInt("3.9")
+        checked = CheckString(5)
+        delta = GetDeltaTime()
+        while true do Update() end)LUA");
+    ASSERT_TRUE(LoadList("s\n"));
+    CPPtr<CPLuaScript> s = Started("s");
+    Passes(1);
+    lua_State* L = s->GetState();
+    lua_getglobal(L, "same");
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    lua_getglobal(L, "nothing");
+    EXPECT_FALSE(lua_toboolean(L, -1));          // a dangling address is ignored
+    lua_getglobal(L, "ok");
+    EXPECT_FALSE(lua_toboolean(L, -1));          // a table is no text: argument error
+    lua_pop(L, 3);
+    EXPECT_EQ(GlobalText(s, "parts"), "a|b||c");
+    EXPECT_EQ(GlobalText(s, "t"), "-2,3");
+    EXPECT_EQ(GlobalText(s, "checked"), "5");
+    EXPECT_TRUE(log.Contains("SetNextCommand: 12345 is not a live object"));
+}
+
+TEST_F(ScriptTest, ReleaseAllReachesRunningAndWaitingScripts)
+{
+    const char* body = R"LUA(
+        got = ""
+        while true do
+            while SetNextCommand(globalObject) do got = got .. GetCurrentCommand(globalObject) end
+            Update()
+        end)LUA";
+    Script("running", body);
+    Script("waiting", body);
+    ASSERT_TRUE(LoadList("running\nwaiting\n"));
+    CPPtr<CPLuaScript> running = Started("running");
+    CPPtr<CPLuaScript> waiting = manager->GetScript("waiting");
+    Passes(1);
+    delete manager;
+    manager = nullptr;
+    EXPECT_EQ(GlobalText(running, "got"), "release_all");
+    EXPECT_EQ(GlobalText(waiting, "got"), "<nil>");  // never started: no step runs
+    EXPECT_EQ(waiting->GetQueueLength(), 1u);
+}
+
+TEST_F(ScriptTest, ScriptListLines)
+{
+    const char* body = "while true do Update() end\n";
+    Script("one", body);
+    Script("extra", body);
+    EXPECT_TRUE(LoadList("// a comment\none t_system cat\n[extra]\none t_level cat\n"));
+    CPPtr<CPLuaScript> one = manager->GetScript("one");
+    EXPECT_EQ(one->GetTaskType(), kScriptLevel);  // the second line replaced the first
+    EXPECT_TRUE(manager->GetScript("extra"));     // a section line names a script
+    delete manager;
+    manager = nullptr;
+
+    Script("two", body);
+    EXPECT_FALSE(LoadList("two\nmissing\none\n"));
+    EXPECT_TRUE(manager->GetScript("two"));
+    EXPECT_FALSE(manager->GetScript("one"));     // loading stopped at the missing file
+}
+
+TEST_F(ScriptTest, RepeatedNamesStayInTheirCategories)
+{
+    Script("dup", "while true do Update() end\n");
+    ASSERT_TRUE(LoadList("dup t_system cat\ndup t_system cat\n"));
+    CPPtr<CPLuaScript> second = Started("dup");
+    manager->SendCommandToCategory("cat", "x", "");
+    EXPECT_EQ(second->GetQueueLength(), 1u);      // the first copy never started: dropped there
+}
+
+TEST_F(ScriptTest, MissingListLoadsNothing)
+{
+    manager = new CPScriptManager;
+    EXPECT_FALSE(manager->LoadAll());
+    EXPECT_FALSE(manager->GetScript("main"));
+}
+
+} // namespace
