@@ -29,6 +29,20 @@ bool CPByteReader::Read(void* dest, size_t count)
     return true;
 }
 
+uint8_t CPByteReader::ReadU8()
+{
+    uint8_t byte = 0;
+    Read(&byte, 1);
+    return byte;
+}
+
+uint16_t CPByteReader::ReadU16()
+{
+    uint8_t bytes[2];
+    Read(bytes, sizeof(bytes));
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
 uint32_t CPByteReader::ReadUInt()
 {
     uint8_t bytes[4];

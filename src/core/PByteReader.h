@@ -20,6 +20,8 @@ public:
 
     // Copies count bytes to dest and advances; false on failure (dest is then zero-filled).
     bool Read(void* dest, size_t count);
+    uint8_t  ReadU8();                           // 1 byte; 0 on failure
+    uint16_t ReadU16();                          // 2 bytes, little-endian; 0 on failure
     int32_t  ReadInt();                          // 4 bytes, little-endian; 0 on failure
     uint32_t ReadUInt();                         // 4 bytes, little-endian; 0 on failure
     float    ReadFloat();                        // 4 bytes, IEEE single, little-endian; 0 on failure
@@ -28,6 +30,10 @@ public:
     // A signed 32-bit length n, then n bytes; the string ends at the first zero byte among them
     // while the position still advances by n. Empty on failure (n negative or beyond the end).
     std::string ReadString();
+
+    // Moves over count bytes / to an absolute offset; past the end fails.
+    void Skip(size_t count) { if (Take(count)) m_position += count; }
+    void Seek(size_t offset) { if (offset > m_size) Fail(); else if (!m_failed) m_position = offset; }
 
     bool   HasFailed() const { return m_failed; }
     size_t GetPosition() const { return m_position; }

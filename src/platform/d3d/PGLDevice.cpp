@@ -1,0 +1,545 @@
+#include "platform/d3d/PGLDevice.h"
+
+#include "core/PLog.h"
+#include "platform/d3d/PGLProgram.h"
+#include "platform/d3d/PIndexBuffer9.h"
+#include "platform/d3d/PPixelShader9.h"
+#include "platform/d3d/PSurface9.h"
+#include "platform/d3d/PTexture9.h"
+#include "platform/d3d/PVertexBuffer9.h"
+
+#include <SDL.h>
+
+namespace {
+
+constexpr int kHiddenWindowSize = 16;            // the window of a device made without one
+constexpr UINT kDefaultWidth = 640;
+constexpr UINT kDefaultHeight = 480;
+
+struct SPGLFormat {
+    D3DFORMAT format;
+    GLint     internalFormat;
+    GLenum    layout;
+    GLenum    type;
+    GLint     swizzle[4];
+};
+
+const SPGLFormat kFormats[] = {
+    {D3DFMT_A8R8G8B8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
+    {D3DFMT_X8R8G8B8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}},
+    {D3DFMT_R5G6B5, GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}},
+    {D3DFMT_X1R5G5B5, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}},
+    {D3DFMT_A1R5G5B5, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
+    {D3DFMT_A4R4G4B4, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
+    {D3DFMT_A8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}},
+    {D3DFMT_L8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_ONE}},
+};
+
+const SPGLFormat& FormatOf(D3DFORMAT format)
+{
+    for (const SPGLFormat& entry : kFormats)
+        if (entry.format == format)
+            return entry;
+    return kFormats[0];                          // the device accepts no other format
+}
+
+GLenum CompareFunction(DWORD cmp)
+{
+    static const GLenum kFunctions[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+                                        GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return cmp < 9 ? kFunctions[cmp] : GL_ALWAYS;
+}
+
+GLenum BlendFactor(DWORD blend)
+{
+    static const GLenum kFactors[] = {GL_ONE, GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
+                                      GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR,
+                                      GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE};
+    return blend < 12 ? kFactors[blend] : GL_ONE;
+}
+
+GLenum BlendEquation(DWORD op)
+{
+    static const GLenum kEquations[] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT,
+                                        GL_MIN, GL_MAX};
+    return op < 6 ? kEquations[op] : GL_FUNC_ADD;
+}
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE type)
+{
+    switch (type) {
+    case D3DPT_POINTLIST:     return GL_POINTS;
+    case D3DPT_LINELIST:      return GL_LINES;
+    case D3DPT_LINESTRIP:     return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN:   return GL_TRIANGLE_FAN;
+    default:                  return GL_TRIANGLES;
+    }
+}
+
+GLint AddressMode(DWORD address)
+{
+    switch (address) {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:  return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    default:                 return GL_REPEAT;
+    }
+}
+
+GLint MinFilter(DWORD min, DWORD mip)
+{
+    const bool linear = min != D3DTEXF_POINT && min != D3DTEXF_NONE;
+    if (mip == D3DTEXF_NONE)
+        return linear ? GL_LINEAR : GL_NEAREST;
+    if (mip == D3DTEXF_POINT)
+        return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+}
+
+GLuint NameOf(uintptr_t handle) { return static_cast<GLuint>(handle); }
+
+} // namespace
+
+CPGLDevice* CPGLDevice::Create(HWND window, D3DPRESENT_PARAMETERS& pp)
+{
+    SDL_Window* native = static_cast<SDL_Window*>(window);
+    const bool own = native == nullptr;
+    if (own) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            GetLog().Printf(0, "D3D: no video for a GL device: %s", SDL_GetError());
+            return nullptr;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        native = SDL_CreateWindow("", 0, 0, kHiddenWindowSize, kHiddenWindowSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!native) {
+            GetLog().Printf(0, "D3D: cannot make a hidden GL window: %s", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return nullptr;
+        }
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(native);
+    GLint major = 0, minor = 0;
+    if (context) {
+        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        glGetIntegerv(GL_MINOR_VERSION, &minor);
+    }
+    if (!context || major * 10 + minor < 33) {
+        GetLog().Printf(0, "D3D: no OpenGL 3.3 context (%d.%d): %s", major, minor, SDL_GetError());
+        if (context)
+            SDL_GL_DeleteContext(context);
+        if (own) {
+            SDL_DestroyWindow(native);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(0);                    // presentation is immediate
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(native, &width, &height);
+    if (pp.BackBufferWidth == 0)
+        pp.BackBufferWidth = own ? kDefaultWidth : UINT(width);
+    if (pp.BackBufferHeight == 0)
+        pp.BackBufferHeight = own ? kDefaultHeight : UINT(height);
+    if (pp.BackBufferFormat == D3DFMT_UNKNOWN)
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    CPGLDevice* device = new CPGLDevice(pp, native, own, context);
+    if (!device->Init()) {
+        device->Release();
+        return nullptr;
+    }
+    return device;
+}
+
+CPGLDevice::CPGLDevice(const D3DPRESENT_PARAMETERS& pp, SDL_Window* window, bool ownWindow, void* context)
+    : CPDevice9(pp, false), m_window(window), m_ownWindow(ownWindow), m_context(context)
+{
+}
+
+bool CPGLDevice::Init()
+{
+    glGenVertexArrays(1, &m_vao);
+    glBindVertexArray(m_vao);
+    glGenBuffers(1, &m_userBuffer);
+    glGenSamplers(kD3DUsedStages, m_samplers);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::string errors;
+    m_fixedProgram = CPGLProgram::Create(nullptr, errors);
+    if (!m_fixedProgram) {
+        GetLog().Printf(0, "D3D: the fixed-function program does not build:\n%s", errors.c_str());
+        return false;
+    }
+    const D3DPRESENT_PARAMETERS& pp = GetPresentParameters();
+    return MakeBackBuffer(pp.BackBufferWidth, pp.BackBufferHeight);
+}
+
+CPGLDevice::~CPGLDevice()
+{
+    MakeCurrent();
+    m_customPrograms.clear();
+    m_fixedProgram.reset();
+    for (const auto& entry : m_targetFramebuffers)
+        glDeleteFramebuffers(1, &entry.second);
+    glDeleteFramebuffers(1, &m_backFramebuffer);
+    glDeleteRenderbuffers(1, &m_backColour);
+    glDeleteRenderbuffers(1, &m_backDepth);
+    glDeleteSamplers(kD3DUsedStages, m_samplers);
+    glDeleteBuffers(1, &m_userBuffer);
+    glDeleteVertexArrays(1, &m_vao);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+    if (m_ownWindow) {
+        SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+void CPGLDevice::MakeCurrent() const
+{
+    if (SDL_GL_GetCurrentContext() != m_context)
+        SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_context));
+}
+
+bool CPGLDevice::MakeBackBuffer(UINT width, UINT height)
+{
+    MakeCurrent();
+    if (!m_backFramebuffer) {
+        glGenFramebuffers(1, &m_backFramebuffer);
+        glGenRenderbuffers(1, &m_backColour);
+        glGenRenderbuffers(1, &m_backDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, m_backColour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, GLsizei(width), GLsizei(height));
+    glBindRenderbuffer(GL_RENDERBUFFER, m_backDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(width), GLsizei(height));
+    glBindFramebuffer(GL_FRAMEBUFFER, m_backFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_backColour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_backDepth);
+    m_attachedDepth[m_backFramebuffer] = m_backDepth;
+    GetBackBufferSurface().SetBackendHandle(m_backFramebuffer);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        GetLog().Printf(0, "D3D: the %ux%u back buffer is incomplete", width, height);
+        return false;
+    }
+    return true;
+}
+
+// ---- resources ------------------------------------------------------------------------------
+
+void CPGLDevice::BackendCreateBuffer(CPBufferStorage& buffer, bool index)
+{
+    MakeCurrent();
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    glBufferData(GL_COPY_WRITE_BUFFER, buffer.GetLength(), buffer.GetData(),
+                 (buffer.GetUsage() & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    buffer.SetBackendHandle(name);
+}
+
+void CPGLDevice::UploadBuffer(CPBufferStorage& buffer, UINT offset, UINT size)
+{
+    MakeCurrent();
+    glBindBuffer(GL_COPY_WRITE_BUFFER, NameOf(buffer.GetBackendHandle()));
+    glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, buffer.GetData() + offset);
+}
+
+void CPGLDevice::FreeBackendBuffer(CPBufferStorage& buffer)
+{
+    MakeCurrent();
+    const GLuint name = NameOf(buffer.GetBackendHandle());
+    glDeleteBuffers(1, &name);
+}
+
+void CPGLDevice::BackendCreateTexture(CPTexture9& texture)
+{
+    MakeCurrent();
+    const SPGLFormat& format = FormatOf(texture.GetFormat());
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(texture.GetLevelCount()) - 1);
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
+    for (UINT level = 0; level < texture.GetLevelCount(); ++level) {
+        const std::vector<uint8_t>& data = texture.GetLevelData(level);
+        glTexImage2D(GL_TEXTURE_2D, GLint(level), format.internalFormat, GLsizei(texture.GetWidth(level)),
+                     GLsizei(texture.GetHeight(level)), 0, format.layout, format.type, data.empty() ? nullptr : data.data());
+    }
+    texture.SetBackendHandle(name);
+}
+
+void CPGLDevice::UploadTexture(CPTexture9& texture, UINT level)
+{
+    MakeCurrent();
+    const SPGLFormat& format = FormatOf(texture.GetFormat());
+    glBindTexture(GL_TEXTURE_2D, NameOf(texture.GetBackendHandle()));
+    glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(texture.GetWidth(level)),
+                    GLsizei(texture.GetHeight(level)), format.layout, format.type, texture.GetLevelData(level).data());
+}
+
+void CPGLDevice::FreeBackendTexture(CPTexture9& texture)
+{
+    MakeCurrent();
+    auto target = m_targetFramebuffers.find(&texture);
+    if (target != m_targetFramebuffers.end()) {
+        m_attachedDepth.erase(target->second);
+        glDeleteFramebuffers(1, &target->second);
+        m_targetFramebuffers.erase(target);
+    }
+    const GLuint name = NameOf(texture.GetBackendHandle());
+    glDeleteTextures(1, &name);
+}
+
+HRESULT CPGLDevice::BackendCompileShader(CPPixelShader9& shader, std::string* errors)
+{
+    MakeCurrent();
+    std::string log;
+    std::unique_ptr<CPGLProgram> program = CPGLProgram::Create(shader.GetSource().c_str(), log);
+    if (!program) {
+        if (errors)
+            *errors = log;
+        return D3DERR_INVALIDCALL;
+    }
+    m_customPrograms[&shader] = std::move(program);
+    return D3D_OK;
+}
+
+void CPGLDevice::FreeBackendShader(CPPixelShader9& shader)
+{
+    MakeCurrent();
+    m_customPrograms.erase(&shader);
+}
+
+// ---- targets --------------------------------------------------------------------------------
+
+GLuint CPGLDevice::FramebufferOf(CPSurface9& surface)
+{
+    CPTexture9* texture = surface.GetTexture();
+    if (!texture)
+        return &surface == &GetBackBufferSurface() ? m_backFramebuffer : 0;
+    if (!texture->IsRenderTarget())
+        return 0;
+    GLuint& framebuffer = m_targetFramebuffers[texture];
+    if (!framebuffer) {
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               NameOf(texture->GetBackendHandle()), 0);
+        m_attachedDepth[framebuffer] = 0;
+    }
+    return framebuffer;
+}
+
+void CPGLDevice::BindTarget(UINT& width, UINT& height)
+{
+    MakeCurrent();
+    CPSurface9& target = *GetCurrentRenderTarget();
+    const GLuint framebuffer = FramebufferOf(target);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    const GLuint depth = GetCurrentDepthSurface() ? m_backDepth : 0;
+    GLuint& attached = m_attachedDepth[framebuffer];
+    if (attached != depth) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        attached = depth;
+    }
+    width = target.GetWidth();
+    height = target.GetHeight();
+    glViewport(0, 0, GLsizei(width), GLsizei(height));
+}
+
+bool CPGLDevice::ReadPixels(IDirect3DSurface9* surface, std::vector<DWORD>& pixels, UINT& width, UINT& height)
+{
+    MakeCurrent();
+    CPSurface9* source = surface ? static_cast<CPSurface9*>(surface) : &GetBackBufferSurface();
+    const GLuint framebuffer = FramebufferOf(*source);
+    if (!framebuffer)
+        return false;
+    width = source->GetWidth();
+    height = source->GetHeight();
+    pixels.assign(size_t(width) * height, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    return true;
+}
+
+// ---- frame ----------------------------------------------------------------------------------
+
+void CPGLDevice::BackendClear(const RECT* rects, DWORD count, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
+{
+    UINT width = 0, height = 0;
+    BindTarget(width, height);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
+                 ((color >> 24) & 0xFF) / 255.0f);
+    glClearDepth(z);
+    glClearStencil(GLint(stencil & 0xFF));
+    const GLbitfield mask = ((flags & D3DCLEAR_TARGET) ? GL_COLOR_BUFFER_BIT : 0) |
+                            ((flags & D3DCLEAR_ZBUFFER) ? GL_DEPTH_BUFFER_BIT : 0) |
+                            ((flags & D3DCLEAR_STENCIL) ? GL_STENCIL_BUFFER_BIT : 0);
+    if (!rects) {
+        glDisable(GL_SCISSOR_TEST);
+        glClear(mask);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    for (DWORD i = 0; i < count; ++i) {
+        const RECT& r = rects[i];
+        if (r.right > r.left && r.bottom > r.top)
+            glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top); // rows are top first
+        glClear(mask);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void CPGLDevice::ApplyRenderStates() const
+{
+    const DWORD* rs = GetState().renderStates;
+    const bool depth = GetCurrentDepthSurface() && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
+    if (depth)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
+    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    if (rs[D3DRS_ALPHABLENDENABLE])
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
+    glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
+    // Targets are stored top row first, so a triangle Direct3D sees counter-clockwise on the
+    // screen is clockwise in GL's window coordinates.
+    if (rs[D3DRS_CULLMODE] == D3DCULL_NONE) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(rs[D3DRS_CULLMODE] == D3DCULL_CCW ? GL_CCW : GL_CW);
+    }
+    const DWORD write = rs[D3DRS_COLORWRITEENABLE];
+    glColorMask(write & 1 ? GL_TRUE : GL_FALSE, write & 2 ? GL_TRUE : GL_FALSE, write & 4 ? GL_TRUE : GL_FALSE,
+                write & 8 ? GL_TRUE : GL_FALSE);
+    glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                                     : rs[D3DRS_FILLMODE] == D3DFILL_POINT  ? GL_POINT
+                                                                            : GL_FILL);
+}
+
+void CPGLDevice::BindTextures(bool hasTexture[kD3DUsedStages])
+{
+    const SPDeviceState& s = GetState();
+    for (DWORD stage = 0; stage < kD3DUsedStages; ++stage) {
+        CPTexture9* texture = GetBoundTexture(stage);
+        hasTexture[stage] = texture != nullptr;
+        glActiveTexture(GL_TEXTURE0 + stage);
+        glBindTexture(GL_TEXTURE_2D, texture ? NameOf(texture->GetBackendHandle()) : 0);
+        const DWORD* ss = s.samplerStates[stage];
+        const GLuint sampler = m_samplers[stage];
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(ss[D3DSAMP_ADDRESSU]));
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(ss[D3DSAMP_ADDRESSV]));
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ss[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilter(ss[D3DSAMP_MINFILTER], ss[D3DSAMP_MIPFILTER]));
+        glBindSampler(stage, sampler);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void CPGLDevice::BindVertices(const SPDrawCall& draw) const
+{
+    uintptr_t base = draw.vertexOffset;
+    if (draw.userVertices) {
+        glBindBuffer(GL_ARRAY_BUFFER, m_userBuffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(draw.vertexCount) * draw.stride, draw.userVertices, GL_STREAM_DRAW);
+        base = 0;
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, NameOf(draw.vertexBuffer->GetBackendHandle()));
+    }
+    const SPFvfLayout& layout = draw.layout;
+    const GLsizei stride = GLsizei(draw.stride);
+    auto pointer = [base](int offset) { return reinterpret_cast<const void*>(base + uintptr_t(offset)); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, layout.rhw ? 4 : 3, GL_FLOAT, GL_FALSE, stride, pointer(0));
+    const struct { GLuint index; int offset; GLint size; GLenum type; GLboolean normalized; } attributes[] = {
+        {1, layout.normal, 3, GL_FLOAT, GL_FALSE},
+        {2, layout.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE},
+        {3, layout.specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE},
+        {4, layout.texCoord[0], 2, GL_FLOAT, GL_FALSE},
+        {5, layout.texCoord[1], 2, GL_FLOAT, GL_FALSE},
+    };
+    for (const auto& a : attributes) {
+        if (a.offset == SPFvfLayout::kAbsent) {
+            glDisableVertexAttribArray(a.index);
+            glVertexAttrib4f(a.index, 0.0f, 0.0f, 0.0f, 0.0f);
+            continue;
+        }
+        glEnableVertexAttribArray(a.index);
+        glVertexAttribPointer(a.index, a.size, a.type, a.normalized, stride, pointer(a.offset));
+    }
+}
+
+void CPGLDevice::BackendDraw(const SPDrawCall& draw)
+{
+    UINT width = 0, height = 0;
+    BindTarget(width, height);
+    glBindVertexArray(m_vao);
+    SPGLDrawInputs inputs = {&GetState(), &draw.layout, float(width), float(height), {false, false}};
+    BindTextures(inputs.hasTexture);
+    CPPixelShader9* shader = GetBoundPixelShader();
+    auto custom = shader ? m_customPrograms.find(shader) : m_customPrograms.end();
+    const CPGLProgram& program = custom != m_customPrograms.end() ? *custom->second : *m_fixedProgram;
+    program.Use(inputs);
+    ApplyRenderStates();
+    BindVertices(draw);
+    const GLenum mode = PrimitiveMode(draw.type);
+    if (!draw.indexBuffer) {
+        glDrawArrays(mode, 0, GLsizei(draw.vertexCount));
+        return;
+    }
+    const UINT size = draw.indexBuffer->GetIndexSize();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, NameOf(draw.indexBuffer->GetBackendHandle()));
+    glDrawElementsBaseVertex(mode, GLsizei(draw.indexCount), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(uintptr_t(draw.firstIndex) * size), draw.baseVertex);
+}
+
+void CPGLDevice::BackendStretchRect(CPSurface9& source, const RECT& s, CPSurface9& dest, const RECT& d,
+                                    D3DTEXTUREFILTERTYPE filter)
+{
+    MakeCurrent();
+    const GLuint from = FramebufferOf(source);
+    const GLuint to = FramebufferOf(dest);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
+                      filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+}
+
+void CPGLDevice::BackendPresent()
+{
+    if (m_ownWindow)
+        return;                                  // nothing shows a hidden window
+    MakeCurrent();
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    const D3DPRESENT_PARAMETERS& pp = GetPresentParameters();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    const bool same = UINT(width) == pp.BackBufferWidth && UINT(height) == pp.BackBufferHeight;
+    glBlitFramebuffer(0, 0, GLint(pp.BackBufferWidth), GLint(pp.BackBufferHeight), 0, height, width, 0,
+                      GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR); // flipped: GL shows bottom up
+    SDL_GL_SwapWindow(m_window);
+}
+
+bool CPGLDevice::BackendReset(const D3DPRESENT_PARAMETERS& pp)
+{
+    UINT width = pp.BackBufferWidth, height = pp.BackBufferHeight;
+    if (width == 0 || height == 0) {
+        width = GetPresentParameters().BackBufferWidth;
+        height = GetPresentParameters().BackBufferHeight;
+    }
+    return MakeBackBuffer(width, height);
+}

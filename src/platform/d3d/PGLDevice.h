@@ -1,0 +1,77 @@
+// PGLDevice.h - the OpenGL 3.3 core back-end of the device, through SDL2.
+//
+// The device draws into an off-screen back buffer of the present parameters' size (colour and
+// a 24-bit depth with 8-bit stencil) and Present stretches it onto the window, so the picture
+// keeps its size when the window changes, as a windowed Direct3D device does. Render targets
+// and the back buffer are stored top row first, like Direct3D's, so surfaces copy and sample
+// the same way. There is no device loss on GL; Reset only resizes the back buffer.
+//
+// Limits: stencil, fog, texture transforms, point sprites and more than two texture stages
+// are not emulated (their states are kept but do nothing).
+#pragma once
+#include "platform/d3d/PDevice9.h"
+
+#include <SDL_opengl.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class CPGLProgram;
+struct SDL_Window;
+
+class CPGLDevice final : public CPDevice9 {
+public:
+    // A device on the window (an SDL_Window* made with OpenGL), or on a hidden window of its
+    // own when window is null. Fills in the present parameters' size (the window's when they
+    // give 0) and format. Null, logged, when no OpenGL 3.3 context can be made.
+    static CPGLDevice* Create(HWND window, D3DPRESENT_PARAMETERS& pp);
+
+    // The pixels of a render-target surface (null: the back buffer) as 0xAARRGGBB, top row
+    // first. False when the surface is not a target of this device.
+    bool ReadPixels(IDirect3DSurface9* surface, std::vector<DWORD>& pixels, UINT& width, UINT& height);
+
+    void UploadBuffer(CPBufferStorage& buffer, UINT offset, UINT size) override;
+    void UploadTexture(CPTexture9& texture, UINT level) override;
+    void FreeBackendBuffer(CPBufferStorage& buffer) override;
+    void FreeBackendTexture(CPTexture9& texture) override;
+    void FreeBackendShader(CPPixelShader9& shader) override;
+
+protected:
+    ~CPGLDevice() override;
+
+    void    BackendCreateBuffer(CPBufferStorage& buffer, bool index) override;
+    void    BackendCreateTexture(CPTexture9& texture) override;
+    HRESULT BackendCompileShader(CPPixelShader9& shader, std::string* errors) override;
+    void    BackendClear(const RECT* rects, DWORD count, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+    void    BackendDraw(const SPDrawCall& draw) override;
+    void    BackendStretchRect(CPSurface9& source, const RECT& sourceRect, CPSurface9& dest, const RECT& destRect,
+                               D3DTEXTUREFILTERTYPE filter) override;
+    void    BackendPresent() override;
+    bool    BackendReset(const D3DPRESENT_PARAMETERS& pp) override;
+
+private:
+    CPGLDevice(const D3DPRESENT_PARAMETERS& pp, SDL_Window* window, bool ownWindow, void* context);
+    bool Init();
+    void MakeCurrent() const;
+    bool MakeBackBuffer(UINT width, UINT height);
+    GLuint FramebufferOf(CPSurface9& surface);    // 0 when the surface is no target
+    void BindTarget(UINT& width, UINT& height);   // the current render target and depth buffer
+    void ApplyRenderStates() const;
+    void BindTextures(bool hasTexture[kD3DUsedStages]);
+    void BindVertices(const SPDrawCall& draw) const;
+
+    SDL_Window* m_window;
+    bool        m_ownWindow;
+    void*       m_context;                       // SDL_GLContext
+    GLuint      m_vao = 0;
+    GLuint      m_userBuffer = 0;                // vertices of DrawPrimitiveUP
+    GLuint      m_samplers[kD3DUsedStages] = {};
+    GLuint      m_backFramebuffer = 0;
+    GLuint      m_backColour = 0;                // renderbuffers of the back buffer
+    GLuint      m_backDepth = 0;
+    std::unique_ptr<CPGLProgram> m_fixedProgram;
+    std::unordered_map<const CPPixelShader9*, std::unique_ptr<CPGLProgram>> m_customPrograms;
+    std::unordered_map<const CPTexture9*, GLuint> m_targetFramebuffers;
+    std::unordered_map<GLuint, GLuint> m_attachedDepth; // framebuffer -> depth renderbuffer
+};

@@ -1,0 +1,29 @@
+// PImageDecoder.h - image files in memory to SPImage: PNG (libpng), JPEG (libjpeg), and our own
+// readers of TGA (true-colour and grey, raw and run-length), BMP (8-bit palette, 24 and
+// 32 bits) and DDS (32/24-bit uncompressed, DXT1, DXT3, DXT5; the top level only).
+//
+// Every size in a header is checked against the bytes present before anything is read; a
+// malformed file logs one line ("IMAGE: <format>: why") and the call answers false.
+#pragma once
+#include "platform/d3d/PImage.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Finds the format from the content (signatures; a file with none is read as TGA).
+bool DecodeImage(const uint8_t* data, size_t size, SPImage& image);
+
+bool DecodePng(const uint8_t* data, size_t size, SPImage& image);
+bool DecodeJpeg(const uint8_t* data, size_t size, SPImage& image);
+bool DecodeTga(const uint8_t* data, size_t size, SPImage& image);
+bool DecodeBmp(const uint8_t* data, size_t size, SPImage& image);
+bool DecodeDds(const uint8_t* data, size_t size, SPImage& image);
+
+// True when both sides are 1 to kMaxImageSize; else logs for that format. Decoders call it,
+// then check the bytes present, and only then PrepareImage, so no header makes them allocate.
+bool CheckImageSize(const char* format, uint64_t width, uint64_t height);
+// CheckImageSize, then sizes the image (pixels zeroed).
+bool PrepareImage(const char* format, uint64_t width, uint64_t height, SPImage& image);
+
+// A channel of a texel read through its bit mask, scaled to 0..255; `absent` when the mask is 0.
+DWORD MaskedChannel(uint32_t value, uint32_t mask, DWORD absent);

@@ -1,0 +1,70 @@
+// JPEG through libjpeg: grey and colour images become opaque texels.
+#include "platform/d3d/PImageDecoder.h"
+
+#include "core/PLog.h"
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace {
+
+struct SPJpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf   escape;
+};
+
+void OnJpegError(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX];
+    info->err->format_message(info, text);
+    GetLog().Printf(0, "IMAGE: JPEG: %s", text);
+    std::longjmp(reinterpret_cast<SPJpegError*>(info->err)->escape, 1);
+}
+
+void OnJpegMessage(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX];
+    info->err->format_message(info, text);
+    GetLog().Printf(0, "IMAGE: JPEG: %s", text);
+}
+
+} // namespace
+
+bool DecodeJpeg(const uint8_t* data, size_t size, SPImage& image)
+{
+    jpeg_decompress_struct info;
+    SPJpegError error;
+    std::vector<JSAMPLE> row;                     // made before the jump target
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = OnJpegError;
+    error.manager.output_message = OnJpegMessage;
+    if (setjmp(error.escape)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    if (!PrepareImage("JPEG", info.image_width, info.image_height, image)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_start_decompress(&info);
+    row.resize(size_t(info.output_width) * 3);
+    while (info.output_scanline < info.output_height) {
+        const UINT y = info.output_scanline;
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+        DWORD* out = &image.pixels[size_t(y) * image.width];
+        for (UINT x = 0; x < image.width; ++x)
+            out[x] = 0xFF000000u | (DWORD(row[x * 3]) << 16) | (DWORD(row[x * 3 + 1]) << 8) | row[x * 3 + 2];
+    }
+    jpeg_finish_decompress(&info);
+    const long warnings = error.manager.num_warnings;   // damaged data that libjpeg patched over
+    jpeg_destroy_decompress(&info);
+    image.hasAlpha = false;
+    return warnings == 0;
+}

@@ -1,0 +1,53 @@
+// PTexture9.h - a 2-D texture with its mip levels, of either back-end.
+//
+// Textures outside the default pool keep every level in memory (locking writes there, the
+// back-end copies a level to the GPU at UnlockRect). Render targets (default pool,
+// D3DUSAGE_RENDERTARGET) have one level, live only in the back-end and cannot be locked.
+#pragma once
+#include "platform/d3d/PResource9.h"
+
+#include <memory>
+#include <vector>
+
+class CPSurface9;
+
+class CPTexture9 final : public IDirect3DTexture9, public CPResource9 {
+public:
+    // Levels 0 means the whole chain down to 1x1. The caller checked the arguments
+    // (IsFormatSupported, sizes above 0).
+    CPTexture9(CPDevice9& device, UINT width, UINT height, UINT levels, DWORD usage,
+               D3DFORMAT format, D3DPOOL pool);
+    ~CPTexture9() override;                      // frees the back-end texture
+
+    static UINT GetFormatSize(D3DFORMAT format); // bytes per texel; 0: not a texture format
+    static UINT CountLevels(UINT width, UINT height); // the full mip chain
+
+    ULONG AddRef() override { return AddRefExternal(); }
+    ULONG Release() override { return ReleaseExternal(); }
+    DWORD GetLevelCount() override { return static_cast<DWORD>(m_levels.size()); }
+    HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc) override;
+    HRESULT GetSurfaceLevel(UINT Level, IDirect3DSurface9** ppSurfaceLevel) override;
+    HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
+    HRESULT UnlockRect(UINT Level) override;
+
+    bool      IsRenderTarget() const { return (m_usage & D3DUSAGE_RENDERTARGET) != 0; }
+    D3DFORMAT GetFormat() const { return m_format; }
+    UINT      GetWidth(UINT level) const { return m_levels[level].width; }
+    UINT      GetHeight(UINT level) const { return m_levels[level].height; }
+    // The texels of a level, rows top first, GetFormatSize() bytes each; empty for targets.
+    const std::vector<uint8_t>& GetLevelData(UINT level) const { return m_levels[level].data; }
+    CPSurface9& GetSurface(UINT level);           // level below GetLevelCount()
+
+private:
+    struct SPLevel {
+        UINT width = 0, height = 0;
+        std::vector<uint8_t> data;
+        bool locked = false;
+        bool readOnly = false;
+        std::unique_ptr<CPSurface9> surface;      // made on first request
+    };
+
+    DWORD                m_usage;
+    D3DFORMAT            m_format;
+    std::vector<SPLevel> m_levels;
+};

@@ -1,0 +1,124 @@
+// TGA: true-colour (16, 24, 32 bits) and grey (8 bits) images, raw or run-length encoded.
+#include "core/PByteReader.h"
+#include "platform/d3d/PImageDecoder.h"
+
+#include "core/PLog.h"
+
+namespace {
+
+constexpr uint8_t kTopLeftOrigin = 0x20;
+constexpr uint8_t kRightToLeft = 0x10;
+
+struct SPTgaHeader {
+    uint8_t  idLength, colourMapType, imageType;
+    uint16_t mapLength;
+    uint8_t  mapEntryBits;
+    uint16_t width, height;
+    uint8_t  bits, descriptor;
+};
+
+bool IsRle(uint8_t type) { return type >= 9; }
+bool IsGrey(uint8_t type) { return type == 3 || type == 11; }
+
+bool ReadHeader(CPByteReader& in, SPTgaHeader& h)
+{
+    h.idLength = in.ReadU8();
+    h.colourMapType = in.ReadU8();
+    h.imageType = in.ReadU8();
+    in.ReadU16();                                    // first map entry
+    h.mapLength = in.ReadU16();
+    h.mapEntryBits = in.ReadU8();
+    in.ReadUInt();                                    // x and y origin
+    h.width = in.ReadU16();
+    h.height = in.ReadU16();
+    h.bits = in.ReadU8();
+    h.descriptor = in.ReadU8();
+    const bool colour = (h.imageType == 2 || h.imageType == 10) && (h.bits == 16 || h.bits == 24 || h.bits == 32);
+    const bool grey = IsGrey(h.imageType) && h.bits == 8;
+    return !in.HasFailed() && h.colourMapType <= 1 && (colour || grey);
+}
+
+DWORD ReadTexel(CPByteReader& in, uint8_t bits, bool keepAlpha)
+{
+    switch (bits) {
+    case 8: {
+        const DWORD g = in.ReadU8();
+        return 0xFF000000u | (g << 16) | (g << 8) | g;
+    }
+    case 16: {
+        const DWORD v = in.ReadU16();
+        auto expand = [](DWORD c) { return (c << 3) | (c >> 2); };
+        const DWORD a = keepAlpha ? ((v & 0x8000) ? 0xFFu : 0u) : 0xFFu;
+        return (a << 24) | (expand((v >> 10) & 31) << 16) | (expand((v >> 5) & 31) << 8) | expand(v & 31);
+    }
+    case 24: {
+        const DWORD b = in.ReadU8(), g = in.ReadU8(), r = in.ReadU8();
+        return 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+    default:
+        return in.ReadUInt();
+    }
+}
+
+// Texels in file order into `texels`; false when the data ends early.
+bool ReadTexels(CPByteReader& in, const SPTgaHeader& h, std::vector<DWORD>& texels)
+{
+    const bool keepAlpha = (h.descriptor & 0x0F) != 0;
+    const size_t bytes = h.bits / 8;
+    size_t i = 0;
+    while (i < texels.size()) {
+        size_t count = 1;
+        bool run = false;
+        if (IsRle(h.imageType)) {
+            const uint8_t packet = in.ReadU8();
+            run = (packet & 0x80) != 0;
+            count = std::min<size_t>((packet & 0x7F) + 1u, texels.size() - i);
+        } else {
+            count = texels.size();
+        }
+        if (in.GetRemaining() < (run ? 1 : count) * bytes)
+            return false;
+        const DWORD first = ReadTexel(in, h.bits, keepAlpha);
+        texels[i++] = first;
+        for (size_t k = 1; k < count; ++k)
+            texels[i++] = run ? first : ReadTexel(in, h.bits, keepAlpha);
+    }
+    return !in.HasFailed();
+}
+
+} // namespace
+
+bool DecodeTga(const uint8_t* data, size_t size, SPImage& image)
+{
+    CPByteReader in(data, size);
+    SPTgaHeader h;
+    if (!ReadHeader(in, h)) {
+        GetLog().Printf(0, "IMAGE: TGA: not an image this reader knows (type %d, %d bits)", h.imageType, h.bits);
+        return false;
+    }
+    in.Skip(h.idLength + size_t(h.colourMapType) * h.mapLength * ((h.mapEntryBits + 7u) / 8u));
+    if (in.HasFailed() || !CheckImageSize("TGA", h.width, h.height))
+        return false;
+    const uint64_t count = uint64_t(h.width) * h.height, bytes = h.bits / 8u;
+    const uint64_t least = IsRle(h.imageType) ? (count + 127) / 128 * (1 + bytes) : count * bytes;
+    if (in.GetRemaining() < least) {
+        GetLog().Printf(0, "IMAGE: TGA: truncated %ux%u image", h.width, h.height);
+        return false;
+    }
+    PrepareImage("TGA", h.width, h.height, image);
+    std::vector<DWORD> texels(image.pixels.size());
+    if (!ReadTexels(in, h, texels)) {
+        GetLog().Printf(0, "IMAGE: TGA: truncated %ux%u image", image.width, image.height);
+        return false;
+    }
+    const bool topDown = (h.descriptor & kTopLeftOrigin) != 0;
+    const bool mirrored = (h.descriptor & kRightToLeft) != 0;
+    for (UINT y = 0; y < image.height; ++y)
+        for (UINT x = 0; x < image.width; ++x) {
+            const UINT row = topDown ? y : image.height - 1 - y;
+            const UINT column = mirrored ? image.width - 1 - x : x;
+            image.pixels[size_t(row) * image.width + column] = texels[size_t(y) * image.width + x];
+        }
+    image.hasAlpha = h.bits == 32 || (h.bits == 16 && (h.descriptor & 0x0F) != 0);
+    return true;
+}

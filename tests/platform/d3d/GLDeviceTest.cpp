@@ -1,0 +1,235 @@
+// Pixel tests of the OpenGL back-end (Mesa off-screen): what Direct3D would draw, read back.
+#include "D3DTestSupport.h"
+
+#include "platform/d3d/PGLDevice.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr UINT kSize = 64;
+// Lighting is per vertex, as in Direct3D. A point light here, 1.5 in front of the triangle's
+// circumcentre, is 1.803 from each vertex at N.L = 0.832, so the triangle is lit evenly:
+// with attenuation 1/d it gets 0.832 / 1.803 = 0.4615 of the light (118 of 255).
+const D3DVECTOR kLightOnAxis = {0.0f, -0.2f, -1.0f};
+
+int Red(DWORD c) { return int((c >> 16) & 0xFF); }
+int Green(DWORD c) { return int((c >> 8) & 0xFF); }
+int Blue(DWORD c) { return int(c & 0xFF); }
+
+class GLDeviceTest : public CPD3DTest {
+protected:
+    void SetUp() override
+    {
+        device = CreateTestDevice(EPD3DBackend::OpenGL, kSize, kSize);
+        if (!device)
+            GTEST_SKIP() << "no OpenGL 3.3 context on this machine (Mesa off-screen missing)";
+    }
+    void TearDown() override
+    {
+        if (device)
+            device->Release();
+        CPD3DTest::TearDown();
+    }
+
+    // The back buffer, top row first, as 0xAARRGGBB.
+    DWORD Pixel(UINT x, UINT y, IDirect3DSurface9* surface = nullptr)
+    {
+        UINT width = 0, height = 0;
+        std::vector<DWORD> pixels;
+        EXPECT_TRUE(static_cast<CPGLDevice*>(device)->ReadPixels(surface, pixels, width, height));
+        return pixels.at(size_t(y) * width + x);
+    }
+
+    void BeginFrame(D3DCOLOR background)
+    {
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background, 1.0f, 0), D3D_OK);
+    }
+
+    void DrawScreenQuad(float left, float top, float right, float bottom, D3DCOLOR colour)
+    {
+        const SPTestScreenVertex quad[4] = {{right, top, 0.5f, 1.0f, colour, 1.0f, 0.0f},
+                                            {right, bottom, 0.5f, 1.0f, colour, 1.0f, 1.0f},
+                                            {left, top, 0.5f, 1.0f, colour, 0.0f, 0.0f},
+                                            {left, bottom, 0.5f, 1.0f, colour, 0.0f, 1.0f}};
+        device->SetFVF(kScreenFvf);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SPTestScreenVertex)), D3D_OK);
+    }
+
+    // A triangle at depth 0.5 facing the viewer, drawn with identity transforms; clockwise
+    // on the screen unless reversed.
+    void DrawTriangle(bool reversed)
+    {
+        const D3DMATRIX identity = IdentityMatrix();
+        device->SetTransform(D3DTS_WORLD, &identity);
+        device->SetTransform(D3DTS_VIEW, &identity);
+        device->SetTransform(D3DTS_PROJECTION, &identity);
+        SPTestVertex v[3] = {{0.0f, 0.8f, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                             {0.8f, -0.8f, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                             {-0.8f, -0.8f, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0, 0, 0, 0}};
+        if (reversed)
+            std::swap(v[1], v[2]);
+        device->SetFVF(kMeshFvf);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(SPTestVertex)), D3D_OK);
+    }
+
+    void UseRedMaterial()
+    {
+        D3DMATERIAL9 material = {};
+        material.Diffuse = {1.0f, 0.0f, 0.0f, 1.0f};
+        device->SetMaterial(&material);
+        device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+        device->SetRenderState(D3DRS_AMBIENT, 0);
+    }
+
+    IDirect3DDevice9* device = nullptr;
+};
+
+TEST_F(GLDeviceTest, ClearFillsTheWholeBackBuffer)
+{
+    BeginFrame(0xFF336699);
+    device->EndScene();
+    for (UINT p : {0u, kSize / 2, kSize - 1})
+        EXPECT_EQ(Pixel(p, kSize - 1 - p) & 0xFFFFFF, 0x336699u) << p;
+}
+
+TEST_F(GLDeviceTest, PreTransformedQuadCoversExactlyItsPixels)
+{
+    BeginFrame(0xFF000000);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    // Direct3D's pixel centres are integers: edges at -0.5 cover pixels 10..29 and 20..39.
+    DrawScreenQuad(9.5f, 19.5f, 29.5f, 39.5f, 0xFFFFFFFF);
+    device->EndScene();
+    const struct { UINT x, y; bool inside; } cases[] = {
+        {10, 20, true}, {29, 39, true}, {9, 20, false}, {30, 39, false}, {10, 19, false}, {10, 40, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Red(Pixel(c.x, c.y)) == 255, c.inside) << c.x << "," << c.y;
+}
+
+TEST_F(GLDeviceTest, LitTriangleFollowsLightsAndCulling)
+{
+    const struct {
+        const char*  name;
+        D3DLIGHTTYPE type;
+        float        attenuation1;
+        float        range;
+        bool         reversed;
+        int          red;                          // expected at the centre
+    } cases[] = {
+        {"directional", D3DLIGHT_DIRECTIONAL, 0.0f, 0.0f, false, 255},
+        {"point 1/d", D3DLIGHT_POINT, 1.0f, 100.0f, false, 118},
+        {"point beyond its range", D3DLIGHT_POINT, 0.0f, 1.0f, false, 0},
+        {"counter-clockwise is culled", D3DLIGHT_DIRECTIONAL, 0.0f, 0.0f, true, 0},
+    };
+    for (const auto& c : cases) {
+        BeginFrame(0xFF000000);
+        UseRedMaterial();
+        D3DLIGHT9 light = {};
+        light.Type = c.type;
+        light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+        light.Direction = {0.0f, 0.0f, 1.0f};
+        light.Position = kLightOnAxis;
+        light.Range = c.range;
+        light.Attenuation0 = c.attenuation1 > 0.0f ? 0.0f : 1.0f;
+        light.Attenuation1 = c.attenuation1;
+        device->SetLight(0, &light);
+        device->LightEnable(0, TRUE);
+        DrawTriangle(c.reversed);
+        device->EndScene();
+        const DWORD centre = Pixel(kSize / 2, kSize / 2);
+        EXPECT_NEAR(Red(centre), c.red, 3) << c.name;
+        EXPECT_EQ(Green(centre), 0) << c.name;
+    }
+}
+
+TEST_F(GLDeviceTest, ThirtyLightsAllContributeWithinTheirRange)
+{
+    BeginFrame(0xFF000000);
+    UseRedMaterial();
+    for (DWORD i = 0; i < kD3DMaxLights; ++i) {
+        D3DLIGHT9 light = {};
+        light.Type = D3DLIGHT_POINT;
+        light.Diffuse = {0.02f, 0.02f, 0.02f, 1.0f};
+        light.Position = kLightOnAxis;
+        light.Range = i < 20 ? 10.0f : 1.0f;     // the last ten do not reach the triangle
+        light.Attenuation0 = 1.0f;
+        device->SetLight(i, &light);
+        device->LightEnable(i, TRUE);
+    }
+    DrawTriangle(false);
+    device->EndScene();
+    EXPECT_NEAR(Red(Pixel(kSize / 2, kSize / 2)), 85, 3); // 20 x 0.02 x 0.832 of full red
+}
+
+TEST_F(GLDeviceTest, TexturedQuadBlendsOverTheBackgroundTopRowFirst)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    const DWORD texels[4] = {0x80FF0000, 0xFF00FF00, 0xFF0000FF, 0x00FFFFFF}; // top row first
+    for (int row = 0; row < 2; ++row)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + row * locked.Pitch, texels + row * 2, 8);
+    texture->UnlockRect(0);
+
+    BeginFrame(0xFF0000FF);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device->SetTexture(0, texture);
+    DrawScreenQuad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0xFFFFFFFF);
+    device->EndScene();
+    device->SetTexture(0, nullptr);
+    texture->Release();
+
+    const struct { UINT x, y; int r, g, b; } cases[] = {
+        {8, 8, 128, 0, 127},                      // half-transparent red over blue
+        {56, 8, 0, 255, 0},
+        {8, 56, 0, 0, 255},
+        {56, 56, 0, 0, 255},                      // fully transparent: the background
+    };
+    for (const auto& c : cases) {
+        const DWORD p = Pixel(c.x, c.y);
+        EXPECT_NEAR(Red(p), c.r, 2) << c.x << "," << c.y;
+        EXPECT_NEAR(Green(p), c.g, 2) << c.x << "," << c.y;
+        EXPECT_NEAR(Blue(p), c.b, 2) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(GLDeviceTest, RenderTargetsKeepTheTopRowFirstThroughCopyAndSampling)
+{
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                    nullptr), D3D_OK);
+    IDirect3DSurface9* targetSurface = nullptr;
+    IDirect3DSurface9* backBuffer = nullptr;
+    target->GetSurfaceLevel(0, &targetSurface);
+    device->GetRenderTarget(0, &backBuffer);
+
+    BeginFrame(0xFF00FF00);                       // green below...
+    const RECT top = {0, 0, LONG(kSize), LONG(kSize / 2)};
+    device->Clear(1, &top, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0); // ...red above
+    ASSERT_EQ(device->StretchRect(backBuffer, nullptr, targetSurface, nullptr, D3DTEXF_LINEAR), D3D_OK);
+    EXPECT_EQ(Pixel(4, 4, targetSurface) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(Pixel(4, 28, targetSurface) & 0xFFFFFF, 0x00FF00u);
+
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetTexture(0, target);
+    DrawScreenQuad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0xFFFFFFFF);
+    device->EndScene();
+    device->SetTexture(0, nullptr);
+    EXPECT_EQ(Pixel(8, 8) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(Pixel(8, 56) & 0xFFFFFF, 0x00FF00u);
+
+    backBuffer->Release();
+    targetSurface->Release();
+    target->Release();
+}
+
+} // namespace
