@@ -2,7 +2,7 @@
 // and the failures tests can inject.
 #include "D3DTestSupport.h"
 
-#include "platform/d3d/PDXError.h"
+#include "platform/PDXError.h"
 #include "platform/d3d/PRecordingDevice.h"
 #include "support/LogCapture.h"
 

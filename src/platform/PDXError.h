@@ -1,7 +1,8 @@
-// PDXError.h - names and descriptions of DirectX result codes, and the error report.
+// PDXError.h - names and descriptions of the platform layers' result codes, and the error
+// report every layer writes.
 //
-// The graphics layer's codes (D3DERR_*, D3DXERR_*, the common E_* and S_* codes) are known from
-// the start; other platform layers add theirs with DXRegisterErrorStrings.
+// The graphics codes (D3DERR_*, D3DXERR_*) and the common E_* and S_* codes are known from the
+// start; the input and sound layers add theirs with DXRegisterErrorStrings.
 #pragma once
 #include "platform/PWinTypes.h"
 
@@ -18,7 +19,8 @@ struct SPDXErrorString {
 const char* DXGetErrorString9A(HRESULT hr);
 // The code's description; "Unknown error." when it is unknown.
 const char* DXGetErrorDescription9A(HRESULT hr);
-// Adds codes (the table must outlive the program; an entry for a known code replaces it).
+// Adds codes; a code that is known already keeps its first name (the common E_* and S_* codes
+// are shared by every layer). Registering the same table again changes nothing.
 void DXRegisterErrorStrings(const SPDXErrorString* table, size_t count);
 
 // Logs "DXError if %s on line %d\n%s\n%s\n" at level 0 with the source file's path (e.g.

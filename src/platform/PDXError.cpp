@@ -1,4 +1,4 @@
-#include "platform/d3d/PDXError.h"
+#include "platform/PDXError.h"
 
 #include "core/PLog.h"
 #include "platform/d3d/PD3D9Types.h"
@@ -72,13 +72,9 @@ const char* DXGetErrorDescription9A(HRESULT hr)
 
 void DXRegisterErrorStrings(const SPDXErrorString* table, size_t count)
 {
-    for (size_t i = 0; i < count; ++i) {
-        SPDXErrorString* known = const_cast<SPDXErrorString*>(Find(table[i].code));
-        if (known)
-            *known = table[i];
-        else
+    for (size_t i = 0; i < count; ++i)
+        if (!Find(table[i].code))
             Table().push_back(table[i]);
-    }
 }
 
 HRESULT LogDXError(const char* source, int line, HRESULT hr)

@@ -1,0 +1,62 @@
+// PKeyBindings.h - the key bindings of "Actions.cfg": which key sends which action.
+//
+// Three tables: the slot table (256 bindings by scan code, text = action name) that the input
+// task consults every frame; the action map (action name -> binding with the label as text);
+// and the action order (the action names in the order of the file's lines, a repeated name
+// once per line). The file has one line per action, "name;label;key name", read with the
+// shared line reader and the tokenizer (";", double quotes honoured). Fields holding ";" or
+// a double quote are written in quotes, so every key name (the ";" key included) survives a
+// save and a reload.
+#pragma once
+#include "Input/SPKeyBinding.h"
+#include "core/PHashMap.h"
+#include "platform/PWinTypes.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+class CPKeyBindings {
+public:
+    static constexpr int kSlotCount = 256;
+
+    CPKeyBindings();                             // empty tables, every slot unbound
+
+    // Reads the file (loose first, then the game archives) and replaces the tables with it.
+    // 0, or the file's failure result (negative; logged) with the tables untouched.
+    HRESULT Load(const std::string& fileName);
+    // Replaces the tables with the lines of text (length bytes). source names it in log lines.
+    void Parse(const char* text, int length, const std::string& source);
+
+    // Rebinds in the action map only: the action holding keyName (the first in map order)
+    // loses it (code 0, "undefined", still bound); then the action labelled label (the first
+    // in map order) takes keyName and its code, when keyName is a key of the table. The slot
+    // table follows at the next load.
+    void SetAction(const std::string& label, const std::string& keyName);
+
+    // The file's text: "name;label;key name\r\n" per entry of the action order.
+    std::string Format() const;
+    // Writes Format() to the file, plain, keeping the previous file on failure. 0 or E_FAIL.
+    HRESULT Save(const std::string& fileName) const;
+
+    // True once a Load or Parse filled the tables (even with no line).
+    bool IsLoaded() const { return m_loaded; }
+
+    // The slot of a scan code; an unbound default record for codes outside 0..255.
+    const SPKeyBinding& GetSlot(int code) const;
+    // The action map's entry of an action; null when there is none.
+    const SPKeyBinding* FindAction(const std::string& action) const;
+    // The action map's entry of an action, made empty (unbound, no key, no label) when absent.
+    SPKeyBinding& GetActionBinding(const std::string& action);
+    const std::vector<std::string>& GetActionOrder() const { return m_order; }
+
+private:
+    void Clear();
+    void AddLine(const std::string& line, const std::string& source);
+    SPKeyBinding* FindFirst(bool (*match)(const SPKeyBinding&, const std::string&), const std::string& value);
+
+    std::array<SPKeyBinding, kSlotCount> m_slots;
+    CPHashMap<SPKeyBinding>              m_actions;
+    std::vector<std::string>             m_order;
+    bool                                 m_loaded = false;
+};

@@ -1,0 +1,150 @@
+#include "Input/PKeyBindings.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class KeyBindingsTest : public ::testing::Test {
+protected:
+    void Parse(const std::string& text) { bindings.Parse(text.data(), static_cast<int>(text.size()), "test"); }
+    // The action bound to the key's slot; "-" when the slot is unbound.
+    std::string SlotAction(int code) const
+    {
+        const SPKeyBinding& slot = bindings.GetSlot(code);
+        return slot.bound ? slot.text : "-";
+    }
+    std::string KeyOf(const std::string& action) const
+    {
+        const SPKeyBinding* entry = bindings.FindAction(action);
+        return entry ? entry->keyName : "<none>";
+    }
+    CPTempDir     dir;
+    CPLogCapture  log;
+    CPKeyBindings bindings;
+};
+
+TEST_F(KeyBindingsTest, LoadFillsSlotsMapAndOrder)
+{
+    Parse("fire;Fire;Space\r\n"
+          "// a comment line\r\n"
+          "[section]\r\n"
+          "idle1;First idle;undefined\r\n"
+          "idle2;Second idle;undefined\r\n"
+          "fire;Fire again;LCtrl\r\n"
+          "short;Short\r\n"
+          "odd;Odd;Shift;extra\r\n");
+
+    EXPECT_TRUE(bindings.IsLoaded());
+    EXPECT_EQ(bindings.GetActionOrder(),
+              (std::vector<std::string>{"fire", "idle1", "idle2", "fire", "short", "odd"}));
+    EXPECT_EQ(SlotAction(0x39), "fire");         // Space stays bound to the first line's action
+    EXPECT_EQ(SlotAction(0x1D), "fire");
+    EXPECT_EQ(SlotAction(0x00), "idle2");        // "undefined" lines share slot 0, the last wins
+    const SPKeyBinding* fire = bindings.FindAction("fire");
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->text, "Fire again");         // the last line of a repeated action
+    EXPECT_EQ(fire->code, 0x1D);
+    EXPECT_EQ(bindings.FindAction("idle1")->text, "First idle");
+
+    // A key name outside the table binds no slot, is logged, and is kept as written.
+    const SPKeyBinding* odd = bindings.FindAction("odd");
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->keyName, "Shift");
+    EXPECT_TRUE(odd->bound);
+    EXPECT_EQ(KeyOf("short"), "");
+    EXPECT_TRUE(log.Contains("\"Shift\""));
+    for (int code = 0; code < 256; ++code) {
+        if (code != 0x00 && code != 0x1D && code != 0x39) {
+            EXPECT_EQ(SlotAction(code), "-") << code;
+        }
+    }
+
+    EXPECT_EQ(bindings.Format(), "fire;Fire again;LCtrl\r\n"
+                                 "idle1;First idle;undefined\r\n"
+                                 "idle2;Second idle;undefined\r\n"
+                                 "fire;Fire again;LCtrl\r\n"
+                                 "short;Short;\r\n"
+                                 "odd;Odd;Shift\r\n");
+}
+
+TEST_F(KeyBindingsTest, SetActionRebindsTheMapAndTheKeysFollowAfterSaveAndReload)
+{
+    dir.Write("Actions.cfg", "jump;Jump;Space\r\nshoot;Shoot;Enter\r\n");
+    ASSERT_EQ(bindings.Load("Actions.cfg"), S_OK);
+
+    bindings.SetAction("Jump", "Enter");
+    EXPECT_EQ(KeyOf("jump"), "Enter");
+    EXPECT_EQ(bindings.FindAction("jump")->code, 0x1C);
+    EXPECT_EQ(KeyOf("shoot"), "undefined");
+    EXPECT_EQ(bindings.FindAction("shoot")->code, 0x00);
+    EXPECT_TRUE(bindings.FindAction("shoot")->bound);
+    EXPECT_EQ(SlotAction(0x39), "jump");         // the keys still work the old way
+    EXPECT_EQ(SlotAction(0x1C), "shoot");
+
+    ASSERT_EQ(bindings.Save("Actions.cfg"), S_OK);
+    ASSERT_EQ(bindings.Load("actions.cfg"), S_OK);
+    EXPECT_EQ(SlotAction(0x1C), "jump");
+    EXPECT_EQ(SlotAction(0x39), "-");
+    EXPECT_EQ(SlotAction(0x00), "shoot");
+    EXPECT_EQ(dir.Read("Actions.cfg"), "jump;Jump;Enter\r\nshoot;Shoot;undefined\r\n");
+}
+
+TEST_F(KeyBindingsTest, SetActionWithAnUnknownLabelOrKeyOnlyFreesTheKey)
+{
+    Parse("jump;Jump;Space\r\nshoot;Shoot;Enter\r\n");
+    bindings.SetAction("Nobody", "Enter");       // the key is freed, nobody takes it
+    EXPECT_EQ(KeyOf("shoot"), "undefined");
+    EXPECT_EQ(KeyOf("jump"), "Space");
+
+    bindings.SetAction("Jump", "NoSuchKey");     // nothing holds it, nothing takes it
+    EXPECT_EQ(KeyOf("jump"), "Space");
+}
+
+TEST_F(KeyBindingsTest, EveryKeyNameAndOddLabelSurvivesSaveAndReload)
+{
+    const std::vector<std::string> keys = {",", "Numpad ,", "\\", "'", "NumPad 8", "`", "="};
+    std::string text;
+    for (size_t i = 0; i < keys.size(); ++i)
+        text += "a" + std::to_string(i) + ";Label " + std::to_string(i) + ";W\r\n";
+    const std::string quotedLine = "quoted;\"Say \"\"hi\"\"; a;b\";\";\"\r\n"; // the ";" key
+    text += quotedLine;
+    Parse(text);
+    for (size_t i = 0; i < keys.size(); ++i)
+        bindings.SetAction("Label " + std::to_string(i), keys[i]);
+    const std::string saved = bindings.Format();
+
+    ASSERT_EQ(bindings.Save("Actions.cfg"), S_OK);
+    CPKeyBindings reloaded;
+    ASSERT_EQ(reloaded.Load("Actions.cfg"), S_OK);
+    EXPECT_EQ(reloaded.Format(), saved);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const std::string action = "a" + std::to_string(i);
+        EXPECT_EQ(reloaded.FindAction(action)->keyName, keys[i]);
+        EXPECT_EQ(reloaded.GetSlot(reloaded.FindAction(action)->code).text, action) << keys[i];
+    }
+    ASSERT_NE(reloaded.FindAction("quoted"), nullptr);
+    EXPECT_EQ(reloaded.FindAction("quoted")->text, "Say \"hi\"; a;b");
+    EXPECT_EQ(reloaded.FindAction("quoted")->keyName, ";");
+    EXPECT_EQ(reloaded.GetSlot(0x27).text, "quoted");
+    EXPECT_NE(saved.find(quotedLine), std::string::npos) << saved;
+}
+
+TEST_F(KeyBindingsTest, AMissingFileLeavesTheTablesAndSaysSo)
+{
+    Parse("fire;Fire;Space\r\n");
+    EXPECT_LT(bindings.Load("Actions.cfg"), 0);
+    EXPECT_TRUE(log.Contains("Actions.cfg"));
+    EXPECT_EQ(SlotAction(0x39), "fire");
+    EXPECT_EQ(bindings.GetActionOrder().size(), 1u);
+
+    CPKeyBindings never;
+    EXPECT_LT(never.Load("Actions.cfg"), 0);
+    EXPECT_FALSE(never.IsLoaded());
+}
+
+} // namespace
