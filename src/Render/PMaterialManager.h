@@ -1,13 +1,37 @@
-// PMaterialManager.h - shares materials and files them in the render queue.
+// PMaterialManager.h - shares materials by layer, effect file and texture files, and owns the
+// effect and texture caches below them.
 //
-// (The start-up shape only: created and deleted by the shell; the inside comes with its own
-// part of the engine.)
+// The list of materials holds plain pointers in creation order and no references: whoever
+// asked for a material owns it, and a material leaves the list in its destructor.
 #pragma once
+#include "Render/PMaterial.h"
+#include "core/PPtr.h"
 #include "core/PSingleton.h"
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
 
 class CPMaterialManager : public CPSingleton<CPMaterialManager> {
 public:
-    virtual ~CPMaterialManager() = default;
+    CPMaterialManager();                         // makes the texture manager, then the effect manager
+    virtual ~CPMaterialManager();                // deletes them in the same order; materials stay
 
-    void ClearItemLists() {}                     // empties every material's per-frame items
+    // The material of that layer, effect file (compared byte for byte) and texture files in
+    // that order (may be empty). Two requests share a material exactly when the layers are
+    // equal and they resolve to the same effect and texture block. Never empty.
+    CPPtr<CPMaterial> GetMaterial(int32_t layer, const std::string& effectName,
+                                  std::vector<std::string> textureNames);
+
+    // Empties the item list of every material; the kernel calls it when its main loop ends.
+    void ClearItemLists();
+
+    // Erases this material from the list; called by its destructor.
+    void RemoveMaterial(const CPMaterial* material);
+
+    size_t GetMaterialCount() const { return m_materials.size(); }
+
+private:
+    std::list<CPMaterial*> m_materials;          // in creation order
 };

@@ -1,27 +1,552 @@
 #include "Render/PRender.h"
 
+#include "Render/IPDeviceResource.h"
+#include "Render/PMaterialManager.h"
+#include "core/PConfig.h"
+#include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
-#include "platform/PGLContext.h"
+#include "core/PLog.h"
+#include "platform/IPAppWindow.h"
+#include "platform/PDXError.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const kSource = "Render\\PRender";
+constexpr int kLineStart = 91;                   // the lines of the DirectX error reports
+constexpr int kLineWindowed = 594;
+constexpr int kLineFullScreen = 703;
+
+constexpr D3DCOLOR kBlack = 0xFF000000;
+constexpr DWORD    kClearFlags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
+constexpr DWORD    kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+const char* const  kShadowEffect = "shad.fx";
+constexpr int      kMaxMeshVertices = 65536;
+
+// Full-screen back-buffer candidates, best first.
+const D3DFORMAT k16BitFormats[] = {D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5};
+const D3DFORMAT k32BitFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8};
+
+// One device state to set: a render state, a state of texture stage `index`, a state of
+// sampler `index`, or the vertex format (value).
+struct SPStateStep {
+    enum EPKind { Render, Stage, Sampler, Fvf } kind;
+    DWORD index;
+    DWORD state;
+    DWORD value;
+};
+
+void ApplySteps(IDirect3DDevice9* device, std::initializer_list<SPStateStep> steps)
+{
+    for (const SPStateStep& s : steps) {
+        switch (s.kind) {
+        case SPStateStep::Render:  device->SetRenderState(D3DRENDERSTATETYPE(s.state), s.value); break;
+        case SPStateStep::Stage:   device->SetTextureStageState(s.index, D3DTEXTURESTAGESTATETYPE(s.state), s.value); break;
+        case SPStateStep::Sampler: device->SetSamplerState(s.index, D3DSAMPLERSTATETYPE(s.state), s.value); break;
+        case SPStateStep::Fvf:     device->SetFVF(s.value); break;
+        }
+    }
+}
+
+constexpr SPStateStep RS(D3DRENDERSTATETYPE state, DWORD value) { return {SPStateStep::Render, 0, DWORD(state), value}; }
+constexpr SPStateStep TS(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value)
+{
+    return {SPStateStep::Stage, stage, DWORD(state), value};
+}
+constexpr SPStateStep SS(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD value)
+{
+    return {SPStateStep::Sampler, sampler, DWORD(state), value};
+}
+constexpr SPStateStep FVF(DWORD fvf) { return {SPStateStep::Fvf, 0, 0, fvf}; }
+
+// The vertex of the fade quad: pre-transformed position, colour, one coordinate pair.
+struct SPScreenVertex {
+    float    x, y, z, rhw;
+    D3DCOLOR colour;
+    float    u, v;
+};
+static_assert(sizeof(SPScreenVertex) == 28, "the screen vertex is 28 bytes");
+
+D3DXMATRIX Identity()
+{
+    D3DXMATRIX m;
+    return *D3DXMatrixIdentity(&m);
+}
+
+std::string LowerCase(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The native window of the kernel; null when there is none.
+void* KernelWindow()
+{
+    CPKernel* kernel = CPKernel::GetInstance();
+    IPAppWindow* window = kernel ? kernel->GetWindow() : nullptr;
+    return window ? window->GetNativeHandle() : nullptr;
+}
+
+} // namespace
 
 CPRender::CPRender() = default;
-CPRender::~CPRender() = default;
+
+CPRender::~CPRender()
+{
+    ClearQueue();
+    m_shadowMaterial.Reset();
+    m_meshes.Clear();
+    ReleaseDevice();
+}
+
+IDirect3DDevice9* CPRender::GetCurrentDevice()
+{
+    CPRender* render = GetInstance();
+    return render ? render->m_device : nullptr;
+}
+
+D3DXMATRIX CPRender::GetDefaultView()
+{
+    const D3DXVECTOR3 eye(0.0f, 0.0f, 14.5f), at(0.0f, 0.0f, 0.0f), up(0.0f, -1.0f, 0.0f);
+    D3DXMATRIX view;
+    return *D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+}
+
+D3DXMATRIX CPRender::GetDefaultProjection()
+{
+    D3DXMATRIX projection;
+    return *D3DXMatrixPerspectiveFovLH(&projection, 1.0995574f, 4.0f / 3.0f, 0.1f, 1000.0f);
+}
+
+// ---- start and stop -------------------------------------------------------------------------
 
 bool CPRender::Start()
 {
     if (IsRunning())
         return false;
-    CPKernel* kernel = CPKernel::GetInstance();
-    m_context = CPGLContext::Create(kernel ? kernel->GetWindow() : nullptr);
-    if (!m_context)
+    GetLog().Printf(0, "Инициализация рендеринга");
+    if (!KernelWindow()) {
+        GetLog().Printf(0, "Render: no window to draw in, the device is not created");
         return false;
+    }
+    m_d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    if (!m_d3d)
+        return false;
+    const HRESULT hr = CreateDevice();
+    if (FAILED(hr)) {
+        LogDXError(kSource, kLineStart, hr);
+        ReleaseDevice();
+        return false;
+    }
+    CreateStatisticsFont();
+    char mode[48];
+    std::snprintf(mode, sizeof(mode), "%dx%dx%d", g_screenWidth, g_screenHeight, g_screenBPP);
+    m_modeText = mode;
+    // The render block and its batching buffer are made here once batching exists.
+    SetupDeviceState();
+    D3DCAPS9 caps = {};
+    m_d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps);
+    m_shadersAvailable = caps.PixelShaderVersion >= D3DPS_VERSION(2, 0);   // bloom starts here with them
+    if (CPMaterialManager* materials = CPMaterialManager::GetInstance())
+        m_shadowMaterial = materials->GetMaterial(kShadowLayer, kShadowEffect, {});
     return IPTask::Start();
 }
 
-void CPRender::Execute()
+// Bold, 16 pixels high, the default face. Without it the statistics are simply not drawn.
+void CPRender::CreateStatisticsFont()
 {
-    m_context->ClearAndPresent();
+    D3DXFONT_DESCA font = {};
+    font.Height = 16;
+    font.Weight = 700;
+    font.Quality = 2;
+    font.PitchAndFamily = 1;
+    D3DXCreateFontIndirectA(m_device, &font, &m_font);
 }
+
+void CPRender::Stop()
+{
+    ReleaseDevice();
+    IPTask::Stop();
+}
+
+void CPRender::ReleaseDevice()
+{
+    if (m_font)
+        m_font->Release();
+    if (m_device)
+        m_device->Release();
+    if (m_d3d)
+        m_d3d->Release();
+    m_font = nullptr;
+    m_device = nullptr;
+    m_d3d = nullptr;
+}
+
+HRESULT CPRender::ChooseFullScreenFormat(D3DFORMAT& format) const
+{
+    auto firstAccepted = [this](const auto& candidates) {
+        for (D3DFORMAT candidate : candidates)
+            if (SUCCEEDED(m_d3d->CheckDeviceType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, candidate, candidate, FALSE)))
+                return candidate;
+        return D3DFMT_UNKNOWN;
+    };
+    D3DFORMAT format16 = firstAccepted(k16BitFormats);
+    D3DFORMAT format32 = firstAccepted(k32BitFormats);
+    if (format16 == D3DFMT_UNKNOWN && format32 == D3DFMT_UNKNOWN) {
+        GetLog().Printf(0, "Cannot found backbuffer format\n");
+        return E_FAIL;
+    }
+    // Each depth falls back to the other's choice, never to a format the adapter refused.
+    if (format16 == D3DFMT_UNKNOWN)
+        format16 = format32;
+    if (format32 == D3DFMT_UNKNOWN)
+        format32 = format16;
+    format = g_screenBPP == 16 ? format16 : format32;
+    return S_OK;
+}
+
+HRESULT CPRender::CreateDevice()
+{
+    D3DPRESENT_PARAMETERS& pp = m_presentParameters;
+    std::memset(&pp, 0, sizeof(pp));
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D16;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.BackBufferWidth = UINT(g_screenWidth);
+    pp.BackBufferHeight = UINT(g_screenHeight);
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    pp.hDeviceWindow = KernelWindow();
+    const bool windowed = g_fullScreen == 0;
+    if (windowed) {
+        pp.Windowed = TRUE;
+        pp.BackBufferFormat = D3DFMT_UNKNOWN;    // the desktop's
+    } else {
+        const HRESULT chosen = ChooseFullScreenFormat(pp.BackBufferFormat);
+        if (FAILED(chosen))
+            return chosen;
+        pp.Windowed = FALSE;
+        pp.MultiSampleType = D3DMULTISAMPLE_NONE;
+        pp.Flags = D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
+        pp.FullScreen_RefreshRateInHz = D3DPRESENT_RATE_DEFAULT;
+    }
+    const HRESULT hr = m_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, pp.hDeviceWindow, m_creationFlags,
+                                           &pp, &m_device);
+    if (FAILED(hr))
+        return LogDXError(kSource, windowed ? kLineWindowed : kLineFullScreen, hr);
+    ShowBlackFrame();
+    return hr;
+}
+
+void CPRender::ShowBlackFrame()
+{
+    m_device->BeginScene();
+    m_device->Clear(0, nullptr, kClearFlags, kBlack, 1.0f, 0);
+    m_device->EndScene();
+    m_device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+void CPRender::SetupDeviceState()
+{
+    const D3DXMATRIX view = GetDefaultView();
+    const D3DXMATRIX projection = GetDefaultProjection();
+    m_device->SetTransform(D3DTS_VIEW, &view);
+    m_device->SetTransform(D3DTS_PROJECTION, &projection);
+    ApplySteps(m_device, {
+        SS(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR), SS(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR),
+        SS(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR), SS(1, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR),
+        SS(1, D3DSAMP_MINFILTER, D3DTEXF_LINEAR), SS(1, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR),
+        TS(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE), TS(0, D3DTSS_COLORARG1, D3DTA_TEXTURE),
+        TS(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE), TS(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE),
+        TS(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE),
+        RS(D3DRS_ZFUNC, D3DCMP_LESSEQUAL), RS(D3DRS_DITHERENABLE, FALSE), RS(D3DRS_CLIPPING, TRUE),
+        RS(D3DRS_CULLMODE, D3DCULL_CCW), RS(D3DRS_AMBIENT, 0xFF787878),
+        FVF(kVertexFvf),
+        TS(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE), TS(1, D3DTSS_COLORARG1, D3DTA_TEXTURE),
+        TS(1, D3DTSS_COLORARG2, D3DTA_CURRENT), TS(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE),
+        TS(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT),
+    });
+    D3DMATERIAL9 material = {};
+    material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+    material.Specular = {0.5f, 0.5f, 0.5f, 1.0f};
+    material.Power = 10.0f;
+    m_device->SetMaterial(&material);
+    ApplySteps(m_device, {RS(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL),
+                          RS(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL),
+                          RS(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL)});
+    // Layers from 195 on draw in screen pixels, y downwards.
+    CPPtr<CPBaseCamera> screen(new CPBaseCamera);
+    D3DXMATRIX ortho;
+    screen->SetMatrix(*D3DXMatrixOrthoOffCenterLH(&ortho, 0.0f, float(g_screenWidth), float(g_screenHeight), 0.0f,
+                                                  0.0f, 1.0f));
+    SetLayerCamera(kScreenLayer, screen);
+}
+
+// ---- reset ----------------------------------------------------------------------------------
 
 void CPRender::ResetDevice()
 {
+    IPDeviceResource::NotifyLostDevice();
+    if (!m_device)
+        return;
+    if (m_font)
+        m_font->OnLostDevice();
+    if (FAILED(m_device->Reset(&m_presentParameters))) {
+        m_lightCount = 0;
+        return;
+    }
+    IPDeviceResource::NotifyResetDevice();
+    if (m_font)
+        m_font->OnResetDevice();
+    SetupDeviceState();
+}
+
+// ---- lights, fade, meshes -------------------------------------------------------------------
+
+void CPRender::AddLight(const D3DLIGHT9& light)
+{
+    if (m_lightCount < kMaxLights)
+        m_lights[m_lightCount++] = light;
+}
+
+void CPRender::SetFade(float value)
+{
+    value = value > 0.0f ? std::min(value, 1.0f) : 0.0f;   // not a number: 0
+    m_fadeLevel = float(m_fadeRange) * value;
+}
+
+D3DCOLOR CPRender::GetFadeColour() const { return D3DCOLOR(std::max(0, int(255.0f - m_fadeLevel))) << 24; }
+
+SPMesh* CPRender::CreateMesh(const std::string& name, const SPVertex* vertices, const uint16_t* indices,
+                             int vertexCount, int indexCount)
+{
+    const std::string key = LowerCase(name);
+    if (std::unique_ptr<SPMesh>* found = m_meshes.Find(key))
+        return found->get();
+    // 16-bit indices reach at most kMaxMeshVertices vertices; more would only overflow sizes.
+    if (!m_device || !vertices || !indices || vertexCount <= 0 || indexCount <= 0 || vertexCount > kMaxMeshVertices) {
+        GetLog().Printf(0, "Render: mesh \"%s\" refused: %d vertices, %d indices%s", name.c_str(), vertexCount,
+                        indexCount, m_device ? "" : ", no device");
+        return nullptr;
+    }
+    auto mesh = std::make_unique<SPMesh>();
+    mesh->vertices.assign(vertices, vertices + vertexCount);
+    mesh->indices.assign(indices, indices + indexCount);
+    const UINT vertexBytes = UINT(vertexCount) * sizeof(SPVertex);
+    const UINT indexBytes = UINT(indexCount) * sizeof(uint16_t);
+    void* vertexData = nullptr;
+    void* indexData = nullptr;
+    HRESULT hr = m_device->CreateVertexBuffer(vertexBytes, D3DUSAGE_WRITEONLY, kVertexFvf, D3DPOOL_MANAGED,
+                                              &mesh->vertexBuffer, nullptr);
+    if (SUCCEEDED(hr))
+        hr = m_device->CreateIndexBuffer(indexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                         &mesh->indexBuffer, nullptr);
+    if (SUCCEEDED(hr) && SUCCEEDED(hr = mesh->vertexBuffer->Lock(0, vertexBytes, &vertexData, 0))) {
+        std::memcpy(vertexData, vertices, vertexBytes);
+        mesh->vertexBuffer->Unlock();
+    }
+    if (SUCCEEDED(hr) && SUCCEEDED(hr = mesh->indexBuffer->Lock(0, indexBytes, &indexData, 0))) {
+        std::memcpy(indexData, indices, indexBytes);
+        mesh->indexBuffer->Unlock();
+    }
+    if (FAILED(hr)) {
+        GetLog().Printf(0, "Render: the device refused the buffers of mesh \"%s\"", name.c_str());
+        return nullptr;
+    }
+    mesh->vertexCount = vertexCount;
+    mesh->triangleCount = indexCount / 3;
+    SPMesh* made = mesh.get();
+    m_meshes.Set(key, std::move(mesh));
+    return made;
+}
+
+// ---- the render queue -----------------------------------------------------------------------
+
+CPLayerNode& CPRender::FindOrCreateLayer(int32_t key) { return m_layers.try_emplace(key, key).first->second; }
+
+const CPLayerNode* CPRender::FindLayer(int32_t key) const
+{
+    auto it = m_layers.find(key);
+    return it != m_layers.end() ? &it->second : nullptr;
+}
+
+bool CPRender::RegisterMaterial(CPMaterial* material)
+{
+    CPEffect* effect = material->GetEffect();
+    CPTextureBlock* block = material->GetTextureBlock();
+    if (!effect || !block) {
+        GetLog().Printf(0, "Render: a material without effect or textures cannot be drawn");
+        return false;
+    }
+    CPLayerNode& layer = FindOrCreateLayer(material->GetLayer());
+    CPEffectNode& effectNode = layer.FindOrCreate(effect);
+    CPTextureNode& textureNode = effectNode.FindOrCreate(block);
+    if (textureNode.GetCount() > 0 && textureNode.GetMaterial() != material) {
+        GetLog().Printf(0, "Render: layer %d already draws effect %s with these textures through another material",
+                        int(material->GetLayer()), effect->GetName().c_str());
+        return false;
+    }
+    layer.AddCount(1);
+    effectNode.AddCount(1);
+    if (effectNode.GetCount() == 1)
+        effectNode.Take(effect);
+    textureNode.AddCount(1);
+    if (textureNode.GetCount() == 1)
+        textureNode.Take(block, material);
+    return true;
+}
+
+void CPRender::SetLayerCamera(int32_t key, CPPtr<CPBaseCamera> camera)
+{
+    CPLayerNode& layer = FindOrCreateLayer(key);
+    layer.AddCount(1);
+    layer.SetCamera(camera.Get());
+}
+
+void CPRender::SetLayerMatrix(const D3DXMATRIX& matrix, int32_t key)
+{
+    CPLayerNode& layer = FindOrCreateLayer(key);
+    layer.AddCount(1);
+    layer.SetMatrix(matrix);
+}
+
+void CPRender::ClearQueue()
+{
+    for (auto& [key, layer] : m_layers)
+        for (auto& [effect, effectNode] : layer.GetEffectNodes())
+            for (auto& [block, textureNode] : effectNode.GetTextureNodes())
+                textureNode.Unregister();
+    m_layers.clear();
+}
+
+// ---- the frame ------------------------------------------------------------------------------
+
+void CPRender::Execute()
+{
+    if (!m_device)
+        return;
+    if (FAILED(m_device->TestCooperativeLevel())) {
+        m_lightCount = 0;                        // lost: the reset comes from the window
+        return;
+    }
+    SetFrameTransforms();
+    m_device->BeginScene();
+    m_device->Clear(0, nullptr, kClearFlags, kBlack, 1.0f, 0);
+    EnableLights();
+    for (auto& [key, layer] : m_layers)
+        DrawLayer(layer);
+    m_lightCount = 0;
+    if (m_fadeLevel < float(m_fadeRange))
+        DrawFadeQuad();
+    m_device->EndScene();
+    m_device->Present(nullptr, nullptr, nullptr, nullptr);   // a loss shows at the next frame
+}
+
+void CPRender::SetFrameTransforms()
+{
+    const D3DXMATRIX world = Identity();
+    const D3DXMATRIX view = GetDefaultView();
+    const D3DXMATRIX projection = GetDefaultProjection();
+    m_device->SetTransform(D3DTS_WORLD, &world);
+    m_device->SetTransform(D3DTS_VIEW, &view);
+    m_device->SetTransform(D3DTS_PROJECTION, &projection);
+}
+
+void CPRender::EnableLights()
+{
+    for (int i = 0; i < kMaxLights; ++i) {
+        if (i < m_lightCount)
+            m_device->SetLight(DWORD(i), &m_lights[i]);
+        m_device->LightEnable(DWORD(i), i < m_lightCount ? TRUE : FALSE);
+    }
+}
+
+void CPRender::DrawLayer(CPLayerNode& layer)
+{
+    if (layer.GetCount() < 1)
+        return;
+    if (CPBaseCamera* camera = layer.GetCamera()) {
+        m_device->SetTransform(D3DTS_VIEW, &camera->GetViewMatrix());
+        m_device->SetTransform(D3DTS_PROJECTION, &camera->GetProjectionMatrix());
+    }
+    if (layer.HasMatrix())
+        m_device->SetTransform(D3DTS_WORLD, &layer.GetMatrix());
+    layer.SetLastFrame(int32_t(g_frameCounter));
+    CPLayerNode::EffectNodes& nodes = layer.GetEffectNodes();
+    for (auto it = nodes.begin(); it != nodes.end();) {
+        CPEffectNode& node = it->second;
+        if (node.GetCount() >= 1)
+            DrawEffectNode(layer, node);
+        else if (node.IsIdle(g_frameCounter)) {
+            it = nodes.erase(it);
+            continue;
+        }
+        ++it;
+    }
+}
+
+// The texture nodes are walked even when the effect cannot begin (or has no compiled effect),
+// so that their items are emptied every frame and idle nodes still leave.
+void CPRender::DrawEffectNode(CPLayerNode& layer, CPEffectNode& node)
+{
+    CPEffect* effect = node.GetEffect();
+    ID3DXEffect* fx = effect->GetEffect();
+    UINT passes = 0;
+    const bool begun = fx && SUCCEEDED(fx->Begin(&passes, 0));
+    if (begun)
+        node.SetLastFrame(int32_t(g_frameCounter));
+    CPEffectNode::TextureNodes& textures = node.GetTextureNodes();
+    for (auto it = textures.begin(); it != textures.end();) {
+        CPTextureNode& textureNode = it->second;
+        CPMaterial* material = textureNode.GetMaterial();
+        if (material->GetItems().empty()) {
+            if (textureNode.IsIdle(g_frameCounter)) {
+                textureNode.Unregister();
+                it = textures.erase(it);
+                node.AddCount(-1);
+                layer.AddCount(-1);
+                continue;
+            }
+        } else {
+            if (begun) {
+                effect->SetTextures(textureNode.GetTextureBlock());
+                textureNode.SetLastFrame(int32_t(g_frameCounter));
+                // The material's batches are drawn here, pass by pass, once batching exists.
+            }
+            material->ClearItems();
+        }
+        ++it;
+    }
+    if (begun)
+        fx->End();
+}
+
+void CPRender::DrawFadeQuad()
+{
+    const D3DCOLOR c = GetFadeColour();
+    const float w = float(g_screenWidth), h = float(g_screenHeight);
+    const SPScreenVertex quad[4] = {
+        {w - 0.5f, -0.5f, 1.0f, 1.0f, c, 1.0f, 0.0f},
+        {w - 0.5f, h - 0.5f, 1.0f, 1.0f, c, 1.0f, 1.0f},
+        {-0.5f, -0.5f, 1.0f, 1.0f, c, 0.0f, 0.0f},
+        {-0.5f, h - 0.5f, 1.0f, 1.0f, c, 0.0f, 1.0f},
+    };
+    ApplySteps(m_device, {
+        TS(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2), RS(D3DRS_ZENABLE, D3DZB_FALSE), RS(D3DRS_LIGHTING, FALSE),
+        RS(D3DRS_ZWRITEENABLE, FALSE), FVF(kScreenFvf), TS(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2),
+        RS(D3DRS_CULLMODE, D3DCULL_NONE), RS(D3DRS_ALPHABLENDENABLE, TRUE), RS(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA),
+        RS(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA),
+    });
+    m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SPScreenVertex));
+    ApplySteps(m_device, {
+        RS(D3DRS_ZENABLE, D3DZB_TRUE), RS(D3DRS_LIGHTING, TRUE), RS(D3DRS_ZWRITEENABLE, TRUE), FVF(kVertexFvf),
+        TS(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE), TS(0, D3DTSS_COLOROP, D3DTOP_MODULATE),
+        RS(D3DRS_ALPHABLENDENABLE, FALSE), RS(D3DRS_CULLMODE, D3DCULL_CCW),
+    });
 }

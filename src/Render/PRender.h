@@ -1,27 +1,136 @@
-// PRender.h - the render device task: draws every frame, last in the pass.
+// PRender.h - the render device task: owns the Direct3D device, the render queue of layers,
+// the static meshes, the frame's lights and the screen fade, and draws every frame, last in
+// the pass (the shell gives it priority 10000).
 //
-// (The start-up shape only; the inside comes with its own part of the engine.)
+// Start creates the device for the kernel's window (windowed or full screen from the
+// configuration) and everything that depends on it; no window, no device. Every other part of
+// the renderer reaches the device through GetDevice (or GetCurrentDevice when a renderer may
+// not exist). The window procedure calls ResetDevice after the window is restored or
+// activated; registered device resources are told before and after.
+//
+// Layers are drawn in ascending key order. A layer with a camera sets the view and projection
+// for itself and for the later layers of the same frame without one; every frame starts from
+// the default camera, so a camera never carries over from one frame into the next.
 #pragma once
+#include "Render/PBaseCamera.h"
+#include "Render/PLayerNode.h"
+#include "Render/PMaterial.h"
+#include "Render/SPMesh.h"
 #include "core/IPTask.h"
+#include "core/PHashMap.h"
+#include "core/PPtr.h"
 #include "core/PSingleton.h"
+#include "platform/d3d/PD3DX9.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
-
-class CPGLContext;
+#include <string>
 
 class CPRender : public IPTask, public CPSingleton<CPRender> {
 public:
-    // Creates the device for the kernel's window; false when it cannot.
+    using Layers = std::map<int32_t, CPLayerNode>;
+
+    static constexpr int     kMaxLights = 30;    // lights kept per frame; more are dropped
+    static constexpr int32_t kScreenLayer = 195; // from here on layers draw in screen pixels
+    static constexpr int32_t kShadowLayer = 16;
+
+    CPRender();                                  // not faded, no device
+    ~CPRender() override;                        // releases the queue, the meshes and the device
+
+    // Creates the Direct3D object and the device, the statistics font, the device states and
+    // the shadow material. false (and nothing kept) when already running, without a window,
+    // without a Direct3D object, or when no device can be made (logged).
     bool Start() override;
+    // One frame: lights, the layers in key order, the fade, then Present. Nothing is drawn
+    // while the device is lost; the frame's lights are dropped.
     void Execute() override;
+    void Stop() override;                        // releases the font, the device, the Direct3D object
     int  GetTaskType() const override { return kTaskTypeSystem; }
     int  GetSize() const override { return sizeof(*this); }
     std::string GetClassName() const override { return "CPRender"; }
 
-    CPRender();
-    ~CPRender() override;
-    void ResetDevice();                          // after the window was restored or activated
+    // The device without a reference; null before Start and after Stop.
+    IDirect3DDevice9* GetDevice() const { return m_device; }
+    // The device of the renderer that exists; null when there is none.
+    static IDirect3DDevice9* GetCurrentDevice();
+    // The material of layer 16, "shad.fx", no textures; empty before Start.
+    CPPtr<CPMaterial> GetShadowMaterial() const { return m_shadowMaterial; }
+    // "<width>x<height>x<depth>" of the configuration, written by Start.
+    const std::string& GetModeText() const { return m_modeText; }
+    // The adapter runs pixel shaders of version 2.0 or higher (bloom uses them).
+    bool AreShadersAvailable() const { return m_shadersAvailable; }
+    // The parameters of the device creation, reused by every reset.
+    const D3DPRESENT_PARAMETERS& GetPresentParameters() const { return m_presentParameters; }
+
+    // Queues a light for this frame; the 31st and later lights of a frame are dropped silently.
+    void AddLight(const D3DLIGHT9& light);
+    int  GetLightCount() const { return m_lightCount; }
+    const D3DLIGHT9& GetLight(int index) const { return m_lights[index]; } // index < count
+
+    // Fades the screen: 1 (or more) shows it, 0 (or less, or not a number) blacks it out.
+    void  SetFade(float value);
+    float GetFadeLevel() const { return m_fadeLevel; } // 0 .. GetFadeRange(); the range: no fade
+    int   GetFadeRange() const { return m_fadeRange; }
+    // The colour of the fade quad, drawn while the level is below the range: black with alpha
+    // 255 - level, truncated (0 at 255.5, 127 at 128, 255 at 0).
+    D3DCOLOR GetFadeColour() const;
+
+    // The static mesh of that name (letter case ignored), built on the first request from the
+    // arrays (which later requests ignore). Owned by the renderer. Null (logged, not kept)
+    // when the arrays are empty or missing or the device refuses a buffer.
+    SPMesh* CreateMesh(const std::string& name, const SPVertex* vertices, const uint16_t* indices,
+                       int vertexCount, int indexCount);
+
+    // Files a material under its layer, effect and texture block; CPMaterial::Add calls it for
+    // a material that is not queued. false (logged) for a material without effect or texture
+    // block, or one whose place another material already holds.
+    bool RegisterMaterial(CPMaterial* material);
+    // The camera (counted, may be empty) of a layer, made when absent; the layer then draws
+    // even without materials.
+    void SetLayerCamera(int32_t key, CPPtr<CPBaseCamera> camera);
+    // The world matrix of a layer, made when absent.
+    void SetLayerMatrix(const D3DXMATRIX& matrix, int32_t key);
+    const Layers& GetLayers() const { return m_layers; }
+    const CPLayerNode* FindLayer(int32_t key) const; // null when absent
+
+    // Tells every device resource of the loss, resets the device with the creation's
+    // parameters and, when that succeeds, tells them of the reset and sets the states up again.
+    // A failed reset drops the frame's lights and leaves the device lost until the next one.
+    void ResetDevice();
+
+    // The transforms that stand for every layer of a frame drawn before the first camera.
+    static D3DXMATRIX GetDefaultView();
+    static D3DXMATRIX GetDefaultProjection();
 
 private:
-    std::unique_ptr<CPGLContext> m_context;
+    HRESULT CreateDevice();                      // fills the present parameters
+    HRESULT ChooseFullScreenFormat(D3DFORMAT& format) const;
+    void    ShowBlackFrame();
+    void    CreateStatisticsFont();
+    void    SetupDeviceState();
+    void    ReleaseDevice();
+    void    ClearQueue();                        // every material leaves the queue
+
+    void SetFrameTransforms();                   // world identity, the default camera
+    void EnableLights();
+    void DrawLayer(CPLayerNode& layer);
+    void DrawEffectNode(CPLayerNode& layer, CPEffectNode& node);
+    void DrawFadeQuad();
+    CPLayerNode& FindOrCreateLayer(int32_t key);
+
+    bool                   m_shadersAvailable = false;
+    CPHashMap<std::unique_ptr<SPMesh>> m_meshes; // by lower-case name
+    CPPtr<CPMaterial>      m_shadowMaterial;
+    D3DLIGHT9              m_lights[kMaxLights] = {};
+    int                    m_lightCount = 0;
+    D3DPRESENT_PARAMETERS  m_presentParameters = {};
+    IDirect3D9*            m_d3d = nullptr;      // one reference
+    IDirect3DDevice9*      m_device = nullptr;   // one reference
+    DWORD                  m_creationFlags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    Layers                 m_layers;             // the render queue
+    std::string            m_modeText;
+    ID3DXFont*             m_font = nullptr;     // the statistics font; one reference
+    float                  m_fadeLevel = 256.0f;
+    int                    m_fadeRange = 256;
 };

@@ -106,9 +106,8 @@ void CPScriptManager::SendCommandToCategory(const std::string& category, const s
         script->Deliver(built);
 }
 
-void CPScriptManager::SendCommandToScript(CPPtr<CPLuaScript> script, const std::string& command,
+bool CPScriptManager::SendCommandToScript(CPPtr<CPLuaScript> script, const std::string& command,
                                           const std::string& params)
 {
-    if (script)
-        script->Deliver(MakeCommand(command, params));
+    return script && script->Deliver(MakeCommand(command, params));
 }

@@ -28,7 +28,8 @@ public:
     void SendCommand(const std::string& script, const std::string& command, const std::string& params);
     void SendCommandToCategory(const std::string& category, const std::string& command,
                                const std::string& params);
-    void SendCommandToScript(CPPtr<CPLuaScript> script, const std::string& command,
+    // To the script held by the pointer; true when it queued the command.
+    bool SendCommandToScript(CPPtr<CPLuaScript> script, const std::string& command,
                              const std::string& params);
 
     // A command with the parameter text split at "," (quotes honoured; empty text: none).

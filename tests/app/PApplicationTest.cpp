@@ -3,6 +3,7 @@
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
 #include "interface/PFontManager.h"
+#include "platform/d3d/PD3DBackend.h"
 #include "script/PScriptManager.h"
 #include "support/FakePlatform.h"
 #include "support/LogCapture.h"
@@ -42,6 +43,7 @@ protected:
     void SetUp() override
     {
         game.Write("Actions.cfg", "forward;Forward;W\r\n");
+        CPD3DBackend::SetType(EPD3DBackend::Recording);   // the renderer's device draws nothing
         g_appActive = true;
         g_appExiting = false;
     }
@@ -50,6 +52,7 @@ protected:
         delete CPScriptManager::GetInstance();  // left alive by the shortened shut-downs
         DestroyAppWindow();
         IPMMObject::DeleteReleasedObjects();
+        CPD3DBackend::Reset();
         g_appActive = true;
         g_appExiting = false;
     }
@@ -89,11 +92,15 @@ TEST_F(ApplicationTest, StartsTasksInOrderRunsAndHandsOverAtExit)
 
 TEST_F(ApplicationTest, RefusedRendererShutsDownWithoutRunning)
 {
-    CPScriptedWindow* window = platform.PrepareWindow(false);   // nothing to draw in
+    CPScriptedWindow* window = platform.PrepareWindow(true);
+    if (!window->GetNativeHandle())
+        GTEST_SKIP() << "no off-screen window on this machine";
+    CPD3DBackend::Fail(EPD3DFault::CreateDevice);                // no device for this window
 
     EXPECT_EQ(GameMain(), 0);
 
     EXPECT_EQ(window->PumpCount(), 0);           // the main loop never ran
+    EXPECT_TRUE(log.Contains("DXError if Render\\PRender on line 91"));
     EXPECT_TRUE(log.Contains("Vertices size - 0"));
     EXPECT_EQ(CPKernel::GetInstance(), nullptr);
     EXPECT_NE(CPScriptManager::GetInstance(), nullptr);  // not deleted on this path
@@ -130,8 +137,9 @@ TEST_F(ApplicationTest, MinimiseAndFocusPauseAndResume)
         if (pump % 2 == 1 && pump > 1 && pump < 10)
             states.push_back(std::string(g_appActive ? "active" : "paused") +
                              (IsSuspended("CPGlobalTimer") ? "+suspended" : ""));
-        if (pump == 5)
+        if (pump == 5) {
             EXPECT_EQ(ActiveTasks().front(), TaskLine("CPGlobalTimer", 10));
+        }
     });
 
     EXPECT_EQ(GameMain(), 0);

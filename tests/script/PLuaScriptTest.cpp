@@ -1,85 +1,21 @@
-#include "core/PKernel.h"
-#include "script/PLuaScript.h"
-#include "script/PScriptManager.h"
-#include "support/LogCapture.h"
-#include "support/TempDir.h"
+#include "support/ScriptFixture.h"
 
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <lua.h>
-}
-
 namespace {
 
-// A temporary game folder with scripts, a script manager and a kernel.
-class ScriptTest : public ::testing::Test {
-protected:
-    void SetUp() override { g_appActive = true; }
-    void TearDown() override
-    {
-        delete manager;
-        delete kernel;
-        IPMMObject::DeleteReleasedObjects();
-    }
-    void Script(const std::string& name, const std::string& text)
-    {
-        game.Write("Data/Scripts/" + name + ".lua", text);
-    }
-    bool LoadList(const std::string& list)
-    {
-        game.Write("Data/Scripts/list.dat", list);
-        manager = new CPScriptManager;
-        return manager->LoadAll();
-    }
-    CPPtr<CPLuaScript> Started(const std::string& name)
-    {
-        CPPtr<CPLuaScript> script = manager->GetScript(name);
-        EXPECT_TRUE(script) << name;
-        if (script) {
-            EXPECT_TRUE(kernel->AddTask(script));
-        }
-        return script;
-    }
-    double Global(const CPPtr<CPLuaScript>& script, const char* name)
-    {
-        lua_State* L = script->GetState();
-        lua_getglobal(L, name);
-        const double value = lua_tonumber(L, -1);
-        lua_pop(L, 1);
-        return value;
-    }
-    std::string GlobalText(const CPPtr<CPLuaScript>& script, const char* name)
-    {
-        lua_State* L = script->GetState();
-        lua_getglobal(L, name);
-        const char* text = lua_tostring(L, -1);
-        std::string value = text ? text : "<nil>";
-        lua_pop(L, 1);
-        return value;
-    }
-    void Passes(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            kernel->RunPass();
-    }
-
-    CPTempDir        game;
-    CPLogCapture     log;
-    CPKernel*        kernel = new CPKernel;
-    CPScriptManager* manager = nullptr;
-};
+using ScriptTest = CPScriptFixture;
 
 TEST_F(ScriptTest, CoroutineResumesOncePerPass)
 {
-    Script("main", "count = 0\nwhile true do count = count + 1; Update() end\n");
+    WriteScript("main", "count = 0\nwhile true do count = count + 1; Update() end\n");
     ASSERT_TRUE(LoadList("main t_system main\n"));
     CPPtr<CPLuaScript> main = Started("main");
     EXPECT_EQ(main->GetClassName(), "CPLuaScript-main");
     EXPECT_EQ(main->GetTaskType(), kScriptSystem);
-    EXPECT_EQ(Global(main, "count"), 0);         // nothing runs before the first pass
+    EXPECT_EQ(Number("main", "count"), 0);         // nothing runs before the first pass
     Passes(3);
-    EXPECT_EQ(Global(main, "count"), 3);
+    EXPECT_EQ(Number("main", "count"), 3);
 }
 
 TEST_F(ScriptTest, OnlyYieldsThatTruncateToSevenKeepAScriptAlive)
@@ -91,7 +27,7 @@ TEST_F(ScriptTest, OnlyYieldsThatTruncateToSevenKeepAScriptAlive)
     std::string list;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const std::string name = "y" + std::to_string(i);
-        Script(name, std::string("while true do coroutine.yield(") + cases[i].yield + ") end\n");
+        WriteScript(name, std::string("while true do coroutine.yield(") + cases[i].yield + ") end\n");
         list += name + " t_level\n";
     }
     ASSERT_TRUE(LoadList(list));
@@ -107,18 +43,18 @@ TEST_F(ScriptTest, OnlyYieldsThatTruncateToSevenKeepAScriptAlive)
 
 TEST_F(ScriptTest, ScriptThatReturnsRunsOnceAndStaysListed)
 {
-    Script("once", "runs = (runs or 0) + 1\n");
+    WriteScript("once", "runs = (runs or 0) + 1\n");
     ASSERT_TRUE(LoadList("once\n"));
     CPPtr<CPLuaScript> once = Started("once");
     Passes(3);
-    EXPECT_EQ(Global(once, "runs"), 1);
+    EXPECT_EQ(Number("once", "runs"), 1);
     EXPECT_TRUE(once->IsFinished());
     EXPECT_EQ(kernel->GetActiveTasks().size(), 1u);
 }
 
 TEST_F(ScriptTest, ReturningSevenFailsOnTheNextResume)
 {
-    Script("seven", "return 7\n");
+    WriteScript("seven", "return 7\n");
     ASSERT_TRUE(LoadList("seven\n"));
     CPPtr<CPLuaScript> seven = Started("seven");
     Passes(1);
@@ -131,10 +67,10 @@ TEST_F(ScriptTest, ReturningSevenFailsOnTheNextResume)
 
 TEST_F(ScriptTest, ErrorsStopOnlyTheFailingScript)
 {
-    Script("syntax", "while do end\n");
-    Script("runtime", "Update()\nlocal x = nil + 1\n");
-    Script("table", "error({})\n");
-    Script("good", "n = 0\nwhile true do n = n + 1; Update() end\n");
+    WriteScript("syntax", "while do end\n");
+    WriteScript("runtime", "Update()\nlocal x = nil + 1\n");
+    WriteScript("table", "error({})\n");
+    WriteScript("good", "n = 0\nwhile true do n = n + 1; Update() end\n");
     ASSERT_TRUE(LoadList("syntax\nruntime\ntable\ngood\n"));
     EXPECT_TRUE(log.Contains("Ощибка\nsyntax"));  // the syntax check still loads the script
     CPPtr<CPLuaScript> syntax = Started("syntax"), runtime = Started("runtime");
@@ -145,12 +81,12 @@ TEST_F(ScriptTest, ErrorsStopOnlyTheFailingScript)
     EXPECT_TRUE(log.Contains("attempt to perform arithmetic"));
     EXPECT_TRUE(table->IsFinished());            // a non-text error: finished, not stopped
     EXPECT_TRUE(table->IsRunning());
-    EXPECT_EQ(Global(good, "n"), 4);
+    EXPECT_EQ(Number("good", "n"), 4);
 }
 
 TEST_F(ScriptTest, QueueTakesAHundredAndFirstCommandAndDropsTheNext)
 {
-    Script("s", "while true do Update() end\n");
+    WriteScript("s", "while true do Update() end\n");
     ASSERT_TRUE(LoadList("s\n"));
     CPPtr<CPLuaScript> s = manager->GetScript("s");
     manager->SendCommand("s", "early", "");      // not started yet: lost
@@ -167,9 +103,9 @@ TEST_F(ScriptTest, QueueTakesAHundredAndFirstCommandAndDropsTheNext)
 TEST_F(ScriptTest, CommandsByNameCategoryAndPointer)
 {
     const char* body = "while true do Update() end\n";
-    Script("a", body);
-    Script("b", body);
-    Script("c", body);
+    WriteScript("a", body);
+    WriteScript("b", body);
+    WriteScript("c", body);
     ASSERT_TRUE(LoadList("A t_interface UI listen\nb t_interface ui\nc t_level other\n"));
     EXPECT_FALSE(manager->GetScript("A"));       // registered lower case
     CPPtr<CPLuaScript> a = Started("a"), b = Started("b"), c = Started("c");
@@ -207,7 +143,7 @@ TEST_F(ScriptTest, ParametersSplitAtCommas)
 
 TEST_F(ScriptTest, ScriptTakesCommandsOldestFirst)
 {
-    Script("s", R"LUA(
+    WriteScript("s", R"LUA(
         log = ""
         while true do
             while SetNextCommand(globalObject) do
@@ -221,13 +157,13 @@ TEST_F(ScriptTest, ScriptTakesCommandsOldestFirst)
     manager->SendCommand("s", "A", "1,2");
     manager->SendCommand("s", "B", "");
     Passes(1);
-    EXPECT_EQ(GlobalText(s, "log"), "A(1|2)B()");
+    EXPECT_EQ(Text("s", "log"), "A(1|2)B()");
     EXPECT_EQ(s->GetQueueLength(), 0u);
 }
 
 TEST_F(ScriptTest, HostFunctionsFromAScript)
 {
-    Script("s", R"LUA(
+    WriteScript("s", R"LUA(
         p = PointerToString(globalObject)
         same = StringToPointer(p) == globalObject
         nothing = SetNextCommand(StringToPointer("12345"))
@@ -240,17 +176,12 @@ TEST_F(ScriptTest, HostFunctionsFromAScript)
     ASSERT_TRUE(LoadList("s\n"));
     CPPtr<CPLuaScript> s = Started("s");
     Passes(1);
-    lua_State* L = s->GetState();
-    lua_getglobal(L, "same");
-    EXPECT_TRUE(lua_toboolean(L, -1));
-    lua_getglobal(L, "nothing");
-    EXPECT_FALSE(lua_toboolean(L, -1));          // a dangling address is ignored
-    lua_getglobal(L, "ok");
-    EXPECT_FALSE(lua_toboolean(L, -1));          // a table is no text: argument error
-    lua_pop(L, 3);
-    EXPECT_EQ(GlobalText(s, "parts"), "a|b||c");
-    EXPECT_EQ(GlobalText(s, "t"), "-2,3");
-    EXPECT_EQ(GlobalText(s, "checked"), "5");
+    EXPECT_TRUE(Flag("s", "same"));
+    EXPECT_FALSE(Flag("s", "nothing"));          // a dangling address is ignored
+    EXPECT_FALSE(Flag("s", "ok"));               // a table is no text: argument error
+    EXPECT_EQ(Text("s", "parts"), "a|b||c");
+    EXPECT_EQ(Text("s", "t"), "-2,3");
+    EXPECT_EQ(Text("s", "checked"), "5");
     EXPECT_TRUE(log.Contains("SetNextCommand: 12345 is not a live object"));
 }
 
@@ -262,24 +193,24 @@ TEST_F(ScriptTest, ReleaseAllReachesRunningAndWaitingScripts)
             while SetNextCommand(globalObject) do got = got .. GetCurrentCommand(globalObject) end
             Update()
         end)LUA";
-    Script("running", body);
-    Script("waiting", body);
+    WriteScript("running", body);
+    WriteScript("waiting", body);
     ASSERT_TRUE(LoadList("running\nwaiting\n"));
     CPPtr<CPLuaScript> running = Started("running");
     CPPtr<CPLuaScript> waiting = manager->GetScript("waiting");
     Passes(1);
     delete manager;
     manager = nullptr;
-    EXPECT_EQ(GlobalText(running, "got"), "release_all");
-    EXPECT_EQ(GlobalText(waiting, "got"), "<nil>");  // never started: no step runs
+    EXPECT_EQ(Text(running, "got"), "release_all");
+    EXPECT_EQ(Text(waiting, "got"), "<nil>");  // never started: no step runs
     EXPECT_EQ(waiting->GetQueueLength(), 1u);
 }
 
 TEST_F(ScriptTest, ScriptListLines)
 {
     const char* body = "while true do Update() end\n";
-    Script("one", body);
-    Script("extra", body);
+    WriteScript("one", body);
+    WriteScript("extra", body);
     EXPECT_TRUE(LoadList("// a comment\none t_system cat\n[extra]\none t_level cat\n"));
     CPPtr<CPLuaScript> one = manager->GetScript("one");
     EXPECT_EQ(one->GetTaskType(), kScriptLevel);  // the second line replaced the first
@@ -287,7 +218,7 @@ TEST_F(ScriptTest, ScriptListLines)
     delete manager;
     manager = nullptr;
 
-    Script("two", body);
+    WriteScript("two", body);
     EXPECT_FALSE(LoadList("two\nmissing\none\n"));
     EXPECT_TRUE(manager->GetScript("two"));
     EXPECT_FALSE(manager->GetScript("one"));     // loading stopped at the missing file
@@ -295,7 +226,7 @@ TEST_F(ScriptTest, ScriptListLines)
 
 TEST_F(ScriptTest, RepeatedNamesStayInTheirCategories)
 {
-    Script("dup", "while true do Update() end\n");
+    WriteScript("dup", "while true do Update() end\n");
     ASSERT_TRUE(LoadList("dup t_system cat\ndup t_system cat\n"));
     CPPtr<CPLuaScript> second = Started("dup");
     manager->SendCommandToCategory("cat", "x", "");

@@ -1,0 +1,104 @@
+#include "Render/PEffect.h"
+
+#include "Render/PEffectManager.h"
+#include "Render/PRender.h"
+#include "Render/PTexture.h"
+#include "Render/PTextureBlock.h"
+#include "core/PFile.h"
+#include "core/PLog.h"
+#include "platform/PDXError.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const char* const kSource = "Render\\PEffect";
+const std::string kFolder = "Data\\Effects\\";
+const char* const kDefaultEffect = "_default.fx";
+constexpr int kLineCompile = 53;                 // the report lines of the two compilations
+constexpr int kLineCompileDefault = 73;
+
+} // namespace
+
+CPEffect::~CPEffect()
+{
+    if (CPEffectManager* manager = CPEffectManager::GetInstance())
+        manager->RemoveEffect(this);
+    ReleaseEffect();
+}
+
+void CPEffect::ReleaseEffect()
+{
+    if (m_effect)
+        m_effect->Release();
+    m_effect = nullptr;
+    m_textureHandles.clear();
+}
+
+bool CPEffect::Load(const std::string& name)
+{
+    if (&name != &m_name)
+        m_name = name;
+    ReleaseEffect();
+    CPFile file(kFolder + name);
+    if (SUCCEEDED(file.Load()))
+        return Compile(file, kLineCompile);
+    CPFile fallback(kFolder + kDefaultEffect);
+    if (FAILED(fallback.Load()))
+        return false;
+    return Compile(fallback, kLineCompileDefault);
+}
+
+bool CPEffect::Compile(const CPFile& file, int reportLine)
+{
+    ID3DXBuffer* errors = nullptr;
+    const HRESULT hr = D3DXCreateEffect(CPRender::GetCurrentDevice(), file.GetData(), file.GetLength(), nullptr, nullptr, 0,
+                                        nullptr, &m_effect, &errors);
+    if (FAILED(hr)) {
+        LogDXError(kSource, reportLine, hr);
+        if (errors)
+            GetLog().Printf(0, "%s", static_cast<const char*>(errors->GetBufferPointer()));
+    }
+    if (errors)
+        errors->Release();
+    if (FAILED(hr))
+        return false;
+    m_effect->SetTechnique(m_effect->GetTechnique(0));
+    CollectTextureHandles();
+    return true;
+}
+
+void CPEffect::CollectTextureHandles()
+{
+    m_textureHandles.clear();
+    for (int i = 0;; ++i) {
+        char parameter[16];
+        std::snprintf(parameter, sizeof(parameter), "tex%d", i);
+        D3DXHANDLE handle = m_effect->GetParameterByName(nullptr, parameter);
+        if (!handle)
+            return;
+        m_textureHandles.push_back(handle);
+    }
+}
+
+void CPEffect::SetTextures(const CPTextureBlock* block)
+{
+    if (!m_effect || !block)
+        return;
+    const size_t count = std::min(m_textureHandles.size(), size_t(block->GetCount()));
+    for (size_t i = 0; i < count; ++i)
+        m_effect->SetTexture(m_textureHandles[i], block->GetTexture(int(i))->GetD3DTexture());
+}
+
+void CPEffect::OnLostDevice()
+{
+    if (m_effect)
+        m_effect->OnLostDevice();
+}
+
+void CPEffect::OnResetDevice()
+{
+    if (m_effect)
+        m_effect->OnResetDevice();
+}

@@ -1,0 +1,33 @@
+#include "Render/PMaterial.h"
+
+#include "Render/PMaterialManager.h"
+#include "Render/PRender.h"
+
+#include <utility>
+
+CPMaterial::CPMaterial(int32_t layer, CPPtr<CPEffect> effect, CPPtr<CPTextureBlock> block)
+    : m_effect(std::move(effect)), m_block(std::move(block)), m_layer(layer)
+{
+}
+
+CPMaterial::~CPMaterial()
+{
+    if (CPMaterialManager* manager = CPMaterialManager::GetInstance())
+        manager->RemoveMaterial(this);
+}
+
+void CPMaterial::Add(CPIVBlock* item)
+{
+    if (!m_queued) {
+        CPRender* render = CPRender::GetInstance();
+        if (!render || !render->RegisterMaterial(this))
+            return;
+        m_queued = true;
+    }
+    m_items.push_back(item);
+}
+
+std::string CPMaterial::GetClassName() const
+{
+    return "CPMaterial - " + (m_effect ? m_effect->GetName() : std::string());
+}

@@ -1,0 +1,46 @@
+#include "Render/PMaterialManager.h"
+
+#include "Render/PEffectManager.h"
+#include "Render/PTextureManager.h"
+
+#include <algorithm>
+#include <utility>
+
+CPMaterialManager::CPMaterialManager()
+{
+    new CPTextureManager;
+    new CPEffectManager;
+}
+
+CPMaterialManager::~CPMaterialManager()
+{
+    delete CPTextureManager::GetInstance();
+    delete CPEffectManager::GetInstance();
+}
+
+CPPtr<CPMaterial> CPMaterialManager::GetMaterial(int32_t layer, const std::string& effectName,
+                                                 std::vector<std::string> textureNames)
+{
+    CPPtr<CPEffect> effect = CPEffectManager::GetInstance()->GetEffect(effectName);
+    CPPtr<CPTextureBlock> block = CPTextureManager::GetInstance()->CreateTextureBlock(std::move(textureNames));
+    for (CPMaterial* material : m_materials)
+        if (material->GetLayer() == layer && material->GetEffect() == effect.Get() &&
+            material->GetTextureBlock() == block.Get())
+            return CPPtr<CPMaterial>(material);
+    CPPtr<CPMaterial> material(new CPMaterial(layer, effect, block));
+    m_materials.push_back(material.Get());
+    return material;
+}
+
+void CPMaterialManager::ClearItemLists()
+{
+    for (CPMaterial* material : m_materials)
+        material->ClearItems();
+}
+
+void CPMaterialManager::RemoveMaterial(const CPMaterial* material)
+{
+    auto it = std::find(m_materials.begin(), m_materials.end(), material);
+    if (it != m_materials.end())
+        m_materials.erase(it);
+}

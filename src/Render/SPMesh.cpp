@@ -1,0 +1,9 @@
+#include "Render/SPMesh.h"
+
+SPMesh::~SPMesh()
+{
+    if (vertexBuffer)
+        vertexBuffer->Release();
+    if (indexBuffer)
+        indexBuffer->Release();
+}

@@ -1,0 +1,435 @@
+#include "scene/PGameObject.h"
+
+#include "AI/AI_Entity.h"
+#include "core/PKernel.h"
+#include "core/PLog.h"
+#include "core/PRandom.h"
+#include "physics/IPCar.h"
+#include "physics/PPhysicData.h"
+#include "Render/IPFlameList.h"
+#include "Render/PAnimatedObject.h"
+#include "Render/PMaterial.h"
+#include "Render/PPartAnimation.h"
+#include "Render/PParticleSystem.h"
+#include "Render/PRenderObject.h"
+#include "script/PObjectText.h"
+#include "script/PScriptManager.h"
+#include "world/PDamageFactor.h"
+#include "world/PLevelQuery.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const char kIdleAnimation[] = "idle";
+
+// The task joins the kernel at the priority (a running task keeps its one entry).
+void StartTask(IPTask* task, int priority)
+{
+    task->SetPriority(priority);
+    if (CPKernel* kernel = CPKernel::GetInstance())
+        kernel->AddTask(task);
+}
+
+D3DXMATRIX IdentityMatrix()
+{
+    D3DXMATRIX m;
+    return *D3DXMatrixIdentity(&m);
+}
+
+} // namespace
+
+CPGameObject::CPGameObject(std::string name)
+    : m_animations(100), m_base(IdentityMatrix()), m_local(IdentityMatrix()), m_world(IdentityMatrix()),
+      m_orientation(0.0f, 0.0f, 0.0f, 1.0f), m_childByName(100), m_name(std::move(name))
+{
+}
+
+CPGameObject::~CPGameObject()
+{
+    // A script reading "delete_object" after the sweep would hold the address of freed memory,
+    // so this node leaves without an event. Children that die with it do the same in their
+    // own destructors; children held elsewhere live on and are deactivated as usual.
+    if (StopActivity())
+        DeactivateSurvivingChildren();
+    LeaveParent();
+    for (CPPtr<CPGameObject>& child : m_children)
+        child->m_parent = nullptr;
+    if (CPParticleSystem* particles = GetParticleSystem())
+        particles->Stop();
+    m_vehicle.Reset();
+    m_physicData.Reset();
+    m_drawable.Reset();
+    m_fireMaterial.Reset();
+    m_shadowMaterial.Reset();
+    m_childByName.Clear();
+    m_children.clear();
+    m_currentAnimation.Reset();
+    m_animations.Clear();
+}
+
+// How many of the child's references this node holds (children vector and name map).
+int CPGameObject::CountHeldReferences(const CPGameObject* child) const
+{
+    int held = static_cast<int>(std::count(m_children.begin(), m_children.end(), child));
+    const CPPtr<CPGameObject>* filed = m_childByName.Find(child->m_name);
+    if (filed && filed->Get() == child)
+        ++held;
+    return held;
+}
+
+void CPGameObject::DeactivateSurvivingChildren()
+{
+    for (const CPPtr<CPGameObject>& child : m_children)
+        if (child->GetRefCount() > CountHeldReferences(child.Get()))
+            child->Deactivate();
+}
+
+// Only reached when the node dies while its parent still lists it (a reference was given back
+// too often): the parent must not keep pointing at freed memory, in order or by name.
+void CPGameObject::LeaveParent()
+{
+    if (!m_parent)
+        return;
+    std::vector<CPPtr<CPGameObject>>& siblings = m_parent->m_children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    const CPPtr<CPGameObject>* filed = m_parent->m_childByName.Find(m_name);
+    if (filed && filed->Get() == this)
+        m_parent->m_childByName.Erase(m_name);
+    m_parent = nullptr;
+}
+
+void CPGameObject::CollectObjects(std::vector<CPPtr<CPGameObject>>& out)
+{
+    out.push_back(this);
+    for (const CPPtr<CPGameObject>& child : m_children)
+        child->CollectObjects(out);
+}
+
+void CPGameObject::Activate(int priority)
+{
+    if (m_active)
+        return;
+    m_active = true;
+    if (m_currentAnimation)
+        StartTask(m_currentAnimation.Get(), priority);
+    CPParticleSystem* particles = GetParticleSystem();
+    if (particles && m_visible && !particles->IsRunning())
+        StartTask(particles, priority);
+    for (const CPPtr<CPGameObject>& child : m_children)
+        child->Activate(priority);
+    if (m_receiver) {
+        StartTask(m_receiver, priority);
+        // The script owns this reference; a dropped command would leave nobody to give it back.
+        if (SendEvent("add_object", ObjectToText(this)))
+            AddRef();
+    }
+}
+
+// The node's own part of a deactivation; false when it was not active.
+bool CPGameObject::StopActivity()
+{
+    if (!m_active)
+        return false;
+    if (CPParticleSystem* particles = GetParticleSystem())
+        particles->Stop();
+    m_active = false;
+    if (m_currentAnimation)
+        m_currentAnimation->Stop();
+    return true;
+}
+
+void CPGameObject::Deactivate()
+{
+    if (!StopActivity())
+        return;
+    for (const CPPtr<CPGameObject>& child : m_children)
+        child->Deactivate();
+    SendEvent("delete_object", ObjectToText(this));
+}
+
+void CPGameObject::OnAnimationEnd()
+{
+    SendEvent("animation_end", ObjectToText(this));
+}
+
+// True when the receiver queued the command (it runs and its queue had room).
+bool CPGameObject::SendEvent(const char* command, const std::string& params) const
+{
+    CPScriptManager* scripts = GetScriptManager();
+    return scripts && scripts->SendCommandToScript(m_receiver, command, params);
+}
+
+void CPGameObject::AddChild(CPPtr<CPGameObject> child)
+{
+    if (!child)
+        return;
+    child->m_parent = this;
+    m_children.push_back(child);
+    m_childByName.Set(child->m_name, child);
+}
+
+CPPtr<CPGameObject> CPGameObject::GetChild(const std::string& name) const
+{
+    const CPPtr<CPGameObject>* child = m_childByName.Find(name);
+    return child ? *child : CPPtr<CPGameObject>();
+}
+
+CPPtr<CPGameObject> CPGameObject::FindChild(const std::string& name) const
+{
+    if (CPPtr<CPGameObject> child = GetChild(name))
+        return child;
+    for (const CPPtr<CPGameObject>& child : m_children)
+        if (CPPtr<CPGameObject> found = child->FindChild(name))
+            return found;
+    return CPPtr<CPGameObject>();
+}
+
+void CPGameObject::SetOwner(CPPtr<CPLuaScript> receiver)
+{
+    ClearStaticFlags();
+    m_receiver = receiver.Get();
+}
+
+void CPGameObject::ClearStaticFlags()
+{
+    m_static = false;
+    for (const CPPtr<CPGameObject>& child : m_children)
+        child->ClearStaticFlags();
+}
+
+CPPtr<CPGameObject> CPGameObject::GetRootOwner()
+{
+    CPGameObject* node = this;
+    while (!node->m_receiver && node->m_parent)
+        node = node->m_parent;
+    return node;
+}
+
+void CPGameObject::SetPosition(const Vec3& position)
+{
+    m_position = position;
+    m_vertexRefresh = false;
+    m_dirty = true;
+    if (m_physicData)
+        m_physicData->SetPosition(position);
+}
+
+void CPGameObject::SetRotation(const D3DXQUATERNION& orientation)
+{
+    m_orientation = orientation;
+    m_vertexRefresh = false;
+    m_dirty = true;
+    if (m_physicData)
+        m_physicData->SetRotation(orientation);
+}
+
+void CPGameObject::SetBaseMatrix(const D3DXMATRIX& base)
+{
+    m_base = base;
+    m_vertexRefresh = false;
+    m_dirty = true;
+}
+
+void CPGameObject::UpdateMatrices()
+{
+    if (!m_dirty)
+        return;
+    D3DXMATRIX rotation, translation;
+    D3DXMatrixRotationQuaternion(&rotation, &m_orientation);
+    D3DXMatrixTranslation(&translation, m_position.x, m_position.y, m_position.z);
+    D3DXMatrixMultiply(&m_local, &rotation, &translation);
+    D3DXMatrixMultiply(&m_world, &m_local, &m_base);
+    for (CPObb& box : m_boxes)
+        PlaceBox(box);
+    PlaceBox(m_ownBox);
+    UpdateChildrenAndBounds();
+    m_vertexRefresh = true;
+    m_dirty = false;
+    HandOverWorldMatrix();
+}
+
+void CPGameObject::PlaceBox(CPObb& box) const
+{
+    D3DXMATRIX world;
+    box.SetWorldMatrix(*D3DXMatrixMultiply(&world, &box.GetLocalMatrix(), &m_world));
+    box.Update();
+}
+
+// Bounds from the freshly placed boxes, then each child moved into the new world frame and its
+// bounds merged in, then the shadow.
+void CPGameObject::UpdateChildrenAndBounds()
+{
+    m_bounds.SetFromObb(m_ownBox);
+    m_collisionBounds.SetFromBoxes(m_boxes);
+    for (const CPPtr<CPGameObject>& child : m_children) {
+        child->SetBaseMatrix(m_world);
+        child->UpdateMatrices();
+        m_collisionBounds.Merge(child->m_collisionBounds);
+        m_bounds.Include(child->m_bounds);
+    }
+    if (m_shadow)
+        m_bounds.ExtendByShadow();
+    m_bounds.UpdateCentre();
+}
+
+void CPGameObject::HandOverWorldMatrix()
+{
+    if (CPRenderObject* mesh = GetRenderObject())
+        mesh->SetWorldMatrix(m_world);
+    else if (CPAnimatedObject* animated = GetAnimatedObject())
+        animated->SetWorldMatrix(m_world);
+}
+
+void CPGameObject::SetBoundingObb(const CPObb& box)
+{
+    m_ownBox = box;
+    m_bounds.SetFromObb(box);
+}
+
+bool CPGameObject::Pick(SPLevelQuery& query)
+{
+    if (!m_collision || query.ignored == this)
+        return false;
+    if (!m_collisionBounds.IntersectsSegment(query.start, query.direction, query.length))
+        return false;
+    bool boxHit = false;
+    for (const CPObb& box : m_boxes)
+        if (box.IntersectSegment(query.start, query.direction, query.length, query.hitPlane))
+            boxHit = true;
+    if (boxHit) {
+        query.hitObject = this;
+        query.hitOwner = GetRootOwner();
+    }
+    bool anyHit = boxHit;
+    for (const CPPtr<CPGameObject>& child : m_children)
+        if (child->Pick(query))
+            anyHit = true;
+    return anyHit;
+}
+
+void CPGameObject::SetDrawable(int kind, CPPtr<IPMMObject> drawable)
+{
+    m_kind = kind;
+    m_drawable = drawable;
+}
+
+CPRenderObject* CPGameObject::GetRenderObject() const
+{
+    return m_kind == kDrawableMesh ? dynamic_cast<CPRenderObject*>(m_drawable.Get()) : nullptr;
+}
+
+CPAnimatedObject* CPGameObject::GetAnimatedObject() const
+{
+    return m_kind == kDrawableAnimated ? dynamic_cast<CPAnimatedObject*>(m_drawable.Get()) : nullptr;
+}
+
+CPParticleSystem* CPGameObject::GetParticleSystem() const
+{
+    return m_kind == kDrawableParticles ? dynamic_cast<CPParticleSystem*>(m_drawable.Get()) : nullptr;
+}
+
+void CPGameObject::SetShadowMaterial(CPPtr<CPMaterial> material) { m_shadowMaterial = material; }
+void CPGameObject::SetFireMaterial(CPPtr<CPMaterial> material) { m_fireMaterial = material; }
+
+void CPGameObject::ApplyRenderPart()
+{
+    if (m_fireMaterial) {
+        if (CPRenderObject* mesh = GetRenderObject())
+            mesh->SetMaterial(m_fireMaterial);
+        else if (CPAnimatedObject* animated = GetAnimatedObject())
+            animated->SetSource(m_fireMaterial);
+    }
+    for (const CPPtr<CPGameObject>& child : m_children)
+        child->ApplyRenderPart();
+}
+
+void CPGameObject::AddFlame(float value)
+{
+    if (m_flameType >= 0) {
+        IPFlameList* flames = IPFlameList::GetInstance();
+        const int count = flames ? flames->GetFlameCount() : 0;
+        if (m_flameType < count)
+            HangFlame(flames->GetFlame(m_flameType));
+        else
+            GetLog().Printf(0, "AddFlame: \"%s\" has flame type %d, but %d flames exist; no flame",
+                            m_name.c_str(), m_flameType, count);
+        m_flameType = -1;
+    }
+    for (const CPPtr<CPGameObject>& child : m_children)
+        child->AddFlame(value);                  // a flame just hung has no flame type
+}
+
+void CPGameObject::HangFlame(CPPtr<CPParticleSystem> flame)
+{
+    if (!flame)
+        return;
+    StartTask(flame.Get(), kFlamePriority);
+    CPPtr<CPGameObject> node(new CPGameObject("flame"));
+    node->SetDrawable(kDrawableParticles, flame);
+    flame->SetOwner(node.Get());
+    AddChild(node);
+    SetPosition(m_position);
+    UpdateMatrices();
+}
+
+void CPGameObject::AddAnimation(const std::string& name, CPPtr<CPPartAnimation> animation)
+{
+    m_static = false;
+    m_animations.Set(name, animation);
+    if (name == kIdleAnimation) {
+        m_currentAnimation = animation;
+        if (animation)
+            animation->SetLoop(true);
+    }
+}
+
+void CPGameObject::SetAnimation(const SPAnimationRequest& request, bool restart)
+{
+    if (CPAnimatedObject* animated = GetAnimatedObject())
+        if (restart || animated->GetCurrentName() != request.name)
+            animated->StartAnimation(request, restart);
+    for (const CPPtr<CPGameObject>& child : m_children)
+        child->SetAnimation(request, restart);
+}
+
+void CPGameObject::Damage(const Vec3* hitPoint, const Vec3* direction, float amount, int a,
+                          bool suppressEvent, int b)
+{
+    if (!suppressEvent) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "%f", amount);
+        SendEvent("damage", text);
+    }
+    if (m_aiEntity)
+        m_aiEntity->OnDamage(hitPoint ? *hitPoint : Vec3::zero, direction ? *direction : Vec3::zero,
+                             amount * g_damageFactor, a != 0, suppressEvent, b != 0);
+}
+
+void CPGameObject::NotifyAIAnimationEnd()
+{
+    if (m_aiEntity)
+        m_aiEntity->OnAnimationEnd();
+}
+
+void CPGameObject::NotifyAIReport(float value)
+{
+    if (m_aiEntity)
+        m_aiEntity->OnAttackFrame(value);
+}
+
+void CPGameObject::NotifyAIReport2(float value)
+{
+    if (m_aiEntity)
+        m_aiEntity->OnAttackFrame2(value);
+}
+
+void CPGameObject::AlertAIEntity(bool value)
+{
+    if (m_aiEntity && (Rand() & 1))
+        m_aiEntity->SetGibOnDeath(value);
+}
+
+void CPGameObject::SetPhysicData(CPPtr<CPPhysicData> data) { m_physicData = data; }
+void CPGameObject::SetVehicle(CPPtr<IPCar> vehicle) { m_vehicle = vehicle; }

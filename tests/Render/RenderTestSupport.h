@@ -1,0 +1,72 @@
+// RenderTestSupport.h - the renderer on the recording device, in a temporary game folder.
+//
+// The fixture makes the kernel with a window double, the material manager (and with it the
+// texture and effect managers) and a not yet started renderer, with a 640 x 480 x 16 windowed
+// configuration. The tear-down destroys them in the shell's order and restores the back-end.
+#pragma once
+#include "Render/PRender.h"
+#include "core/PKernel.h"
+#include "platform/IPAppWindow.h"
+#include "platform/d3d/PD3DBackend.h"
+#include "platform/d3d/PRecordingDevice.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class CPMaterialManager;
+
+// A window that is never shown: its native handle is only something that is not null.
+class CPHandleWindow : public IPAppWindow {
+public:
+    void* GetNativeHandle() const override { return m_handle; }
+    int GetWidth() const override { return 640; }
+    int GetHeight() const override { return 480; }
+    void SetHandle(void* handle) { m_handle = handle; }
+
+protected:
+    void PumpEvents() override {}
+
+private:
+    int   m_dummy = 0;
+    void* m_handle = &m_dummy;
+};
+
+// The text of a file of the authored game folder (game/...), for tests of the demo data.
+std::string ReadGameFile(const std::string& relativePath);
+// A point light of that range (the rest zero).
+D3DLIGHT9 PointLight(float range = 0.0f);
+// An uncompressed 24-bit TGA image of one grey shade.
+std::string MakeTga(int width, int height, unsigned char shade = 128);
+
+class CPRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the renderer; the device it made is Recorder().
+    bool StartRender();
+    CPRecordingDevice* Recorder() const;
+    const std::vector<std::string>& Calls() const { return Recorder()->GetCallLog(); }
+    void ClearCalls() const { Recorder()->ClearCallLog(); }
+    // Number of log entries equal to call (e.g. "Present()").
+    int CountCalls(const std::string& call) const;
+    // Copies the demo effects and error texture of the game folder into the test's folder.
+    void InstallDemoData() const;
+    // Releases what the test holds in ptr and runs the kernel's sweep.
+    template <class T> static void Drop(CPPtr<T>& ptr)
+    {
+        ptr.Reset();
+        IPMMObject::DeleteReleasedObjects();
+    }
+
+    CPTempDir          game;
+    CPLogCapture       log;
+    CPHandleWindow     window;
+    CPKernel*          kernel = nullptr;
+    CPMaterialManager* materials = nullptr;
+    CPPtr<CPRender>    render;
+};

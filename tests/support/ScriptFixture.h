@@ -1,0 +1,37 @@
+// ScriptFixture.h - a temporary game folder whose scripts load through the script list and run
+// in a real kernel, with access to their Lua globals.
+#pragma once
+#include "core/PKernel.h"
+#include "script/PLuaScript.h"
+#include "script/PScriptManager.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class CPScriptFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;                    // script manager, kernel, then the sweep
+
+    void WriteScript(const std::string& name, const std::string& text);
+    bool LoadList(const std::string& list);      // writes list.dat and loads every script
+    CPPtr<CPLuaScript> Script(const std::string& name) const;
+    CPPtr<CPLuaScript> Started(const std::string& name); // added to the kernel
+    void Passes(int count);
+
+    // A script's global, by the script's name or by the script itself.
+    double      Number(const std::string& script, const char* global);
+    std::string Text(const std::string& script, const char* global);   // "<nil>" when no text
+    std::string Text(const CPPtr<CPLuaScript>& script, const char* global);
+    bool        Flag(const std::string& script, const char* global);
+    void SetObject(const std::string& script, const char* global, IPMMObject* object);
+    void SetText(const std::string& script, const char* global, const std::string& text);
+
+    CPTempDir        game;
+    CPLogCapture     log;
+    CPKernel*        kernel = nullptr;
+    CPScriptManager* manager = nullptr;
+};
