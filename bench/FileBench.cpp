@@ -6,13 +6,12 @@
 #include "core/PFile.h"
 #include "core/PFileWriter.h"
 #include "core/PRandom.h"
+#include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -26,12 +25,7 @@ class CPBenchFolder {
 public:
     CPBenchFolder()
     {
-        std::string pattern = (fs::temp_directory_path() / "korsavia-bench-XXXXXX").string();
-        m_path = mkdtemp(&pattern[0]) ? pattern : std::string();
-        m_previous = fs::current_path();
-        fs::current_path(m_path);
         fs::create_directory("Data");
-
         SeedRand(7);
         std::vector<uint8_t> bytes(kFileSize);
         for (uint8_t& b : bytes)
@@ -45,13 +39,7 @@ public:
         Save("Data\\game1.dat", archive);
         OpenArchives();
     }
-    ~CPBenchFolder()
-    {
-        GetArchiveSet().Close();
-        std::error_code error;
-        fs::current_path(m_previous, error);
-        fs::remove_all(m_path, error);
-    }
+    ~CPBenchFolder() { GetArchiveSet().Close(); }
 
 private:
     static void Save(const std::string& name, const std::vector<uint8_t>& bytes)
@@ -61,8 +49,7 @@ private:
         writer.Save();
     }
 
-    std::string m_path;
-    fs::path    m_previous;
+    CPTempDir m_folder;                          // the working directory while it lives
 };
 
 void LoadFile(benchmark::State& state, const char* name)

@@ -20,12 +20,15 @@ const char* const kSource = "Render\\PRender";
 constexpr int kLineStart = 91;                   // the lines of the DirectX error reports
 constexpr int kLineWindowed = 594;
 constexpr int kLineFullScreen = 703;
+constexpr int kLineDrawBatch = 337;
 
 constexpr D3DCOLOR kBlack = 0xFF000000;
 constexpr DWORD    kClearFlags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
 constexpr DWORD    kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 const char* const  kShadowEffect = "shad.fx";
 constexpr int      kMaxMeshVertices = 65536;
+constexpr D3DCOLOR kStatisticsColour = 0xFF0000FF;
+const RECT         kStatisticsRect = {20, 0, 1000, 600};
 
 // Full-screen back-buffer candidates, best first.
 const D3DFORMAT k16BitFormats[] = {D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5};
@@ -98,6 +101,8 @@ CPRender::CPRender() = default;
 
 CPRender::~CPRender()
 {
+    m_renderBlock.Reset();
+    m_blocksToBatch.clear();
     ClearQueue();
     m_shadowMaterial.Reset();
     m_meshes.Clear();
@@ -129,6 +134,7 @@ bool CPRender::Start()
 {
     if (IsRunning())
         return false;
+    m_drawCalls = m_triangles = 0;
     GetLog().Printf(0, "Инициализация рендеринга");
     if (!KernelWindow()) {
         GetLog().Printf(0, "Render: no window to draw in, the device is not created");
@@ -144,10 +150,14 @@ bool CPRender::Start()
         return false;
     }
     CreateStatisticsFont();
+    m_startTime = m_accumulatedTime = g_totalTime;
+    m_framesCounted = 0.0f;
     char mode[48];
     std::snprintf(mode, sizeof(mode), "%dx%dx%d", g_screenWidth, g_screenHeight, g_screenBPP);
     m_modeText = mode;
-    // The render block and its batching buffer are made here once batching exists.
+    m_blocksToBatch.clear();                     // a block of an earlier start is not batched
+    m_renderBlock = new CPRenderBlock;
+    m_renderBlock->Init(false, 0, 0);             // without buffers batches are skipped, not fatal
     SetupDeviceState();
     D3DCAPS9 caps = {};
     m_d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps);
@@ -298,6 +308,7 @@ void CPRender::ResetDevice()
     if (m_font)
         m_font->OnLostDevice();
     if (FAILED(m_device->Reset(&m_presentParameters))) {
+        EndRenderBlockFrame();
         m_lightCount = 0;
         return;
     }
@@ -427,25 +438,50 @@ void CPRender::ClearQueue()
 
 // ---- the frame ------------------------------------------------------------------------------
 
+void CPRender::QueueForBatching(CPRenderBlock* block)
+{
+    if (block)
+        m_blocksToBatch.emplace_back(block);
+}
+
+void CPRender::EndRenderBlockFrame()
+{
+    if (m_renderBlock)
+        m_renderBlock->EndFrame();
+}
+
 void CPRender::Execute()
 {
     if (!m_device)
         return;
+    BatchQueuedBlocks();
     if (FAILED(m_device->TestCooperativeLevel())) {
-        m_lightCount = 0;                        // lost: the reset comes from the window
+        EndRenderBlockFrame();                   // lost: the reset comes from the window
+        m_lightCount = 0;
         return;
     }
     SetFrameTransforms();
+    if (m_renderBlock)
+        m_renderBlock->BeginFrame();
+    CountFrame();
     m_device->BeginScene();
     m_device->Clear(0, nullptr, kClearFlags, kBlack, 1.0f, 0);
     EnableLights();
-    for (auto& [key, layer] : m_layers)
-        DrawLayer(layer);
+    DrawLayers();
+    DrawStatistics();
     m_lightCount = 0;
     if (m_fadeLevel < float(m_fadeRange))
         DrawFadeQuad();
     m_device->EndScene();
     m_device->Present(nullptr, nullptr, nullptr, nullptr);   // a loss shows at the next frame
+    EndRenderBlockFrame();
+}
+
+void CPRender::BatchQueuedBlocks()
+{
+    for (const CPPtr<CPRenderBlock>& block : m_blocksToBatch)
+        block->BatchFrame();
+    m_blocksToBatch.clear();
 }
 
 void CPRender::SetFrameTransforms()
@@ -456,6 +492,15 @@ void CPRender::SetFrameTransforms()
     m_device->SetTransform(D3DTS_WORLD, &world);
     m_device->SetTransform(D3DTS_VIEW, &view);
     m_device->SetTransform(D3DTS_PROJECTION, &projection);
+    m_worldDirty = false;
+}
+
+void CPRender::CountFrame()
+{
+    m_accumulatedTime += g_frameDelta;
+    m_drawCalls = m_triangles = 0;
+    ClearStreamCache();
+    m_framesCounted += 1.0f;
 }
 
 void CPRender::EnableLights()
@@ -464,6 +509,21 @@ void CPRender::EnableLights()
         if (i < m_lightCount)
             m_device->SetLight(DWORD(i), &m_lights[i]);
         m_device->LightEnable(DWORD(i), i < m_lightCount ? TRUE : FALSE);
+    }
+}
+
+// The first screen layer (key 195 or more), drawn or not, is the bloom post-process's place in
+// the frame, over what the world layers drew; bloom binds streams of its own, so the stream
+// cache starts afresh there.
+void CPRender::DrawLayers()
+{
+    bool bloomDone = false;
+    for (auto& [key, layer] : m_layers) {
+        if (!bloomDone && key >= kScreenLayer) {
+            ClearStreamCache();
+            bloomDone = true;
+        }
+        DrawLayer(layer);
     }
 }
 
@@ -517,7 +577,8 @@ void CPRender::DrawEffectNode(CPLayerNode& layer, CPEffectNode& node)
             if (begun) {
                 effect->SetTextures(textureNode.GetTextureBlock());
                 textureNode.SetLastFrame(int32_t(g_frameCounter));
-                // The material's batches are drawn here, pass by pass, once batching exists.
+                for (const CPIVBlock* item : material->GetItems())
+                    DrawItem(layer, *fx, passes, *item);
             }
             material->ClearItems();
         }
@@ -525,6 +586,94 @@ void CPRender::DrawEffectNode(CPLayerNode& layer, CPEffectNode& node)
     }
     if (begun)
         fx->End();
+}
+
+void CPRender::DrawItem(const CPLayerNode& layer, ID3DXEffect& fx, UINT passes, const CPIVBlock& item)
+{
+    if (!item.IsBatched())
+        return;
+    if (item.GetVertexCount() > 0)
+        DrawBatch(layer, fx, passes, item);
+    if (item.GetDrawList().empty())
+        return;
+    for (UINT pass = 0; pass < passes; ++pass) {
+        if (FAILED(fx.BeginPass(pass)))
+            continue;
+        for (const CPPtr<CPDrawable>& drawable : item.GetDrawList())
+            DrawInstance(layer, *drawable);
+        fx.EndPass();
+    }
+}
+
+// One indexed draw per pass over the material's whole range of the shared buffers.
+void CPRender::DrawBatch(const CPLayerNode& layer, ID3DXEffect& fx, UINT passes, const CPIVBlock& item)
+{
+    const UINT primitives = UINT(item.GetIndexCount() / 3);
+    if (primitives == 0)
+        return;
+    if (m_worldDirty) {
+        const D3DXMATRIX world = layer.HasMatrix() ? layer.GetMatrix() : Identity();
+        m_device->SetTransform(D3DTS_WORLD, &world);
+        m_worldDirty = false;
+    }
+    BindStream(item.GetVertexBuffer(), item.GetIndexBuffer());
+    for (UINT pass = 0; pass < passes; ++pass) {
+        if (FAILED(fx.BeginPass(pass)))
+            continue;
+        m_drawCalls += 1;
+        m_triangles += int32_t(primitives);
+        const HRESULT hr = m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, UINT(item.GetVertexStart()),
+                                                          UINT(item.GetVertexCount()), UINT(item.GetIndexStart()),
+                                                          primitives);
+        if (FAILED(hr))
+            LogDXError(kSource, kLineDrawBatch, hr);
+        fx.EndPass();
+    }
+}
+
+void CPRender::DrawInstance(const CPLayerNode& layer, const CPDrawable& drawable)
+{
+    m_worldDirty = true;
+    const SPMesh* mesh = drawable.GetInstanceMesh();
+    if (!mesh)
+        return;
+    const D3DXMATRIX world = layer.HasMatrix() ? drawable.GetWorldMatrix() * layer.GetMatrix()
+                                               : drawable.GetWorldMatrix();
+    m_device->SetTransform(D3DTS_WORLD, &world);
+    BindStream(mesh->vertexBuffer, mesh->indexBuffer);
+    m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, UINT(mesh->vertexCount), 0, UINT(mesh->triangleCount));
+}
+
+void CPRender::BindStream(IDirect3DVertexBuffer9* vertices, IDirect3DIndexBuffer9* indices)
+{
+    if (vertices == m_streamVertices && indices == m_streamIndices)
+        return;
+    m_device->SetStreamSource(0, vertices, 0, sizeof(SPVertex));
+    m_device->SetIndices(indices);
+    m_streamVertices = vertices;
+    m_streamIndices = indices;
+}
+
+void CPRender::ClearStreamCache()
+{
+    m_streamVertices = nullptr;
+    m_streamIndices = nullptr;
+}
+
+// The line shows the mode, the frames per second since Start and the batched draws and
+// triangles of this frame.
+void CPRender::DrawStatistics()
+{
+    if (g_statistic == 0 || !m_font)
+        return;
+    const double elapsed = m_accumulatedTime - m_startTime;
+    const double fps = elapsed > 0.0 ? double(m_framesCounted) / elapsed : 0.0;
+    char text[100];
+    std::snprintf(text, sizeof(text), "%s  %.1f FPS  %d DRAWS  %d TRIANGLES", m_modeText.c_str(), fps,
+                  int(m_drawCalls), int(m_triangles));
+    m_statisticsText = text;
+    RECT rect = kStatisticsRect;
+    m_font->DrawTextA(nullptr, text, -1, &rect, DT_TOP | DT_LEFT, kStatisticsColour);
 }
 
 void CPRender::DrawFadeQuad()

@@ -1,6 +1,7 @@
 // PRender.h - the render device task: owns the Direct3D device, the render queue of layers,
-// the static meshes, the frame's lights and the screen fade, and draws every frame, last in
-// the pass (the shell gives it priority 10000).
+// the render block that collects each frame's objects, the static meshes, the frame's lights
+// and the screen fade, and draws every frame, last in the pass (the shell gives it priority
+// 10000).
 //
 // Start creates the device for the kernel's window (windowed or full screen from the
 // configuration) and everything that depends on it; no window, no device. Every other part of
@@ -15,6 +16,7 @@
 #include "Render/PBaseCamera.h"
 #include "Render/PLayerNode.h"
 #include "Render/PMaterial.h"
+#include "Render/PRenderBlock.h"
 #include "Render/SPMesh.h"
 #include "core/IPTask.h"
 #include "core/PHashMap.h"
@@ -26,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CPRender : public IPTask, public CPSingleton<CPRender> {
 public:
@@ -36,14 +39,19 @@ public:
     static constexpr int32_t kShadowLayer = 16;
 
     CPRender();                                  // not faded, no device
-    ~CPRender() override;                        // releases the queue, the meshes and the device
+    ~CPRender() override;                        // releases the render block, the queue, the
+                                                 // meshes and the device
 
-    // Creates the Direct3D object and the device, the statistics font, the device states and
-    // the shadow material. false (and nothing kept) when already running, without a window,
-    // without a Direct3D object, or when no device can be made (logged).
+    // Creates the Direct3D object and the device, the statistics font, the render block with
+    // its batching buffers, the device states and the shadow material. false (and nothing
+    // kept) when already running, without a window, without a Direct3D object, or when no
+    // device can be made (logged).
     bool Start() override;
-    // One frame: lights, the layers in key order, the fade, then Present. Nothing is drawn
-    // while the device is lost; the frame's lights are dropped.
+    // One frame: batches what the game handed to the render block during this pass (a render
+    // block is batched only when the previous frame queued it), then draws the lights, the
+    // layers in key order (each material's batch with one indexed draw per effect pass, then
+    // its instances), the statistics line and the fade, and presents. While the device is lost
+    // nothing is drawn and the frame's lights and collection are dropped.
     void Execute() override;
     void Stop() override;                        // releases the font, the device, the Direct3D object
     int  GetTaskType() const override { return kTaskTypeSystem; }
@@ -62,6 +70,19 @@ public:
     bool AreShadersAvailable() const { return m_shadersAvailable; }
     // The parameters of the device creation, reused by every reset.
     const D3DPRESENT_PARAMETERS& GetPresentParameters() const { return m_presentParameters; }
+
+    // The render block every part of the game hands its frame's objects to; empty before Start.
+    CPPtr<CPRenderBlock> GetRenderBlock() const { return m_renderBlock; }
+    // Batches block at the start of the next frame (its BeginFrame asks for it); counted until then.
+    void QueueForBatching(CPRenderBlock* block);
+
+    // Statistics of the frame drawn last: indexed draws of batches and their triangles
+    // (instances are not counted), the frames drawn since Start and the line the statistics
+    // setting shows.
+    int32_t GetDrawCalls() const { return m_drawCalls; }
+    int32_t GetTriangles() const { return m_triangles; }
+    float   GetFramesCounted() const { return m_framesCounted; }
+    const std::string& GetStatisticsText() const { return m_statisticsText; }
 
     // Queues a light for this frame; the 31st and later lights of a frame are dropped silently.
     void AddLight(const D3DLIGHT9& light);
@@ -112,11 +133,23 @@ private:
     void    ReleaseDevice();
     void    ClearQueue();                        // every material leaves the queue
 
+    void BatchQueuedBlocks();
     void SetFrameTransforms();                   // world identity, the default camera
+    void CountFrame();                           // the statistics of a frame that is drawn
     void EnableLights();
+    void DrawLayers();
     void DrawLayer(CPLayerNode& layer);
     void DrawEffectNode(CPLayerNode& layer, CPEffectNode& node);
+    // One material's item: its batched range, then its instances, once per effect pass.
+    void DrawItem(const CPLayerNode& layer, ID3DXEffect& fx, UINT passes, const CPIVBlock& item);
+    void DrawBatch(const CPLayerNode& layer, ID3DXEffect& fx, UINT passes, const CPIVBlock& item);
+    void DrawInstance(const CPLayerNode& layer, const CPDrawable& drawable);
+    // Binds the pair to stream 0 and the indices unless it is bound already.
+    void BindStream(IDirect3DVertexBuffer9* vertices, IDirect3DIndexBuffer9* indices);
+    void ClearStreamCache();
+    void DrawStatistics();
     void DrawFadeQuad();
+    void EndRenderBlockFrame();                  // the render block's EndFrame, when there is one
     CPLayerNode& FindOrCreateLayer(int32_t key);
 
     bool                   m_shadersAvailable = false;
@@ -131,6 +164,17 @@ private:
     Layers                 m_layers;             // the render queue
     std::string            m_modeText;
     ID3DXFont*             m_font = nullptr;     // the statistics font; one reference
+    CPPtr<CPRenderBlock>   m_renderBlock;
+    std::vector<CPPtr<CPRenderBlock>> m_blocksToBatch;   // batched at the next frame's start
+    IDirect3DVertexBuffer9* m_streamVertices = nullptr;  // the stream cache: last bound pair
+    IDirect3DIndexBuffer9*  m_streamIndices = nullptr;
+    bool                   m_worldDirty = false; // the world transform holds an instance's matrix
+    float                  m_framesCounted = 0.0f;
+    double                 m_startTime = 0.0;    // total time at Start, seconds
+    double                 m_accumulatedTime = 0.0;
+    int32_t                m_drawCalls = 0;
+    int32_t                m_triangles = 0;
+    std::string            m_statisticsText;
     float                  m_fadeLevel = 256.0f;
     int                    m_fadeRange = 256;
 };

@@ -8,14 +8,11 @@
 
 namespace {
 
-CPIVBlock* Item()
-{
-    static int slot;
-    return reinterpret_cast<CPIVBlock*>(&slot);
-}
-
 class RenderQueueTest : public CPRenderTest {
 protected:
+    // An item that was never batched: it files its material and draws nothing.
+    CPIVBlock* Item() { return item.Get(); }
+
     void SetUp() override
     {
         CPRenderTest::SetUp();
@@ -35,6 +32,8 @@ protected:
         render->Execute();
     }
     static CPLayerNode& Layer(const CPRender& r, int key) { return const_cast<CPLayerNode&>(*r.FindLayer(key)); }
+
+    CPPtr<CPIVBlock> item{new CPIVBlock};
 };
 
 TEST_F(RenderQueueTest, MaterialsOfOneLayerAndEffectShareAnEffectNode)

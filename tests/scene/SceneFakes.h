@@ -6,7 +6,6 @@
 #include "Render/IPFlameList.h"
 #include "Render/PAnimatedObject.h"
 #include "Render/PMaterial.h"
-#include "Render/PMaterial.h"
 #include "Render/PPartAnimation.h"
 #include "Render/PParticleSystem.h"
 #include "Render/PRenderObject.h"
@@ -42,6 +41,12 @@ public:
         if (table.count(request.name))
             current = request.name;
     }
+    int32_t GetDrawMode() const override { return kDrawAnimated; }
+    void SetDrawMode(int32_t) override {}
+    int32_t GetVertexCount() const override { return 0; }
+    int32_t GetIndexCount() const override { return 0; }
+    void FillBuffers(SPVertex*, uint16_t*, uint16_t) override {}
+    CPPtr<CPMaterial> GetMaterial() const override { return material; }
     int GetSize() const override { return sizeof(*this); }
     std::string GetClassName() const override { return "FakeAnimatedObject"; }
 

@@ -1,0 +1,124 @@
+#include "Render/PRenderObject.h"
+
+#include "Render/PRender.h"
+#include "scene/PGameObject.h"
+
+#include <algorithm>
+#include <utility>
+
+CPRenderObject::CPRenderObject(CPGameObject* owner) : m_owner(owner) { D3DXMatrixIdentity(&m_world); }
+
+CPRenderObject::~CPRenderObject() = default;
+
+const D3DXMATRIX& CPRenderObject::GetWorldMatrix() const { return m_owner ? m_owner->GetWorldMatrix() : m_world; }
+
+void CPRenderObject::SetDrawMode(int32_t mode)
+{
+    m_drawMode = mode;
+    if (IsBatched(mode) && m_drawnVertices.size() != m_sourceVertices.size()) {
+        m_drawnVertices = m_sourceVertices;
+        UpdateWorldVertices();
+    }
+}
+
+void CPRenderObject::SetGeometry(std::vector<SPVertex> vertices, std::vector<uint16_t> indices)
+{
+    m_sourceVertices = std::move(vertices);
+    m_indices = std::move(indices);
+    m_drawnVertices = m_sourceVertices;
+}
+
+void CPRenderObject::AddVertexEffect(std::unique_ptr<CPTextureEffect> effect)
+{
+    if (!effect)
+        return;
+    m_effects.push_back(std::move(effect));
+    m_hasEffects = true;
+}
+
+void CPRenderObject::UpdateWorldVertices()
+{
+    const D3DXMATRIX& w = GetWorldMatrix();
+    const size_t count = std::min(m_sourceVertices.size(), m_drawnVertices.size());
+    for (size_t i = 0; i < count; ++i) {
+        const SPVertex& s = m_sourceVertices[i];
+        SPVertex& d = m_drawnVertices[i];
+        d.x = s.x * w._11 + s.y * w._21 + s.z * w._31 + w._41;
+        d.y = s.x * w._12 + s.y * w._22 + s.z * w._32 + w._42;
+        d.z = s.x * w._13 + s.y * w._23 + s.z * w._33 + w._43;
+        d.nx = s.nx * w._11 + s.ny * w._21 + s.nz * w._31;
+        d.ny = s.nx * w._12 + s.ny * w._22 + s.nz * w._32;
+        d.nz = s.nx * w._13 + s.ny * w._23 + s.nz * w._33;
+    }
+}
+
+void CPRenderObject::FillBuffers(SPVertex* vertices, uint16_t* indices, uint16_t baseVertex)
+{
+    if (!IsBatched(m_drawMode) || m_drawnVertices.empty())
+        return;
+    if (m_owner && m_owner->NeedsVertexRefresh()) {
+        UpdateWorldVertices();
+        m_owner->ClearVertexRefresh();
+    }
+    const int count = int(m_drawnVertices.size());
+    if (m_hasEffects && !m_effects.empty()) {
+        m_effects.front()->Apply(vertices, m_drawnVertices.data(), count);
+        for (size_t i = 1; i < m_effects.size(); ++i)
+            m_effects[i]->Apply(vertices, vertices, count);
+    } else {
+        std::copy(m_drawnVertices.begin(), m_drawnVertices.end(), vertices);
+    }
+    for (uint16_t index : m_indices)
+        *indices++ = uint16_t(index + baseVertex);
+}
+
+const SPMesh* CPRenderObject::RequestStaticMesh(const std::string& meshName) const
+{
+    CPRender* render = CPRender::GetInstance();
+    return render ? render->CreateMesh(meshName, m_sourceVertices.data(), m_indices.data(), GetVertexCount(),
+                                       GetIndexCount())
+                  : nullptr;
+}
+
+bool CPRenderObject::MakeStatic(const std::string& meshName)
+{
+    const SPMesh* mesh = RequestStaticMesh(meshName);
+    if (!mesh)
+        return false;
+    m_staticMeshName = meshName;
+    m_staticMesh = mesh;
+    m_drawnVertices.clear();
+    SetDrawMode(kDrawStatic);
+    return true;
+}
+
+void CPRenderObject::CopyFrom(CPPtr<CPRenderObject> source)
+{
+    if (!source || source.Get() == this)
+        return;
+    m_owner = source->m_owner;
+    m_sourceVertices = source->m_sourceVertices;
+    m_drawnVertices = source->m_drawnVertices;
+    m_indices = source->m_indices;
+    m_material = source->m_material;
+    m_world = source->m_world;
+    m_staticMeshName.clear();
+    m_staticMesh = nullptr;
+    SetDrawMode(source->GetDrawMode());
+    if (!IsBatched(m_drawMode)) {
+        m_staticMeshName = source->m_staticMeshName;
+        m_staticMesh = RequestStaticMesh(m_staticMeshName);
+    }
+    m_hasEffects = source->m_hasEffects;
+    m_effects.clear();
+    for (const std::unique_ptr<CPTextureEffect>& effect : source->m_effects)
+        m_effects.push_back(effect->Clone());
+}
+
+bool CPRenderObject::IsMirrored(const D3DXMATRIX& m)
+{
+    const D3DXVECTOR3 a(m._11, m._12, m._13), b(m._21, m._22, m._23), c(m._31, m._32, m._33);
+    D3DXVECTOR3 cross;
+    D3DXVec3Cross(&cross, &b, &a);
+    return D3DXVec3Dot(&cross, &c) > 0.0f;
+}

@@ -1,0 +1,79 @@
+// The frame on the OpenGL back-end (Mesa off-screen): batched quads of two materials drawn from
+// the shared buffers, read back pixel by pixel.
+#include "FrameTestSupport.h"
+
+#include "Render/PMaterialManager.h"
+#include "core/PConfig.h"
+#include "core/PGlobalTimer.h"
+#include "platform/PSdlWindow.h"
+#include "platform/d3d/PGLDevice.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int kSize = 64;
+
+class FrameGLTest : public CPRenderTest {
+protected:
+    void SetUp() override
+    {
+        CPRenderTest::SetUp();
+        CPD3DBackend::SetType(EPD3DBackend::OpenGL);
+        g_screenWidth = g_screenHeight = kSize;
+        sdlWindow = CPSdlWindow::Create(true, kSize, kSize, "frame");
+        if (!sdlWindow)
+            GTEST_SKIP() << "no off-screen SDL window on this machine";
+        kernel->SetWindow(sdlWindow.get());
+        InstallDemoData();
+        InstallTestEffects(game);
+        if (!StartRender())
+            GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
+    }
+    void TearDown() override
+    {
+        CPRenderTest::TearDown();                // the device goes before its window
+        sdlWindow.reset();
+    }
+    // The back buffer's pixel as 0xRRGGBB.
+    DWORD Pixel(int x, int y) const
+    {
+        std::vector<DWORD> pixels;
+        UINT width = 0, height = 0;
+        EXPECT_TRUE(static_cast<CPGLDevice*>(render->GetDevice())->ReadPixels(nullptr, pixels, width, height));
+        return pixels.at(size_t(y) * width + size_t(x)) & 0xFFFFFF;
+    }
+
+    std::unique_ptr<CPSdlWindow> sdlWindow;
+};
+
+TEST_F(FrameGLTest, BatchedQuadsOfTwoMaterialsReachTheirPixels)
+{
+    CPPtr<CPMaterial> first = materials->GetMaterial(200, "one.fx", {});
+    CPPtr<CPMaterial> second = materials->GetMaterial(201, "one.fx", {});
+    const struct { float x0, y0, x1, y1; D3DCOLOR colour; const CPPtr<CPMaterial>& material; } quads[] = {
+        {8, 8, 24, 24, 0xFFFF0000, first},
+        {40, 8, 56, 24, 0xFF00FF00, first},
+        {8, 40, 56, 56, 0xFF0000FF, second},
+    };
+    std::vector<CPPtr<CPRenderObject>> objects;
+    for (const auto& q : quads) {
+        objects.push_back(MakeQuad(q.x0, q.y0, q.x1, q.y1, 0.5f, q.colour));
+        objects.back()->SetMaterial(q.material);
+    }
+    for (int frame = 0; frame < 2; ++frame) {            // the first frame only collects
+        ++g_frameCounter;
+        for (const auto& object : objects)
+            render->GetRenderBlock()->AddDrawable(object.Get());
+        render->Execute();
+    }
+    EXPECT_EQ(render->GetDrawCalls(), 2);                // one per material
+    const struct { int x, y; DWORD colour; } probes[] = {
+        {16, 16, 0xFF0000}, {8, 8, 0xFF0000}, {23, 23, 0xFF0000}, {24, 24, 0x000000},
+        {48, 16, 0x00FF00}, {32, 48, 0x0000FF}, {32, 30, 0x000000}, {2, 60, 0x000000},
+    };
+    for (const auto& p : probes)
+        EXPECT_EQ(Pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
+} // namespace
