@@ -273,6 +273,5 @@ int GameMain()
     platform.OpenDocument("", "play.url", "");
     platform.Sleep(100);
     platform.OpenDocument(".\\fscommand", "kelmo.exe", "");
-    DestroyAppWindow();
     return 0;
 }

@@ -23,8 +23,8 @@ private:
     void ShutDown(SPStartupTasks& tasks, int firstStep);
 };
 
-// Creates the application window (framed when windowed) and keeps it for the rest of the
-// process; answers S_OK or E_FAIL.
+// Creates the application window (framed when windowed) and keeps it until DestroyAppWindow,
+// which the program calls last of all; answers S_OK or E_FAIL.
 HRESULT CreateAppWindow(bool windowed, int width, int height, const char* title);
 IPAppWindow* GetAppWindow();                     // null until created
 void DestroyAppWindow();

@@ -3,5 +3,7 @@
 
 int main()
 {
-    return GameMain();
+    const int result = GameMain();
+    DestroyAppWindow();                          // the window outlives the hand-over
+    return result;
 }
