@@ -1,5 +1,7 @@
 #include "D3DTestSupport.h"
 
+#include "platform/d3d/PRecordingDevice.h"
+
 #include <cstring>
 
 D3DMATRIX IdentityMatrix()
@@ -36,4 +38,27 @@ IDirect3DDevice9* CreateTestDevice(EPD3DBackend backend, UINT width, UINT height
     d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device);
     d3d->Release();
     return device;
+}
+
+void CPD3DTest::TearDown()
+{
+    if (device)
+        device->Release();
+    device = nullptr;
+    recorder = nullptr;
+    CPD3DBackend::Reset();
+}
+
+void CPD3DTest::UseRecordingDevice()
+{
+    device = CreateTestDevice(EPD3DBackend::Recording, 640, 480);
+    ASSERT_NE(device, nullptr);
+    recorder = static_cast<CPRecordingDevice*>(device);
+}
+
+void CPD3DTest::UseGLDevice(UINT width, UINT height)
+{
+    device = CreateTestDevice(EPD3DBackend::OpenGL, width, height);
+    if (!device)
+        GTEST_SKIP() << "no OpenGL 3.3 context on this machine (Mesa off-screen missing)";
 }

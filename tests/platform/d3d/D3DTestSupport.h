@@ -28,8 +28,18 @@ D3DPRESENT_PARAMETERS WindowedParameters(UINT width, UINT height);
 // Makes a windowed device of the back-end; null when it cannot (the GL tests then skip).
 IDirect3DDevice9* CreateTestDevice(EPD3DBackend backend, UINT width, UINT height);
 
+class CPRecordingDevice;
+
 // Restores the back-end settings after every test of a fixture that derives from it.
 class CPD3DTest : public ::testing::Test {
 protected:
-    void TearDown() override { CPD3DBackend::Reset(); }
+    void TearDown() override;                    // releases the device, resets the back-end
+
+    // A recording device of 640x480 (the test fails without one).
+    void UseRecordingDevice();
+    // An OpenGL device of the size; the test is skipped when no context can be made.
+    void UseGLDevice(UINT width, UINT height);
+
+    IDirect3DDevice9*  device = nullptr;
+    CPRecordingDevice* recorder = nullptr;       // the same device, when it records
 };

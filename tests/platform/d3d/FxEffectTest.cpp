@@ -57,25 +57,12 @@ ID3DXEffect* Compile(IDirect3DDevice9* device, const std::string& text, std::str
 
 class FxEffectTest : public CPD3DTest {
 protected:
-    void SetUp() override
-    {
-        device = CreateTestDevice(EPD3DBackend::Recording, 640, 480);
-        ASSERT_NE(device, nullptr);
-        recorder = static_cast<CPRecordingDevice*>(device);
-    }
-    void TearDown() override
-    {
-        device->Release();
-        CPD3DTest::TearDown();
-    }
+    void SetUp() override { UseRecordingDevice(); }
     bool Logged(const std::string& call) const
     {
         const auto& log = recorder->GetCallLog();
         return std::find(log.begin(), log.end(), call) != log.end();
     }
-
-    IDirect3DDevice9*  device = nullptr;
-    CPRecordingDevice* recorder = nullptr;
 };
 
 TEST_F(FxEffectTest, ParametersTechniquesAndHandlesAsTheRendererReadsThem)
@@ -211,19 +198,7 @@ TEST_F(FxEffectTest, InjectedFailuresOfCompileBeginAndPass)
 
 class FxGlslTest : public CPD3DTest {
 protected:
-    void SetUp() override
-    {
-        device = CreateTestDevice(EPD3DBackend::OpenGL, 32, 32);
-        if (!device)
-            GTEST_SKIP() << "no OpenGL 3.3 context on this machine (Mesa off-screen missing)";
-    }
-    void TearDown() override
-    {
-        if (device)
-            device->Release();
-        CPD3DTest::TearDown();
-    }
-    IDirect3DDevice9* device = nullptr;
+    void SetUp() override { UseGLDevice(32, 32); }
 };
 
 TEST_F(FxGlslTest, ShaderPassReadsParametersByName)

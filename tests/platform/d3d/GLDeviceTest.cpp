@@ -20,18 +20,7 @@ int Blue(DWORD c) { return int(c & 0xFF); }
 
 class GLDeviceTest : public CPD3DTest {
 protected:
-    void SetUp() override
-    {
-        device = CreateTestDevice(EPD3DBackend::OpenGL, kSize, kSize);
-        if (!device)
-            GTEST_SKIP() << "no OpenGL 3.3 context on this machine (Mesa off-screen missing)";
-    }
-    void TearDown() override
-    {
-        if (device)
-            device->Release();
-        CPD3DTest::TearDown();
-    }
+    void SetUp() override { UseGLDevice(kSize, kSize); }
 
     // The back buffer, top row first, as 0xAARRGGBB.
     DWORD Pixel(UINT x, UINT y, IDirect3DSurface9* surface = nullptr)
@@ -83,8 +72,6 @@ protected:
         device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
         device->SetRenderState(D3DRS_AMBIENT, 0);
     }
-
-    IDirect3DDevice9* device = nullptr;
 };
 
 TEST_F(GLDeviceTest, ClearFillsTheWholeBackBuffer)

@@ -14,18 +14,7 @@ namespace {
 
 class RecordingDeviceTest : public CPD3DTest {
 protected:
-    void SetUp() override
-    {
-        device = CreateTestDevice(EPD3DBackend::Recording, 640, 480);
-        ASSERT_NE(device, nullptr);
-        recorder = static_cast<CPRecordingDevice*>(device);
-    }
-    void TearDown() override
-    {
-        if (device)
-            device->Release();
-        CPD3DTest::TearDown();
-    }
+    void SetUp() override { UseRecordingDevice(); }
 
     // A vertex buffer of n mesh vertices and an index buffer holding the given indices.
     void MakeBuffers(UINT vertices, const std::vector<WORD>& indices, D3DPOOL pool = D3DPOOL_MANAGED)
@@ -48,8 +37,6 @@ protected:
         ib = nullptr;
     }
 
-    IDirect3DDevice9*       device = nullptr;
-    CPRecordingDevice*      recorder = nullptr;
     IDirect3DVertexBuffer9* vb = nullptr;
     IDirect3DIndexBuffer9*  ib = nullptr;
 };

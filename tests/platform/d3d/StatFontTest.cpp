@@ -26,9 +26,7 @@ class StatFontTest : public CPD3DTest {};
 
 TEST_F(StatFontTest, DrawsATextInOneCallAndPutsTheStatesBack)
 {
-    IDirect3DDevice9* device = CreateTestDevice(EPD3DBackend::Recording, 640, 480);
-    ASSERT_NE(device, nullptr);
-    auto* recorder = static_cast<CPRecordingDevice*>(device);
+    ASSERT_NO_FATAL_FAILURE(UseRecordingDevice());
     ID3DXFont* font = MakeFont(device, 16);
     device->SetFVF(kMeshFvf);
     const SPDeviceState before = recorder->GetState();
@@ -50,14 +48,13 @@ TEST_F(StatFontTest, DrawsATextInOneCallAndPutsTheStatesBack)
     EXPECT_EQ(after.fvf, kMeshFvf);
     EXPECT_EQ(recorder->GetBoundTexture(0), nullptr);
     font->Release();
-    device->Release();
 }
 
 TEST_F(StatFontTest, GlyphPixelsLandOnExactPixels)
 {
-    IDirect3DDevice9* device = CreateTestDevice(EPD3DBackend::OpenGL, 32, 32);
-    if (!device)
-        GTEST_SKIP() << "no OpenGL 3.3 context on this machine (Mesa off-screen missing)";
+    UseGLDevice(32, 32);
+    if (IsSkipped())
+        return;
     ID3DXFont* font = MakeFont(device, 8);        // one texel a pixel
     RECT rect = {4, 2, 32, 32};
     device->BeginScene();
@@ -75,7 +72,6 @@ TEST_F(StatFontTest, GlyphPixelsLandOnExactPixels)
     for (const auto& c : cases)
         EXPECT_EQ(lit(c.x, c.y), c.on) << c.x << "," << c.y;
     font->Release();
-    device->Release();
 }
 
 } // namespace
