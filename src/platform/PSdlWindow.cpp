@@ -45,13 +45,7 @@ std::unique_ptr<CPSdlWindow> CPSdlWindow::Create(bool windowed, int width, int h
         GetLog().Printf(0, "WINDOW: SDL video failed: %s", SDL_GetError());
         return nullptr;
     }
-    // The renderer draws through OpenGL 3.3 core with a depth and stencil buffer.
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    RequestGLAttributes();
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     if (!windowed)
@@ -66,6 +60,16 @@ std::unique_ptr<CPSdlWindow> CPSdlWindow::Create(bool windowed, int width, int h
     SDL_ShowCursor(SDL_DISABLE);                 // the game draws its own cursor
     SDL_StartTextInput();
     return std::unique_ptr<CPSdlWindow>(new CPSdlWindow(window, width, height));
+}
+
+void CPSdlWindow::RequestGLAttributes()
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 }
 
 CPSdlWindow::CPSdlWindow(SDL_Window* window, int width, int height)

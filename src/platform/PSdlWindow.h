@@ -25,6 +25,10 @@ public:
     int GetWidth() const override { return m_width; }
     int GetHeight() const override { return m_height; }
 
+    // Asks SDL for the GL context every window of the game draws with: OpenGL 3.3 core, double
+    // buffered, depth 24, stencil 8. Call before creating a window.
+    static void RequestGLAttributes();
+
     // The input layer's hook for keyboard, mouse button, motion and wheel events.
     static void SetInputObserver(InputObserver observer);
 

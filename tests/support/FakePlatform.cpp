@@ -1,5 +1,7 @@
 #include "support/FakePlatform.h"
 
+#include "platform/PSdlWindow.h"
+
 #include <SDL.h>
 
 bool CPFakeClock::QueryPerformanceFrequency(int64_t* frequency)
@@ -23,9 +25,7 @@ void CPFakeClock::AdvanceSeconds(double seconds)
 CPScriptedWindow::CPScriptedWindow(bool withSurface)
 {
     if (withSurface && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        CPSdlWindow::RequestGLAttributes();
         m_native = SDL_CreateWindow("test", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!m_native)
             SDL_QuitSubSystem(SDL_INIT_VIDEO);

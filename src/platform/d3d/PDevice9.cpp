@@ -40,6 +40,44 @@ D3DMATRIX* TransformSlot(SPDeviceState& state, D3DTRANSFORMSTATETYPE type)
     }
 }
 
+DWORD* RenderStateSlot(SPDeviceState& state, D3DRENDERSTATETYPE type)
+{
+    return type < kD3DRenderStateCount ? &state.renderStates[type] : nullptr;
+}
+
+DWORD* SamplerSlot(SPDeviceState& state, DWORD sampler, D3DSAMPLERSTATETYPE type)
+{
+    return sampler < kD3DTextureStages && type < kD3DSamplerStateCount ? &state.samplerStates[sampler][type] : nullptr;
+}
+
+DWORD* StageSlot(SPDeviceState& state, DWORD stage, D3DTEXTURESTAGESTATETYPE type)
+{
+    return stage < kD3DTextureStages && type < kD3DStageStateCount ? &state.stageStates[stage][type] : nullptr;
+}
+
+D3DLIGHT9* LightSlot(SPDeviceState& state, DWORD index)
+{
+    return index < kD3DMaxLights ? &state.lights[index] : nullptr;
+}
+
+// A state write or read: D3DERR_INVALIDCALL when the slot does not exist or the caller's
+// pointer is null.
+template <class T> HRESULT StoreState(T* slot, const T* value)
+{
+    if (!slot || !value)
+        return D3DERR_INVALIDCALL;
+    *slot = *value;
+    return D3D_OK;
+}
+
+template <class T> HRESULT LoadState(const T* slot, T* out)
+{
+    if (!slot || !out)
+        return D3DERR_INVALIDCALL;
+    *out = *slot;
+    return D3D_OK;
+}
+
 bool IsInside(const RECT& r, UINT width, UINT height)
 {
     return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
@@ -315,88 +353,58 @@ HRESULT CPDevice9::Clear(DWORD Count, const RECT* pRects, DWORD Flags, D3DCOLOR 
 HRESULT CPDevice9::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix)
 {
     Record("SetTransform", {double(State)});
-    D3DMATRIX* slot = TransformSlot(m_state, State);
-    if (!slot || !pMatrix)
-        return D3DERR_INVALIDCALL;
-    *slot = *pMatrix;
-    return D3D_OK;
+    return StoreState(TransformSlot(m_state, State), pMatrix);
 }
 
 HRESULT CPDevice9::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix)
 {
-    D3DMATRIX* slot = TransformSlot(m_state, State);
-    if (!slot || !pMatrix)
-        return D3DERR_INVALIDCALL;
-    *pMatrix = *slot;
-    return D3D_OK;
+    return LoadState(TransformSlot(m_state, State), pMatrix);
 }
 
 HRESULT CPDevice9::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
 {
     Record("SetRenderState", {double(State), double(Value)});
-    if (State >= kD3DRenderStateCount)
-        return D3DERR_INVALIDCALL;
-    m_state.renderStates[State] = Value;
-    return D3D_OK;
+    return StoreState(RenderStateSlot(m_state, State), &Value);
 }
 
 HRESULT CPDevice9::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue)
 {
-    if (State >= kD3DRenderStateCount || !pValue)
-        return D3DERR_INVALIDCALL;
-    *pValue = m_state.renderStates[State];
-    return D3D_OK;
+    return LoadState(RenderStateSlot(m_state, State), pValue);
 }
 
 HRESULT CPDevice9::SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value)
 {
     Record("SetSamplerState", {double(Sampler), double(Type), double(Value)});
-    if (Sampler >= kD3DTextureStages || Type >= kD3DSamplerStateCount)
-        return D3DERR_INVALIDCALL;
-    m_state.samplerStates[Sampler][Type] = Value;
-    return D3D_OK;
+    return StoreState(SamplerSlot(m_state, Sampler, Type), &Value);
 }
 
 HRESULT CPDevice9::GetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD* pValue)
 {
-    if (Sampler >= kD3DTextureStages || Type >= kD3DSamplerStateCount || !pValue)
-        return D3DERR_INVALIDCALL;
-    *pValue = m_state.samplerStates[Sampler][Type];
-    return D3D_OK;
+    return LoadState(SamplerSlot(m_state, Sampler, Type), pValue);
 }
 
 HRESULT CPDevice9::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value)
 {
     Record("SetTextureStageState", {double(Stage), double(Type), double(Value)});
-    if (Stage >= kD3DTextureStages || Type >= kD3DStageStateCount)
-        return D3DERR_INVALIDCALL;
-    m_state.stageStates[Stage][Type] = Value;
-    return D3D_OK;
+    return StoreState(StageSlot(m_state, Stage, Type), &Value);
 }
 
 HRESULT CPDevice9::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue)
 {
-    if (Stage >= kD3DTextureStages || Type >= kD3DStageStateCount || !pValue)
-        return D3DERR_INVALIDCALL;
-    *pValue = m_state.stageStates[Stage][Type];
-    return D3D_OK;
+    return LoadState(StageSlot(m_state, Stage, Type), pValue);
 }
 
 HRESULT CPDevice9::SetLight(DWORD Index, const D3DLIGHT9* pLight)
 {
     Record("SetLight", {double(Index)});
-    if (Index >= kD3DMaxLights || !pLight || pLight->Type < D3DLIGHT_POINT || pLight->Type > D3DLIGHT_DIRECTIONAL)
+    if (pLight && (pLight->Type < D3DLIGHT_POINT || pLight->Type > D3DLIGHT_DIRECTIONAL))
         return D3DERR_INVALIDCALL;
-    m_state.lights[Index] = *pLight;
-    return D3D_OK;
+    return StoreState(LightSlot(m_state, Index), pLight);
 }
 
 HRESULT CPDevice9::GetLight(DWORD Index, D3DLIGHT9* pLight)
 {
-    if (Index >= kD3DMaxLights || !pLight)
-        return D3DERR_INVALIDCALL;
-    *pLight = m_state.lights[Index];
-    return D3D_OK;
+    return LoadState(LightSlot(m_state, Index), pLight);
 }
 
 HRESULT CPDevice9::LightEnable(DWORD Index, BOOL Enable)
@@ -419,18 +427,12 @@ HRESULT CPDevice9::GetLightEnable(DWORD Index, BOOL* pEnable)
 HRESULT CPDevice9::SetMaterial(const D3DMATERIAL9* pMaterial)
 {
     Record("SetMaterial", {});
-    if (!pMaterial)
-        return D3DERR_INVALIDCALL;
-    m_state.material = *pMaterial;
-    return D3D_OK;
+    return StoreState(&m_state.material, pMaterial);
 }
 
 HRESULT CPDevice9::GetMaterial(D3DMATERIAL9* pMaterial)
 {
-    if (!pMaterial)
-        return D3DERR_INVALIDCALL;
-    *pMaterial = m_state.material;
-    return D3D_OK;
+    return LoadState(&m_state.material, pMaterial);
 }
 
 HRESULT CPDevice9::SetFVF(DWORD FVF)
@@ -442,10 +444,7 @@ HRESULT CPDevice9::SetFVF(DWORD FVF)
 
 HRESULT CPDevice9::GetFVF(DWORD* pFVF)
 {
-    if (!pFVF)
-        return D3DERR_INVALIDCALL;
-    *pFVF = m_state.fvf;
-    return D3D_OK;
+    return LoadState(&m_state.fvf, pFVF);
 }
 
 // ---- resources ------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "platform/d3d/PGLDevice.h"
 
 #include "core/PLog.h"
+#include "platform/PSdlWindow.h"
 #include "platform/d3d/PGLProgram.h"
 #include "platform/d3d/PIndexBuffer9.h"
 #include "platform/d3d/PPixelShader9.h"
@@ -110,9 +111,7 @@ CPGLDevice* CPGLDevice::Create(HWND window, D3DPRESENT_PARAMETERS& pp)
             GetLog().Printf(0, "D3D: no video for a GL device: %s", SDL_GetError());
             return nullptr;
         }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        CPSdlWindow::RequestGLAttributes();
         native = SDL_CreateWindow("", 0, 0, kHiddenWindowSize, kHiddenWindowSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!native) {
             GetLog().Printf(0, "D3D: cannot make a hidden GL window: %s", SDL_GetError());

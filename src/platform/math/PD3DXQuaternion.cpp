@@ -1,6 +1,7 @@
 #include "platform/math/PD3DXQuaternion.h"
 
 #include "platform/math/PD3DXMatrix.h"
+#include "platform/math/PD3DXVector.h"
 
 #include <cmath>
 
@@ -18,18 +19,20 @@ D3DXQUATERNION* D3DXQuaternionIdentity(D3DXQUATERNION* pOut)
 
 float D3DXQuaternionLength(const D3DXQUATERNION* pQ) { return std::sqrt(D3DXQuaternionDot(pQ, pQ)); }
 
+// A quaternion as four floats, for the four-component vector operations it shares.
+static D3DXVECTOR4 AsVector(const D3DXQUATERNION* pQ) { return D3DXVECTOR4(pQ->x, pQ->y, pQ->z, pQ->w); }
+
 float D3DXQuaternionDot(const D3DXQUATERNION* pQ1, const D3DXQUATERNION* pQ2)
 {
-    return pQ1->x * pQ2->x + pQ1->y * pQ2->y + pQ1->z * pQ2->z + pQ1->w * pQ2->w;
+    const D3DXVECTOR4 a = AsVector(pQ1), b = AsVector(pQ2);
+    return D3DXVec4Dot(&a, &b);
 }
 
 D3DXQUATERNION* D3DXQuaternionNormalize(D3DXQUATERNION* pOut, const D3DXQUATERNION* pQ)
 {
-    const float length = D3DXQuaternionLength(pQ);
-    if (length > 0.0f)
-        *pOut = D3DXQUATERNION(pQ->x / length, pQ->y / length, pQ->z / length, pQ->w / length);
-    else
-        *pOut = D3DXQUATERNION();
+    D3DXVECTOR4 v = AsVector(pQ);
+    D3DXVec4Normalize(&v, &v);
+    *pOut = D3DXQUATERNION(v.x, v.y, v.z, v.w);
     return pOut;
 }
 
