@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config ccache
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
     libopenal-dev liblua5.1-0-dev libbullet-dev

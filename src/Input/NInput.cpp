@@ -6,7 +6,7 @@
 #include "Input/PKeyNames.h"
 #include "core/PConfig.h"
 #include "core/PKernel.h"
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "platform/IPAppWindow.h"
 #include "platform/PDXError.h"
 #include "platform/input/PDIError.h"

@@ -18,7 +18,7 @@
 #include "Input/PKeyBindings.h"
 #include "core/IPTask.h"
 #include "core/PSingleton.h"
-#include "platform/PWinTypes.h"
+#include "base/PWinTypes.h"
 
 #include <string>
 

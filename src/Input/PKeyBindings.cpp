@@ -4,7 +4,7 @@
 #include "Input/PKeyNames.h"
 #include "core/PFile.h"
 #include "core/PFileWriter.h"
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "core/PTextReader.h"
 #include "core/PTokenizer.h"
 

@@ -10,7 +10,7 @@
 #pragma once
 #include "Input/SPKeyBinding.h"
 #include "core/PHashMap.h"
-#include "platform/PWinTypes.h"
+#include "base/PWinTypes.h"
 
 #include <array>
 #include <string>

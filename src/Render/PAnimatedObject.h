@@ -7,24 +7,25 @@
 #include "core/PPtr.h"
 #include "platform/math/PD3DXMatrix.h"
 #include "Render/PDrawable.h"
+#include "Render/PMaterial.h"
 #include "scene/PAnimationRequest.h"
 
 #include <string>
 
-class CPMaterial;
-
 class CPAnimatedObject : public CPDrawable {
 public:
     // The owner node's new world matrix, handed over every time the node rebuilds its matrices.
-    virtual void SetWorldMatrix(const D3DXMATRIX& world) = 0;
+    void SetWorldMatrix(const D3DXMATRIX& world) override = 0;
     // Replaces the material (null allowed); the old one is released.
     virtual void SetSource(CPPtr<CPMaterial> material) = 0;
+    // The burnt look: the fire material becomes the source material.
+    void ApplyFireMaterial(CPPtr<IPMaterial> material) override { SetSource(CPMaterial::From(material)); }
     // Name of the animation playing; empty once it stopped.
-    virtual const std::string& GetCurrentName() const = 0;
+    const std::string& GetCurrentAnimationName() const override = 0;
     // When the request's name is in the table: that animation becomes current and starts at the
     // global total time plus the request's offset, with no cycles counted, report 1 not fired
     // (with restart also report 2), the request's cycle limit, report frames, speed and receiver,
     // no frame shown yet, not stopped, and every texture effect reset. An unknown name changes
     // nothing. Whether the current animation may be restarted is the node's decision.
-    virtual void StartAnimation(const SPAnimationRequest& request, bool restart) = 0;
+    void StartAnimation(const SPAnimationRequest& request, bool restart) override = 0;
 };

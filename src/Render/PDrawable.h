@@ -13,13 +13,14 @@
 #include "core/IPMMObject.h"
 #include "core/PPtr.h"
 #include "platform/math/PD3DXMatrix.h"
+#include "scene/IPNodeDrawable.h"
 
 #include <cstdint>
 
 class CPMaterial;
 struct SPMesh;
 
-class CPDrawable : public IPMMObject {
+class CPDrawable : public IPMMObject, public IPNodeDrawable {
 public:
     enum : int32_t {
         kDrawBatched = 0,                        // written into the shared buffers every frame

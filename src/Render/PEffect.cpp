@@ -5,7 +5,7 @@
 #include "Render/PTexture.h"
 #include "Render/PTextureBlock.h"
 #include "core/PFile.h"
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "platform/PDXError.h"
 
 #include <algorithm>

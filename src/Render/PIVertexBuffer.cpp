@@ -1,7 +1,7 @@
 #include "Render/PIVertexBuffer.h"
 
 #include "Render/PRender.h"
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "platform/PDXError.h"
 
 #include <algorithm>

@@ -10,14 +10,18 @@
 #include "Render/PTextureBlock.h"
 #include "core/IPMMObject.h"
 #include "core/PPtr.h"
+#include "scene/IPMaterial.h"
 
 #include <cstdint>
 #include <vector>
 
 class CPIVBlock;
 
-class CPMaterial : public IPMMObject {
+class CPMaterial : public IPMaterial {
 public:
+    // The material a scene node holds; CPMaterial is the one implementation of IPMaterial.
+    static CPMaterial* From(const CPPtr<IPMaterial>& material) { return static_cast<CPMaterial*>(material.Get()); }
+
     // Takes a reference to effect and block. The manager always gives both; a material
     // without them cannot be filed and draws nothing.
     CPMaterial(int32_t layer, CPPtr<CPEffect> effect, CPPtr<CPTextureBlock> block);

@@ -6,13 +6,14 @@
 // Emission comes with the renderer's particles.)
 #pragma once
 #include "core/IPTask.h"
+#include "scene/IPNodeDrawable.h"
 
 class CPGameObject;
 
-class CPParticleSystem : public IPTask {
+class CPParticleSystem : public IPTask, public IPNodeDrawable {
 public:
     // The node whose world matrix places the emission; not counted (the node holds the system).
-    void SetOwner(CPGameObject* owner) { m_owner = owner; }
+    void SetOwnerNode(CPGameObject* owner) override { m_owner = owner; }
     CPGameObject* GetOwner() const { return m_owner; }
 
 private:

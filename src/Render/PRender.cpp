@@ -5,7 +5,7 @@
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "platform/IPAppWindow.h"
 #include "platform/PDXError.h"
 

@@ -56,7 +56,9 @@ public:
 
     // --- What the node and the loaders call ---
     // The owner node's new world matrix; kept for an object without owner.
-    virtual void SetWorldMatrix(const D3DXMATRIX& world) { m_world = world; }
+    void SetWorldMatrix(const D3DXMATRIX& world) override { m_world = world; }
+    // The burnt look: the fire material becomes the object's material.
+    void ApplyFireMaterial(CPPtr<IPMaterial> material) override { SetMaterial(CPMaterial::From(material)); }
     // Replaces the material (null allowed); the old one is released.
     virtual void SetMaterial(CPPtr<CPMaterial> material) { m_material = material; }
     void SetOwner(CPGameObject* owner) { m_owner = owner; }

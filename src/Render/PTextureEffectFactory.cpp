@@ -4,7 +4,7 @@
 #include "Render/PFadeTextureEffect.h"
 #include "Render/PFlickTextureEffect.h"
 #include "Render/PMovingTextureEffect.h"
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "core/PUtilities.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "app/PApplication.h"
 
+#include "app/PScriptTables.h"
+
 #include "AI/AI_Task.h"
 #include "Input/NInput.h"
 #include "Render/PAnimationLibrary.h"
@@ -13,9 +15,9 @@
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
-#include "core/PLog.h"
-#include "game/PEnemiesData.h"
-#include "game/PGameData.h"
+#include "base/PLog.h"
+#include "game/data/PEnemiesData.h"
+#include "game/data/PGameData.h"
 #include "interface/PFontManager.h"
 #include "physics/PPhysics.h"
 #include "platform/IPPlatform.h"
@@ -149,6 +151,12 @@ void CPApplication::CreateSingletons()
     new CPKernel;
     new CPScriptManager;
     new CPMaterialManager;
+    // A material's item list points into the frame's render blocks: empty them all once the
+    // loop is over, before anything is torn down.
+    CPKernel::GetInstance()->AddEndOfLoopHook([] {
+        if (CPMaterialManager* materials = CPMaterialManager::GetInstance())
+            materials->ClearItemLists();
+    });
     new CPRenderObjectLoader;
     new CPEnemiesData;
     new CNAudio;
@@ -210,6 +218,7 @@ void CPApplication::Run()
     OpenArchives();
     if (!GetLog().IsOpen())
         return;
+    SetScriptFunctionTables(BuildScriptFunctionTables());
     CreateSingletons();
     CPEnemiesData::GetInstance()->Load("data\\enemies.dat");
     GetScriptManager()->LoadAll();

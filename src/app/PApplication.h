@@ -3,7 +3,7 @@
 #pragma once
 #include "core/PPtr.h"
 #include "core/PSingleton.h"
-#include "platform/PWinTypes.h"
+#include "base/PWinTypes.h"
 #include "platform/PWindowEvent.h"
 
 class IPAppWindow;

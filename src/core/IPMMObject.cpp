@@ -1,7 +1,7 @@
 #include "core/IPMMObject.h"
 
 #include "core/PHashMap.h"
-#include "core/PLog.h"
+#include "base/PLog.h"
 
 #include <unordered_set>
 

@@ -1,8 +1,8 @@
 #include "core/PArchive.h"
 
-#include "core/PByteReader.h"
+#include "base/PByteReader.h"
 #include "core/PDiskFile.h"
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "core/PScramble.h"
 #include "core/PUtilities.h"
 

@@ -12,7 +12,7 @@
 // the root (the root's included) joined with "\", lower-cased: "data\meshes\car.rdf".
 #pragma once
 #include "core/PHashMap.h"
-#include "platform/PWinTypes.h"
+#include "base/PWinTypes.h"
 
 #include <cstdint>
 #include <string>

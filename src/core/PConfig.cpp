@@ -4,7 +4,7 @@
 #include "core/PFileWriter.h"
 #include "core/PFloatDator.h"
 #include "core/PIntDator.h"
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "core/PUtilities.h"
 
 #include <iterator>

@@ -14,7 +14,7 @@
 #include "core/PHashMap.h"
 #include "core/PPtr.h"
 #include "core/PSingleton.h"
-#include "platform/PWinTypes.h"
+#include "base/PWinTypes.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "core/PDator.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 
 bool CPDator::Equals(const std::string& text) const { return ToString() == text; }
 bool CPDator::NotEquals(const std::string& text) const { return !Equals(text); }

@@ -1,6 +1,6 @@
 #include "core/PDiskFile.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "core/PArchiveSet.h"
 #include "core/PDiskFile.h"
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "core/PScramble.h"
 #include "core/PUtilities.h"
 #include "platform/PPathResolver.h"

@@ -7,8 +7,8 @@
 // The typed reads never leave the loaded bytes (see CPByteReader): a read past the end gives
 // zero values and sets a failure flag that stays set.
 #pragma once
-#include "core/PByteReader.h"
-#include "platform/PWinTypes.h"
+#include "base/PByteReader.h"
+#include "base/PWinTypes.h"
 
 #include <cstdint>
 #include <string>

@@ -7,7 +7,7 @@
 // in byte order of their names.
 #pragma once
 #include "platform/PPathResolver.h"
-#include "platform/PWinTypes.h"
+#include "base/PWinTypes.h"
 
 #include <string>
 #include <vector>

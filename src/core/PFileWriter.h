@@ -3,7 +3,7 @@
 // Saving never loses the previous good file: the bytes go to a temporary file beside the
 // target, every write is checked, and only then is it renamed over the target.
 #pragma once
-#include "platform/PWinTypes.h"
+#include "base/PWinTypes.h"
 
 #include <cstdint>
 #include <string>

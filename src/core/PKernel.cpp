@@ -3,7 +3,6 @@
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "platform/IPAppWindow.h"
-#include "Render/PMaterialManager.h"
 
 #include <algorithm>
 
@@ -150,8 +149,8 @@ bool CPKernel::RunPass()
 
 void CPKernel::EndLoop()
 {
-    if (CPMaterialManager* materials = CPMaterialManager::GetInstance())
-        materials->ClearItemLists();
+    for (const std::function<void()>& hook : m_endOfLoopHooks)
+        hook();
     if (CPConfig* config = CPConfig::GetInstance())
         config->ReleaseKeys();
 }

@@ -9,6 +9,7 @@
 #include "core/PPtr.h"
 #include "core/PSingleton.h"
 
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     void KillAll();
 
     int  Run();                                  // the main loop; answers 0
+    // Runs once when the main loop ends, in the order added, before the configuration's keys
+    // are released: the upper layers' end-of-loop clean-up.
+    void AddEndOfLoopHook(std::function<void()> hook) { m_endOfLoopHooks.push_back(std::move(hook)); }
     bool RunPass();                              // one pass; false once the loop must end
 
     void SetWindow(IPAppWindow* window) { m_window = window; }
@@ -58,6 +62,7 @@ private:
     TaskList     m_active;
     TaskList     m_suspended;
     bool         m_quitSeen = false;
+    std::vector<std::function<void()>> m_endOfLoopHooks;
 
     // The walk's position, kept valid when a task removes entries while it runs.
     bool               m_walking = false;

@@ -1,7 +1,7 @@
 // PD3DTypes.h - the plain Direct3D 9 value types shared by the maths, the device layer and the
 // engine: vectors, 4x4 matrices (row-major, used with row vectors), colours.
 #pragma once
-#include "platform/PWinTypes.h"
+#include "base/PWinTypes.h"
 
 struct D3DVECTOR {
     float x, y, z;

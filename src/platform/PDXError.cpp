@@ -1,6 +1,6 @@
 #include "platform/PDXError.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "platform/d3d/PD3D9Types.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 // The graphics codes (D3DERR_*, D3DXERR_*) and the common E_* and S_* codes are known from the
 // start; the input and sound layers add theirs with DXRegisterErrorStrings.
 #pragma once
-#include "platform/PWinTypes.h"
+#include "base/PWinTypes.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 #include "platform/PDesktopPlatform.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "platform/PPathResolver.h"
 #include "platform/PSdlWindow.h"
 

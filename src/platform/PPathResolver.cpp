@@ -1,7 +1,7 @@
 #include "platform/PPathResolver.h"
 
-#include "core/PLog.h"
-#include "core/PUtilities.h"
+#include "base/PLog.h"
+#include "base/PStringUtils.h"
 
 #include <algorithm>
 #include <filesystem>

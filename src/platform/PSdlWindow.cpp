@@ -1,6 +1,6 @@
 #include "platform/PSdlWindow.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "platform/PCodePage.h"
 
 #include <SDL.h>

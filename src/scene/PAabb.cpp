@@ -2,7 +2,7 @@
 
 #include "platform/math/PD3DXMath.h"
 #include "scene/PObb.h"
-#include "world/PLevelShadow.h"
+#include "scene/PLevelShadow.h"
 
 #include <cmath>
 

@@ -1,21 +1,13 @@
 #include "scene/PGameObject.h"
 
-#include "AI/AI_Entity.h"
+#include "base/PLog.h"
 #include "core/PKernel.h"
-#include "core/PLog.h"
 #include "core/PRandom.h"
-#include "physics/IPCar.h"
-#include "physics/PPhysicData.h"
-#include "Render/IPFlameList.h"
-#include "Render/PAnimatedObject.h"
-#include "Render/PMaterial.h"
-#include "Render/PPartAnimation.h"
-#include "Render/PParticleSystem.h"
-#include "Render/PRenderObject.h"
+#include "scene/IPFlameList.h"
+#include "scene/PDamageFactor.h"
+#include "scene/PLevelQuery.h"
 #include "script/PObjectText.h"
 #include "script/PScriptManager.h"
-#include "world/PDamageFactor.h"
-#include "world/PLevelQuery.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,7 +48,7 @@ CPGameObject::~CPGameObject()
     LeaveParent();
     for (CPPtr<CPGameObject>& child : m_children)
         child->m_parent = nullptr;
-    if (CPParticleSystem* particles = GetParticleSystem())
+    if (IPTask* particles = GetDrawableTask())
         particles->Stop();
     m_vehicle.Reset();
     m_physicData.Reset();
@@ -114,7 +106,7 @@ void CPGameObject::Activate(int priority)
     m_active = true;
     if (m_currentAnimation)
         StartTask(m_currentAnimation.Get(), priority);
-    CPParticleSystem* particles = GetParticleSystem();
+    IPTask* particles = GetDrawableTask();
     if (particles && m_visible && !particles->IsRunning())
         StartTask(particles, priority);
     for (const CPPtr<CPGameObject>& child : m_children)
@@ -132,7 +124,7 @@ bool CPGameObject::StopActivity()
 {
     if (!m_active)
         return false;
-    if (CPParticleSystem* particles = GetParticleSystem())
+    if (IPTask* particles = GetDrawableTask())
         particles->Stop();
     m_active = false;
     if (m_currentAnimation)
@@ -276,10 +268,10 @@ void CPGameObject::UpdateChildrenAndBounds()
 
 void CPGameObject::HandOverWorldMatrix()
 {
-    if (CPRenderObject* mesh = GetRenderObject())
-        mesh->SetWorldMatrix(m_world);
-    else if (CPAnimatedObject* animated = GetAnimatedObject())
-        animated->SetWorldMatrix(m_world);
+    if (m_kind != kDrawableMesh && m_kind != kDrawableAnimated)
+        return;
+    if (IPNodeDrawable* drawable = GetNodeDrawable())
+        drawable->SetWorldMatrix(m_world);
 }
 
 void CPGameObject::SetBoundingObb(const CPObb& box)
@@ -315,32 +307,21 @@ void CPGameObject::SetDrawable(int kind, CPPtr<IPMMObject> drawable)
     m_drawable = drawable;
 }
 
-CPRenderObject* CPGameObject::GetRenderObject() const
+IPNodeDrawable* CPGameObject::GetNodeDrawable() const
 {
-    return m_kind == kDrawableMesh ? dynamic_cast<CPRenderObject*>(m_drawable.Get()) : nullptr;
+    return dynamic_cast<IPNodeDrawable*>(m_drawable.Get());
 }
 
-CPAnimatedObject* CPGameObject::GetAnimatedObject() const
+IPTask* CPGameObject::GetDrawableTask() const
 {
-    return m_kind == kDrawableAnimated ? dynamic_cast<CPAnimatedObject*>(m_drawable.Get()) : nullptr;
+    return m_kind == kDrawableParticles ? dynamic_cast<IPTask*>(m_drawable.Get()) : nullptr;
 }
-
-CPParticleSystem* CPGameObject::GetParticleSystem() const
-{
-    return m_kind == kDrawableParticles ? dynamic_cast<CPParticleSystem*>(m_drawable.Get()) : nullptr;
-}
-
-void CPGameObject::SetShadowMaterial(CPPtr<CPMaterial> material) { m_shadowMaterial = material; }
-void CPGameObject::SetFireMaterial(CPPtr<CPMaterial> material) { m_fireMaterial = material; }
 
 void CPGameObject::ApplyRenderPart()
 {
-    if (m_fireMaterial) {
-        if (CPRenderObject* mesh = GetRenderObject())
-            mesh->SetMaterial(m_fireMaterial);
-        else if (CPAnimatedObject* animated = GetAnimatedObject())
-            animated->SetSource(m_fireMaterial);
-    }
+    if (m_fireMaterial && (m_kind == kDrawableMesh || m_kind == kDrawableAnimated))
+        if (IPNodeDrawable* drawable = GetNodeDrawable())
+            drawable->ApplyFireMaterial(m_fireMaterial);
     for (const CPPtr<CPGameObject>& child : m_children)
         child->ApplyRenderPart();
 }
@@ -361,20 +342,21 @@ void CPGameObject::AddFlame(float value)
         child->AddFlame(value);                  // a flame just hung has no flame type
 }
 
-void CPGameObject::HangFlame(CPPtr<CPParticleSystem> flame)
+void CPGameObject::HangFlame(CPPtr<IPTask> flame)
 {
     if (!flame)
         return;
     StartTask(flame.Get(), kFlamePriority);
     CPPtr<CPGameObject> node(new CPGameObject("flame"));
     node->SetDrawable(kDrawableParticles, flame);
-    flame->SetOwner(node.Get());
+    if (IPNodeDrawable* drawable = node->GetNodeDrawable())
+        drawable->SetOwnerNode(node.Get());
     AddChild(node);
     SetPosition(m_position);
     UpdateMatrices();
 }
 
-void CPGameObject::AddAnimation(const std::string& name, CPPtr<CPPartAnimation> animation)
+void CPGameObject::AddAnimation(const std::string& name, CPPtr<IPPartAnimation> animation)
 {
     m_static = false;
     m_animations.Set(name, animation);
@@ -387,9 +369,9 @@ void CPGameObject::AddAnimation(const std::string& name, CPPtr<CPPartAnimation> 
 
 void CPGameObject::SetAnimation(const SPAnimationRequest& request, bool restart)
 {
-    if (CPAnimatedObject* animated = GetAnimatedObject())
-        if (restart || animated->GetCurrentName() != request.name)
-            animated->StartAnimation(request, restart);
+    IPNodeDrawable* animated = m_kind == kDrawableAnimated ? GetNodeDrawable() : nullptr;
+    if (animated && (restart || animated->GetCurrentAnimationName() != request.name))
+        animated->StartAnimation(request, restart);
     for (const CPPtr<CPGameObject>& child : m_children)
         child->SetAnimation(request, restart);
 }
@@ -430,6 +412,3 @@ void CPGameObject::AlertAIEntity(bool value)
     if (m_aiEntity && (Rand() & 1))
         m_aiEntity->SetGibOnDeath(value);
 }
-
-void CPGameObject::SetPhysicData(CPPtr<CPPhysicData> data) { m_physicData = data; }
-void CPGameObject::SetVehicle(CPPtr<IPCar> vehicle) { m_vehicle = vehicle; }

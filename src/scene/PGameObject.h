@@ -23,6 +23,12 @@
 #include "core/PPtr.h"
 #include "platform/math/PD3DXMath.h"
 #include "platform/steer/Vec3.h"
+#include "scene/IPAIEntity.h"
+#include "scene/IPCar.h"
+#include "scene/IPMaterial.h"
+#include "scene/IPNodeDrawable.h"
+#include "scene/IPPartAnimation.h"
+#include "scene/IPPhysicData.h"
 #include "scene/PAabb.h"
 #include "scene/PAnimationRequest.h"
 #include "scene/PObb.h"
@@ -31,17 +37,10 @@
 #include <string>
 #include <vector>
 
-class AI_Entity;
-class CPAnimatedObject;
-class CPMaterial;
-class CPPartAnimation;
-class CPParticleSystem;
-class CPPhysicData;
-class CPRenderObject;
-class IPCar;
 struct SPLevelQuery;
 
-// What a node's drawable slot holds.
+// What a node's drawable slot holds. Every drawable is also an IPNodeDrawable; the classes
+// named are the renderer's.
 enum : int {
     kDrawableMesh = 0,        // CPRenderObject
     kDrawableAnimated = 1,    // CPAnimatedObject
@@ -142,14 +141,13 @@ public:
     void SetDrawable(int kind, CPPtr<IPMMObject> drawable);
     int GetDrawableKind() const { return m_kind; }
     const CPPtr<IPMMObject>& GetDrawable() const { return m_drawable; }
-    // The drawable as the class its kind names; null for another kind or another class.
-    CPRenderObject* GetRenderObject() const;
-    CPAnimatedObject* GetAnimatedObject() const;
-    CPParticleSystem* GetParticleSystem() const;
-    void SetShadowMaterial(CPPtr<CPMaterial> material);
-    void SetFireMaterial(CPPtr<CPMaterial> material);
-    const CPPtr<CPMaterial>& GetShadowMaterial() const { return m_shadowMaterial; }
-    const CPPtr<CPMaterial>& GetFireMaterial() const { return m_fireMaterial; }
+    // The particle system of a node of kind kDrawableParticles, as the task it is; null for
+    // another kind.
+    IPTask* GetDrawableTask() const;
+    void SetShadowMaterial(CPPtr<IPMaterial> material) { m_shadowMaterial = material; }
+    void SetFireMaterial(CPPtr<IPMaterial> material) { m_fireMaterial = material; }
+    const CPPtr<IPMaterial>& GetShadowMaterial() const { return m_shadowMaterial; }
+    const CPPtr<IPMaterial>& GetFireMaterial() const { return m_fireMaterial; }
     // The burnt look: with a fire material, a mesh or animated drawable takes it; then every
     // child does the same (also when this node has none).
     void ApplyRenderPart();
@@ -162,8 +160,8 @@ public:
     // --- Animations ---
     // Files the part animation under the name (replacing an earlier one) and clears the static
     // flag; the one named "idle" becomes current and loops.
-    void AddAnimation(const std::string& name, CPPtr<CPPartAnimation> animation);
-    const CPPtr<CPPartAnimation>& GetCurrentAnimation() const { return m_currentAnimation; }
+    void AddAnimation(const std::string& name, CPPtr<IPPartAnimation> animation);
+    const CPPtr<IPPartAnimation>& GetCurrentAnimation() const { return m_currentAnimation; }
     // An animated drawable starts the requested animation unless, without restart, it already
     // plays an animation of that name; then every child does the same, whatever its kind.
     void SetAnimation(const SPAnimationRequest& request, bool restart);
@@ -173,8 +171,8 @@ public:
     // when suppressed) takes the hit with the amount times the damage factor. Null vectors read
     // as zero. a and b are handed on as the entity's no-effect and weak-only flags.
     void Damage(const Vec3* hitPoint, const Vec3* direction, float amount, int a, bool suppressEvent, int b);
-    void SetAIEntity(AI_Entity* entity) { m_aiEntity = entity; }       // not counted
-    AI_Entity* GetAIEntity() const { return m_aiEntity; }
+    void SetAIEntity(IPAIEntity* entity) { m_aiEntity = entity; }     // not counted
+    IPAIEntity* GetAIEntity() const { return m_aiEntity; }
     void NotifyAIAnimationEnd();                  // the animated drawable stopped
     void NotifyAIReport(float value);             // first report frame; value handed on
     void NotifyAIReport2(float value);            // second report frame
@@ -182,9 +180,9 @@ public:
     void AlertAIEntity(bool value);
 
     // --- Other links ---
-    void SetPhysicData(CPPtr<CPPhysicData> data);
-    const CPPtr<CPPhysicData>& GetPhysicData() const { return m_physicData; }
-    void SetVehicle(CPPtr<IPCar> vehicle);
+    void SetPhysicData(CPPtr<IPPhysicData> data) { m_physicData = data; }
+    const CPPtr<IPPhysicData>& GetPhysicData() const { return m_physicData; }
+    void SetVehicle(CPPtr<IPCar> vehicle) { m_vehicle = vehicle; }
     const CPPtr<IPCar>& GetVehicle() const { return m_vehicle; }
 
     // --- Flags and texts ---
@@ -210,15 +208,16 @@ private:
     void PlaceBox(CPObb& box) const;
     void UpdateChildrenAndBounds();
     void HandOverWorldMatrix();
-    void HangFlame(CPPtr<CPParticleSystem> flame);
+    IPNodeDrawable* GetNodeDrawable() const;
+    void HangFlame(CPPtr<IPTask> flame);
     int  CountHeldReferences(const CPGameObject* child) const;
     void LeaveParent();
     void DeactivateSurvivingChildren();
 
     int                               m_flameType = -1;    // prepared flame to burn with; -1: none
     bool                              m_active = false;
-    CPHashMap<CPPtr<CPPartAnimation>> m_animations;        // by name
-    CPPtr<CPPartAnimation>            m_currentAnimation;  // the one filed as "idle"
+    CPHashMap<CPPtr<IPPartAnimation>> m_animations;       // by name
+    CPPtr<IPPartAnimation>            m_currentAnimation;  // the one filed as "idle"
     CPAabb                            m_collisionBounds;   // collision boxes of the subtree
     CPAabb                            m_bounds;            // own box, children's bounds, shadow
     CPObb                             m_ownBox;
@@ -238,13 +237,13 @@ private:
     CPLuaScript*                      m_receiver = nullptr; // not counted
     bool                              m_collision = true;
     std::string                       m_param;             // free text for game code
-    AI_Entity*                        m_aiEntity = nullptr; // not counted
-    CPPtr<CPMaterial>                 m_shadowMaterial;
-    CPPtr<CPMaterial>                 m_fireMaterial;      // the burnt look
+    IPAIEntity*                       m_aiEntity = nullptr; // not counted
+    CPPtr<IPMaterial>                 m_shadowMaterial;
+    CPPtr<IPMaterial>                 m_fireMaterial;      // the burnt look
     bool                              m_vertexRefresh = true;
     bool                              m_shadow = true;
     CPPtr<IPMMObject>                 m_drawable;
     int                               m_kind = kDrawableGroup;
-    CPPtr<CPPhysicData>               m_physicData;
+    CPPtr<IPPhysicData>               m_physicData;
     CPPtr<IPCar>                      m_vehicle;
 };

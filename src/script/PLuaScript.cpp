@@ -1,7 +1,7 @@
 #include "script/PLuaScript.h"
 
 #include "core/PFile.h"
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "script/PScriptFunctions.h"
 
 #include <cmath>
@@ -36,11 +36,11 @@ void OpenLibrary(lua_State* L, lua_CFunction open)
     lua_call(L, 0, 0);
 }
 
-void RegisterTable(lua_State* L, const SPLuaFunction* table)
+void RegisterTable(lua_State* L, const SPLuaFunctionTable& table)
 {
-    for (; table && table->name; ++table) {
-        lua_pushcfunction(L, table->function);
-        lua_setglobal(L, table->name);
+    for (const SPLuaFunction& entry : table) {
+        lua_pushcfunction(L, entry.function);
+        lua_setglobal(L, entry.name);
     }
 }
 
@@ -114,8 +114,8 @@ void CPLuaScript::CreateState()
     OpenLibrary(m_state, luaopen_table);
     lua_atpanic(m_state, LuaPanic);
     lua_register(m_state, "Update", LuaUpdate);
-    for (const SPLuaFunction* const* table = GetScriptFunctionTables(); *table; ++table)
-        RegisterTable(m_state, *table);
+    for (const SPLuaFunctionTable& table : GetScriptFunctionTables())
+        RegisterTable(m_state, table);
     m_thread = lua_newthread(m_state);           // stays on the main stack: lives with the state
 }
 

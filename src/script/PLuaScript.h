@@ -7,7 +7,7 @@
 // the script takes them oldest first from the back (SetNextCommand).
 #pragma once
 #include "core/IPTask.h"
-#include "platform/PWinTypes.h"
+#include "base/PWinTypes.h"
 #include "script/PScriptCommand.h"
 
 #include <deque>

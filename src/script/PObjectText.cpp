@@ -1,6 +1,6 @@
 #include "script/PObjectText.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 
 #include <cinttypes>
 #include <cstdio>

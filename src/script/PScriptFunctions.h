@@ -1,7 +1,12 @@
-// PScriptFunctions.h - the tables of C functions every script state receives as globals: the
-// global-object table (the script host and the scene), then the two game tables. Each table is
-// a run of {name, function} pairs ending at the first null name; no name occurs twice.
+// PScriptFunctions.h - the tables of C functions every script state receives as globals.
+//
+// Each subsystem exports its own functions as a table of {name, function} pairs ending at the
+// first null name (for example g_scriptHostFunctions, g_sceneScriptFunctions). The application
+// assembles the three ordered tables the scripts see (the global-object table, then the two
+// game tables) and installs them here once, before the first script loads; every state made
+// afterwards registers them in order.
 #pragma once
+#include <vector>
 
 struct lua_State;
 typedef int (*lua_CFunction)(lua_State*);
@@ -11,14 +16,9 @@ struct SPLuaFunction {
     lua_CFunction function;
 };
 
-extern const SPLuaFunction g_globalObjectFunctions[];
-extern const SPLuaFunction g_gameFunctions[];
-extern const SPLuaFunction g_gameFunctions2[];
+using SPLuaFunctionTable = std::vector<SPLuaFunction>;   // no null entry
 
-// The three tables in registration order.
-inline const SPLuaFunction* const* GetScriptFunctionTables()
-{
-    static const SPLuaFunction* const tables[] = {g_globalObjectFunctions, g_gameFunctions,
-                                                  g_gameFunctions2, nullptr};
-    return tables;
-}
+// Replaces the installed tables; states made before keep what they registered.
+void SetScriptFunctionTables(std::vector<SPLuaFunctionTable> tables);
+// The installed tables in registration order; empty until installed.
+const std::vector<SPLuaFunctionTable>& GetScriptFunctionTables();

@@ -1,7 +1,7 @@
 // Oriented and axis-aligned boxes: placement, segment and sphere tests, merging, shadows.
 #include "scene/PAabb.h"
 #include "scene/PObb.h"
-#include "world/PLevelShadow.h"
+#include "scene/PLevelShadow.h"
 
 #include <gtest/gtest.h>
 

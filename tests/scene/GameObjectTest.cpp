@@ -7,9 +7,9 @@
 #include "script/PObjectText.h"
 #include "script/PScriptManager.h"
 #include "support/LogCapture.h"
-#include "world/PDamageFactor.h"
-#include "world/PLevelQuery.h"
-#include "world/PLevelShadow.h"
+#include "scene/PDamageFactor.h"
+#include "scene/PLevelQuery.h"
+#include "scene/PLevelShadow.h"
 
 #include <gtest/gtest.h>
 
@@ -421,7 +421,7 @@ TEST_F(SceneTest, AddFlameBurnsEachNodeOnceAndRefusesUnknownFlames)
     CPPtr<CPGameObject> flame = root->GetChild("flame");
     ASSERT_TRUE(flame);
     EXPECT_EQ(flame->GetDrawableKind(), kDrawableParticles);
-    CPParticleSystem* system = flame->GetParticleSystem();
+    auto* system = dynamic_cast<CPParticleSystem*>(flame->GetDrawableTask());
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(system->GetOwner(), flame.Get());
     EXPECT_TRUE(HasTask(*kernel, system, CPGameObject::kFlamePriority));

@@ -3,7 +3,7 @@
 #pragma once
 #include "AI/AI_Entity.h"
 #include "physics/PPhysicData.h"
-#include "Render/IPFlameList.h"
+#include "scene/IPFlameList.h"
 #include "Render/PAnimatedObject.h"
 #include "Render/PMaterial.h"
 #include "Render/PPartAnimation.h"
@@ -34,7 +34,7 @@ public:
 
     void SetWorldMatrix(const D3DXMATRIX& m) override { world = m; ++worldUpdates; }
     void SetSource(CPPtr<CPMaterial> m) override { material = m; }
-    const std::string& GetCurrentName() const override { return current; }
+    const std::string& GetCurrentAnimationName() const override { return current; }
     void StartAnimation(const SPAnimationRequest& request, bool restart) override
     {
         starts.emplace_back(request, restart);
@@ -82,10 +82,10 @@ class FakeFlameList : public IPFlameList {
 public:
     explicit FakeFlameList(int flameCount) : count(flameCount) {}
     int GetFlameCount() const override { return count; }
-    CPPtr<CPParticleSystem> GetFlame(int i) override
+    CPPtr<IPTask> GetFlame(int i) override
     {
         requested.push_back(i);
-        return CPPtr<CPParticleSystem>(new FakeParticleSystem(i));
+        return CPPtr<IPTask>(new FakeParticleSystem(i));
     }
 
     int              count;

@@ -2,7 +2,6 @@
 #include "scene/PGameObject.h"
 #include "scene/SceneFakes.h"
 #include "script/PObjectText.h"
-#include "script/PScriptFunctions.h"
 #include "support/ScriptFixture.h"
 
 #include <gtest/gtest.h>
@@ -36,21 +35,6 @@ protected:
 };
 
 const char kIdle[] = "while true do Update() end\n";
-
-TEST(GlobalObjectTable, KeepsTheRegistrationOrder)
-{
-    // The renderer, music and interface functions join at their places with their subsystems.
-    const std::vector<std::string> expected = {
-        "GetDeltaTime", "AddRef", "Release", "SendCommandByName", "SendCommandByObject",
-        "SendCommandByCategory", "SetNextCommand", "GetCurrentCommand", "GetCurrentParams",
-        "PointerToString", "StringToPointer", "SetPTransformation", "CheckString", "GetChildObject",
-        "SetVisible", "SetCollision", "SplitString", "SetAnimation", "GetParentObject",
-        "ActivateObject", "DeactivateObject", "KillAllTasks", "ToInt"};
-    std::vector<std::string> names;
-    for (const SPLuaFunction* f = g_globalObjectFunctions; f->name; ++f)
-        names.push_back(f->name);
-    EXPECT_EQ(names, expected);
-}
 
 TEST_F(SceneFunctionsTest, SendCommandByObjectReachesTheObjectsReceiver)
 {

@@ -1,6 +1,6 @@
 // LogCapture.h - collects the engine log's lines while it lives.
 #pragma once
-#include "core/PLog.h"
+#include "base/PLog.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,7 @@
 #include "support/ScriptFixture.h"
 
+#include "app/PScriptTables.h"
+
 extern "C" {
 #include <lua.h>
 }
@@ -22,6 +24,7 @@ auto ReadGlobal(const CPPtr<CPLuaScript>& script, const char* global, Read read)
 void CPScriptFixture::SetUp()
 {
     g_appActive = true;
+    SetScriptFunctionTables(BuildScriptFunctionTables());   // what the game's scripts see
     kernel = new CPKernel;
 }
 

@@ -13,7 +13,7 @@
 #include "core/PArchiveBuilder.h"
 #include "core/PArchiveSet.h"
 #include "core/PDiskFile.h"
-#include "core/PLog.h"
+#include "base/PLog.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // BMP: uncompressed 8-bit (palette), 24-bit and 32-bit images, bottom-up or top-down, and 32-bit
 // images with bit-field masks.
-#include "core/PByteReader.h"
+#include "base/PByteReader.h"
 #include "platform/d3d/PImageDecoder.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/d3d/PD3DX9.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "platform/d3d/PD3DBackend.h"
 #include "platform/d3d/PD3DXBuffer.h"
 #include "platform/d3d/PFxEffect.h"

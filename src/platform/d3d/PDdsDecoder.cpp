@@ -1,9 +1,9 @@
 // DDS: the top level of 2-D surfaces, uncompressed (16, 24, 32 bits with channel masks) or
 // block-compressed DXT1, DXT3, DXT5.
-#include "core/PByteReader.h"
+#include "base/PByteReader.h"
 #include "platform/d3d/PImageDecoder.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/d3d/PDevice9.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "platform/d3d/PD3DBackend.h"
 #include "platform/d3d/PIndexBuffer9.h"
 #include "platform/d3d/PPixelShader9.h"

@@ -1,6 +1,6 @@
 #include "platform/d3d/PDirect3D9.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "platform/d3d/PGLDevice.h"
 #include "platform/d3d/PRecordingDevice.h"
 

@@ -1,6 +1,6 @@
 #include "platform/d3d/PGLDevice.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "platform/PSdlWindow.h"
 #include "platform/d3d/PGLProgram.h"
 #include "platform/d3d/PIndexBuffer9.h"

@@ -1,6 +1,6 @@
 #include "platform/d3d/PImageDecoder.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 
 #include <cstring>
 

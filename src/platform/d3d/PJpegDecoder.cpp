@@ -1,7 +1,7 @@
 // JPEG through libjpeg: grey and colour images become opaque texels.
 #include "platform/d3d/PImageDecoder.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // PNG through libpng's simplified reader: any PNG becomes 8-bit BGRA.
 #include "platform/d3d/PImageDecoder.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 
 #include <png.h>
 

@@ -1,8 +1,8 @@
 // TGA: true-colour (16, 24, 32 bits) and grey (8 bits) images, raw or run-length encoded.
-#include "core/PByteReader.h"
+#include "base/PByteReader.h"
 #include "platform/d3d/PImageDecoder.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 
 namespace {
 

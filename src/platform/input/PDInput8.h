@@ -11,7 +11,7 @@
 // state in tests. Buffered data (GetDeviceData) is not offered: the game reads only the
 // immediate state.
 #pragma once
-#include "platform/PWinTypes.h"
+#include "base/PWinTypes.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "platform/input/PSdlInputBackend.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "platform/PSdlWindow.h"
 #include "platform/input/PSdlScanCodes.h"
 

@@ -7,7 +7,7 @@
 // media and browser keys) get their DirectInput codes too; the key-name table calls those
 // "undefined".
 #pragma once
-#include "platform/PWinTypes.h"
+#include "base/PWinTypes.h"
 
 // The DirectInput code of an SDL scan code (SDL_Scancode); 0 for a key DirectInput does not
 // have and for values outside SDL's range.

@@ -1,4 +1,4 @@
-#include "core/PByteReader.h"
+#include "base/PByteReader.h"
 
 #include <cstring>
 

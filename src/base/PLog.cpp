@@ -1,4 +1,4 @@
-#include "core/PLog.h"
+#include "base/PLog.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,0 +1,19 @@
+# The engine's layers, lowest first, as "name:rank:folder[,folder...]" (folders below src/).
+# A file belongs to the layer of the longest folder that holds it. A file may include headers of
+# its own layer and of every layer of a lower rank; layers of one rank (Render, Input, Sound)
+# are siblings and do not include each other. docs/architecture.md draws the same table.
+set(KORSAVIA_LAYERS
+    "base:0:base"
+    "platform:1:platform"
+    "core:2:core"
+    "script:3:script"
+    "scene:4:scene"
+    "Render:5:Render"
+    "Input:5:Input"
+    "Sound:5:Sound"
+    "interface:6:interface"
+    "gamedata:7:game/data"
+    "physics:8:physics"
+    "world:9:world,AI"
+    "game:10:game"
+    "app:11:app")

@@ -1,0 +1,80 @@
+#include "app/PScriptTables.h"
+
+#include "scene/PSceneScriptFunctions.h"
+#include "script/PScriptHostFunctions.h"
+
+#include <map>
+#include <set>
+
+namespace {
+
+// One place of an ordered table: the name scripts call, and the exported function it
+// registers when that has another name.
+struct SPSlot {
+    const char* name;
+    const char* source = nullptr;
+};
+
+// Every subsystem's exported table.
+const SPLuaFunction* const kExports[] = {
+    g_scriptHostFunctions,
+    g_sceneScriptFunctions,
+};
+
+const std::vector<SPSlot> kGlobalObjectOrder = {
+    {"GetDeltaTime"}, {"AddRef"}, {"DumpObjects"}, {"Release"}, {"SendCommandByName"},
+    {"SendCommandByObject"}, {"SendCommandByCategory"}, {"SetNextCommand"}, {"GetCurrentCommand"},
+    {"GetCurrentParams"}, {"PointerToString"}, {"StringToPointer"}, {"SetPTransformation"},
+    {"CheckString"}, {"GetChildObject"}, {"SetVisible"}, {"SetCollision"}, {"SplitString"},
+    {"LoadRenderObject"}, {"DrawDynamicObject"}, {"SetAnimation"}, {"GetParentObject"},
+    {"ActivateObject"}, {"DeactivateObject"}, {"SetFade"}, {"LockButton"}, {"UnlockButton"},
+    {"KillAllTasks"}, {"ToInt"}, {"PlayMusic"},
+};
+
+// The game tables fill as the game's bindings are built.
+const std::vector<SPSlot> kGameOrder = {};
+const std::vector<SPSlot> kGameOrder2 = {};
+
+const char* SourceOf(const SPSlot& slot) { return slot.source ? slot.source : slot.name; }
+
+std::map<std::string, lua_CFunction> CollectExports()
+{
+    std::map<std::string, lua_CFunction> exports;
+    for (const SPLuaFunction* table : kExports)
+        for (const SPLuaFunction* entry = table; entry->name; ++entry)
+            exports[entry->name] = entry->function;
+    return exports;
+}
+
+SPLuaFunctionTable Assemble(const std::vector<SPSlot>& slots, const std::map<std::string, lua_CFunction>& exports)
+{
+    SPLuaFunctionTable table;
+    for (const SPSlot& slot : slots) {
+        auto found = exports.find(SourceOf(slot));
+        if (found != exports.end())
+            table.push_back({slot.name, found->second});
+    }
+    return table;
+}
+
+} // namespace
+
+std::vector<SPLuaFunctionTable> BuildScriptFunctionTables()
+{
+    const auto exports = CollectExports();
+    return {Assemble(kGlobalObjectOrder, exports), Assemble(kGameOrder, exports),
+            Assemble(kGameOrder2, exports)};
+}
+
+std::vector<std::string> FindUnplacedScriptFunctions()
+{
+    std::set<std::string> placed;
+    for (const auto* slots : {&kGlobalObjectOrder, &kGameOrder, &kGameOrder2})
+        for (const SPSlot& slot : *slots)
+            placed.insert(SourceOf(slot));
+    std::vector<std::string> unplaced;
+    for (const auto& entry : CollectExports())
+        if (!placed.count(entry.first))
+            unplaced.push_back(entry.first);
+    return unplaced;
+}

@@ -1,0 +1,30 @@
+#include "script/PLuaArgs.h"
+
+#include <climits>
+#include <cmath>
+
+std::string CheckedText(lua_State* L, int index)
+{
+    return CheckedTexts<1>(L, index)[0];
+}
+
+int IntegerArg(lua_State* L, int index)
+{
+    const double value = std::trunc(lua_tonumber(L, index));
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::fmax(INT_MIN, std::fmin(INT_MAX, value)));
+}
+
+float FloatArg(lua_State* L, int index)
+{
+    return static_cast<float>(lua_tonumber(L, index));
+}
+
+int PushTexts(lua_State* L, const std::vector<std::string>& texts)
+{
+    luaL_checkstack(L, static_cast<int>(texts.size()), "too many results");
+    for (const std::string& text : texts)
+        lua_pushlstring(L, text.data(), text.size());
+    return static_cast<int>(texts.size());
+}

@@ -1,0 +1,141 @@
+// The script host's own functions: frame time, object references, commands and texts.
+// Objects come and go as light userdata and are checked before use; a null or unknown object
+// makes a function do nothing (functions with a result still push one).
+#include "script/PScriptHostFunctions.h"
+
+#include "core/PGlobalTimer.h"
+#include "core/PKernel.h"
+#include "core/PTokenizer.h"
+#include "script/PLuaArgs.h"
+#include "script/PLuaScript.h"
+#include "script/PObjectText.h"
+#include "script/PScriptManager.h"
+
+#include <cmath>
+
+namespace {
+
+int GetDeltaTime(lua_State* L)
+{
+    lua_pushnumber(L, g_frameDelta);
+    return 1;
+}
+
+int AddRef(lua_State* L)
+{
+    if (IPMMObject* object = ToMMObject(L, 1, "AddRef"))
+        object->AddRef();
+    return 0;
+}
+
+int Release(lua_State* L)
+{
+    if (IPMMObject* object = ToMMObject(L, 1, "Release"))
+        object->Release();
+    return 0;
+}
+
+// (script name, command, parameters), all checked texts.
+int SendCommandByName(lua_State* L)
+{
+    const auto args = CheckedTexts<3>(L, 1);
+    if (CPScriptManager* scripts = GetScriptManager())
+        scripts->SendCommand(args[0], args[1], args[2]);
+    return 0;
+}
+
+// (category, command, parameters), all checked texts.
+int SendCommandByCategory(lua_State* L)
+{
+    const auto args = CheckedTexts<3>(L, 1);
+    if (CPScriptManager* scripts = GetScriptManager())
+        scripts->SendCommandToCategory(args[0], args[1], args[2]);
+    return 0;
+}
+
+int SetNextCommand(lua_State* L)
+{
+    CPLuaScript* script = ToObject<CPLuaScript>(L, 1, "SetNextCommand");
+    lua_pushboolean(L, script && script->SetNextCommand());
+    return 1;
+}
+
+int GetCurrentCommand(lua_State* L)
+{
+    CPLuaScript* script = ToObject<CPLuaScript>(L, 1, "GetCurrentCommand");
+    const CPScriptCommand* current = script ? script->GetCurrentCommand() : nullptr;
+    if (!current)
+        return 0;
+    lua_pushlstring(L, current->command.data(), current->command.size());
+    return 1;
+}
+
+int GetCurrentParams(lua_State* L)
+{
+    CPLuaScript* script = ToObject<CPLuaScript>(L, 1, "GetCurrentParams");
+    const CPScriptCommand* current = script ? script->GetCurrentCommand() : nullptr;
+    return current ? PushTexts(L, current->params) : 0;
+}
+
+int PointerToString(lua_State* L)
+{
+    lua_pushstring(L, ObjectToText(lua_touserdata(L, 1)).c_str());
+    return 1;
+}
+
+int StringToPointer(lua_State* L)
+{
+    const std::string text = CheckedText(L, 1);
+    lua_pushlightuserdata(L, TextToObject(text.c_str()));
+    return 1;
+}
+
+int CheckString(lua_State* L)
+{
+    luaL_checklstring(L, 1, nullptr);            // a number becomes its text in place
+    return 1;                                    // the topmost value: the last argument
+}
+
+int SplitString(lua_State* L)
+{
+    const auto args = CheckedTexts<2>(L, 1);     // the text, the delimiter
+    CPTokenizer tokens(args[0], args[1], true);
+    std::vector<std::string> parts;
+    std::string token;
+    while (tokens.NextToken(token))
+        parts.push_back(token);
+    return PushTexts(L, parts);
+}
+
+int KillAllTasks(lua_State* L)
+{
+    if (CPKernel* kernel = CPKernel::GetInstance())
+        kernel->KillAll();
+    return 0;
+}
+
+int ToInt(lua_State* L)
+{
+    lua_pushnumber(L, std::trunc(lua_tonumber(L, 1)));
+    return 1;
+}
+
+} // namespace
+
+const SPLuaFunction g_scriptHostFunctions[] = {
+    {"GetDeltaTime", GetDeltaTime},
+    {"AddRef", AddRef},
+    {"Release", Release},
+    {"SendCommandByName", SendCommandByName},
+    {"SendCommandByCategory", SendCommandByCategory},
+    {"SetNextCommand", SetNextCommand},
+    {"GetCurrentCommand", GetCurrentCommand},
+    {"GetCurrentParams", GetCurrentParams},
+    {"PointerToString", PointerToString},
+    {"StringToPointer", StringToPointer},
+    {"CheckString", CheckString},
+    {"SplitString", SplitString},
+    {"KillAllTasks", KillAllTasks},
+    {"ToInt", ToInt},
+    {nullptr, nullptr},
+};

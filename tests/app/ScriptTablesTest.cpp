@@ -1,0 +1,45 @@
+#include "app/PScriptTables.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Names(const SPLuaFunctionTable& table)
+{
+    std::vector<std::string> names;
+    for (const SPLuaFunction& entry : table)
+        names.push_back(entry.name);
+    return names;
+}
+
+TEST(ScriptTables, GlobalObjectTableKeepsItsOrder)
+{
+    // The slots whose subsystems are not built yet stay out until they are.
+    const std::vector<std::string> expected = {
+        "GetDeltaTime", "AddRef", "Release", "SendCommandByName", "SendCommandByObject",
+        "SendCommandByCategory", "SetNextCommand", "GetCurrentCommand", "GetCurrentParams",
+        "PointerToString", "StringToPointer", "SetPTransformation", "CheckString", "GetChildObject",
+        "SetVisible", "SetCollision", "SplitString", "SetAnimation", "GetParentObject",
+        "ActivateObject", "DeactivateObject", "KillAllTasks", "ToInt"};
+    const auto tables = BuildScriptFunctionTables();
+    ASSERT_EQ(tables.size(), 3u);
+    EXPECT_EQ(Names(tables[0]), expected);
+}
+
+TEST(ScriptTables, EveryExportedFunctionHasItsSlotAndNoNameRepeats)
+{
+    EXPECT_EQ(FindUnplacedScriptFunctions(), std::vector<std::string>{});
+    std::vector<std::string> all;
+    for (const SPLuaFunctionTable& table : BuildScriptFunctionTables())
+        for (const std::string& name : Names(table)) {
+            EXPECT_EQ(std::count(all.begin(), all.end(), name), 0) << name;
+            all.push_back(name);
+        }
+}
+
+} // namespace
