@@ -1,6 +1,6 @@
 #include "Input/NInput.h"
 
-#include "Input/IPCommandSink.h"
+#include "script/IPCommandSink.h"
 #include "Input/IPMouseRouter.h"
 #include "Input/PFieldQuote.h"
 #include "Input/PKeyNames.h"
@@ -256,20 +256,23 @@ void CNInput::SendKeyAction(const std::string& name, bool pressed)
     SendToCategory(kListeners, kKeyAction, QuoteField(name, ',') + (pressed ? ",1" : ",0"));
 }
 
-void CNInput::SendToCategory(const std::string& category, const std::string& command, const std::string& params)
+IPCommandSink* CNInput::GetSink() const
 {
     if (m_sink)
-        m_sink->SendCommandToCategory(category, command, params);
-    else if (CPScriptManager* scripts = GetScriptManager())
-        scripts->SendCommandToCategory(category, command, params);
+        return m_sink;
+    return GetScriptManager();
+}
+
+void CNInput::SendToCategory(const std::string& category, const std::string& command, const std::string& params)
+{
+    if (IPCommandSink* sink = GetSink())
+        sink->SendCommandToCategory(category, command, params);
 }
 
 void CNInput::SendToScript(const std::string& script, const std::string& command, const std::string& params)
 {
-    if (m_sink)
-        m_sink->SendCommand(script, command, params);
-    else if (CPScriptManager* scripts = GetScriptManager())
-        scripts->SendCommand(script, command, params);
+    if (IPCommandSink* sink = GetSink())
+        sink->SendCommand(script, command, params);
 }
 
 HRESULT CNInput::LoadActions(const std::string& fileName)

@@ -71,6 +71,8 @@ public:
 
     // Commands go to sink (not owned) instead of the script manager; null restores that.
     void SetCommandSink(IPCommandSink* sink) { m_sink = sink; }
+    // The sink set, or the script manager; null when neither exists.
+    IPCommandSink* GetSink() const;
 
     static constexpr const char* kActionsFile = "Actions.cfg";
 

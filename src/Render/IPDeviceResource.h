@@ -5,8 +5,14 @@
 // were made. Before the device is reset every registered object is told OnLostDevice, after a
 // successful reset OnResetDevice, both in registry order. Objects in the managed pool (textures,
 // static meshes) survive a reset and need not register.
+//
+// The registry also hands out the device itself: the renderer installs it when it has made it
+// and clears it before releasing it, so every resource reaches the device here, and a test can
+// build a resource on a device of its own without a renderer.
 #pragma once
 #include <list>
+
+class IDirect3DDevice9;
 
 class IPDeviceResource {
 public:
@@ -25,10 +31,15 @@ public:
     static void NotifyLostDevice();              // OnLostDevice of every registered object
     static void NotifyResetDevice();             // OnResetDevice of every registered object
 
+    // The device resources are made on, without a reference; null when there is none.
+    static IDirect3DDevice9* GetDevice() { return s_device; }
+    static void SetDevice(IDirect3DDevice9* device) { s_device = device; }   // not counted
+
 private:
     using Registry = std::list<IPDeviceResource*>;
     static Registry& GetRegistry();
     template <class Fn> static void ForEach(Fn fn);
 
     Registry::iterator m_position;               // this object's entry
+    static inline IDirect3DDevice9* s_device = nullptr;
 };

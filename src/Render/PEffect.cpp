@@ -1,7 +1,7 @@
 #include "Render/PEffect.h"
 
 #include "Render/PEffectManager.h"
-#include "Render/PRender.h"
+#include "Render/IPDeviceResource.h"
 #include "Render/PTexture.h"
 #include "Render/PTextureBlock.h"
 #include "core/PFile.h"
@@ -53,7 +53,7 @@ bool CPEffect::Load(const std::string& name)
 bool CPEffect::Compile(const CPFile& file, int reportLine)
 {
     ID3DXBuffer* errors = nullptr;
-    const HRESULT hr = D3DXCreateEffect(CPRender::GetCurrentDevice(), file.GetData(), file.GetLength(), nullptr, nullptr, 0,
+    const HRESULT hr = D3DXCreateEffect(IPDeviceResource::GetDevice(), file.GetData(), file.GetLength(), nullptr, nullptr, 0,
                                         nullptr, &m_effect, &errors);
     if (FAILED(hr)) {
         LogDXError(kSource, reportLine, hr);

@@ -1,6 +1,6 @@
 #include "Render/PIVertexBuffer.h"
 
-#include "Render/PRender.h"
+#include "Render/IPDeviceResource.h"
 #include "base/PLog.h"
 #include "platform/PDXError.h"
 
@@ -41,7 +41,7 @@ bool CPIVertexBuffer::Create(bool single, uint32_t vertexCapacity, uint32_t inde
     m_verticesWritten = m_indicesWritten = 0;
     const DWORD usage = single ? 0 : D3DUSAGE_DYNAMIC;
     m_pairCount = single ? 1 : kMaxPairs;
-    IDirect3DDevice9* device = CPRender::GetCurrentDevice();
+    IDirect3DDevice9* device = IPDeviceResource::GetDevice();
     if (!device) {
         GetLog().Printf(0, "Render: no device for the batching buffers");
         return false;

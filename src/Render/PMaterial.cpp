@@ -1,7 +1,7 @@
 #include "Render/PMaterial.h"
 
 #include "Render/PMaterialManager.h"
-#include "Render/PRender.h"
+#include "Render/PRenderQueue.h"
 
 #include <utility>
 
@@ -19,8 +19,8 @@ CPMaterial::~CPMaterial()
 void CPMaterial::Add(CPIVBlock* item)
 {
     if (!m_queued) {
-        CPRender* render = CPRender::GetInstance();
-        if (!render || !render->RegisterMaterial(this))
+        CPRenderQueue* queue = CPRenderQueue::GetInstance();
+        if (!queue || !queue->RegisterMaterial(this))
             return;
         m_queued = true;
     }

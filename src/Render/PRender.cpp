@@ -26,7 +26,6 @@ constexpr D3DCOLOR kBlack = 0xFF000000;
 constexpr DWORD    kClearFlags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
 constexpr DWORD    kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 const char* const  kShadowEffect = "shad.fx";
-constexpr int      kMaxMeshVertices = 65536;
 constexpr D3DCOLOR kStatisticsColour = 0xFF0000FF;
 const RECT         kStatisticsRect = {20, 0, 1000, 600};
 
@@ -80,13 +79,6 @@ D3DXMATRIX Identity()
     return *D3DXMatrixIdentity(&m);
 }
 
-std::string LowerCase(std::string text)
-{
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The native window of the kernel; null when there is none.
 void* KernelWindow()
 {
@@ -103,16 +95,10 @@ CPRender::~CPRender()
 {
     m_renderBlock.Reset();
     m_blocksToBatch.clear();
-    ClearQueue();
+    m_queue.Clear();
     m_shadowMaterial.Reset();
-    m_meshes.Clear();
+    m_meshCache.Clear();
     ReleaseDevice();
-}
-
-IDirect3DDevice9* CPRender::GetCurrentDevice()
-{
-    CPRender* render = GetInstance();
-    return render ? render->m_device : nullptr;
 }
 
 D3DXMATRIX CPRender::GetDefaultView()
@@ -156,7 +142,7 @@ bool CPRender::Start()
     std::snprintf(mode, sizeof(mode), "%dx%dx%d", g_screenWidth, g_screenHeight, g_screenBPP);
     m_modeText = mode;
     m_blocksToBatch.clear();                     // a block of an earlier start is not batched
-    m_renderBlock = new CPRenderBlock;
+    m_renderBlock = new CPRenderBlock(this);
     m_renderBlock->Init(false, 0, 0);             // without buffers batches are skipped, not fatal
     SetupDeviceState();
     D3DCAPS9 caps = {};
@@ -188,6 +174,8 @@ void CPRender::ReleaseDevice()
 {
     if (m_font)
         m_font->Release();
+    if (IPDeviceResource::GetDevice() == m_device)
+        IPDeviceResource::SetDevice(nullptr);
     if (m_device)
         m_device->Release();
     if (m_d3d)
@@ -249,6 +237,7 @@ HRESULT CPRender::CreateDevice()
                                            &pp, &m_device);
     if (FAILED(hr))
         return LogDXError(kSource, windowed ? kLineWindowed : kLineFullScreen, hr);
+    IPDeviceResource::SetDevice(m_device);
     ShowBlackFrame();
     return hr;
 }
@@ -295,7 +284,7 @@ void CPRender::SetupDeviceState()
     D3DXMATRIX ortho;
     screen->SetMatrix(*D3DXMatrixOrthoOffCenterLH(&ortho, 0.0f, float(g_screenWidth), float(g_screenHeight), 0.0f,
                                                   0.0f, 1.0f));
-    SetLayerCamera(kScreenLayer, screen);
+    m_queue.SetLayerCamera(kScreenLayer, screen);
 }
 
 // ---- reset ----------------------------------------------------------------------------------
@@ -333,108 +322,6 @@ void CPRender::SetFade(float value)
 }
 
 D3DCOLOR CPRender::GetFadeColour() const { return D3DCOLOR(std::max(0, int(255.0f - m_fadeLevel))) << 24; }
-
-SPMesh* CPRender::CreateMesh(const std::string& name, const SPVertex* vertices, const uint16_t* indices,
-                             int vertexCount, int indexCount)
-{
-    const std::string key = LowerCase(name);
-    if (std::unique_ptr<SPMesh>* found = m_meshes.Find(key))
-        return found->get();
-    // 16-bit indices reach at most kMaxMeshVertices vertices; more would only overflow sizes.
-    if (!m_device || !vertices || !indices || vertexCount <= 0 || indexCount <= 0 || vertexCount > kMaxMeshVertices) {
-        GetLog().Printf(0, "Render: mesh \"%s\" refused: %d vertices, %d indices%s", name.c_str(), vertexCount,
-                        indexCount, m_device ? "" : ", no device");
-        return nullptr;
-    }
-    auto mesh = std::make_unique<SPMesh>();
-    mesh->vertices.assign(vertices, vertices + vertexCount);
-    mesh->indices.assign(indices, indices + indexCount);
-    const UINT vertexBytes = UINT(vertexCount) * sizeof(SPVertex);
-    const UINT indexBytes = UINT(indexCount) * sizeof(uint16_t);
-    void* vertexData = nullptr;
-    void* indexData = nullptr;
-    HRESULT hr = m_device->CreateVertexBuffer(vertexBytes, D3DUSAGE_WRITEONLY, kVertexFvf, D3DPOOL_MANAGED,
-                                              &mesh->vertexBuffer, nullptr);
-    if (SUCCEEDED(hr))
-        hr = m_device->CreateIndexBuffer(indexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
-                                         &mesh->indexBuffer, nullptr);
-    if (SUCCEEDED(hr) && SUCCEEDED(hr = mesh->vertexBuffer->Lock(0, vertexBytes, &vertexData, 0))) {
-        std::memcpy(vertexData, vertices, vertexBytes);
-        mesh->vertexBuffer->Unlock();
-    }
-    if (SUCCEEDED(hr) && SUCCEEDED(hr = mesh->indexBuffer->Lock(0, indexBytes, &indexData, 0))) {
-        std::memcpy(indexData, indices, indexBytes);
-        mesh->indexBuffer->Unlock();
-    }
-    if (FAILED(hr)) {
-        GetLog().Printf(0, "Render: the device refused the buffers of mesh \"%s\"", name.c_str());
-        return nullptr;
-    }
-    mesh->vertexCount = vertexCount;
-    mesh->triangleCount = indexCount / 3;
-    SPMesh* made = mesh.get();
-    m_meshes.Set(key, std::move(mesh));
-    return made;
-}
-
-// ---- the render queue -----------------------------------------------------------------------
-
-CPLayerNode& CPRender::FindOrCreateLayer(int32_t key) { return m_layers.try_emplace(key, key).first->second; }
-
-const CPLayerNode* CPRender::FindLayer(int32_t key) const
-{
-    auto it = m_layers.find(key);
-    return it != m_layers.end() ? &it->second : nullptr;
-}
-
-bool CPRender::RegisterMaterial(CPMaterial* material)
-{
-    CPEffect* effect = material->GetEffect();
-    CPTextureBlock* block = material->GetTextureBlock();
-    if (!effect || !block) {
-        GetLog().Printf(0, "Render: a material without effect or textures cannot be drawn");
-        return false;
-    }
-    CPLayerNode& layer = FindOrCreateLayer(material->GetLayer());
-    CPEffectNode& effectNode = layer.FindOrCreate(effect);
-    CPTextureNode& textureNode = effectNode.FindOrCreate(block);
-    if (textureNode.GetCount() > 0 && textureNode.GetMaterial() != material) {
-        GetLog().Printf(0, "Render: layer %d already draws effect %s with these textures through another material",
-                        int(material->GetLayer()), effect->GetName().c_str());
-        return false;
-    }
-    layer.AddCount(1);
-    effectNode.AddCount(1);
-    if (effectNode.GetCount() == 1)
-        effectNode.Take(effect);
-    textureNode.AddCount(1);
-    if (textureNode.GetCount() == 1)
-        textureNode.Take(block, material);
-    return true;
-}
-
-void CPRender::SetLayerCamera(int32_t key, CPPtr<CPBaseCamera> camera)
-{
-    CPLayerNode& layer = FindOrCreateLayer(key);
-    layer.AddCount(1);
-    layer.SetCamera(camera.Get());
-}
-
-void CPRender::SetLayerMatrix(const D3DXMATRIX& matrix, int32_t key)
-{
-    CPLayerNode& layer = FindOrCreateLayer(key);
-    layer.AddCount(1);
-    layer.SetMatrix(matrix);
-}
-
-void CPRender::ClearQueue()
-{
-    for (auto& [key, layer] : m_layers)
-        for (auto& [effect, effectNode] : layer.GetEffectNodes())
-            for (auto& [block, textureNode] : effectNode.GetTextureNodes())
-                textureNode.Unregister();
-    m_layers.clear();
-}
 
 // ---- the frame ------------------------------------------------------------------------------
 
@@ -518,7 +405,7 @@ void CPRender::EnableLights()
 void CPRender::DrawLayers()
 {
     bool bloomDone = false;
-    for (auto& [key, layer] : m_layers) {
+    for (auto& [key, layer] : m_queue.GetLayers()) {
         if (!bloomDone && key >= kScreenLayer) {
             ClearStreamCache();
             bloomDone = true;

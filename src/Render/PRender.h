@@ -4,36 +4,36 @@
 // 10000).
 //
 // Start creates the device for the kernel's window (windowed or full screen from the
-// configuration) and everything that depends on it; no window, no device. Every other part of
-// the renderer reaches the device through GetDevice (or GetCurrentDevice when a renderer may
-// not exist). The window procedure calls ResetDevice after the window is restored or
+// configuration) and everything that depends on it; no window, no device. The device is
+// installed in the device-resource registry (IPDeviceResource::GetDevice), where every other
+// part of the renderer reaches it. The render queue and the static meshes are objects of their
+// own that the renderer owns. The window procedure calls ResetDevice after the window is restored or
 // activated; registered device resources are told before and after.
 //
 // Layers are drawn in ascending key order. A layer with a camera sets the view and projection
 // for itself and for the later layers of the same frame without one; every frame starts from
 // the default camera, so a camera never carries over from one frame into the next.
 #pragma once
+#include "Render/IPFrameSink.h"
 #include "Render/PBaseCamera.h"
 #include "Render/PLayerNode.h"
 #include "Render/PMaterial.h"
+#include "Render/PMeshCache.h"
 #include "Render/PRenderBlock.h"
-#include "Render/SPMesh.h"
+#include "Render/PRenderQueue.h"
 #include "core/IPTask.h"
-#include "core/PHashMap.h"
 #include "core/PPtr.h"
 #include "core/PSingleton.h"
 #include "platform/d3d/PD3DX9.h"
 
+#include <cassert>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-class CPRender : public IPTask, public CPSingleton<CPRender> {
+class CPRender : public IPTask, public CPSingleton<CPRender>, public IPFrameSink {
 public:
-    using Layers = std::map<int32_t, CPLayerNode>;
-
     static constexpr int     kMaxLights = 30;    // lights kept per frame; more are dropped
     static constexpr int32_t kScreenLayer = 195; // from here on layers draw in screen pixels
     static constexpr int32_t kShadowLayer = 16;
@@ -60,8 +60,6 @@ public:
 
     // The device without a reference; null before Start and after Stop.
     IDirect3DDevice9* GetDevice() const { return m_device; }
-    // The device of the renderer that exists; null when there is none.
-    static IDirect3DDevice9* GetCurrentDevice();
     // The material of layer 16, "shad.fx", no textures; empty before Start.
     CPPtr<CPMaterial> GetShadowMaterial() const { return m_shadowMaterial; }
     // "<width>x<height>x<depth>" of the configuration, written by Start.
@@ -74,7 +72,7 @@ public:
     // The render block every part of the game hands its frame's objects to; empty before Start.
     CPPtr<CPRenderBlock> GetRenderBlock() const { return m_renderBlock; }
     // Batches block at the start of the next frame (its BeginFrame asks for it); counted until then.
-    void QueueForBatching(CPRenderBlock* block);
+    void QueueForBatching(CPRenderBlock* block) override;
 
     // Statistics of the frame drawn last: indexed draws of batches and their triangles
     // (instances are not counted), the frames drawn since Start and the line the statistics
@@ -85,9 +83,13 @@ public:
     const std::string& GetStatisticsText() const { return m_statisticsText; }
 
     // Queues a light for this frame; the 31st and later lights of a frame are dropped silently.
-    void AddLight(const D3DLIGHT9& light);
+    void AddLight(const D3DLIGHT9& light) override;
     int  GetLightCount() const { return m_lightCount; }
-    const D3DLIGHT9& GetLight(int index) const { return m_lights[index]; } // index < count
+    const D3DLIGHT9& GetLight(int index) const   // index < count
+    {
+        assert(index >= 0 && index < m_lightCount);
+        return m_lights[index];
+    }
 
     // Fades the screen: 1 (or more) shows it, 0 (or less, or not a number) blacks it out.
     void  SetFade(float value);
@@ -97,23 +99,12 @@ public:
     // 255 - level, truncated (0 at 255.5, 127 at 128, 255 at 0).
     D3DCOLOR GetFadeColour() const;
 
-    // The static mesh of that name (letter case ignored), built on the first request from the
-    // arrays (which later requests ignore). Owned by the renderer. Null (logged, not kept)
-    // when the arrays are empty or missing or the device refuses a buffer.
-    SPMesh* CreateMesh(const std::string& name, const SPVertex* vertices, const uint16_t* indices,
-                       int vertexCount, int indexCount);
-
-    // Files a material under its layer, effect and texture block; CPMaterial::Add calls it for
-    // a material that is not queued. false (logged) for a material without effect or texture
-    // block, or one whose place another material already holds.
-    bool RegisterMaterial(CPMaterial* material);
-    // The camera (counted, may be empty) of a layer, made when absent; the layer then draws
-    // even without materials.
-    void SetLayerCamera(int32_t key, CPPtr<CPBaseCamera> camera);
-    // The world matrix of a layer, made when absent.
-    void SetLayerMatrix(const D3DXMATRIX& matrix, int32_t key);
-    const Layers& GetLayers() const { return m_layers; }
-    const CPLayerNode* FindLayer(int32_t key) const; // null when absent
+    // The render queue and the static meshes.
+    CPRenderQueue& GetQueue() { return m_queue; }
+    const CPRenderQueue& GetQueue() const { return m_queue; }
+    CPMeshCache& GetMeshCache() { return m_meshCache; }
+    // The camera (counted, may be empty) of a layer of the queue, made when absent.
+    void SetLayerCamera(int32_t key, CPPtr<CPBaseCamera> camera) { m_queue.SetLayerCamera(key, camera); }
 
     // Tells every device resource of the loss, resets the device with the creation's
     // parameters and, when that succeeds, tells them of the reset and sets the states up again.
@@ -131,7 +122,6 @@ private:
     void    CreateStatisticsFont();
     void    SetupDeviceState();
     void    ReleaseDevice();
-    void    ClearQueue();                        // every material leaves the queue
 
     void BatchQueuedBlocks();
     void SetFrameTransforms();                   // world identity, the default camera
@@ -150,10 +140,10 @@ private:
     void DrawStatistics();
     void DrawFadeQuad();
     void EndRenderBlockFrame();                  // the render block's EndFrame, when there is one
-    CPLayerNode& FindOrCreateLayer(int32_t key);
 
     bool                   m_shadersAvailable = false;
-    CPHashMap<std::unique_ptr<SPMesh>> m_meshes; // by lower-case name
+    CPRenderQueue          m_queue;
+    CPMeshCache            m_meshCache;
     CPPtr<CPMaterial>      m_shadowMaterial;
     D3DLIGHT9              m_lights[kMaxLights] = {};
     int                    m_lightCount = 0;
@@ -161,7 +151,6 @@ private:
     IDirect3D9*            m_d3d = nullptr;      // one reference
     IDirect3DDevice9*      m_device = nullptr;   // one reference
     DWORD                  m_creationFlags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-    Layers                 m_layers;             // the render queue
     std::string            m_modeText;
     ID3DXFont*             m_font = nullptr;     // the statistics font; one reference
     CPPtr<CPRenderBlock>   m_renderBlock;

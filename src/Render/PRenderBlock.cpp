@@ -1,7 +1,6 @@
 #include "Render/PRenderBlock.h"
 
 #include "Render/PLight.h"
-#include "Render/PRender.h"
 #include "scene/PGameObject.h"
 
 CPRenderBlock::~CPRenderBlock()
@@ -54,9 +53,8 @@ void CPRenderBlock::AddObject(CPGameObject* node)
     const int kind = node->GetDrawableKind();
     if (kind == kDrawableLight) {
         CPLight* light = dynamic_cast<CPLight*>(held);
-        CPRender* render = CPRender::GetInstance();
-        if (light && render)
-            render->AddLight(*light->GetLight());
+        if (light && m_sink)
+            m_sink->AddLight(*light->GetLight());
     } else if (IsFiledKind(kind)) {
         CPDrawable* drawable = dynamic_cast<CPDrawable*>(held);
         if (drawable)
@@ -99,8 +97,8 @@ void CPRenderBlock::AddShadowCasterTree(CPMaterial* material, CPGameObject* node
 
 void CPRenderBlock::BeginFrame()
 {
-    if (CPRender* render = CPRender::GetInstance())
-        render->QueueForBatching(this);
+    if (m_sink)
+        m_sink->QueueForBatching(this);
     for (SPEntry* entry : m_frameBlocks)
         entry->material->Add(entry->block.Get());
 }

@@ -13,6 +13,7 @@
 // EndFrame. Nodes are not kept.
 #pragma once
 #include "Render/IPDeviceResource.h"
+#include "Render/IPFrameSink.h"
 #include "Render/PIVBlock.h"
 #include "Render/PIVertexBuffer.h"
 #include "Render/PMaterial.h"
@@ -27,7 +28,9 @@ class CPGameObject;
 
 class CPRenderBlock : public IPMMObject, public IPDeviceResource {
 public:
-    CPRenderBlock() = default;                   // no batching buffer yet; dirty
+    // No batching buffer yet; dirty. The sink (not counted; may be null) receives the frame's
+    // lights and the block's wish to be batched.
+    explicit CPRenderBlock(IPFrameSink* sink = nullptr) : m_sink(sink) {}
     ~CPRenderBlock() override;                   // empties the frame, then lets go of everything
 
     // Makes the batching buffer (CPIVertexBuffer::Create with these arguments; 0 capacities for
@@ -36,7 +39,7 @@ public:
     bool Init(bool single, uint32_t vertexCapacity, uint32_t indexCapacity);
 
     // A visible node's drawable for this frame: a light (kind 2) joins the frame's lights
-    // (CPRender::AddLight), a mesh, animated object or sprite (kinds 0, 1, 3) is filed under its
+    // (IPFrameSink::AddLight), a mesh, animated object or sprite (kinds 0, 1, 3) is filed under its
     // own material; other kinds, invisible nodes and drawables without a material add nothing.
     void AddObject(CPGameObject* node);
     // AddObject of the node and, when it is visible, of its descendants; an invisible node hides
@@ -50,7 +53,7 @@ public:
     void AddShadowCasterTree(CPMaterial* material, CPGameObject* node);
 
     // The frame's steps, called by CPRender::Execute.
-    // Queues this block for the next frame's batching, then gives each of this frame's blocks
+    // Queues this block for the next frame's batching with the sink, then gives each of this frame's blocks
     // to its material (which files itself in the render queue on its first item).
     void BeginFrame();
     // When dirty: locks the batching buffer, batches every frame block not batched yet, unlocks,
@@ -84,6 +87,7 @@ private:
     void File(CPDrawable* drawable, CPMaterial* material);
     static bool IsFiledKind(int kind);           // mesh, animated object, sprite
 
+    IPFrameSink*                                    m_sink = nullptr;
     CPPtr<CPIVertexBuffer>                          m_buffer;
     std::vector<SPEntry*>                           m_frameBlocks;  // this frame's, first filed first
     std::unordered_map<const CPMaterial*, SPEntry>  m_blocks;       // every material ever filed

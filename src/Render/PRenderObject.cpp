@@ -1,6 +1,6 @@
 #include "Render/PRenderObject.h"
 
-#include "Render/PRender.h"
+#include "Render/PMeshCache.h"
 #include "scene/PGameObject.h"
 
 #include <algorithm>
@@ -74,8 +74,8 @@ void CPRenderObject::FillBuffers(SPVertex* vertices, uint16_t* indices, uint16_t
 
 const SPMesh* CPRenderObject::RequestStaticMesh(const std::string& meshName) const
 {
-    CPRender* render = CPRender::GetInstance();
-    return render ? render->CreateMesh(meshName, m_sourceVertices.data(), m_indices.data(), GetVertexCount(),
+    CPMeshCache* meshes = CPMeshCache::GetInstance();
+    return meshes ? meshes->CreateMesh(meshName, m_sourceVertices.data(), m_indices.data(), GetVertexCount(),
                                        GetIndexCount())
                   : nullptr;
 }

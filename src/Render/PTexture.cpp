@@ -1,6 +1,6 @@
 #include "Render/PTexture.h"
 
-#include "Render/PRender.h"
+#include "Render/IPDeviceResource.h"
 #include "Render/PTextureManager.h"
 #include "core/PFile.h"
 #include "platform/d3d/PD3DX9.h"
@@ -39,7 +39,7 @@ bool CPTexture::Load(const std::string& name)
     if (FAILED(file.Load()))
         return false;
     const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
-        CPRender::GetCurrentDevice(), file.GetData(), file.GetLength(), D3DX_DEFAULT, D3DX_DEFAULT,
+        IPDeviceResource::GetDevice(), file.GetData(), file.GetLength(), D3DX_DEFAULT, D3DX_DEFAULT,
         D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &m_texture);
     if (FAILED(hr)) {
         LogDXError(kSource, kLineCreate, hr);

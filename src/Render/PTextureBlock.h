@@ -8,6 +8,7 @@
 #include "core/IPMMObject.h"
 #include "core/PPtr.h"
 
+#include <cassert>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,11 @@ public:
 
     int GetCount() const { return int(m_textures.size()); } // 0 is valid
     // Texture i (0 <= i < GetCount()), never null.
-    CPTexture* GetTexture(int i) const { return m_textures[size_t(i)].Get(); }
+    CPTexture* GetTexture(int i) const
+    {
+        assert(i >= 0 && i < GetCount());
+        return m_textures[size_t(i)].Get();
+    }
     // True when the block holds exactly these textures (the same objects) in this order.
     bool Holds(const std::vector<CPPtr<CPTexture>>& textures) const { return m_textures == textures; }
 

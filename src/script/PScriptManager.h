@@ -8,12 +8,13 @@
 #include "core/PHashMap.h"
 #include "core/PPtr.h"
 #include "core/PSingleton.h"
+#include "script/IPCommandSink.h"
 #include "script/PLuaScript.h"
 
 #include <string>
 #include <vector>
 
-class CPScriptManager : public CPSingleton<CPScriptManager> {
+class CPScriptManager : public CPSingleton<CPScriptManager>, public IPCommandSink {
 public:
     CPScriptManager();
     virtual ~CPScriptManager();
@@ -25,9 +26,9 @@ public:
     // The script registered under exactly this (lower-case) name; empty when there is none.
     CPPtr<CPLuaScript> GetScript(const std::string& name) const;
 
-    void SendCommand(const std::string& script, const std::string& command, const std::string& params);
+    void SendCommand(const std::string& script, const std::string& command, const std::string& params) override;
     void SendCommandToCategory(const std::string& category, const std::string& command,
-                               const std::string& params);
+                               const std::string& params) override;
     // To the script held by the pointer; true when it queued the command.
     bool SendCommandToScript(CPPtr<CPLuaScript> script, const std::string& command,
                              const std::string& params);

@@ -1,4 +1,4 @@
-#include "Input/IPCommandSink.h"
+#include "script/IPCommandSink.h"
 #include "Input/IPMouseRouter.h"
 #include "Input/NInput.h"
 #include "core/PConfig.h"

@@ -32,13 +32,13 @@ TEST_F(DeviceResetTest, ResourcesHearLossThenResetInTheOrderTheyWereMade)
     CPProbeResource b("B", &journal);
     gone.reset();
     ASSERT_TRUE(StartRender());
-    CPBaseCamera* screenCamera = render->FindLayer(195)->GetCamera();
+    CPBaseCamera* screenCamera = render->GetQueue().FindLayer(195)->GetCamera();
 
     render->ResetDevice();
 
     EXPECT_EQ(journal, (std::vector<std::string>{"A lost", "B lost", "A reset", "B reset"}));
-    EXPECT_NE(render->FindLayer(195)->GetCamera(), screenCamera);   // a new screen camera
-    EXPECT_EQ(render->FindLayer(195)->GetCount(), 2);
+    EXPECT_NE(render->GetQueue().FindLayer(195)->GetCamera(), screenCamera);   // a new screen camera
+    EXPECT_EQ(render->GetQueue().FindLayer(195)->GetCount(), 2);
     EXPECT_EQ(Recorder()->GetState().fvf, 0x2D2u);                   // the states are set again
     EXPECT_EQ(Recorder()->GetState().renderStates[D3DRS_AMBIENT], 0xFF787878u);
     ClearCalls();

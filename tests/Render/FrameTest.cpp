@@ -62,7 +62,7 @@ TEST_F(FrameTest, ASmallFrameDrawsLayersBatchesInstancesAndOverlaysInOrder)
     D3DXMATRIX moved, doubled;
     D3DXMatrixTranslation(&moved, 3, 0, 0);
     render->SetLayerCamera(19, CPPtr<CPBaseCamera>(new CPBaseCamera));
-    render->SetLayerMatrix(*D3DXMatrixScaling(&doubled, 2, 2, 2), 21);
+    render->GetQueue().SetLayerMatrix(*D3DXMatrixScaling(&doubled, 2, 2, 2), 21);
     CPPtr<CPMaterial> world = Material(20), scaled = Material(21), screen = Material(200);
     const std::vector<CPPtr<CPRenderObject>> objects = {Quad(world), Instance(world, "rock", moved), Quad(scaled),
                                                         Quad(screen)};
@@ -146,7 +146,7 @@ TEST_F(FrameTest, AfterAFailedResetNothingLocksTheReleasedBuffers)
 TEST_F(FrameTest, InstancesOfOneMeshShareABindingAndTakeTheLayerMatrix)
 {
     D3DXMATRIX layerMatrix, first, second, expected;
-    render->SetLayerMatrix(*D3DXMatrixScaling(&layerMatrix, 1, 1, 5), 30);
+    render->GetQueue().SetLayerMatrix(*D3DXMatrixScaling(&layerMatrix, 1, 1, 5), 30);
     D3DXMatrixTranslation(&first, 1, 0, 0);
     D3DXMatrixTranslation(&second, 0, 2, 0);
     CPPtr<CPMaterial> material = Material(30);

@@ -69,12 +69,12 @@ TEST_F(MaterialTest, TheFirstItemFilesTheMaterialOnceForItsWholeStay)
         sky->Add(Item(i));
     EXPECT_TRUE(sky->IsQueued());
     EXPECT_EQ(sky->GetItems(), (std::vector<CPIVBlock*>{Item(0), Item(1), Item(2)}));
-    EXPECT_EQ(render->FindLayer(20)->GetCount(), 1);
+    EXPECT_EQ(render->GetQueue().FindLayer(20)->GetCount(), 1);
 
     sky->ClearItems();
     EXPECT_TRUE(sky->IsQueued());
     sky->Add(Item(3));
-    EXPECT_EQ(render->FindLayer(20)->GetCount(), 1);   // not filed again
+    EXPECT_EQ(render->GetQueue().FindLayer(20)->GetCount(), 1);   // not filed again
 }
 
 TEST_F(MaterialTest, ClearItemListsEmptiesEveryMaterial)
@@ -104,7 +104,7 @@ TEST_F(MaterialTest, MaterialsThatCannotBeFiledKeepNoItems)
     twin->Add(Item(1));
     EXPECT_FALSE(twin->IsQueued());
     EXPECT_TRUE(twin->GetItems().empty());
-    EXPECT_EQ(render->FindLayer(20)->GetCount(), 1);
+    EXPECT_EQ(render->GetQueue().FindLayer(20)->GetCount(), 1);
     EXPECT_EQ(bare->GetClassName(), "CPMaterial - ");
 
     Drop(render);                                // no renderer: nothing to file in

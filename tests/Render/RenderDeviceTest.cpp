@@ -87,7 +87,7 @@ TEST_F(RenderDeviceTest, SetupGivesTheStatesTheDefaultCameraAndTheScreenCamera)
     const D3DXVECTOR3 eye(0, 0, 14.5f), at(0, 0, 0), up(0, -1, 0);
     EXPECT_TRUE(SameMatrix(s.view, *D3DXMatrixLookAtLH(&view, &eye, &at, &up)));
     EXPECT_TRUE(SameMatrix(s.projection, *D3DXMatrixPerspectiveFovLH(&projection, 1.0995574f, 4.0f / 3.0f, 0.1f, 1000.0f)));
-    const CPLayerNode* screen = render->FindLayer(195);
+    const CPLayerNode* screen = render->GetQueue().FindLayer(195);
     ASSERT_NE(screen, nullptr);
     ASSERT_NE(screen->GetCamera(), nullptr);
     EXPECT_EQ(screen->GetCount(), 1);
@@ -184,7 +184,7 @@ TEST_F(RenderDeviceTest, StopReleasesTheDevice)
     ASSERT_TRUE(StartRender());
     render->Stop();
     EXPECT_EQ(render->GetDevice(), nullptr);
-    EXPECT_EQ(CPRender::GetCurrentDevice(), nullptr);
+    EXPECT_EQ(IPDeviceResource::GetDevice(), nullptr);
     EXPECT_FALSE(render->IsRunning());
     render->Execute();                           // nothing to draw with: no crash
 }
@@ -307,9 +307,9 @@ TEST_F(RenderDeviceTest, StaticMeshesAreMadeOncePerNameInManagedBuffers)
     const uint16_t otherIndices[3] = {0, 0, 0};
     ClearCalls();
 
-    SPMesh* mesh = render->CreateMesh("Box", box, indices, 3, 7);
+    SPMesh* mesh = render->GetMeshCache().CreateMesh("Box", box, indices, 3, 7);
     ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(render->CreateMesh("BOX", other, otherIndices, 1, 3), mesh);
+    EXPECT_EQ(render->GetMeshCache().CreateMesh("BOX", other, otherIndices, 1, 3), mesh);
     EXPECT_EQ(mesh->vertexCount, 3);
     EXPECT_EQ(mesh->triangleCount, 2);
     ASSERT_EQ(mesh->vertices.size(), 3u);
@@ -339,15 +339,15 @@ TEST_F(RenderDeviceTest, MeshesThatCannotBeMadeAreRefusedAndNotKept)
         };
     for (const auto& r : refused) {
         log.Clear();
-        EXPECT_EQ(render->CreateMesh("bad", r.vertices, r.indices, r.vertexCount, r.indexCount), nullptr) << r.what;
+        EXPECT_EQ(render->GetMeshCache().CreateMesh("bad", r.vertices, r.indices, r.vertexCount, r.indexCount), nullptr) << r.what;
         EXPECT_TRUE(log.Contains("mesh \"bad\"")) << r.what;
     }
     for (EPD3DFault fault : {EPD3DFault::CreateVertexBuffer, EPD3DFault::CreateIndexBuffer,
                              EPD3DFault::LockVertexBuffer, EPD3DFault::LockIndexBuffer}) {
         CPD3DBackend::Fail(fault);
-        EXPECT_EQ(render->CreateMesh("unlucky", vertex, indices, 1, 3), nullptr) << int(fault);
+        EXPECT_EQ(render->GetMeshCache().CreateMesh("unlucky", vertex, indices, 1, 3), nullptr) << int(fault);
     }
-    EXPECT_NE(render->CreateMesh("unlucky", vertex, indices, 1, 3), nullptr);  // not kept: made now
+    EXPECT_NE(render->GetMeshCache().CreateMesh("unlucky", vertex, indices, 1, 3), nullptr);  // not kept: made now
 }
 
 } // namespace

@@ -31,7 +31,7 @@ protected:
         g_frameCounter = frame;
         render->Execute();
     }
-    static CPLayerNode& Layer(const CPRender& r, int key) { return const_cast<CPLayerNode&>(*r.FindLayer(key)); }
+    static CPLayerNode& Layer(const CPRender& r, int key) { return const_cast<CPLayerNode&>(*r.GetQueue().FindLayer(key)); }
 
     CPPtr<CPIVBlock> item{new CPIVBlock};
 };
@@ -66,13 +66,13 @@ TEST_F(RenderQueueTest, LayersRunInSignedKeyOrder)
     CPPtr<CPMaterial> m = Get(16, {});
     m->Add(Item());
     render->SetLayerCamera(-5, CPPtr<CPBaseCamera>(new CPBaseCamera));
-    render->SetLayerMatrix(D3DXMATRIX(), 0);
+    render->GetQueue().SetLayerMatrix(D3DXMATRIX(), 0);
     std::vector<int32_t> keys;
-    for (const auto& entry : render->GetLayers())
+    for (const auto& entry : render->GetQueue().GetLayers())
         keys.push_back(entry.first);
     EXPECT_EQ(keys, (std::vector<int32_t>{-5, 0, 16, 195}));
-    EXPECT_EQ(render->FindLayer(-5)->GetCount(), 1);   // drawn from now on, without materials
-    EXPECT_EQ(render->FindLayer(7), nullptr);
+    EXPECT_EQ(render->GetQueue().FindLayer(-5)->GetCount(), 1);   // drawn from now on, without materials
+    EXPECT_EQ(render->GetQueue().FindLayer(7), nullptr);
 }
 
 TEST_F(RenderQueueTest, LayerCamerasAndMatricesReachTheDevice)
@@ -81,7 +81,7 @@ TEST_F(RenderQueueTest, LayerCamerasAndMatricesReachTheDevice)
     D3DXMATRIX view, world;
     camera->SetMatrix(*D3DXMatrixTranslation(&view, 0, 0, 5));
     render->SetLayerCamera(19, camera);
-    render->SetLayerMatrix(*D3DXMatrixScaling(&world, 2, 2, 2), 17);
+    render->GetQueue().SetLayerMatrix(*D3DXMatrixScaling(&world, 2, 2, 2), 17);
     EXPECT_GE(camera->GetRefCount(), 2);          // the layer holds it
 
     ClearCalls();
@@ -96,13 +96,13 @@ TEST_F(RenderQueueTest, LayerCamerasAndMatricesReachTheDevice)
                                                     "SetTransform(256)", "SetTransform(2)", "SetTransform(3)",
                                                     "SetTransform(2)", "SetTransform(3)"}));
     EXPECT_EQ(D3DXMATRIX(Recorder()->GetState().world), world);
-    EXPECT_EQ(render->FindLayer(19)->GetLastFrame(), 1);
+    EXPECT_EQ(render->GetQueue().FindLayer(19)->GetLastFrame(), 1);
 
     CPPtr<CPBaseCamera> replacement(new CPBaseCamera);
     const int held = camera->GetRefCount();
     render->SetLayerCamera(19, replacement);
     EXPECT_EQ(camera->GetRefCount(), held - 1);   // the old camera is let go
-    EXPECT_EQ(render->FindLayer(19)->GetCount(), 2);
+    EXPECT_EQ(render->GetQueue().FindLayer(19)->GetCount(), 2);
 }
 
 TEST_F(RenderQueueTest, IdleTextureNodesLeaveAfterTenFramesAndTheirEffectNodeTenLater)
@@ -148,10 +148,10 @@ TEST_F(RenderQueueTest, ASkippedLayerKeepsItsCameraAndMatrix)
     m->Add(Item());
     Frame(1);
     Frame(12);                                   // the texture node leaves; layer count 0
-    const CPLayerNode& layer = *render->FindLayer(30);
+    const CPLayerNode& layer = *render->GetQueue().FindLayer(30);
     ASSERT_EQ(layer.GetCount(), 0);
     D3DXMATRIX world;
-    render->SetLayerMatrix(*D3DXMatrixTranslation(&world, 1, 2, 3), 30);   // count 1 again
+    render->GetQueue().SetLayerMatrix(*D3DXMatrixTranslation(&world, 1, 2, 3), 30);   // count 1 again
     Frame(13);
     EXPECT_EQ(layer.GetLastFrame(), 13);
     EXPECT_TRUE(layer.HasMatrix());

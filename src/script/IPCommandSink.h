@@ -1,8 +1,7 @@
-// IPCommandSink.h - where the input task's script commands go, when not to the script manager.
+// IPCommandSink.h - where script commands go: the script manager, or a recorder in tests.
 //
-// The input task sends its commands to the script manager unless a sink is set on it; tests
-// set one to record what would have been sent. Parameters are the text the script manager
-// would split at ",".
+// Senders above the script layer (the input task) talk to a sink; the script manager is the
+// game's one. Parameters are the text the script manager splits at ",".
 #pragma once
 #include <string>
 
