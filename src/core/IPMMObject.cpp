@@ -3,7 +3,7 @@
 #include "core/PHashMap.h"
 #include "base/PLog.h"
 
-#include <unordered_set>
+#include <unordered_map>
 
 // An intrusive doubly linked list: the objects themselves carry the links, so joining, leaving
 // and revival cost constant time and the order rules (append at the end, walk from the front)
@@ -15,7 +15,8 @@ struct IPMMObject::SPList {
 };
 
 struct IPMMObject::SPRegistry {
-    std::unordered_set<const void*> objects;
+    std::unordered_map<uint64_t, IPMMObject*> objects;   // by handle
+    uint64_t                                  lastHandle = 0;
 };
 
 IPMMObject::SPRegistry& IPMMObject::Registry()
@@ -63,10 +64,10 @@ void IPMMObject::Unlink()
     m_prev = m_next = nullptr;
 }
 
-IPMMObject::IPMMObject()
+IPMMObject::IPMMObject() : m_handle(++Registry().lastHandle)
 {
     LinkAtEnd(LiveList());
-    Registry().objects.insert(this);
+    Registry().objects.emplace(m_handle, this);
 }
 
 IPMMObject::~IPMMObject()
@@ -74,7 +75,7 @@ IPMMObject::~IPMMObject()
     // The sweep unlinks before it deletes; anything destroyed another way must not leave a
     // dangling entry behind for the next sweep or dump.
     Unlink();
-    Registry().objects.erase(this);
+    Registry().objects.erase(m_handle);
 }
 
 void IPMMObject::AddRef()
@@ -112,9 +113,11 @@ void IPMMObject::DeleteReleasedObjects()
 size_t IPMMObject::CountLiveObjects() { return LiveList().count; }
 size_t IPMMObject::CountReleasedObjects() { return ReleasedList().count; }
 
-bool IPMMObject::Exists(const void* ptr)
+IPMMObject* IPMMObject::FromHandle(uint64_t handle)
 {
-    return ptr && Registry().objects.count(ptr) != 0;
+    const auto& objects = Registry().objects;
+    auto found = objects.find(handle);
+    return found != objects.end() ? found->second : nullptr;
 }
 
 void IPMMObject::DumpObjects()

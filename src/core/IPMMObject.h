@@ -5,8 +5,13 @@
 // whose count falls to zero or below moves to the released list, and the kernel destroys that
 // whole list once per pass of the main loop (DeleteReleasedObjects). Any AddRef before the sweep
 // revives it. Objects released by destructors during the sweep are destroyed in the same sweep.
+//
+// Every object also gets a handle when it is made: a 64-bit serial that no other object ever
+// gets again. Scripts and texts name objects by handle, never by address, so a handle kept after
+// its object was destroyed finds nothing, even when a new object takes the same memory.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 class IPMMObject {
@@ -22,6 +27,7 @@ public:
     virtual int GetSize() const = 0;             // size in bytes of the object's class
     virtual std::string GetClassName() const = 0;
 
+    uint64_t GetHandle() const { return m_handle; }   // never 0
     int  GetRefCount() const { return m_refCount; }
     bool IsReleased() const { return m_released; }
     bool WasEverReleased() const { return m_onceReleased; }
@@ -35,15 +41,15 @@ public:
     static size_t CountReleasedObjects();
     // Calls fn for every live object, in list order (the registry of live objects).
     template <class Fn> static void ForEachLive(Fn fn);
-    // True when ptr points at a memory-managed object that exists (live, or released and not
-    // yet swept). Used to check addresses that come back from scripts before they are touched.
-    static bool Exists(const void* ptr);
+    // The object with that handle while it exists (live, or released and not yet swept); null
+    // for 0, for a handle never given out and for the handle of a destroyed object.
+    static IPMMObject* FromHandle(uint64_t handle);
 
 private:
     struct SPList;                               // sentinel of one intrusive list
     static SPList& LiveList();
     static SPList& ReleasedList();
-    struct SPRegistry;                           // every existing object, for Exists
+    struct SPRegistry;                           // every existing object by handle
     static SPRegistry& Registry();
     void LinkAtEnd(SPList& list);
     void Unlink();
@@ -56,6 +62,7 @@ private:
     bool        m_released = false;              // true while in the released list
     int         m_refCount = 0;
     bool        m_onceReleased = false;          // set on the first release, never cleared
+    uint64_t    m_handle;
 };
 
 template <class Fn> void IPMMObject::ForEachLive(Fn fn)

@@ -114,8 +114,10 @@ void CPGameObject::Activate(int priority)
     if (m_receiver) {
         StartTask(m_receiver, priority);
         // The script owns this reference; a dropped command would leave nobody to give it back.
-        if (SendEvent("add_object", ObjectToText(this)))
+        if (SendEvent("add_object", ObjectToText(this))) {
             AddRef();
+            m_receiver->AdoptReference(this);
+        }
     }
 }
 

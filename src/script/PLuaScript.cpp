@@ -1,7 +1,9 @@
 #include "script/PLuaScript.h"
 
-#include "core/PFile.h"
 #include "base/PLog.h"
+#include "core/PFile.h"
+#include "script/PLuaSandbox.h"
+#include "script/PObjectText.h"
 #include "script/PScriptFunctions.h"
 
 #include <cmath>
@@ -13,6 +15,8 @@ extern "C" {
 }
 
 namespace {
+
+const char kScriptKey[] = "korsavia.script";   // the registry field naming the state's script
 
 constexpr double kUpdateYield = 7.0;
 
@@ -58,6 +62,7 @@ CPLuaScript::~CPLuaScript()
 
 void CPLuaScript::CloseState()
 {
+    GiveBackAllReferences();
     if (m_state)
         lua_close(m_state);
     m_state = nullptr;
@@ -85,7 +90,7 @@ HRESULT CPLuaScript::Load(const std::string& name)
         GetLog().Printf(0, "\nОшибка!\n%s\n\n", m_name.c_str());
         return S_OK;
     }
-    lua_pushlightuserdata(m_state, static_cast<IPMMObject*>(this));
+    PushObject(m_state, this);
     lua_setglobal(m_state, "globalObject");
     GetLog().Printf(3, "Анализ скрипта завершен - %s ------------------\n", path.c_str());
     return S_OK;
@@ -113,6 +118,9 @@ void CPLuaScript::CreateState()
     OpenLibrary(m_state, luaopen_math);
     OpenLibrary(m_state, luaopen_table);
     lua_atpanic(m_state, LuaPanic);
+    ApplySandbox(m_state);
+    lua_pushlightuserdata(m_state, this);        // the registry is out of the scripts' reach
+    lua_setfield(m_state, LUA_REGISTRYINDEX, kScriptKey);
     lua_register(m_state, "Update", LuaUpdate);
     for (const SPLuaFunctionTable& table : GetScriptFunctionTables())
         RegisterTable(m_state, table);
@@ -143,6 +151,8 @@ void CPLuaScript::Execute()
         return;
     const int status = Resume();
     m_finished = true;
+    if (status != LUA_YIELD)
+        GiveBackAllReferences();                 // the coroutine is over: nothing can release them
     if (status != 0 && status != LUA_YIELD) {
         // The error value is at the top of the coroutine's stack.
         const int type = lua_gettop(m_thread) >= 1 ? lua_type(m_thread, -1) : LUA_TNONE;
@@ -172,6 +182,46 @@ bool CPLuaScript::Deliver(const CPScriptCommand& command)
         return false;
     m_queue.push_front(command);
     return true;
+}
+
+CPLuaScript* CPLuaScript::FromState(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, kScriptKey);
+    auto* script = static_cast<CPLuaScript*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return script;
+}
+
+void CPLuaScript::AdoptReference(IPMMObject* object)
+{
+    ++m_owned[object->GetHandle()];
+}
+
+bool CPLuaScript::GiveBackReference(IPMMObject* object)
+{
+    auto owned = m_owned.find(object->GetHandle());
+    if (owned == m_owned.end())
+        return false;
+    if (--owned->second == 0)
+        m_owned.erase(owned);
+    object->Release();
+    return true;
+}
+
+void CPLuaScript::GiveBackAllReferences()
+{
+    std::map<uint64_t, int> owned;
+    owned.swap(m_owned);
+    for (const auto& [handle, count] : owned)
+        if (IPMMObject* object = IPMMObject::FromHandle(handle))
+            for (int i = 0; i < count; ++i)
+                object->Release();
+}
+
+int CPLuaScript::CountOwnedReferences(const IPMMObject* object) const
+{
+    auto owned = m_owned.find(object->GetHandle());
+    return owned != m_owned.end() ? owned->second : 0;
 }
 
 bool CPLuaScript::SetNextCommand()

@@ -10,7 +10,9 @@
 #include "base/PWinTypes.h"
 #include "script/PScriptCommand.h"
 
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,17 @@ public:
     bool IsFinished() const { return m_finished; }
     size_t GetQueueLength() const { return m_queue.size(); }
     lua_State* GetState() const { return m_state; }
+    // The script whose state (or coroutine) L is; null for a state no script made.
+    static CPLuaScript* FromState(lua_State* L);
+
+    // References the script owns: taken with AddRef, or carried by a command ("add_object").
+    // Adopt counts one the object's count already includes; GiveBack releases one of them and
+    // answers false (releasing nothing) when the script holds none. All of them are given back
+    // when the script's coroutine ends and when its state closes.
+    void AdoptReference(IPMMObject* object);
+    bool GiveBackReference(IPMMObject* object);
+    void GiveBackAllReferences();
+    int  CountOwnedReferences(const IPMMObject* object) const;
 
     static constexpr size_t kQueueLimit = 100;   // a command is accepted while size <= this
 
@@ -69,4 +82,5 @@ private:
     bool                        m_finished = true;
     std::deque<CPScriptCommand> m_queue;             // front: newest; back: oldest
     CPScriptCommand*            m_current = nullptr; // the back entry once made current
+    std::map<uint64_t, int>     m_owned;             // references owned, by handle
 };

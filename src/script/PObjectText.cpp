@@ -1,6 +1,7 @@
 #include "script/PObjectText.h"
 
 #include "base/PLog.h"
+#include "script/PLuaScript.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -10,38 +11,59 @@ extern "C" {
 #include <lua.h>
 }
 
-std::string ObjectToText(const void* object)
+std::string HandleToText(uint64_t handle)
 {
     char text[32];
-    std::snprintf(text, sizeof(text), "%" PRId64, static_cast<int64_t>(reinterpret_cast<intptr_t>(object)));
+    std::snprintf(text, sizeof(text), "%" PRIu64, handle);
     return text;
 }
 
-void* TextToObject(const char* text)
+std::string ObjectToText(const IPMMObject* object)
 {
-    if (!text)
-        return nullptr;
-    return reinterpret_cast<void*>(static_cast<intptr_t>(std::strtoll(text, nullptr, 10)));
+    return HandleToText(object ? object->GetHandle() : 0);
+}
+
+uint64_t TextToHandle(const char* text)
+{
+    return text ? static_cast<uint64_t>(std::strtoll(text, nullptr, 10)) : 0;
+}
+
+void PushHandle(lua_State* L, uint64_t handle)
+{
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(static_cast<uintptr_t>(handle)));
 }
 
 void PushObject(lua_State* L, IPMMObject* object)
 {
-    if (object)
-        lua_pushlightuserdata(L, object);
-    else
-        lua_pushnil(L);
+    PushHandle(L, object ? object->GetHandle() : 0);
+}
+
+uint64_t ToHandle(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TLIGHTUSERDATA)
+        return 0;
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(lua_touserdata(L, index)));
+}
+
+void PushOwnedObject(lua_State* L, IPMMObject* object)
+{
+    CPLuaScript* script = CPLuaScript::FromState(L);
+    if (object && script) {
+        object->AddRef();
+        script->AdoptReference(object);
+    }
+    PushObject(L, script ? object : nullptr);
 }
 
 IPMMObject* ToMMObject(lua_State* L, int index, const char* function)
 {
-    void* pointer = lua_touserdata(L, index);
-    if (!pointer)
+    const uint64_t handle = ToHandle(L, index);
+    if (handle == 0)
         return nullptr;
-    if (!IPMMObject::Exists(pointer)) {
-        GetLog().Printf(0, "%s: %s is not a live object, ignored", function, ObjectToText(pointer).c_str());
-        return nullptr;
-    }
-    return static_cast<IPMMObject*>(pointer);
+    IPMMObject* object = IPMMObject::FromHandle(handle);
+    if (!object)
+        GetLog().Printf(0, "%s: %s names no existing object, ignored", function, HandleToText(handle).c_str());
+    return object;
 }
 
 void ReportWrongClass(IPMMObject* object, const char* function)

@@ -1,24 +1,34 @@
 // PObjectText.h - engine objects in texts and in Lua.
 //
-// Objects travel in command parameters as their address printed as a signed 64-bit decimal
-// (a Lua number holds every user-space address exactly) and in Lua as light userdata. What
-// comes back from a script is checked against the registry of existing memory-managed objects
-// and their class before it is used; anything else is logged and read as null.
+// Scripts never see addresses: an object travels as its handle (IPMMObject::GetHandle), in
+// command parameters as the handle's decimal digits and in Lua as light userdata holding the
+// handle. What comes back from a script is resolved through the registry of existing objects
+// and checked for its class before it is used; a stale, unknown or wrong one is logged and read
+// as null. Nothing found is a null light userdata, never nil.
 #pragma once
 #include "core/IPMMObject.h"
 
+#include <cstdint>
 #include <string>
 
 struct lua_State;
 
-std::string ObjectToText(const void* object);   // "0" for null
-void* TextToObject(const char* text);           // leading blanks, sign, digits; garbage ends it
+std::string ObjectToText(const IPMMObject* object);   // the handle's digits; "0" for null
+std::string HandleToText(uint64_t handle);
+uint64_t TextToHandle(const char* text);   // leading blanks, sign, digits; garbage ends it
 
-// Pushes the object as light userdata (nil for null).
+// Pushes the object's handle as light userdata; a null light userdata for null.
 void PushObject(lua_State* L, IPMMObject* object);
+void PushHandle(lua_State* L, uint64_t handle);
+// The handle a light userdata at the index holds; 0 for anything else.
+uint64_t ToHandle(lua_State* L, int index);
 
-// The memory-managed object at the stack index, or null; a value that is not an existing
-// object is logged with the function's name.
+// Pushes the object with one new reference that belongs to the calling script, which gives it
+// back with Release (or when it ends). Null pushes a null light userdata and takes nothing.
+void PushOwnedObject(lua_State* L, IPMMObject* object);
+
+// The memory-managed object at the stack index, or null; a handle that names no existing object
+// is logged with the function's name.
 IPMMObject* ToMMObject(lua_State* L, int index, const char* function);
 void ReportWrongClass(IPMMObject* object, const char* function);
 

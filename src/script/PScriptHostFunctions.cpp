@@ -4,6 +4,7 @@
 #include "script/PScriptHostFunctions.h"
 
 #include "core/PGlobalTimer.h"
+#include "base/PLog.h"
 #include "core/PKernel.h"
 #include "core/PTokenizer.h"
 #include "script/PLuaArgs.h"
@@ -21,17 +22,27 @@ int GetDeltaTime(lua_State* L)
     return 1;
 }
 
+// The reference belongs to the calling script: only it can give it back.
 int AddRef(lua_State* L)
 {
-    if (IPMMObject* object = ToMMObject(L, 1, "AddRef"))
+    IPMMObject* object = ToMMObject(L, 1, "AddRef");
+    CPLuaScript* script = CPLuaScript::FromState(L);
+    if (object && script) {
         object->AddRef();
+        script->AdoptReference(object);
+    }
     return 0;
 }
 
+// Gives back one reference the calling script holds; a release beyond them is logged and
+// ignored, so no script can free what others still use.
 int Release(lua_State* L)
 {
-    if (IPMMObject* object = ToMMObject(L, 1, "Release"))
-        object->Release();
+    IPMMObject* object = ToMMObject(L, 1, "Release");
+    CPLuaScript* script = CPLuaScript::FromState(L);
+    if (object && script && !script->GiveBackReference(object))
+        GetLog().Printf(0, "Release: %s holds no reference to %s, ignored", script->GetName().c_str(),
+                        ObjectToText(object).c_str());
     return 0;
 }
 
@@ -79,14 +90,14 @@ int GetCurrentParams(lua_State* L)
 
 int PointerToString(lua_State* L)
 {
-    lua_pushstring(L, ObjectToText(lua_touserdata(L, 1)).c_str());
+    lua_pushstring(L, HandleToText(ToHandle(L, 1)).c_str());
     return 1;
 }
 
 int StringToPointer(lua_State* L)
 {
     const std::string text = CheckedText(L, 1);
-    lua_pushlightuserdata(L, TextToObject(text.c_str()));
+    PushHandle(L, TextToHandle(text.c_str()));
     return 1;
 }
 

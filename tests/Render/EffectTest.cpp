@@ -129,7 +129,7 @@ TEST_F(EffectTest, ReleasedButNotYetSweptEffectsAreHandedOutAgain)
     CPPtr<CPEffect> again = Get("water.fx");
     EXPECT_EQ(again.Get(), raw);
     IPMMObject::DeleteReleasedObjects();
-    EXPECT_TRUE(IPMMObject::Exists(raw));
+    EXPECT_EQ(IPMMObject::FromHandle(raw->GetHandle()), raw);
 }
 
 TEST_F(EffectTest, TextureHandlesStopAtTheFirstGap)

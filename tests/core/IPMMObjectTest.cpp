@@ -90,14 +90,15 @@ TEST_F(MMObjectTest, ObjectDestroyedOutsideTheSweepLeavesNoEntry)
     {
         CPCounted onStack(&destroyed);
         EXPECT_EQ(IPMMObject::CountLiveObjects(), live + 1);
-        EXPECT_TRUE(IPMMObject::Exists(&onStack));
+        EXPECT_EQ(IPMMObject::FromHandle(onStack.GetHandle()), &onStack);
     }
     EXPECT_EQ(IPMMObject::CountLiveObjects(), live);
 
     CPCounted* released = new CPCounted(&destroyed);
+    const uint64_t handle = released->GetHandle();
     released->Release();
     delete released;                             // not by the sweep
-    EXPECT_FALSE(IPMMObject::Exists(released));
+    EXPECT_EQ(IPMMObject::FromHandle(handle), nullptr);
     IPMMObject::DeleteReleasedObjects();         // must not touch it again
     EXPECT_EQ(destroyed, 2);
 }

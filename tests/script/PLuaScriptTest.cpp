@@ -166,7 +166,7 @@ TEST_F(ScriptTest, HostFunctionsFromAScript)
     WriteScript("s", R"LUA(
         p = PointerToString(globalObject)
         same = StringToPointer(p) == globalObject
-        nothing = SetNextCommand(StringToPointer("12345"))
+        nothing = SetNextCommand(StringToPointer("987654321"))
         ok, err = pcall(SendCommandByName, {}, "x", "")
         parts = table.concat({SplitString("a;b;;c", ";")}, "|")
         t = ToInt(-2.7) .. "," .. ToInt("3.9")
@@ -177,12 +177,12 @@ TEST_F(ScriptTest, HostFunctionsFromAScript)
     CPPtr<CPLuaScript> s = Started("s");
     Passes(1);
     EXPECT_TRUE(Flag("s", "same"));
-    EXPECT_FALSE(Flag("s", "nothing"));          // a dangling address is ignored
+    EXPECT_FALSE(Flag("s", "nothing"));          // a handle of nothing is ignored
     EXPECT_FALSE(Flag("s", "ok"));               // a table is no text: argument error
     EXPECT_EQ(Text("s", "parts"), "a|b||c");
     EXPECT_EQ(Text("s", "t"), "-2,3");
     EXPECT_EQ(Text("s", "checked"), "5");
-    EXPECT_TRUE(log.Contains("SetNextCommand: 12345 is not a live object"));
+    EXPECT_TRUE(log.Contains("SetNextCommand: 987654321 names no existing object"));
 }
 
 TEST_F(ScriptTest, ReleaseAllReachesRunningAndWaitingScripts)

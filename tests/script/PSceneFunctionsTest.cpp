@@ -90,11 +90,12 @@ TEST_F(SceneFunctionsTest, ChildAndParentLookUps)
     Load({{"s", R"LUA(
         itself = GetChildObject(root, "root") == root
         firstWheel = GetChildObject(root, "wheel") == wheel1
-        none = GetChildObject(root, "nothing") == nil
-        nilObject = GetChildObject(nil, "root") == nil
+        null = StringToPointer("0")
+        none = GetChildObject(root, "nothing") == null
+        nilObject = GetChildObject(nil, "root") == null
         nameChecked = pcall(GetChildObject, nil, {})
         parent = GetParentObject(wheel1) == axle
-        noParent = GetParentObject(root) == nil
+        noParent = GetParentObject(root) == null
         while true do Update() end)LUA"}});
     // root -> axle -> wheel (1); root -> wheel (2): the pre-order finds the deeper one first.
     CPPtr<CPGameObject> root = Node("root"), axle = Node("axle"), wheel1 = Node("wheel"), wheel2 = Node("wheel");
@@ -215,7 +216,7 @@ TEST_F(SceneFunctionsTest, WrongAndDanglingObjectsAreIgnored)
 {
     Load({{"s", R"LUA(
         SetVisible(globalObject, false)
-        SetVisible(StringToPointer("12345"), false)
+        SetVisible(StringToPointer("987654321"), false)
         SetVisible(StringToPointer(dead), false)
         SetCollision(StringToPointer(dead), false)
         ActivateObject(StringToPointer(dead), 5)
@@ -223,6 +224,7 @@ TEST_F(SceneFunctionsTest, WrongAndDanglingObjectsAreIgnored)
         SetPTransformation(globalObject, 1, 1, 1, 0, 0, 0)
         lookUp = GetChildObject(StringToPointer(dead), "x")
         parent = GetParentObject(globalObject)
+        nulls = lookUp ~= nil and lookUp == StringToPointer("0") and parent == lookUp
         survived = true
         while true do Update() end)LUA"}});
     CPGameObject* gone = new CPGameObject("gone");
@@ -232,10 +234,9 @@ TEST_F(SceneFunctionsTest, WrongAndDanglingObjectsAreIgnored)
     Passes(1);
 
     EXPECT_TRUE(Flag("s", "survived"));
-    EXPECT_EQ(Text("s", "lookUp"), "<nil>");
-    EXPECT_EQ(Text("s", "parent"), "<nil>");
-    EXPECT_TRUE(log.Contains("SetVisible: 12345 is not a live object, ignored"));
-    EXPECT_TRUE(log.Contains("ActivateObject: " + Text("s", "dead") + " is not a live object"));
+    EXPECT_TRUE(Flag("s", "nulls"));             // nothing found: a null light userdata, not nil
+    EXPECT_TRUE(log.Contains("SetVisible: 987654321 names no existing object, ignored"));
+    EXPECT_TRUE(log.Contains("ActivateObject: " + Text("s", "dead") + " names no existing object"));
     EXPECT_TRUE(log.Contains("DeactivateObject: " + ObjectToText(Script("s").Get()) + " is a CPLuaScript-s"));
     EXPECT_TRUE(Script("s")->IsRunning());
 }

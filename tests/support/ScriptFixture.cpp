@@ -1,6 +1,7 @@
 #include "support/ScriptFixture.h"
 
 #include "app/PScriptTables.h"
+#include "script/PObjectText.h"
 
 extern "C" {
 #include <lua.h>
@@ -97,7 +98,7 @@ bool CPScriptFixture::Flag(const std::string& script, const char* global)
 void CPScriptFixture::SetObject(const std::string& script, const char* global, IPMMObject* object)
 {
     lua_State* L = Script(script)->GetState();
-    lua_pushlightuserdata(L, object);
+    PushObject(L, object);
     lua_setglobal(L, global);
 }
 

@@ -1,0 +1,112 @@
+#include "script/PLuaSandbox.h"
+
+#include "platform/PPathResolver.h"
+
+#include <cstring>
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+namespace {
+
+// How a guarded function uses the file it names.
+enum EPFileUse : int {
+    kReadFile = 0,                               // io.lines, io.input, dofile, loadfile
+    kWriteFile = 1,                              // io.output
+    kFileByMode = 2,                             // io.open: the mode decides
+};
+
+bool IsWriteMode(const char* mode)
+{
+    return std::strpbrk(mode, "wa+") != nullptr;
+}
+
+// The path on disk for a game name, or false when the name reaches outside the game folder.
+// A name to read that does not exist yet maps like a new file, so the open fails normally.
+bool ResolveGameFile(const std::string& name, bool write, std::string& path)
+{
+    if (!IsAcceptableGamePath(name))
+        return false;
+    return (!write && ResolveExistingPath(name, path)) || ResolveWritePath(name, path);
+}
+
+// Replaces a file name at index 1 by its resolved path; false when refused. Works on the Lua
+// stack only, so a Lua error raised afterwards skips no C++ destructor.
+bool ReplaceWithResolvedPath(lua_State* L, bool write)
+{
+    std::string path;
+    if (!ResolveGameFile(lua_tostring(L, 1), write, path))
+        return false;
+    lua_pushlstring(L, path.data(), path.size());
+    lua_replace(L, 1);
+    return true;
+}
+
+// The guarded form of a library function: upvalue 1 is the original, upvalue 2 its EPFileUse.
+// A file name argument is mapped into the game folder; handles and absent names pass as they
+// are, except for dofile and loadfile, which would read standard input.
+int GuardedFileFunction(lua_State* L)
+{
+    const int use = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
+    const bool runsCode = lua_toboolean(L, lua_upvalueindex(3));
+    if (lua_type(L, 1) == LUA_TSTRING) {
+        const bool write = use == kWriteFile || (use == kFileByMode && IsWriteMode(luaL_optstring(L, 2, "r")));
+        if (!ReplaceWithResolvedPath(L, write)) {
+            if (use != kFileByMode)
+                return luaL_error(L, "%s: outside the game folder", lua_tostring(L, 1));
+            lua_pushnil(L);
+            lua_pushfstring(L, "%s: outside the game folder", lua_tostring(L, 1));
+            return 2;
+        }
+    } else if (runsCode) {
+        return luaL_error(L, "a script file name is needed");
+    }
+    const int arguments = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, arguments, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// Replaces table[name] (the table on top of the stack) by its guarded form.
+void Guard(lua_State* L, const char* name, EPFileUse use, bool runsCode = false)
+{
+    lua_getfield(L, -1, name);
+    lua_pushinteger(L, use);
+    lua_pushboolean(L, runsCode);
+    lua_pushcclosure(L, GuardedFileFunction, 3);
+    lua_setfield(L, -2, name);
+}
+
+void Remove(lua_State* L, const char* name)
+{
+    lua_pushnil(L);
+    lua_setfield(L, -2, name);
+}
+
+} // namespace
+
+void ApplySandbox(lua_State* L)
+{
+    lua_getglobal(L, "os");
+    for (const char* name : {"execute", "exit", "remove", "rename", "tmpname"})
+        Remove(L, name);
+    lua_pop(L, 1);
+
+    lua_getglobal(L, "io");
+    Remove(L, "popen");
+    Guard(L, "open", kFileByMode);
+    Guard(L, "lines", kReadFile);
+    Guard(L, "input", kReadFile);
+    Guard(L, "output", kWriteFile);
+    lua_pop(L, 1);
+
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    Remove(L, "loadlib");
+    Guard(L, "dofile", kReadFile, true);
+    Guard(L, "loadfile", kReadFile, true);
+    lua_pop(L, 1);
+}

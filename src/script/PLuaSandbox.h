@@ -1,0 +1,14 @@
+// PLuaSandbox.h - what a game script may not do. Scripts are game data, and a mod can bring its
+// own: they keep the libraries they use (base, table, string, math, io, os) but
+//   - cannot start programs, end the process or touch files by other means: os.execute,
+//     io.popen, os.exit, os.remove, os.rename, os.tmpname and loadlib are gone;
+//   - open, read, write and run files only inside the game folder: io.open, io.lines,
+//     io.input, io.output, dofile and loadfile take game names, which the path resolver maps
+//     (case-blind) and refuses when they reach outside (a root, a drive, a ".." component).
+// A refused io.open answers nil and a message, as a failed open does; the others raise an error.
+#pragma once
+
+struct lua_State;
+
+// Applies the sandbox to a state whose libraries are open.
+void ApplySandbox(lua_State* L);
