@@ -1,17 +1,22 @@
 #include "platform/audio/PRecordingAudioBackend.h"
 
-void CPRecordingAudioBackend::Fail(EPDSCall call, HRESULT result, int count)
+void CPRecordingAudioBackend::Fail(EPDSCall call, HRESULT result, int count, int after)
 {
-    m_faults[call] = {result, count};
+    m_faults[call] = {result, count, after};
 }
 
 HRESULT CPRecordingAudioBackend::Intercept(EPDSCall call)
 {
     auto it = m_faults.find(call);
-    if (it == m_faults.end() || it->second.second <= 0)
+    if (it == m_faults.end() || it->second.count <= 0)
         return DS_OK;
-    --it->second.second;
-    return it->second.first;
+    SPFault& fault = it->second;
+    if (fault.after > 0) {
+        --fault.after;
+        return DS_OK;
+    }
+    --fault.count;
+    return fault.result;
 }
 
 void CPRecordingAudioBackend::Record(const char* call, int voice)

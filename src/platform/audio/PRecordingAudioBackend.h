@@ -29,8 +29,8 @@ public:
     // Opening: false makes DirectSoundCreate8 answer DSERR_NODRIVER (no output device).
     void SetCanOpen(bool canOpen) { m_canOpen = canOpen; }
     bool IsOpen() const { return m_openCount > 0; }
-    // The next count calls of that kind answer result.
-    void Fail(EPDSCall call, HRESULT result, int count = 1);
+    // After `after` more calls of that kind have run, the next count answer result.
+    void Fail(EPDSCall call, HRESULT result, int count = 1, int after = 0);
     // CreateVoice answers 0 (no voice left) from now on.
     void SetVoicesExhausted(bool exhausted) { m_exhausted = exhausted; }
 
@@ -73,7 +73,8 @@ private:
     void Record(const char* call, int voice);
 
     std::map<int, SPVoiceState> m_voices;
-    std::map<EPDSCall, std::pair<HRESULT, int>> m_faults;
+    struct SPFault { HRESULT result; int count; int after; };
+    std::map<EPDSCall, SPFault> m_faults;
     std::map<int, int> m_restoreFailures;
     std::vector<std::string> m_log;
     WAVEFORMATEX m_output{};
