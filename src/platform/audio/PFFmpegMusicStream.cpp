@@ -89,8 +89,8 @@ HRESULT CPFFmpegMusicStream::RenderFile(const std::string& gamePath)
     const int opened = avformat_open_input(&m_format, ("file:" + path).c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) {
-        GetLog().Printf(1, "MUSIC: [%s] cannot be opened", gamePath.c_str());
-        return VFW_E_NOT_FOUND;
+        GetLog().Printf(1, "MUSIC: [%s] is not a track that can be played", gamePath.c_str());
+        return VFW_E_UNSUPPORTED_STREAM;
     }
     if (avformat_find_stream_info(m_format, nullptr) < 0 || !OpenDecoder()) {
         GetLog().Printf(1, "MUSIC: [%s] holds no playable audio", gamePath.c_str());
