@@ -6,6 +6,8 @@
 #include "Sound/PMusic.h"
 #include "core/PConfig.h"
 
+#include <filesystem>
+
 namespace {
 
 // A fresh configuration (the settings at their defaults) and a sound device on the fixture's
@@ -226,4 +228,32 @@ TEST(PrimaryFormat, BlockAlignmentAndByteRate)
     EXPECT_EQ(format.nBlockAlign, 4);
     EXPECT_EQ(format.nAvgBytesPerSec, 4u * 44100u);
     EXPECT_EQ(format.cbSize, 0);
+}
+
+// The game folder the build made: every named sound loads into a buffer of its own kind.
+TEST(ShippedSounds, EveryNamedSoundLoads)
+{
+    CPRecordingAudioBackend backend;
+    SetAudioBackend(&backend);
+    const std::string previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(KORSAVIA_GAME_DIR);
+    {
+        CPLogCapture log;
+        CPConfig config;
+        CNAudio audio;
+        audio.Init(nullptr);
+        EXPECT_GE(audio.GetNamedSounds().size(), 10u);
+        for (const auto& entry : audio.GetNamedSounds()) {
+            ASSERT_TRUE(entry.second) << entry.first;
+            EXPECT_TRUE(entry.second->HasBuffer()) << entry.first;
+        }
+        EXPECT_TRUE(audio.GetSoundByName("explosion")->Is3D());
+        EXPECT_FALSE(audio.GetSoundByName("motor_low")->Is3D());
+        EXPECT_FALSE(log.Contains("DXError")) << log.Lines().front();
+        audio.ClearNamedSounds();
+        audio.UnloadCachedSounds();
+    }
+    IPMMObject::DeleteReleasedObjects();
+    std::filesystem::current_path(previous);
+    SetAudioBackend(nullptr);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -64,5 +65,26 @@ TEST(RealAudio, NamedSoundAndLoopingMusicAreHeard)
         music.Reset();
         IPMMObject::DeleteReleasedObjects();
     }
+    CPALDevice::CloseLoopback();
+}
+
+// The tracks the build made decode and are heard.
+TEST(RealAudio, ShippedTracksPlay)
+{
+    if (!CPALDevice::OpenLoopback(44100))
+        GTEST_SKIP() << "OpenAL Soft offers no loopback device here";
+    const std::string previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(KORSAVIA_GAME_DIR);
+    for (const char* track : {"menu.wav", "level.wav"}) {
+        CPPtr<CPMusic> music(new CPMusic);
+        music->SetVolume(1.0f);
+        music->Play(track, true);
+        EXPECT_TRUE(music->IsLoaded()) << track;
+        music->Execute();
+        EXPECT_GT(Heard(44100 / 4), 0.01) << track;
+        music.Reset();
+        IPMMObject::DeleteReleasedObjects();
+    }
+    std::filesystem::current_path(previous);
     CPALDevice::CloseLoopback();
 }
