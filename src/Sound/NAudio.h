@@ -1,20 +1,93 @@
-// NAudio.h - the sound device manager: device, 3-D listener, sound cache, named sounds.
+// NAudio.h - the sound device manager: the sound device with its output format, the 3-D
+// listener, the sound cache and the named sounds of "Data\Sounds\Sounds.dat".
 //
-// (The start-up shape only: the shell creates it, initialises it with the window and places the
-// listener; the device itself comes with the sound part of the engine.)
+// One instance: the shell makes it early and calls Init once the window exists. Scripts and game
+// objects ask for sounds by name (GetSoundByName) or by file (GetSound) and play them; 3-D
+// sounds are placed in world coordinates and heard from the listener, which the shell places at
+// start-up and the level moves with the player's car.
+//
+// Without a sound device (no output device, or a device step that fails, each logged) the game
+// runs silent: the cache and the named sounds still exist, as sounds that do nothing, and every
+// call here is safe.
 #pragma once
+#include "Sound/NSound.h"
+#include "core/PHashMap.h"
+#include "core/PPtr.h"
 #include "core/PSingleton.h"
-#include "platform/PD3DTypes.h"
+#include "platform/audio/PDSound8.h"
+
+#include <memory>
+#include <string>
 
 class IPAppWindow;
+class CNSoundCache;
+
+// The output format the settings ask for: PCM of channels channels, frequency samples per
+// second and bits bits; block alignment bits / 8 x channels, byte rate alignment x frequency.
+WAVEFORMATEX MakePrimaryFormat(int channels, int frequency, int bits);
 
 class CNAudio : public CPSingleton<CNAudio> {
 public:
-    virtual ~CNAudio() = default;
+    CNAudio();
+    virtual ~CNAudio();                          // Release, then the named sounds go
 
-    void Init(IPAppWindow* window) {}
-    void SetListenerPosition(const D3DVECTOR& position, const D3DVECTOR& velocity) {}
-    void SetListenerOrientation(const D3DVECTOR& top, const D3DVECTOR& front) {}
-    void ClearNamedSounds() {}                   // empties the table of named sounds
-    void UnloadCachedSounds() {}                 // stops and drops every cached sound
+    // Applies the sound and music volumes, opens the device, sets the cooperative level and
+    // the output format from the settings, takes the listener, then reads the named sounds.
+    // A failing device step is logged with its step number and the steps after it are skipped.
+    void Init(IPAppWindow* window);
+    // Releases the listener, deletes the sound cache and releases the device.
+    void Release();
+
+    // The sound cache's answer (null before Init).
+    CPPtr<CNSound> GetSound(const std::string& fileName, int kind, bool forceNew);
+    // The named sound; null for a name the table does not hold (which leaves an empty entry of
+    // that name in the table).
+    CPPtr<CNSound> GetSoundByName(const std::string& name);
+    // Plays the named sound once or looped (a playing one keeps playing) / stops and rewinds
+    // it; nothing for a name the table does not hold.
+    void PlaySoundByName(const std::string& name, bool loop);
+    void StopSoundByName(const std::string& name);
+
+    // A 3-D sound's position and velocity / minimum and maximum distance, at once; nothing for
+    // a 2-D sound or null. The sound is not started.
+    static void SetSound3DParams(const CPPtr<CNSound>& sound, const D3DVECTOR& position,
+                                 const D3DVECTOR& velocity);
+    static void SetDistances(const CPPtr<CNSound>& sound, float minimum, float maximum);
+
+    // The listener, at once. The orientation takes the way the listener faces and its up
+    // direction; its right is top x front, so callers pass the car's forward and up axes.
+    void SetListenerPosition(const D3DVECTOR& position, const D3DVECTOR& velocity);
+    void SetListenerOrientation(const D3DVECTOR& front, const D3DVECTOR& top);
+
+    // Stores the "soundVolume" setting and applies it to every live sound.
+    void SetSoundVolume(float v);
+    // Stores the "musicVolume" setting and applies it to the music player.
+    void SetMusicVolume(float v);
+
+    // Reads the named sounds (each line its own sound, even when another names the same file;
+    // a later line of the same name replaces the earlier sound). A file that cannot be read
+    // leaves the table as it is, silently. 0 or E_FAIL.
+    HRESULT LoadNamedSounds(const std::string& fileName = kSoundList);
+    void ClearNamedSounds() { m_named.Clear(); } // empties the table of named sounds
+    void UnloadCachedSounds();                   // stops and drops every cached sound
+
+    bool HasDevice() const { return m_device != nullptr; }
+    const DS3DLISTENER& GetListenerParameters() const { return m_listenerParams; }
+    const CPHashMap<CPPtr<CNSound>>& GetNamedSounds() const { return m_named; }
+
+    static constexpr const char* kSoundList = "Data\\Sounds\\Sounds.dat";
+    static constexpr const char* kSource = "Sound\\NAudio";   // of the error reports
+
+private:
+    bool OpenDevice();                           // steps 57 to 95; false at the failed step
+    bool SetOutputFormat();                      // steps 71 and 81
+    bool TakeListener();                         // steps 90, 91 and 95
+    void ApplyListener();
+
+    IPAppWindow*                  m_window = nullptr;
+    IDirectSound8*                m_device = nullptr;    // owned
+    std::unique_ptr<CNSoundCache> m_cache;
+    IDirectSound3DListener*       m_listener = nullptr;  // owned
+    DS3DLISTENER                  m_listenerParams;
+    CPHashMap<CPPtr<CNSound>>     m_named;
 };

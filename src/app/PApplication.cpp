@@ -174,7 +174,7 @@ bool CPApplication::StartTasks(SPStartupTasks& tasks)
     CNAudio* audio = CNAudio::GetInstance();
     audio->Init(g_appWindow.get());
     audio->SetListenerPosition({0, 0, 0}, {0, 0, 0});
-    audio->SetListenerOrientation({0, 0, 1}, {0, -1, 0});
+    audio->SetListenerOrientation({0, -1, 0}, {0, 0, 1}); // front, top
 
     kernel->SetWindow(g_appWindow.get());
 

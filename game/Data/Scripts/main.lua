@@ -2,6 +2,9 @@
 -- flow; until the menus exist it keeps time and reports a heartbeat for diagnosis.
 
 local verbose = os.getenv("KORSAVIA_LOG") ~= nil
+
+-- The menu music loops from the start (PlayMusic exists once the engine offers it).
+if PlayMusic then PlayMusic("menu.wav") end
 local sinceBeat = 0
 local seconds = 0
 

@@ -1,0 +1,283 @@
+// korsavia_soundgen - synthesises the game's sound effects and music tracks into a game folder.
+//
+//   korsavia_soundgen <game folder>        writes Data/Sounds/*.wav and Data/Music/*.wav
+//   korsavia_soundgen --corpus <folder>    writes small seed files for the WAV and sound-list
+//                                          fuzz targets
+//
+// Everything is made from sine, saw and noise generators with envelopes: engine hums that loop
+// seamlessly, gun shots, explosions, pick-up chimes, menu clicks, and two short looping music
+// tracks. Sounds are 22050 Hz mono PCM (3-D sounds must be mono), 16-bit except the menu click,
+// which is 8-bit. The noise comes from the engine's generator with fixed seeds, so every build
+// writes the same bytes.
+#include "Sound/NWaveFile.h"
+#include "core/PRandom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int    kRate = 22050;
+constexpr double kPi = 3.14159265358979323846;
+
+using Samples = std::vector<float>;              // -1 .. 1
+
+double Noise() { return Rand() / 16383.5 - 1.0; }
+
+Samples Make(double seconds) { return Samples(size_t(seconds * kRate), 0.0f); }
+
+// Adds a tone: frequency glides from f0 to f1, amplitude a, starting at the second start.
+void AddTone(Samples& s, double start, double seconds, double f0, double f1, double a, double decay,
+             bool saw = false)
+{
+    double phase = 0;
+    const size_t first = size_t(start * kRate);
+    const size_t count = size_t(seconds * kRate);
+    for (size_t i = 0; i < count && first + i < s.size(); ++i) {
+        const double t = double(i) / kRate;
+        const double f = f0 + (f1 - f0) * t / seconds;
+        phase += 2 * kPi * f / kRate;
+        const double wave = saw ? 2.0 * std::fmod(phase / (2 * kPi), 1.0) - 1.0 : std::sin(phase);
+        const double attack = std::min(1.0, t * 400.0);   // no click at the start
+        s[first + i] += float(a * wave * attack * std::exp(-decay * t));
+    }
+}
+
+// Adds noise low-passed by smoothing (0 raw .. 0.99 dull), decaying from amplitude a.
+void AddNoise(Samples& s, double start, double seconds, double a, double decay, double smooth)
+{
+    double low = 0;
+    const size_t first = size_t(start * kRate);
+    const size_t count = size_t(seconds * kRate);
+    for (size_t i = 0; i < count && first + i < s.size(); ++i) {
+        low = smooth * low + (1.0 - smooth) * Noise();
+        const double t = double(i) / kRate;
+        s[first + i] += float(a * low * std::exp(-decay * t) / (1.0 - smooth * 0.8));
+    }
+}
+
+// Scales to a peak of `peak` and fades the last few milliseconds out (unless it loops).
+void Finish(Samples& s, double peak, bool loops)
+{
+    float top = 0;
+    for (float v : s)
+        top = std::max(top, std::fabs(v));
+    if (top > 0)
+        for (float& v : s)
+            v = float(v * peak / top);
+    if (loops)
+        return;
+    const size_t fade = std::min(s.size(), size_t(kRate / 200));
+    for (size_t i = 0; i < fade; ++i)
+        s[s.size() - 1 - i] *= float(i) / fade;
+}
+
+bool Write(const std::string& name, const Samples& s, int bits = 16)
+{
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, kRate, DWORD(kRate * bits / 8), WORD(bits / 8), WORD(bits), 0};
+    std::vector<BYTE> bytes;
+    for (float v : s) {
+        const double c = std::max(-1.0, std::min(1.0, double(v)));
+        if (bits == 8) {
+            bytes.push_back(BYTE(std::lround(c * 127.0) + 128));
+        } else {
+            const int16_t x = int16_t(std::lround(c * 32767.0));
+            bytes.push_back(BYTE(x & 0xFF));
+            bytes.push_back(BYTE((x >> 8) & 0xFF));
+        }
+    }
+    CNWaveFile wave;
+    DWORD wrote = 0;
+    if (FAILED(wave.Open(name.c_str(), &format, CNWaveFile::kWrite)) ||
+        FAILED(wave.Write(DWORD(bytes.size()), bytes.data(), &wrote)) || FAILED(wave.Close())) {
+        std::fprintf(stderr, "soundgen: cannot write %s\n", name.c_str());
+        return false;
+    }
+    return true;
+}
+
+// An engine: a saw at the firing frequency with its octave, throbbing at the cylinders' rate;
+// whole cycles in one second, so it loops without a seam.
+Samples Engine(double firing, double throb)
+{
+    Samples s = Make(1.0);
+    AddTone(s, 0, 1.0, firing, firing, 0.6, 0, true);
+    AddTone(s, 0, 1.0, firing * 2, firing * 2, 0.25, 0);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] *= float(0.75 + 0.25 * std::sin(2 * kPi * throb * i / kRate));
+    Finish(s, 0.7, true);
+    return s;
+}
+
+Samples Shot(double seconds, double pitch, double body)
+{
+    Samples s = Make(seconds);
+    AddNoise(s, 0, seconds, 1.0, 30.0 / seconds / 4, 0.3);
+    AddTone(s, 0, seconds, pitch, pitch * 0.4, body, 8.0 / seconds);
+    Finish(s, 0.9, false);
+    return s;
+}
+
+Samples Explosion(double seconds)
+{
+    Samples s = Make(seconds);
+    AddNoise(s, 0, seconds, 1.0, 3.0 / seconds, 0.95);
+    AddNoise(s, 0, 0.08, 0.6, 20.0, 0.2);        // the crack
+    AddTone(s, 0, seconds, 60, 30, 0.5, 3.0 / seconds);
+    Finish(s, 0.95, false);
+    return s;
+}
+
+Samples Chime(const std::vector<double>& notes, double step, double ring)
+{
+    Samples s = Make(step * notes.size() + ring);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        AddTone(s, step * i, ring, notes[i], notes[i], 0.5, 6.0);
+        AddTone(s, step * i, ring, notes[i] * 2, notes[i] * 2, 0.15, 9.0);
+    }
+    Finish(s, 0.8, false);
+    return s;
+}
+
+Samples Click(double seconds, double pitch)
+{
+    Samples s = Make(seconds);
+    AddTone(s, 0, seconds, pitch, pitch * 0.8, 0.8, 60.0);
+    AddNoise(s, 0, seconds * 0.3, 0.3, 200.0, 0.0);
+    Finish(s, 0.8, false);
+    return s;
+}
+
+// The flame thrower: rushing noise that loops (a short cross-fade joins its ends).
+Samples Flame()
+{
+    Samples s = Make(1.05);
+    AddNoise(s, 0, 1.05, 1.0, 0, 0.85);
+    const size_t loop = size_t(kRate), join = s.size() - loop;
+    for (size_t i = 0; i < join; ++i)
+        s[i] = float(s[i] * double(i) / join + s[loop + i] * (1.0 - double(i) / join));
+    s.resize(loop);
+    Finish(s, 0.6, true);
+    return s;
+}
+
+double Note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
+
+// A looping track: bars of a chord progression, a bass note per beat, an arpeggio of eighths
+// and, with drums, a kick and a hat. Every note ends inside its bar, so the end meets the start.
+Samples Track(const std::vector<std::vector<int>>& chords, double bpm, int bars, bool drums)
+{
+    const double beat = 60.0 / bpm;
+    Samples s = Make(beat * 4 * bars);
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::vector<int>& chord = chords[bar % chords.size()];
+        const double start = bar * 4 * beat;
+        for (int b = 0; b < 4; ++b) {
+            AddTone(s, start + b * beat, beat * 0.9, Note(chord[0] - 24), Note(chord[0] - 24), 0.35, 3.0, true);
+            if (drums) {
+                AddTone(s, start + b * beat, 0.25, 110, 45, 0.6, 14.0);        // kick
+                AddNoise(s, start + (b + 0.5) * beat, 0.06, 0.15, 60.0, 0.0);   // hat
+            }
+        }
+        for (int e = 0; e < 8; ++e) {
+            const int n = chord[e % chord.size()] + (e >= 4 ? 12 : 0);
+            AddTone(s, start + e * beat / 2, beat * 0.45, Note(n), Note(n), 0.2, 5.0);
+        }
+    }
+    Finish(s, 0.8, true);
+    return s;
+}
+
+bool WriteGame()
+{
+    namespace fs = std::filesystem;
+    fs::create_directories("Data/Sounds");
+    fs::create_directories("Data/Music");
+    SeedRand(17);
+    bool ok = true;
+    ok &= Write("Data\\Sounds\\engine_low.wav", Engine(45, 15));
+    ok &= Write("Data\\Sounds\\engine_med.wav", Engine(70, 23));
+    ok &= Write("Data\\Sounds\\engine_high.wav", Engine(105, 35));
+    ok &= Write("Data\\Sounds\\gun_shot.wav", Shot(0.18, 900, 0.4));
+    ok &= Write("Data\\Sounds\\cannon_shot.wav", Shot(0.5, 180, 0.8));
+    ok &= Write("Data\\Sounds\\explosion.wav", Explosion(1.2));
+    ok &= Write("Data\\Sounds\\explosion_big.wav", Explosion(2.2));
+    ok &= Write("Data\\Sounds\\pickup.wav", Chime({Note(12), Note(19)}, 0.07, 0.35));
+    ok &= Write("Data\\Sounds\\bonus.wav", Chime({Note(12), Note(16), Note(19), Note(24)}, 0.06, 0.4));
+    ok &= Write("Data\\Sounds\\menu_click.wav", Click(0.03, 1800), 8);
+    ok &= Write("Data\\Sounds\\menu_select.wav", Chime({Note(7), Note(14)}, 0.04, 0.12));
+    ok &= Write("Data\\Sounds\\change_weapon.wav", Click(0.08, 600));
+    ok &= Write("Data\\Sounds\\undo_weapon.wav", Click(0.08, 350));
+    ok &= Write("Data\\Sounds\\fire_gun_flame.wav", Flame());
+    Samples super = Make(1.5);
+    AddTone(super, 0, 1.5, 120, 1600, 0.6, 1.0, true);
+    AddNoise(super, 0, 1.5, 0.4, 1.5, 0.9);
+    Finish(super, 0.9, false);
+    ok &= Write("Data\\Sounds\\super.wav", super);
+    // A calm minor progression for the menus, a driving one for the levels.
+    ok &= Write("Data\\Music\\menu.wav", Track({{0, 3, 7}, {-4, 0, 3}, {-7, -4, 0}, {-5, -1, 2}}, 90, 8, false));
+    ok &= Write("Data\\Music\\level.wav", Track({{-3, 0, 4}, {-3, 0, 4}, {-7, -3, 0}, {-5, -2, 2}}, 132, 12, true));
+    return ok;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Small seeds: the shapes the readers must take, each a few dozen bytes.
+bool WriteCorpus()
+{
+    namespace fs = std::filesystem;
+    fs::create_directories("wav_reader");
+    fs::create_directories("sounds_dat");
+    SeedRand(5);
+    Samples tiny = Make(0.002);
+    AddTone(tiny, 0, 0.002, 1000, 1000, 0.5, 0);
+    bool ok = Write("wav_reader\\pcm16.wav", tiny) && Write("wav_reader\\pcm8.wav", tiny, 8);
+    // Hand-laid variants: extra chunks around the format, and a format with extra bytes.
+    std::string fmt = std::string("\x01\x00\x01\x00\x22\x56\x00\x00\x44\xAC\x00\x00\x02\x00\x10\x00", 16);
+    auto chunk = [](const std::string& id, const std::string& body) {
+        std::string out = id;
+        for (int i = 0; i < 4; ++i)
+            out.push_back(char(body.size() >> (8 * i)));
+        return out + body + (body.size() & 1 ? std::string(1, '\0') : "");
+    };
+    auto riff = [](const std::string& body) {
+        std::string out = "RIFF";
+        for (int i = 0; i < 4; ++i)
+            out.push_back(char((body.size() + 4) >> (8 * i)));
+        return out + "WAVE" + body;
+    };
+    WriteFile("wav_reader/chunks.wav", riff(chunk("LIST", "abc") + chunk("data", "\x01\x02\x03\x04") + chunk("fmt ", fmt)));
+    std::string adpcm = fmt;
+    adpcm[0] = 2;
+    WriteFile("wav_reader/extra.wav", riff(chunk("fmt ", adpcm + std::string("\x02\x00xy", 4)) + chunk("data", "ab")));
+    WriteFile("sounds_dat/plain.dat", "// sounds\nhum;hum.wav\nbang;bang.wav;3d\n");
+    WriteFile("sounds_dat/quoted.dat", "\"a;b\";\"c d.wav\";3D;x\n/* off\nz;z.wav\n*/\n[section]\n;;\n");
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool corpus = argc == 3 && std::string(argv[1]) == "--corpus";
+    if (argc != 2 && !corpus) {
+        std::fprintf(stderr, "usage: korsavia_soundgen <game folder> | --corpus <folder>\n");
+        return 2;
+    }
+    const std::string folder = argv[argc - 1];
+    std::filesystem::create_directories(folder);
+    if (chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "soundgen: cannot enter %s\n", folder.c_str());
+        return 1;
+    }
+    return (corpus ? WriteCorpus() : WriteGame()) ? 0 : 1;
+}
