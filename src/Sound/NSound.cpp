@@ -2,7 +2,7 @@
 
 #include "Sound/NWaveFile.h"
 #include "core/PConfig.h"
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "platform/IPPlatform.h"
 #include "platform/PDXError.h"
 #include "platform/audio/PVolumeLaw.h"

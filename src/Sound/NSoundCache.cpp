@@ -1,7 +1,7 @@
 #include "Sound/NSoundCache.h"
 
 #include "Sound/NAudio.h"
-#include "core/PLog.h"
+#include "base/PLog.h"
 
 CNSoundCache::~CNSoundCache() = default;
 

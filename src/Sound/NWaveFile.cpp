@@ -2,7 +2,7 @@
 
 #include "core/PDiskFile.h"
 #include "core/PFileWriter.h"
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "platform/PPathResolver.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 // Results: S_OK, E_FAIL for a file that cannot be read or written or is not a WAVE file of this
 // shape, E_INVALIDARG for a missing argument, CO_E_NOTINITIALIZED when no file is open.
 #pragma once
-#include "platform/PWinTypes.h"
+#include "base/PWinTypes.h"
 #include "platform/audio/PDSound8.h"
 
 #include <cstddef>

@@ -14,7 +14,7 @@
 #pragma once
 #include "core/IPTask.h"
 #include "core/PSingleton.h"
-#include "platform/PWinTypes.h"
+#include "base/PWinTypes.h"
 
 #include <memory>
 #include <string>

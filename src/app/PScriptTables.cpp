@@ -1,5 +1,6 @@
 #include "app/PScriptTables.h"
 
+#include "Sound/PSoundScriptFunctions.h"
 #include "scene/PSceneScriptFunctions.h"
 #include "script/PScriptHostFunctions.h"
 
@@ -19,6 +20,7 @@ struct SPSlot {
 const SPLuaFunction* const kExports[] = {
     g_scriptHostFunctions,
     g_sceneScriptFunctions,
+    g_soundScriptFunctions,
 };
 
 const std::vector<SPSlot> kGlobalObjectOrder = {

@@ -24,7 +24,7 @@ TEST(ScriptTables, GlobalObjectTableKeepsItsOrder)
         "SendCommandByCategory", "SetNextCommand", "GetCurrentCommand", "GetCurrentParams",
         "PointerToString", "StringToPointer", "SetPTransformation", "CheckString", "GetChildObject",
         "SetVisible", "SetCollision", "SplitString", "SetAnimation", "GetParentObject",
-        "ActivateObject", "DeactivateObject", "KillAllTasks", "ToInt"};
+        "ActivateObject", "DeactivateObject", "KillAllTasks", "ToInt", "PlayMusic"};
     const auto tables = BuildScriptFunctionTables();
     ASSERT_EQ(tables.size(), 3u);
     EXPECT_EQ(Names(tables[0]), expected);

@@ -11,7 +11,7 @@
 // The game's stream decodes with FFmpeg and plays through OpenAL (PFFmpegMusicStream.h); tests
 // install a factory of their own.
 #pragma once
-#include "platform/PWinTypes.h"
+#include "base/PWinTypes.h"
 
 #include <cstdint>
 #include <memory>

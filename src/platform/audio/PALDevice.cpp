@@ -1,6 +1,6 @@
 #include "platform/audio/PALDevice.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -13,7 +13,7 @@
 // sound goes is a back-end (IPAudioBackend.h): OpenAL in the game, a recorder in tests.
 #pragma once
 #include "platform/PD3DTypes.h"
-#include "platform/PWinTypes.h"
+#include "base/PWinTypes.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "platform/audio/PFFmpegMusicStream.h"
 
-#include "core/PLog.h"
+#include "base/PLog.h"
 #include "platform/PPathResolver.h"
 #include "platform/audio/PALDevice.h"
 #include "platform/audio/PDSound8.h"
