@@ -175,7 +175,8 @@ void CPGameData::ReadShop(const char* text, int length)
             ReadCarField(row, kShopRowFields[i], fields[i], where);
         if (row.superWeaponCount > 0)
             row.superWeapon = kShopSuperWeapon;
-        CheckPartNames(row, fileName, number);
+        for (size_t i = 0; i < kCarFieldCount; ++i)
+            CheckPartName(row, static_cast<EPCarField>(i), where);
         m_shopRows.push_back(row);
     });
 }
@@ -198,15 +199,18 @@ void CPGameData::ReadPlayer(const char* text, int length)
     }
     constexpr size_t kLineCount = std::size(kPlayerFileFields);
     size_t count = 0;
-    int lastLine = 0;
     ForEachDataLine(text, length, [&](const std::string& line, int number) {
-        if (count < kLineCount)
-            ReadCarField(settings, kPlayerFileFields[count], line, {kTag, fileName, number});
+        if (count < kLineCount) {
+            const EPCarField id = kPlayerFileFields[count];
+            const SPDataLine where{kTag, fileName, number};
+            ReadCarField(settings, id, line, where);
+            CheckPartName(settings, id, where);
+        }
         ++count;
-        lastLine = number;
     });
-    CheckFieldCount(count, kLineCount, {kTag, fileName, lastLine});
-    CheckPartNames(settings, fileName, lastLine);
+    if (count != kLineCount)
+        GetLog().Printf(1, "%s: [%s] has %zu of %zu lines; %s", kTag, fileName.c_str(), count, kLineCount,
+                        count < kLineCount ? "the rest are empty and 0" : "the extra ones are ignored");
     ApplyPlayer(settings);
 }
 
@@ -230,7 +234,6 @@ void CPGameData::ReadCoefficients(const char* text, int length)
     const std::string fileName = GetFileName(EPGameDataFile::Coefficients);
     constexpr size_t kLineCount = std::size(kCoefficientLines);
     size_t count = 0;
-    int lastLine = 0;
     ForEachDataLine(text, length, [&](const std::string& line, int number) {
         if (count < kLineCount) {
             const SPRecordField<SPDifficultyCoefficients>& field = kCoefficientLines[count];
@@ -246,16 +249,13 @@ void CPGameData::ReadCoefficients(const char* text, int length)
             }
         }
         ++count;
-        lastLine = number;
     });
-    if (count < kLineCount) {
-        for (size_t i = count; i < kLineCount; ++i)
-            GetLog().Printf(0, "%s: [%s] has no line for the %s coefficient; it stays %g", kTag,
-                            fileName.c_str(), kCoefficientLines[i].name,
-                            m_coefficients.*kCoefficientLines[i].real);
-    } else {
-        CheckFieldCount(count, kLineCount, {kTag, fileName, lastLine});
-    }
+    for (size_t i = count; i < kLineCount; ++i)
+        GetLog().Printf(0, "%s: [%s] has no line for the %s coefficient; it stays %g", kTag, fileName.c_str(),
+                        kCoefficientLines[i].name, m_coefficients.*kCoefficientLines[i].real);
+    if (count > kLineCount)
+        GetLog().Printf(1, "%s: [%s] has %zu lines; only the first %zu are read", kTag, fileName.c_str(),
+                        count, kLineCount);
 }
 
 const IPPartTable* CPGameData::GetTableOf(EPCarField field) const
@@ -286,17 +286,14 @@ bool CPGameData::IsPartKey(const std::string& key) const
     return false;
 }
 
-void CPGameData::CheckPartNames(const SPCarSettings& settings, const std::string& fileName, int line) const
+void CPGameData::CheckPartName(const SPCarSettings& settings, EPCarField id, const SPDataLine& where) const
 {
-    for (size_t i = 0; i < kCarFieldCount; ++i) {
-        const EPCarField id = static_cast<EPCarField>(i);
-        const SPRecordField<SPCarSettings>& field = GetCarField(id);
-        const IPPartTable* table = GetTableOf(id);
-        if (!table || (settings.*field.text).empty() || table->FindPart(settings.*field.text))
-            continue;
-        GetLog().Printf(1, "%s: [%s] line %d: %s \"%s\" is in no line of its table; kept as read",
-                        kTag, fileName.c_str(), line, field.name, (settings.*field.text).c_str());
-    }
+    const SPRecordField<SPCarSettings>& field = GetCarField(id);
+    const IPPartTable* table = GetTableOf(id);
+    if (!table || (settings.*field.text).empty() || table->FindPart(settings.*field.text))
+        return;
+    GetLog().Printf(1, "%s: [%s] line %d: %s \"%s\" is in no line of its table; kept as read", where.tag,
+                    where.file.c_str(), where.line, field.name, (settings.*field.text).c_str());
 }
 
 float CPGameData::CalcCarCost(const SPCarSettings& settings) const

@@ -15,6 +15,7 @@
 #include "core/PHashMap.h"
 #include "core/PSingleton.h"
 #include "game/PPartTable.h"
+#include "game/PTableText.h"
 #include "game/SPCarSettings.h"
 #include "game/SPMissionData.h"
 #include "game/SPPartInfo.h"
@@ -130,8 +131,8 @@ private:
     void ReadPlayer(const char* text, int length);
     void ReadCoefficients(const char* text, int length);
     void ApplyPlayer(const SPCarSettings& settings);
-    // Logs every name of settings that its table does not hold.
-    void CheckPartNames(const SPCarSettings& settings, const std::string& fileName, int line) const;
+    // Logs the name that field of settings gives when its table does not hold it.
+    void CheckPartName(const SPCarSettings& settings, EPCarField field, const SPDataLine& where) const;
 
     std::vector<SPScoreLine>              m_scoreTable;
     CPPartTable<SPWeaponInfo>             m_weapons;
