@@ -1,13 +1,17 @@
 // The shipped demo data, as the build stages it into the game folder: it loads without a log
 // line, and every name one file gives is defined where it points.
 #include "core/PConfig.h"
+#include "core/PRandom.h"
 #include "game/PEnemiesData.h"
 #include "game/PGameData.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -189,6 +193,49 @@ TEST_F(DemoDataTest, EnemyTypesHaveEveryNameWithKeysInTheStrings)
         EXPECT_TRUE(HasString(record->text2)) << type;        // name
         EXPECT_TRUE(HasString(record->text4)) << type;        // description
         EXPECT_TRUE(HasString(record->text5)) << type;        // hint
+    }
+}
+
+// Each demo file, cut short or replaced by noise, in an otherwise intact copy of the demo data:
+// the game still loads, and the log names that file.
+TEST(DemoDataDamage, EachFileCutShortOrNoisyIsLoggedAndSurvived)
+{
+    const struct { const char* file; const char* cutAfter; } files[] = {
+        {"coeff.dat", "\n"}, {"w_info.dat", ";"}, {"m_info.dat", ";"}, {"b_info.dat", ";"},
+        {"sw_info.dat", ";"}, {"e_info.dat", ";"}, {"a_info.dat", ";"}, {"d_info.dat", ";"},
+        {"player.dat", "\n"}, {"strings.txt", "~"}, {"shop.dat", ";"}, {"enemies.dat", ";"},
+    };
+    const fs::path demo = fs::path(KORSAVIA_GAME_DIR) / "Data";
+    for (const auto& f : files) {
+        std::ostringstream original;
+        original << std::ifstream(demo / f.file, std::ios::binary).rdbuf();
+        const std::string text = original.str();
+        // Cut inside the last line: just after its first delimiter, or before it for the files
+        // of one value a line.
+        const size_t lastLine = text.find_last_of('\n', text.find_last_not_of('\n')) + 1;
+        const std::string cut = text.substr(0, *f.cutAfter == '\n' ? lastLine : text.find(f.cutAfter, lastLine) + 1);
+        SeedRand(23);
+        std::string noise(300, '\0');
+        for (char& c : noise)
+            c = static_cast<char>(Rand() & 0xFF);
+
+        const std::string noisy = noise;
+        for (const std::string* damaged : {&cut, &noisy}) {
+            const std::string what = std::string(f.file) + (damaged == &cut ? " cut short" : " as noise");
+            CPTempDir folder;
+            fs::create_directory("Data");
+            for (const auto& other : files)
+                fs::copy_file(demo / other.file, fs::path("Data") / other.file);
+            folder.Write(std::string("Data/") + f.file, *damaged);
+
+            CPLogCapture log;
+            CPEnemiesData enemies;
+            CPGameData data;
+            enemies.Load("data\\enemies.dat");
+            data.Load();
+            EXPECT_TRUE(log.Contains(std::string(f.file) + "]")) << what;
+            EXPECT_EQ(data.GetScoreTable().size(), 12u) << what;
+        }
     }
 }
 
