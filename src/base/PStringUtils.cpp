@@ -1,6 +1,10 @@
 #include "base/PStringUtils.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -11,6 +15,14 @@ bool HasOnlyDigitsAnd(const std::string& s, std::string_view extra)
     return std::all_of(s.begin(), s.end(), [extra](char c) {
         return (c >= '0' && c <= '9') || extra.find(c) != std::string_view::npos;
     });
+}
+
+// Whether only blanks (or nothing) follow end in text.
+bool OnlyBlanksFrom(const char* end)
+{
+    while (*end && (IsBlank(*end) || *end == '\v' || *end == '\f'))
+        ++end;
+    return *end == '\0';
 }
 
 } // namespace
@@ -46,4 +58,31 @@ std::string& ToLowerString(std::string& s)
     for (char& c : s)
         c = ToLowerChar(c);
     return s;
+}
+
+SPNumberRead ReadInt32(const std::string& text, int32_t& value)
+{
+    SPNumberRead read;
+    const char* start = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(start, &end, 10);
+    read.found = end != start;
+    read.whole = read.found && OnlyBlanksFrom(end);
+    read.clamped = errno == ERANGE || number < INT32_MIN || number > INT32_MAX;
+    value = static_cast<int32_t>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
+    return read;
+}
+
+SPNumberRead ReadFloat32(const std::string& text, float& value)
+{
+    SPNumberRead read;
+    const char* start = text.c_str();
+    char* end = nullptr;
+    const double number = std::strtod(start, &end);
+    read.found = end != start && !std::isnan(number);
+    read.whole = read.found && OnlyBlanksFrom(end);
+    read.clamped = read.found && std::fabs(number) > FLT_MAX;
+    value = read.found ? static_cast<float>(std::clamp<double>(number, -FLT_MAX, FLT_MAX)) : 0.0f;
+    return read;
 }

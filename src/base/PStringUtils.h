@@ -4,6 +4,7 @@
 // A to Z, whatever the process locale: bytes of other letters (the Cyrillic letters of the
 // game's code page included) stay as they are, so names compare the same everywhere.
 #pragma once
+#include <cstdint>
 #include <string>
 
 bool IsBlank(char c);                            // space, tab, carriage return, line feed
@@ -16,6 +17,19 @@ std::string& TrimString(std::string& s);
 bool IsFloatString(const std::string& s);
 // The same with digits and "-" only.
 bool IsIntString(const std::string& s);
+
+// What reading the number at the start of a text found (see ReadInt32 and ReadFloat32).
+struct SPNumberRead {
+    bool found = false;                          // the text begins with a number (blanks aside)
+    bool clamped = false;                        // it lay outside the type's range and was held
+    bool whole = false;                          // nothing but blanks follows it
+};
+// The C library's reading of the decimal integer at the start of text (leading blanks, a sign,
+// digits; value 0 when there is none), held to the 32-bit range instead of overflowing.
+SPNumberRead ReadInt32(const std::string& text, int32_t& value);
+// The same for the C library's floating-point reading, narrowed to float: beyond the float
+// range the value is held at the largest float of that sign; a NaN counts as no number (0).
+SPNumberRead ReadFloat32(const std::string& text, float& value);
 
 char ToLowerChar(char c);                        // 'A'..'Z' to 'a'..'z', every other byte as is
 std::string& ToLowerString(std::string& s);      // in place; answers s

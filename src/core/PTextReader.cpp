@@ -16,6 +16,7 @@ CPTextReader::CPTextReader(const char* text, int length)
 void CPTextReader::CollectLine()
 {
     m_line.clear();
+    m_lineNumber = m_lineCount + 1;
     while (m_position < m_length) {
         const char c = m_text[m_position++];
         if (c == '\n')

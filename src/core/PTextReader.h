@@ -23,6 +23,7 @@ public:
     bool ReadLine(std::string& line);
     int  IsDataLine() const { return m_dataLine; } // 1 an ordinary line, 0 a section line
     int  GetLineCount() const { return m_lineCount; } // line feeds passed so far
+    int  GetLineNumber() const { return m_lineNumber; } // of the line answered last, from 1
 
 private:
     void CollectLine();                          // the raw next line into m_line
@@ -32,6 +33,7 @@ private:
     int         m_position = 0;
     std::string m_line;
     int         m_lineCount = 0;
+    int         m_lineNumber = 0;                // where the line collected last began
     bool        m_inComment = false;             // inside a "/*" block
     int         m_dataLine = 1;
 };

@@ -45,10 +45,19 @@ TEST(TextReader, CountsLineFeedsAndSurvivesNoText)
     std::string line;
     ASSERT_TRUE(reader.ReadLine(line));
     EXPECT_EQ(reader.GetLineCount(), 1);
+    EXPECT_EQ(reader.GetLineNumber(), 1);
     ASSERT_TRUE(reader.ReadLine(line));
     EXPECT_EQ(line, "b");
     EXPECT_EQ(reader.GetLineCount(), 4);
+    EXPECT_EQ(reader.GetLineNumber(), 4);        // the comment and the blank line are skipped
     EXPECT_FALSE(reader.ReadLine(line));
+
+    const std::string unterminated = "a\n/*\n*/\nlast";
+    CPTextReader last(unterminated.data(), static_cast<int>(unterminated.size()));
+    ASSERT_TRUE(last.ReadLine(line));
+    ASSERT_TRUE(last.ReadLine(line));
+    EXPECT_EQ(line, "last");
+    EXPECT_EQ(last.GetLineNumber(), 4);
 
     CPTextReader none(nullptr, 10);
     EXPECT_FALSE(none.ReadLine(line));

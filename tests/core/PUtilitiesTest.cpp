@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <string>
+
 namespace {
 
 TEST(Utilities, TrimsBlanksOnly)
@@ -43,6 +46,52 @@ TEST(Utilities, OpenDocumentGoesToThePlatform)
     CPFakePlatform platform;
     OpenDocument(".\\fscommand", "kelmo.exe", "");
     EXPECT_EQ(platform.calls, (std::vector<std::string>{"open .\\fscommand|kelmo.exe|"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Utilities, NumbersReadAsTheCLibraryDoesButHeldInRange)
+{
+    const struct {
+        const char* text;
+        int32_t     integer;
+        bool        intClamped;
+        float       real;
+        bool        found;
+        bool        whole;                       // as a float
+    } cases[] = {
+        {"42", 42, false, 42.0f, true, true},
+        {"  -7 \r", -7, false, -7.0f, true, true},
+        {"12abc", 12, false, 12.0f, true, false},
+        {"2.75", 2, false, 2.75f, true, true},   // the integer stops at the "."
+        {"abc", 0, false, 0.0f, false, false},
+        {"", 0, false, 0.0f, false, false},
+        {"99999999999", INT32_MAX, true, 99999999999.0f, true, true},
+        {"-99999999999", INT32_MIN, true, -99999999999.0f, true, true},
+        {"1e99", 1, false, FLT_MAX, true, true},
+        {"-1e400", -1, false, -FLT_MAX, true, true},
+        {"1e-50", 1, false, 0.0f, true, true},
+    };
+    for (const auto& c : cases) {
+        int32_t integer = 5;
+        const SPNumberRead i = ReadInt32(c.text, integer);
+        EXPECT_EQ(integer, c.integer) << c.text;
+        EXPECT_EQ(i.clamped, c.intClamped) << c.text;
+        EXPECT_EQ(i.found, c.found) << c.text;
+        float real = 5.0f;
+        const SPNumberRead f = ReadFloat32(c.text, real);
+        EXPECT_EQ(real, c.real) << c.text;
+        EXPECT_EQ(f.found, c.found) << c.text;
+        EXPECT_EQ(f.whole, c.whole) << c.text;
+        EXPECT_EQ(f.clamped, c.real == FLT_MAX || c.real == -FLT_MAX) << c.text;
+    }
+    float real = 5.0f;
+    EXPECT_FALSE(ReadFloat32("nan", real).found);
+    EXPECT_EQ(real, 0.0f);
+    EXPECT_TRUE(ReadFloat32("inf", real).clamped);
+    EXPECT_EQ(real, FLT_MAX);
 }
 
 } // namespace

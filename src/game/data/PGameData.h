@@ -1,13 +1,157 @@
-// PGameData.h - part tables, shop, strings, scores and player data.
+// PGameData.h - the game's rules data for a whole run: the seven car-part tables, the string
+// table, the shop's preset cars, the pending and active car settings, the money, the mission,
+// the four difficulty coefficients and the score table.
 //
-// (The start-up shape only: created and deleted by the shell; the inside comes with its own
-// part of the engine.)
+// One object, created at start-up after the configuration registry and loaded once after
+// "config.cfg" has been read (the coefficients depend on its "difficulty"). The part tables,
+// the strings and the shop rows never change after loading; the rest is changed by the game's
+// script functions, the player's car and the level. Every file is text in the engine's common
+// syntax (comments, blocks, blank and section lines skipped; lines trimmed) except the score
+// file; docs/game-data.md describes each. A file that cannot be read leaves its table empty
+// (and its values as they were) with one log line; bad lines are logged with their number and
+// read as far as they go. Names are kept as read: a part name no table holds is logged where
+// a file gives it and is worth 0 in a price.
 #pragma once
+#include "core/PHashMap.h"
 #include "core/PSingleton.h"
+#include "game/data/PPartTable.h"
+#include "game/data/PTableText.h"
+#include "game/data/SPCarSettings.h"
+#include "game/data/SPMissionData.h"
+#include "game/data/SPPartInfo.h"
+#include "game/data/SPScoreLine.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+// The difficulty coefficients; all 1.0 until a file or the hard mode sets them.
+struct SPDifficultyCoefficients {
+    float enemyLife = 1.0f;                      // times every enemy's life at its spawn
+    float bonusChance = 1.0f;                    // times a checkpoint's bonus chance
+    float damage = 1.0f;                         // times the damage the player's car takes
+    float levelTime = 1.0f;                      // times the level time a script sets
+};
+
+// The files of the game data, in the order Load reads them ("Data\scores.dat" aside).
+enum class EPGameDataFile {
+    Coefficients, Weapons, Mines, Bumpers, SuperWeapons, Equipment, Armor, Engines, Player,
+    Strings, Shop,
+};
 
 class CPGameData : public CPSingleton<CPGameData> {
 public:
-    virtual ~CPGameData() = default;
+    static constexpr int kScoreLineCount = 12;
 
-    int Load() { return 0; }                     // 0 or E_FAIL
+    CPGameData();                                // the defaults: empty tables and cars, money 0,
+                                                 // mission 1, the default score table
+    virtual ~CPGameData();
+
+    // Reads every file, in this order: the coefficients, the seven part tables (w, m, b, sw,
+    // e, a, d), the player's car, the strings, the score table, the shop. Always 0: a file
+    // that fails leaves its defaults.
+    int Load();
+
+    static const char* GetFileName(EPGameDataFile file); // the game path Load reads
+    // Takes text (length bytes) as the contents of that file, as Load does after reading it:
+    // the file's table is replaced, the player's car becomes the pending and active settings,
+    // the coefficients take the lines that hold numbers.
+    void ReadText(EPGameDataFile file, const char* text, int length);
+
+    // The part tables.
+    const CPPartTable<SPWeaponInfo>&      GetWeapons() const { return m_weapons; }
+    const CPPartTable<SPMineInfo>&        GetMines() const { return m_mines; }
+    const CPPartTable<SPSuperWeaponInfo>& GetSuperWeapons() const { return m_superWeapons; }
+    const CPPartTable<SPBumperInfo>&      GetBumpers() const { return m_bumpers; }
+    const CPPartTable<SPEquipmentInfo>&   GetEquipment() const { return m_equipment; }
+    const CPPartTable<SPArmorInfo>&       GetArmor() const { return m_armor; }
+    const CPPartTable<SPEngineInfo>&      GetEngines() const { return m_engines; }
+    // The table a car-settings name refers to; null for the super-weapon count.
+    const IPPartTable* GetTableOf(EPCarField field) const;
+    // True when some line of any of the seven tables has key as its key (exact comparison).
+    bool IsPartKey(const std::string& key) const;
+    const SPBumperInfo* FindByNameA(const std::string& key) const { return m_bumpers.Find(key); }
+    const SPArmorInfo*  FindByNameB(const std::string& key) const { return m_armor.Find(key); }
+    const SPEngineInfo* FindByNameC(const std::string& key) const { return m_engines.Find(key); }
+
+    // The string table: display texts (CP1251 bytes) by key. The scripts' look-up adds a key
+    // it does not find, with an empty text.
+    CPHashMap<std::string>&       GetStrings() { return m_strings; }
+    const CPHashMap<std::string>& GetStrings() const { return m_strings; }
+
+    // The shop's preset cars, three per mission, in file order.
+    const std::vector<SPCarSettings>& GetShopRows() const { return m_shopRows; }
+
+    // The pending settings (edited in the shop) and the active ones (fitted to the car).
+    SPCarSettings&       GetCarSettings() { return m_carSettings; }
+    const SPCarSettings& GetCarSettings() const { return m_carSettings; }
+    SPCarSettings&       GetRealCarSettings() { return m_realCarSettings; }
+    const SPCarSettings& GetRealCarSettings() const { return m_realCarSettings; }
+    void SetCarSettings(const SPCarSettings& settings) { m_carSettings = settings; } // pending
+    void ResetCarSettings() { m_realCarSettings = m_carSettings; } // pending -> active
+    // The price of a configuration: the prices of its parts, the super weapon's once per
+    // charge. A name its table lacks costs 0 (logged once per name).
+    float CalcCarCost(const SPCarSettings& settings) const;
+    // Reads "DATA\player.dat" into the pending and the active settings; a file that cannot be
+    // read, or that is no text (holds a zero byte), gives the empty car.
+    void LoadPlayer();
+    // Hard mode with a non-zero "difficulty" setting: all four 1.0. Otherwise the lines of
+    // "DATA\coeff.dat": each line that holds a number sets its coefficient, the others keep
+    // theirs (logged); a file that cannot be read keeps all four.
+    void LoadCoefficients();
+
+    const SPDifficultyCoefficients& GetCoefficients() const { return m_coefficients; }
+    void SetCoefficients(const SPDifficultyCoefficients& values) { m_coefficients = values; }
+
+    float GetMoney() const { return m_money; }
+    void  SetMoney(float money) { m_money = money; }
+    int   GetCurrentMission() const { return m_currentMission; }
+    void  SetCurrentMission(int mission) { m_currentMission = mission; }
+    int   GetScoreCounter() const { return m_scoreCounter; }
+    void  SetScoreCounter(int score) { m_scoreCounter = score; }
+    bool  IsDifficult() const { return m_difficult; }    // the game's hard mode
+    void  SetDifficult(bool difficult) { m_difficult = difficult; }
+
+    // Exactly kScoreLineCount lines, best first.
+    std::vector<SPScoreLine>&       GetScoreTable() { return m_scoreTable; }
+    const std::vector<SPScoreLine>& GetScoreTable() const { return m_scoreTable; }
+
+    // The mission last loaded: its checkpoints, and its enemy sources by group name.
+    std::vector<SPCheckPoint>&                 GetCheckPoints() { return m_checkPoints; }
+    CPHashMap<std::vector<SPEnemySource>>&     GetEnemySources() { return m_enemySources; }
+
+private:
+    bool LoadFile(EPGameDataFile file);          // false (logged, table cleared) when unreadable
+    void ClearFileData(EPGameDataFile file);
+    void LoadScores();                           // "Data\scores.dat": the score table's file
+    template <class R> void ReadPartTable(CPPartTable<R>& table, const char* text, int length,
+                                          const std::string& fileName);
+    void ReadStrings(const char* text, int length);
+    void ReadShop(const char* text, int length);
+    void ReadPlayer(const char* text, int length);
+    void ReadCoefficients(const char* text, int length);
+    void ApplyPlayer(const SPCarSettings& settings);
+    // Logs the name that field of settings gives when its table does not hold it.
+    void CheckPartName(const SPCarSettings& settings, EPCarField field, const SPDataLine& where) const;
+
+    std::vector<SPScoreLine>              m_scoreTable;
+    CPPartTable<SPWeaponInfo>             m_weapons;
+    CPPartTable<SPMineInfo>               m_mines;
+    CPPartTable<SPSuperWeaponInfo>        m_superWeapons;
+    CPPartTable<SPBumperInfo>             m_bumpers;
+    CPPartTable<SPEquipmentInfo>          m_equipment;
+    CPPartTable<SPArmorInfo>              m_armor;
+    CPPartTable<SPEngineInfo>             m_engines;
+    SPCarSettings                         m_carSettings;         // pending
+    SPCarSettings                         m_realCarSettings;     // active
+    float                                 m_money = 0.0f;
+    std::vector<SPCheckPoint>             m_checkPoints;
+    CPHashMap<std::vector<SPEnemySource>> m_enemySources;
+    CPHashMap<std::string>                m_strings;
+    int                                   m_currentMission = 1;
+    std::vector<SPCarSettings>            m_shopRows;
+    SPDifficultyCoefficients              m_coefficients;
+    int                                   m_scoreCounter = 0;
+    bool                                  m_difficult = false;
+    mutable std::set<std::string>         m_unpricedReported;    // "<field>|<name>" logged
 };

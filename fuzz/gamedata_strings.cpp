@@ -1,0 +1,12 @@
+// Fuzz target: "Data\strings.txt", the string table, read from the given bytes.
+#include "game/data/PGameData.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    CPGameData gameData;
+    gameData.ReadText(EPGameDataFile::Strings, reinterpret_cast<const char*>(data), static_cast<int>(size));
+    return 0;
+}
