@@ -11,6 +11,17 @@ using WORD    = uint16_t;
 using BYTE    = uint8_t;
 using UINT    = uint32_t;
 using BOOL    = int32_t;
+using LONG    = int32_t;
+using ULONG   = uint32_t;
+using HANDLE  = void*;
+using HWND    = void*;                           // each layer says what window it takes here
+
+// An interface, device or algorithm identifier: the platform's GUIDs, reduced to a number.
+struct GUID {
+    uint32_t value;
+    bool operator==(const GUID& other) const { return value == other.value; }
+    bool operator!=(const GUID& other) const { return value != other.value; }
+};
 
 constexpr HRESULT S_OK          = 0;
 constexpr HRESULT S_FALSE       = 1;

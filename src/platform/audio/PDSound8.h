@@ -17,22 +17,13 @@
 
 #include <cstdint>
 
-using LONG  = int32_t;
-using ULONG = uint32_t;
-using HWND  = void*;                             // the sound layer accepts any window, even null
+// The sound layer accepts any window (HWND), even null.
 
-// An interface or algorithm identifier (the platform's GUIDs, reduced to a number).
-struct SPDSGuid {
-    uint32_t value;
-    bool operator==(const SPDSGuid& other) const { return value == other.value; }
-    bool operator!=(const SPDSGuid& other) const { return value != other.value; }
-};
-
-inline constexpr SPDSGuid GUID_NULL{0};
-inline constexpr SPDSGuid IID_IDirectSound3DBuffer{0x279AFA86};
-inline constexpr SPDSGuid IID_IDirectSound3DListener{0x279AFA84};
-inline constexpr SPDSGuid DS3DALG_HRTF_FULL{0xC2413340};
-inline constexpr SPDSGuid DS3DALG_HRTF_LIGHT{0xC2413342};
+inline constexpr GUID GUID_NULL{0};
+inline constexpr GUID IID_IDirectSound3DBuffer{0x279AFA86};
+inline constexpr GUID IID_IDirectSound3DListener{0x279AFA84};
+inline constexpr GUID DS3DALG_HRTF_FULL{0xC2413340};
+inline constexpr GUID DS3DALG_HRTF_LIGHT{0xC2413342};
 
 // Result codes.
 constexpr HRESULT DS_OK                 = S_OK;
@@ -119,7 +110,7 @@ struct DSBUFFERDESC {
     DWORD         dwBufferBytes = 0;             // 0 for the primary buffer
     DWORD         dwReserved = 0;
     const WAVEFORMATEX* lpwfxFormat = nullptr;   // null for the primary buffer
-    SPDSGuid      guid3DAlgorithm = GUID_NULL;
+    GUID      guid3DAlgorithm = GUID_NULL;
 };
 
 struct DS3DBUFFER {
@@ -168,7 +159,7 @@ public:
     virtual ULONG Release() = 0;
     // IID_IDirectSound3DBuffer on a buffer made with DSBCAPS_CTRL3D, IID_IDirectSound3DListener
     // on a primary buffer made with it; DSERR_NOINTERFACE otherwise (*out null).
-    virtual HRESULT QueryInterface(const SPDSGuid& iid, void** out) = 0;
+    virtual HRESULT QueryInterface(const GUID& iid, void** out) = 0;
 
     // The primary buffer's output format; DSERR_INVALIDCALL on a secondary buffer.
     virtual HRESULT SetFormat(const WAVEFORMATEX* format) = 0;
@@ -224,4 +215,4 @@ protected:
 
 // Opens the default output device (guid null) on the back-end in use. DSERR_NODRIVER when no
 // output device can be opened; DSERR_NOAGGREGATION with an outer object.
-HRESULT DirectSoundCreate8(const SPDSGuid* device, IDirectSound8** out, void* outer);
+HRESULT DirectSoundCreate8(const GUID* device, IDirectSound8** out, void* outer);

@@ -81,7 +81,7 @@ HRESULT CPDirectSound8::SetCooperativeLevel(HWND window, DWORD level)
     return DS_OK;
 }
 
-HRESULT DirectSoundCreate8(const SPDSGuid* device, IDirectSound8** out, void* outer)
+HRESULT DirectSoundCreate8(const GUID* device, IDirectSound8** out, void* outer)
 {
     RegisterSoundErrorStrings();
     if (!out)

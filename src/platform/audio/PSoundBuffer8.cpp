@@ -60,7 +60,7 @@ HRESULT CPSoundBuffer8::Intercept(EPDSCall call) const { return GetBackend().Int
 
 bool CPSoundBuffer8::IsLost() const { return m_voice && GetBackend().IsVoiceLost(m_voice); }
 
-HRESULT CPSoundBuffer8::QueryInterface(const SPDSGuid& iid, void** out)
+HRESULT CPSoundBuffer8::QueryInterface(const GUID& iid, void** out)
 {
     if (!out)
         return DSERR_INVALIDPARAM;

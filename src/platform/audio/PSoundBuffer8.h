@@ -22,7 +22,7 @@ public:
     IPAudioBackend& GetBackend() const;
     DS3DBUFFER& Get3DParameters() { return m_3d; } // shared by every 3-D interface of the buffer
 
-    HRESULT QueryInterface(const SPDSGuid& iid, void** out) override;
+    HRESULT QueryInterface(const GUID& iid, void** out) override;
     HRESULT SetFormat(const WAVEFORMATEX* format) override;
     HRESULT GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written) override;
     HRESULT Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2,

@@ -7,9 +7,7 @@
 #pragma once
 #include "platform/PD3DTypes.h"
 
-using HANDLE = void*;
-using HWND   = void*;                           // the graphics layer takes an SDL_Window* here
-using LONG   = int32_t;
+// The graphics layer takes an SDL_Window* as its HWND.
 using INT    = int32_t;
 using LPCSTR = const char*;
 

@@ -16,23 +16,13 @@
 #include <cstdint>
 
 using HINSTANCE = void*;
-using HWND      = void*;                         // the input layer accepts any window, even null
-using HANDLE    = void*;
-using LONG      = int32_t;
-using ULONG     = uint32_t;
+// The input layer accepts any window (HWND), even null.
 
-// An interface, device or property identifier (the platform's GUIDs, reduced to a number).
-struct SPDIGuid {
-    uint32_t value;
-    bool operator==(const SPDIGuid& other) const { return value == other.value; }
-    bool operator!=(const SPDIGuid& other) const { return value != other.value; }
-};
-
-inline constexpr SPDIGuid IID_IDirectInput8A{0x0800};
-inline constexpr SPDIGuid GUID_SysKeyboard{0x6F1D2B61};
-inline constexpr SPDIGuid GUID_SysMouse{0x6F1D2B60};
-inline constexpr SPDIGuid DIPROP_BUFFERSIZE{1};
-inline constexpr SPDIGuid DIPROP_AXISMODE{2};
+inline constexpr GUID IID_IDirectInput8A{0x0800};
+inline constexpr GUID GUID_SysKeyboard{0x6F1D2B61};
+inline constexpr GUID GUID_SysMouse{0x6F1D2B60};
+inline constexpr GUID DIPROP_BUFFERSIZE{1};
+inline constexpr GUID DIPROP_AXISMODE{2};
 
 constexpr DWORD DIRECTINPUT_VERSION = 0x0800;
 
@@ -122,7 +112,7 @@ public:
     // DIPROP_BUFFERSIZE (any device) and DIPROP_AXISMODE (mouse) as a DIPROPDWORD for the
     // whole device. DIERR_ACQUIRED while acquired, DIERR_INVALIDPARAM for a bad header,
     // DIERR_UNSUPPORTED for another property.
-    virtual HRESULT SetProperty(const SPDIGuid& property, const DIPROPHEADER* header) = 0;
+    virtual HRESULT SetProperty(const GUID& property, const DIPROPHEADER* header) = 0;
     // The event signalled on new data (nothing here ever signals or waits on it); null turns
     // notification off. DIERR_ACQUIRED while acquired.
     virtual HRESULT SetEventNotification(HANDLE event) = 0;
@@ -139,7 +129,7 @@ public:
     // GUID_SysKeyboard or GUID_SysMouse; the device comes with one reference.
     // DIERR_DEVICENOTREG for another id, DIERR_INVALIDPARAM for a null out-pointer,
     // DIERR_NOAGGREGATION for an outer object.
-    virtual HRESULT CreateDevice(const SPDIGuid& device, IDirectInputDevice8A** out, void* outer) = 0;
+    virtual HRESULT CreateDevice(const GUID& device, IDirectInputDevice8A** out, void* outer) = 0;
 
 protected:
     virtual ~IDirectInput8A() = default;
@@ -150,4 +140,4 @@ protected:
 // DIERR_BETADIRECTINPUTVERSION above version 0x0800, DIERR_NOINTERFACE for another interface,
 // DIERR_NOAGGREGATION for an outer object, DIERR_INVALIDPARAM for a null out-pointer. The
 // instance handle is not used.
-HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, const SPDIGuid& iid, void** out, void* outer);
+HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, const GUID& iid, void** out, void* outer);

@@ -18,7 +18,7 @@ ULONG CPDirectInput8::Release()
     return count;
 }
 
-HRESULT CPDirectInput8::CreateDevice(const SPDIGuid& device, IDirectInputDevice8A** out, void* outer)
+HRESULT CPDirectInput8::CreateDevice(const GUID& device, IDirectInputDevice8A** out, void* outer)
 {
     if (out)
         *out = nullptr;
@@ -37,7 +37,7 @@ HRESULT CPDirectInput8::CreateDevice(const SPDIGuid& device, IDirectInputDevice8
     return DI_OK;
 }
 
-HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, const SPDIGuid& iid, void** out, void* outer)
+HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, const GUID& iid, void** out, void* outer)
 {
     RegisterInputErrorStrings();
     if (out)

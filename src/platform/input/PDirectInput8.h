@@ -9,7 +9,7 @@ public:
 
     ULONG AddRef() override;
     ULONG Release() override;                    // deletes the object at 0; devices live on
-    HRESULT CreateDevice(const SPDIGuid& device, IDirectInputDevice8A** out, void* outer) override;
+    HRESULT CreateDevice(const GUID& device, IDirectInputDevice8A** out, void* outer) override;
 
 private:
     ~CPDirectInput8() override = default;

@@ -132,7 +132,7 @@ void CPDirectInputDevice8::ReadMouse(DIMOUSESTATE& state)
     state.lZ = m_total[2];
 }
 
-HRESULT CPDirectInputDevice8::SetProperty(const SPDIGuid& property, const DIPROPHEADER* header)
+HRESULT CPDirectInputDevice8::SetProperty(const GUID& property, const DIPROPHEADER* header)
 {
     if (HRESULT hr = m_backend.Intercept(EPDICall::SetProperty, m_kind); FAILED(hr))
         return hr;

@@ -18,7 +18,7 @@ public:
     HRESULT Acquire() override;
     HRESULT Unacquire() override;
     HRESULT GetDeviceState(DWORD size, void* data) override;
-    HRESULT SetProperty(const SPDIGuid& property, const DIPROPHEADER* header) override;
+    HRESULT SetProperty(const GUID& property, const DIPROPHEADER* header) override;
     HRESULT SetEventNotification(HANDLE event) override;
 
     bool  IsAcquired() const { return m_acquired; }

@@ -30,7 +30,7 @@ TEST(DirectInput8Create, RefusesWrongVersionInterfaceAndAggregation)
     CPInjectedInputBackend backend;
     int outer = 0;
     void* out = reinterpret_cast<void*>(1);
-    const struct { DWORD version; SPDIGuid iid; void** out; void* outer; HRESULT expected; } cases[] = {
+    const struct { DWORD version; GUID iid; void** out; void* outer; HRESULT expected; } cases[] = {
         {0x0700, IID_IDirectInput8A, &out, nullptr, DIERR_OLDDIRECTINPUTVERSION},
         {0x0900, IID_IDirectInput8A, &out, nullptr, DIERR_BETADIRECTINPUTVERSION},
         {0x0800, GUID_SysMouse, &out, nullptr, DIERR_NOINTERFACE},
@@ -50,7 +50,7 @@ TEST(DirectInput8, CreatesOnlyTheSystemKeyboardAndMouse)
     IDirectInput8A* input = CreateInput();
     ASSERT_NE(input, nullptr);
     IDirectInputDevice8A* device = nullptr;
-    EXPECT_EQ(input->CreateDevice(SPDIGuid{42}, &device, nullptr), DIERR_DEVICENOTREG);
+    EXPECT_EQ(input->CreateDevice(GUID{42}, &device, nullptr), DIERR_DEVICENOTREG);
     EXPECT_EQ(device, nullptr);
     ASSERT_EQ(input->CreateDevice(GUID_SysMouse, &device, nullptr), DI_OK);
     EXPECT_EQ(input->Release(), 0u);             // the device outlives the DirectInput object
