@@ -113,7 +113,7 @@ void ShapeRecord(CPBytes& out, const SPModelShape& s)
     }
     const float sizes[3] = {s.size[0], s.size[2], s.size[1]};
     const D3DXVECTOR3 base(s.centre.x, s.centre.y, s.centre.z - s.size[2] / 2);
-    BoxRecord(out, 0, sizes, base, Conjugate(s.orientation), 0.0f, 0.0f);
+    BoxRecord(out, s.kind, sizes, base, Conjugate(s.orientation), 0.0f, 0.0f);   // other kinds: as boxes
 }
 
 std::vector<int> ChildrenOf(const SPModel& model, int parent)

@@ -14,7 +14,7 @@
 
 // A collision shape of a node: a box of sizes x, y, z or a cylinder around its local z.
 struct SPModelShape {
-    int            kind = 0;                     // 0 box, 1 cylinder
+    int            kind = 0;                     // 0 box, 1 cylinder; others (tests) are written as boxes
     D3DXVECTOR3    centre{0, 0, 0};              // in the node's frame
     D3DXQUATERNION orientation{0, 0, 0, 1};
     float          size[3] = {0, 0, 0};          // box: x, y, z
