@@ -133,7 +133,7 @@ D3DLIGHT9 Lamp(float x, float y, float z)
 
 TEST_F(ModelGLTest, TheJeepIsVisibleAndLitByALight)
 {
-    Place("jeep.rdf", 0, 0, 0, 0.5f);
+    Place("jeep.rdf", 0, 0, 0, -0.9f);
     Look(D3DXVECTOR3(5, -6.5f, 3.5f), D3DXVECTOR3(0, 0, 0.8f), 0.8f);
 
     Draw();                                       // the global ambient only
