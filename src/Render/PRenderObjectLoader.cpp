@@ -15,7 +15,6 @@
 #include "core/PUtilities.h"
 #include "script/PScriptManager.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -33,7 +32,6 @@ const char kFireSuffix[] = "_fire.tga";
 // The C library's text-to-integer rule (leading blanks, sign, digits; none: 0), held to int.
 int ToInt(const std::string& text)
 {
-    errno = 0;
     const long value = std::strtol(text.c_str(), nullptr, 10);
     if (value > INT_MAX)
         return INT_MAX;
