@@ -1,13 +1,30 @@
-// PLight.h - the light a node of kind 2 carries: a Direct3D light record placed at the node.
+// PLight.h - the light a node of kind 2 carries: a Direct3D light record that moves with the
+// node. Lights are not drawn: every frame the render block copies the record of each visible
+// light node into the frame's lights (CPRender::AddLight, at most 30 a frame).
 //
-// (The shape the render block needs: the record it copies into the frame's lights for every
-// visible light node. The light itself comes with the renderer's sprites and lights.)
+// Ownership: the node holds the light; the light only points back to it.
 #pragma once
 #include "core/IPMMObject.h"
 #include "platform/d3d/PD3D9Types.h"
 
+class CPGameObject;
+
 class CPLight : public IPMMObject {
 public:
-    // The record, its position set to the owner node's world position; never null.
-    virtual const D3DLIGHT9* GetLight() = 0;
+    CPLight() = default;                         // a zero record, no owner
+
+    int GetSize() const override { return sizeof(*this); }
+    std::string GetClassName() const override { return "CPLight"; }
+
+    // The record, its position first set to the owner node's world position (the translation
+    // row of its world matrix; left alone without an owner); never null.
+    virtual const D3DLIGHT9* GetLight();
+
+    D3DLIGHT9& GetRecord() { return m_light; }   // the record as stored, for its builder
+    void SetOwner(CPGameObject* owner) { m_owner = owner; }   // not counted
+    CPGameObject* GetOwner() const { return m_owner; }
+
+private:
+    D3DLIGHT9     m_light = {};
+    CPGameObject* m_owner = nullptr;             // the node holding this light; not counted
 };

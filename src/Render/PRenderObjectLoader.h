@@ -1,11 +1,69 @@
-// PRenderObjectLoader.h - turns render-object descriptions into node trees.
+// PRenderObjectLoader.h - turns render-object descriptions (".rdf" in "Data\Meshes") into
+// trees of scene nodes: the geometry file's node tree, each node given the rendering
+// properties of its section (ReadElement), with the description's sprites and point lights
+// hung under named nodes.
 //
-// (The start-up shape only: created and deleted by the shell; the inside comes with its own
-// part of the engine.)
+// Each Load builds new nodes; nothing of a tree is cached (meshes, materials and textures are
+// shared through their own managers). A description that cannot be read, or whose description
+// or geometry is damaged, is replaced by "wrong.rdf" once (logged); when that fails too the
+// result is empty. A description whose geometry file is missing yields an empty result.
+//
+// One loader exists for the whole run (the shell makes it at start-up); it is not
+// memory-managed. docs/models.md describes the files for content authors.
 #pragma once
+#include "Render/PRenderDescription.h"
+#include "core/PPtr.h"
 #include "core/PSingleton.h"
+#include "platform/d3d/PD3D9Types.h"
+#include "scene/PGameObject.h"
+
+#include <cstdint>
+#include <string>
+
+class CPFile;
 
 class CPRenderObjectLoader : public CPSingleton<CPRenderObjectLoader> {
 public:
+    static constexpr const char* kFallback = "wrong.rdf";
+
+    CPRenderObjectLoader() = default;            // vertex colour opaque white, no mesh name
     virtual ~CPRenderObjectLoader() = default;
+
+    // Reads the description name (with its extension) from "Data\Meshes" and builds its tree for
+    // the render layer (each node's material layer is this plus its "type"). node: the root, or
+    // empty when no geometry could be built.
+    void Load(CPPtr<CPGameObject>& node, const std::string& name, int32_t layer);
+
+    // Applies one section's element table to a node (material, shadow and fire materials, flags,
+    // receiver script, vertex effects, static mesh). Keys the table lacks among "effectfile",
+    // "texturefile1" and "type" are added empty.
+    void ReadElement(CPPtr<CPGameObject> node, CPElementTable& table, int32_t layer);
+
+    // The diffuse colour every vertex read from a geometry file gets (the level sets its own).
+    void     SetVertexColour(D3DCOLOR colour) { m_vertexColour = colour; }
+    D3DCOLOR GetVertexColour() const { return m_vertexColour; }
+    // The lower-cased mesh file name of the description read last; static meshes are named
+    // with it in front of the node's name.
+    const std::string& GetMeshName() const { return m_meshName; }
+    // The animation file of the "anim" entry read last (an animation key is the node's name,
+    // "&" and this).
+    static const std::string& GetCurrentAnimationFile() { return CurrentAnimationFile(); }
+
+private:
+    CPPtr<CPGameObject> LoadDescription(const std::string& name, int32_t layer, bool mayFallBack);
+    // false when the geometry is damaged; root stays empty when it is only missing.
+    bool BuildMesh(CPRenderDescription& description, const std::string& name, int32_t layer,
+                   CPPtr<CPGameObject>& root);
+    bool BuildAnimated(CPRenderDescription& description, int32_t layer, CPPtr<CPGameObject>& root);
+    void AttachListNodes(CPRenderDescription& description, int32_t layer, const CPPtr<CPGameObject>& root);
+    CPPtr<CPGameObject> BuildSprite(const SPSpriteLine& line, CPRenderDescription& description, int32_t layer);
+    static CPPtr<CPGameObject> BuildLight(const SPLightLine& line);
+    // Particle-system nodes come with the particle systems; until then a "psystem" line is
+    // read and kept in the description and builds nothing.
+    virtual CPPtr<CPGameObject> BuildParticleSystem(const SPParticleSystemLine& line) { return {}; }
+    static bool OpenGeometry(CPFile& file);      // logs a file that cannot be loaded
+    static std::string& CurrentAnimationFile();
+
+    D3DCOLOR    m_vertexColour = 0xFFFFFFFF;
+    std::string m_meshName;
 };

@@ -1,5 +1,6 @@
 #include "app/PScriptTables.h"
 
+#include "Render/PRenderScriptFunctions.h"
 #include "Sound/PSoundScriptFunctions.h"
 #include "scene/PSceneScriptFunctions.h"
 #include "script/PScriptHostFunctions.h"
@@ -20,6 +21,7 @@ struct SPSlot {
 const SPLuaFunction* const kExports[] = {
     g_scriptHostFunctions,
     g_sceneScriptFunctions,
+    g_renderScriptFunctions,
     g_soundScriptFunctions,
 };
 
@@ -31,6 +33,9 @@ const std::vector<SPSlot> kGlobalObjectOrder = {
     {"LoadRenderObject"}, {"DrawDynamicObject"}, {"SetAnimation"}, {"GetParentObject"},
     {"ActivateObject"}, {"DeactivateObject"}, {"SetFade"}, {"LockButton"}, {"UnlockButton"},
     {"KillAllTasks"}, {"ToInt"}, {"PlayMusic"},
+    // Beyond the thirty: a scene camera for a layer, which sprites face (menu backgrounds and the
+    // model viewer, before a level's chase camera exists).
+    {"SetViewCamera"},
 };
 
 // The game tables fill as the game's bindings are built.

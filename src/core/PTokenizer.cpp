@@ -43,3 +43,13 @@ bool CPTokenizer::NextToken(std::string& token)
         TrimString(token);
     return true;
 }
+
+std::vector<std::string> CPTokenizer::Split(const std::string& line, const std::string& delimiter)
+{
+    std::vector<std::string> fields;
+    CPTokenizer tokens(line, delimiter, true);
+    std::string field;
+    while (tokens.NextToken(field))
+        fields.push_back(field);
+    return fields;
+}

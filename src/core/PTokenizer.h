@@ -8,6 +8,7 @@
 // Examples: "a;;b" with ";" gives a, "" and b; "a;b;" gives a and b, with no empty last field.
 #pragma once
 #include <string>
+#include <vector>
 
 class CPTokenizer {
 public:
@@ -16,6 +17,8 @@ public:
 
     // The next field (possibly empty); false when the line is used up.
     bool NextToken(std::string& token);
+    // Every field of line at once, double quotes honoured.
+    static std::vector<std::string> Split(const std::string& line, const std::string& delimiter);
 
 private:
     std::string m_line;                          // trimmed

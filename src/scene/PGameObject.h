@@ -32,8 +32,10 @@
 #include "scene/PAabb.h"
 #include "scene/PAnimationRequest.h"
 #include "scene/PObb.h"
+#include "scene/SPPhysicsDesc.h"
 #include "script/PLuaScript.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,9 @@ public:
     // --- Other links ---
     void SetPhysicData(CPPtr<IPPhysicData> data) { m_physicData = data; }
     const CPPtr<IPPhysicData>& GetPhysicData() const { return m_physicData; }
+    // The physical description the model's geometry gave this node; null when it has none.
+    void SetPhysicsDesc(const SPPhysicsDesc& desc) { m_physicsDesc.reset(new SPPhysicsDesc(desc)); }
+    const SPPhysicsDesc* GetPhysicsDesc() const { return m_physicsDesc.get(); }
     void SetVehicle(CPPtr<IPCar> vehicle) { m_vehicle = vehicle; }
     const CPPtr<IPCar>& GetVehicle() const { return m_vehicle; }
 
@@ -245,5 +250,6 @@ private:
     CPPtr<IPMMObject>                 m_drawable;
     int                               m_kind = kDrawableGroup;
     CPPtr<IPPhysicData>               m_physicData;
+    std::unique_ptr<SPPhysicsDesc>    m_physicsDesc;       // from the geometry file; may be null
     CPPtr<IPCar>                      m_vehicle;
 };

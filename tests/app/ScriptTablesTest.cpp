@@ -20,11 +20,12 @@ TEST(ScriptTables, GlobalObjectTableKeepsItsOrder)
 {
     // The slots whose subsystems are not built yet stay out until they are.
     const std::vector<std::string> expected = {
-        "GetDeltaTime", "AddRef", "Release", "SendCommandByName", "SendCommandByObject",
+        "GetDeltaTime", "AddRef", "DumpObjects", "Release", "SendCommandByName", "SendCommandByObject",
         "SendCommandByCategory", "SetNextCommand", "GetCurrentCommand", "GetCurrentParams",
         "PointerToString", "StringToPointer", "SetPTransformation", "CheckString", "GetChildObject",
-        "SetVisible", "SetCollision", "SplitString", "SetAnimation", "GetParentObject",
-        "ActivateObject", "DeactivateObject", "KillAllTasks", "ToInt", "PlayMusic"};
+        "SetVisible", "SetCollision", "SplitString", "LoadRenderObject", "DrawDynamicObject",
+        "SetAnimation", "GetParentObject", "ActivateObject", "DeactivateObject", "SetFade",
+        "KillAllTasks", "ToInt", "PlayMusic", "SetViewCamera"};
     const auto tables = BuildScriptFunctionTables();
     ASSERT_EQ(tables.size(), 3u);
     EXPECT_EQ(Names(tables[0]), expected);

@@ -1,0 +1,321 @@
+#include "Render/PRenderObjectLoader.h"
+
+#include "Render/PAnimatedObject.h"
+#include "Render/PGeometryReader.h"
+#include "Render/PLight.h"
+#include "Render/PMaterialManager.h"
+#include "Render/PNodeDrawables.h"
+#include "Render/PRender.h"
+#include "Render/PRenderObject.h"
+#include "Render/PSprite.h"
+#include "Render/PTextureEffectFactory.h"
+#include "base/PLog.h"
+#include "core/PFile.h"
+#include "core/PFileFinder.h"
+#include "core/PTokenizer.h"
+#include "core/PUtilities.h"
+#include "script/PScriptManager.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+const char kMeshFolder[] = "Data\\Meshes\\";
+const char kTextureFolder[] = "Data\\Textures\\";
+const char kCannotLoad[] = "Невозможно загрузить файл - %s";
+constexpr int32_t kFireLayer = 20;
+const char kFireEffect[] = "holey.fx";
+const char kHoleyEffect[] = "holey.fx";
+const char kHoleyShadowEffect[] = "holey_shadow.fx";
+const char kFireSuffix[] = "_fire.tga";
+
+// The C library's text-to-integer rule (leading blanks, sign, digits; none: 0), held to int.
+int ToInt(const std::string& text)
+{
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return int(value);
+}
+
+// The first name of a fire texture: texturefile1 up to its first "." and "_fire.tga". Names
+// with wildcards are not searched for (the search would match other files).
+bool FireTextureExists(const std::string& fireTexture)
+{
+    if (fireTexture.find_first_of("*?") != std::string::npos)
+        return false;
+    CPFileFinder finder(kTextureFolder + fireTexture);
+    return finder.FindFirst() == 0;
+}
+
+CPPtr<CPMaterial> GetMaterial(int32_t layer, const std::string& effect, const std::vector<std::string>& textures)
+{
+    CPMaterialManager* materials = CPMaterialManager::GetInstance();
+    return materials ? materials->GetMaterial(layer, effect, textures) : CPPtr<CPMaterial>();
+}
+
+} // namespace
+
+std::string& CPRenderObjectLoader::CurrentAnimationFile()
+{
+    static std::string file;
+    return file;
+}
+
+bool CPRenderObjectLoader::OpenGeometry(CPFile& file)
+{
+    if (file.Load() == 0)
+        return true;
+    GetLog().Printf(0, kCannotLoad, file.GetName().c_str());
+    return false;
+}
+
+void CPRenderObjectLoader::Load(CPPtr<CPGameObject>& node, const std::string& name, int32_t layer)
+{
+    node = LoadDescription(name, layer, true);
+}
+
+CPPtr<CPGameObject> CPRenderObjectLoader::LoadDescription(const std::string& name, int32_t layer, bool mayFallBack)
+{
+    const std::string path = kMeshFolder + name;
+    CPFile file(path);
+    CPRenderDescription description;
+    bool damaged = false;
+    if (file.Load() != 0) {
+        GetLog().Printf(0, kCannotLoad, path.c_str());
+        damaged = true;
+    } else if (!description.Parse(file.GetData(), file.GetLength())) {
+        GetLog().Printf(0, "MESHES: [%s] damaged description\n", path.c_str());
+        damaged = true;
+    }
+    CPPtr<CPGameObject> root;
+    if (!damaged) {
+        damaged = description.IsAnimated() ? !BuildAnimated(description, layer, root)
+                                            : !BuildMesh(description, name, layer, root);
+    }
+    if (damaged) {
+        if (!mayFallBack)
+            return {};
+        return LoadDescription(kFallback, layer, false);
+    }
+    if (!description.IsAnimated())
+        AttachListNodes(description, layer, root);
+    return root;
+}
+
+bool CPRenderObjectLoader::BuildMesh(CPRenderDescription& description, const std::string& name, int32_t layer,
+                                     CPPtr<CPGameObject>& root)
+{
+    m_meshName = description.GetHeadValue();
+    ToLowerString(m_meshName);
+    CPFile file(kMeshFolder + description.GetHeadValue());
+    if (!OpenGeometry(file))
+        return true;                             // missing, not damaged: an empty result
+    const bool p3d = description.IsP3dMesh();
+    CPGeometryReader reader(file, description, m_vertexColour,
+                            [this, layer](const CPPtr<CPGameObject>& node, CPElementTable& table) {
+                                ReadElement(node, table, layer);
+                            });
+    auto readNode = [&](CPPtr<CPGameObject>& node) {
+        return p3d ? reader.ReadP3dNode(node) : reader.ReadMeshNode(node);
+    };
+    file.ReadInt();                              // not used
+    const int32_t roots = file.ReadInt();
+    if (file.HasFailed() || (roots > 0 && uint64_t(roots) * 280u > file.GetLength() - file.GetPosition())) {
+        GetLog().Printf(0, "MESHES: [%s] damaged geometry (root count)\n", file.GetName().c_str());
+        return false;
+    }
+    CPPtr<CPGameObject> built;
+    if (roots == 1) {
+        if (!readNode(built))
+            return false;
+    } else {
+        built = new CPGameObject(name);          // a group named as requested
+        for (int32_t i = 0; i < roots; ++i) {
+            CPPtr<CPGameObject> child;
+            if (!readNode(child))
+                return false;
+            built->AddChild(child);
+        }
+    }
+    if (!reader.SkipNamedMatrices())
+        return false;
+    built->UpdateMatrices();
+    root = built;
+    return true;
+}
+
+bool CPRenderObjectLoader::BuildAnimated(CPRenderDescription& description, int32_t layer, CPPtr<CPGameObject>& root)
+{
+    for (const SPAnimationEntry& entry : description.GetAnimations()) {
+        CurrentAnimationFile() = entry.file;
+        CPFile file(kMeshFolder + entry.file);
+        if (!OpenGeometry(file))
+            continue;
+        CPGeometryReader reader(file, description, m_vertexColour,
+                                [this, layer](const CPPtr<CPGameObject>& node, CPElementTable& table) {
+                                    ReadElement(node, table, layer);
+                                });
+        file.ReadInt();                          // neither is used
+        file.ReadInt();
+        if (!root) {
+            if (!reader.ReadAnimatedNode(root, entry.name, description.GetScale()))
+                return false;
+        } else {
+            char name[CPGeometryReader::kNameBytes];
+            file.Read(name, sizeof(name));
+            if (!reader.ReadAnimationNode(root, entry.name, description.GetScale()))
+                return false;
+        }
+        if (root)
+            root->UpdateMatrices();
+    }
+    return true;
+}
+
+// ---- sprites, lights and particle systems -------------------------------------------------
+
+CPPtr<CPGameObject> CPRenderObjectLoader::BuildSprite(const SPSpriteLine& line, CPRenderDescription& description,
+                                                      int32_t layer)
+{
+    CPPtr<CPGameObject> node(new CPGameObject(line.name));
+    CPPtr<CPSprite> sprite(new CPSprite(line.size));
+    sprite->SetOwner(node);
+    node->SetDrawable(kDrawableSprite, sprite);
+    node->SetShadow(false);
+    node->SetPosition(Vec3(line.position[0], line.position[1], line.position[2]));
+    ReadElement(node, description.GetElements(line.name), layer);
+    return node;
+}
+
+CPPtr<CPGameObject> CPRenderObjectLoader::BuildLight(const SPLightLine& line)
+{
+    CPPtr<CPGameObject> node(new CPGameObject(line.name));
+    CPPtr<CPLight> light(new CPLight);
+    light->SetOwner(node.Get());
+    node->SetDrawable(kDrawableLight, light);
+    node->SetShadow(false);
+    D3DLIGHT9& record = light->GetRecord();
+    record.Type = D3DLIGHT_POINT;
+    const D3DCOLORVALUE colour = {line.colour[0], line.colour[1], line.colour[2], 0.0f};
+    record.Diffuse = record.Specular = record.Ambient = colour;
+    record.Range = line.range;
+    record.Attenuation0 = 0.0f;
+    record.Attenuation1 = line.attenuation;
+    record.Attenuation2 = 0.0f;
+    node->SetBoundingObb(CPObb(D3DXVECTOR4(0, 0, 0, 0), D3DXVECTOR4(line.range, line.range, line.range, 0)));
+    node->SetPosition(Vec3(line.position[0], line.position[1], line.position[2]));
+    return node;
+}
+
+void CPRenderObjectLoader::AttachListNodes(CPRenderDescription& description, int32_t layer,
+                                           const CPPtr<CPGameObject>& root)
+{
+    // Without a root every list node is dropped; sprites are still built (their sections
+    // reach the material manager) as the description asks.
+    bool attached = false;
+    auto attach = [&](const CPPtr<CPGameObject>& node, const CPPtr<CPGameObject>& parent) {
+        if (node && parent) {
+            parent->AddChild(node);
+            attached = true;
+        }
+    };
+    auto anyDepth = [&](const std::string& parent) {
+        return root ? (parent == root->GetName() ? root : root->FindChild(parent)) : CPPtr<CPGameObject>();
+    };
+    for (const SPSpriteLine& line : description.GetSprites()) {
+        const CPPtr<CPGameObject> node = BuildSprite(line, description, layer);
+        attach(node, line.parent.empty() ? root : anyDepth(line.parent));
+    }
+    for (const SPLightLine& line : description.GetLights())
+        attach(BuildLight(line), anyDepth(line.parent));
+    for (const SPParticleSystemLine& line : description.GetParticleSystems()) {
+        const CPPtr<CPGameObject> parent =
+            root ? (line.parent == root->GetName() ? root : root->GetChild(line.parent)) : CPPtr<CPGameObject>();
+        attach(BuildParticleSystem(line), parent);
+    }
+    if (attached) {                              // place the new nodes at once
+        root->SetBaseMatrix(root->GetBaseMatrix());
+        root->UpdateMatrices();
+    }
+}
+
+// ---- element properties --------------------------------------------------------------------
+
+void CPRenderObjectLoader::ReadElement(CPPtr<CPGameObject> node, CPElementTable& table, int32_t layer)
+{
+    if (!node)
+        return;
+    std::vector<std::string> textures = {table["texturefile1"]};
+    for (const char* key : {"texturefile2", "texturefile3", "texturefile4"})
+        if (const std::string* texture = table.Find(key))
+            textures.push_back(*texture);
+    const std::string effect = table["effectfile"];
+    const CPPtr<CPMaterial> material = GetMaterial(layer + ToInt(table["type"]), effect, textures);
+
+    if (node->CastsShadow()) {
+        CPPtr<CPMaterial> shadow;
+        if (effect == kHoleyEffect)
+            shadow = GetMaterial(CPRender::kShadowLayer, kHoleyShadowEffect, textures);
+        else if (CPRender* render = CPRender::GetInstance())
+            shadow = render->GetShadowMaterial();
+        node->SetShadowMaterial(shadow);
+    }
+
+    const int kind = node->GetDrawableKind();
+    if (CPRenderObject* mesh = GetRenderObject(*node))
+        mesh->SetMaterial(material);
+    else if (CPAnimatedObject* animated = GetAnimatedObject(*node))
+        animated->SetSource(material);
+    else if (CPSprite* sprite = GetSprite(*node))
+        sprite->SetMaterial(material);
+
+    if (const std::string* value = table.Find("visible"))
+        node->SetVisible(ToInt(*value) != 0);
+    if (const std::string* value = table.Find("shadow"))
+        node->SetShadow(ToInt(*value) != 0);
+    if (const std::string* value = table.Find("param"))
+        node->SetParam(*value);
+    if (const std::string* value = table.Find("collision"))
+        node->SetCollision(ToInt(*value) != 0);
+    if (const std::string* value = table.Find("flametype"))
+        node->SetFlameType(ToInt(*value));
+
+    const std::string& first = textures.front();
+    const std::string fireTexture = first.substr(0, first.find('.')) + kFireSuffix;
+    if (FireTextureExists(fireTexture))
+        node->SetFireMaterial(GetMaterial(kFireLayer, kFireEffect, {fireTexture}));
+
+    if (const std::string* value = table.Find("script")) {
+        CPScriptManager* scripts = CPScriptManager::GetInstance();
+        node->SetOwner(scripts ? scripts->GetScript(*value) : CPPtr<CPLuaScript>());
+    }
+
+    if (const std::string* value = table.Find("vertexeffect")) {
+        for (const std::string& entry : CPTokenizer::Split(*value, ";")) {
+            const std::vector<std::string> parts = CPTokenizer::Split(entry, " ");
+            const std::string kindName = parts.empty() ? std::string() : parts[0];
+            const std::vector<std::string> parameters = parts.size() > 1 ? CPTokenizer::Split(parts[1], ",") : std::vector<std::string>();
+            std::unique_ptr<CPTextureEffect> textureEffect = CPTextureEffectFactory(kindName, parameters);
+            if (!textureEffect)
+                continue;                        // refused entries are skipped
+            if (CPRenderObject* mesh = GetRenderObject(*node)) {
+                mesh->AddVertexEffect(std::move(textureEffect));
+                node->SetStatic(false);
+            } else if (kind == kDrawableAnimated) {
+                node->SetStatic(false);          // the animated drawable takes effects with the animations
+            }
+        }
+    } else if (CPRenderObject* mesh = GetRenderObject(*node)) {
+        if (mesh->GetDrawMode() == CPDrawable::kDrawBatched)
+            mesh->MakeStatic(m_meshName + node->GetName());
+    } else if (CPAnimatedObject* animated = GetAnimatedObject(*node)) {
+        if (animated->GetDrawMode() == CPDrawable::kDrawBatched)
+            animated->SetDrawMode(CPDrawable::kDrawAnimated);
+    }
+    // "animation" (part animations of the node's subtree) is read by the part-animation
+    // loader, which comes with the animations.
+}

@@ -1,0 +1,80 @@
+// The seed corpora of the description and geometry fuzz targets (fuzz/corpus/...), replayed
+// through the same readers, whole and cut short at many places, and with bytes overwritten.
+#include "ModelTestSupport.h"
+
+#include "Render/PRenderDescription.h"
+#include "Render/PRenderObjectLoader.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::vector<std::string> Corpus(const std::string& target)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KORSAVIA_SOURCE_DIR) + "/fuzz/corpus/" + target)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files.push_back(bytes.str());
+    }
+    return files;
+}
+
+// The whole file, then cuts at every step bytes, then copies with a run of 0xFF written at
+// every step bytes.
+std::vector<std::string> Variants(const std::string& seed, size_t step)
+{
+    std::vector<std::string> variants = {seed};
+    for (size_t cut = 0; cut < seed.size(); cut += step)
+        variants.push_back(seed.substr(0, cut));
+    for (size_t at = 0; at + 4 <= seed.size(); at += step) {
+        std::string spoiled = seed;
+        spoiled.replace(at, 4, "\xFF\xFF\xFF\x7F");
+        variants.push_back(spoiled);
+    }
+    return variants;
+}
+
+TEST(FuzzCorpus, DescriptionsReadWithoutFault)
+{
+    const std::vector<std::string> seeds = Corpus("rdf_description");
+    ASSERT_GE(seeds.size(), 5u);
+    CPRenderDescription description;
+    for (const std::string& seed : seeds)
+        for (const std::string& text : Variants(seed, 3))
+            if (description.Parse(text.data(), text.size()))
+                for (const SPSpriteLine& sprite : description.GetSprites())
+                    description.GetElements(sprite.name);
+}
+
+TEST(FuzzCorpus, GeometryFilesLoadOrAreRefused)
+{
+    const std::vector<std::string> seeds = Corpus("geometry_reader");
+    ASSERT_GE(seeds.size(), 5u);
+    CPTempDir game;
+    CPLogCapture log;
+    CPRenderObjectLoader loader;
+    game.Write("Data/Meshes/f.rdf", "mesh = f.p3d\n");
+    game.Write("Data/Meshes/g.rdf", "mesh = g.msh\n");
+    int loaded = 0;
+    for (const std::string& seed : seeds) {
+        for (const std::string& bytes : Variants(seed, 97)) {
+            for (const char* name : {"f", "g"}) {
+                game.Write(std::string("Data/Meshes/") + name + (name[0] == 'f' ? ".p3d" : ".msh"), bytes);
+                CPPtr<CPGameObject> root;
+                loader.Load(root, std::string(name) + ".rdf", 20);
+                loaded += bool(root);
+            }
+            IPMMObject::DeleteReleasedObjects();
+        }
+    }
+    EXPECT_GE(loaded, int(seeds.size())) << "every seed loads as the layout it was written in";
+}
+
+} // namespace

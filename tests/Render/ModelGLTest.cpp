@@ -1,0 +1,181 @@
+// Models on the OpenGL back-end (Mesa off-screen): the jeep drawn from its description, lit by
+// a point light, read back pixel by pixel; and the demo scene of the main script, which is
+// written to a PNG when KORSAVIA_SNAPSHOT_DIR names a folder (to look at it).
+#include "ModelTestSupport.h"
+#include "RenderTestSupport.h"
+
+#include "PImageWriter.h"
+#include "Render/PCurrentCamera.h"
+#include "Render/PMaterialManager.h"
+#include "Render/PRenderObjectLoader.h"
+#include "core/PConfig.h"
+#include "core/PGlobalTimer.h"
+#include "platform/PSdlWindow.h"
+#include "platform/d3d/PGLDevice.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr int32_t kWorldLayer = 20;
+
+class ModelGLTest : public CPRenderTest {
+protected:
+    void SetUp() override
+    {
+        CPRenderTest::SetUp();
+        CPD3DBackend::SetType(EPD3DBackend::OpenGL);
+        g_screenWidth = kWidth;
+        g_screenHeight = kHeight;
+        sdlWindow = CPSdlWindow::Create(true, kWidth, kHeight, "models");
+        if (!sdlWindow)
+            GTEST_SKIP() << "no off-screen SDL window on this machine";
+        kernel->SetWindow(sdlWindow.get());
+        InstallDemoModels(game);
+        if (!StartRender())
+            GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
+        loader.reset(new CPRenderObjectLoader);
+    }
+    void TearDown() override
+    {
+        objects.clear();
+        SetCurrentCamera(nullptr);
+        loader.reset();
+        CPRenderTest::TearDown();                // the device goes before its window
+        sdlWindow.reset();
+        g_frameCounter = 0;
+    }
+
+    // Loads a model for the world layer and places it: position, turn about z (radians).
+    CPPtr<CPGameObject> Place(const std::string& name, float x, float y, float z, float turn)
+    {
+        CPPtr<CPGameObject> object;
+        loader->Load(object, name, kWorldLayer);
+        EXPECT_TRUE(object) << name;
+        if (object) {
+            D3DXMATRIX rotation, translation, base;
+            D3DXMatrixRotationZ(&rotation, turn);
+            D3DXMatrixTranslation(&translation, x, y, z);
+            object->SetBaseMatrix(*D3DXMatrixMultiply(&base, &rotation, &translation));
+            object->UpdateMatrices();
+            objects.push_back(object);
+        }
+        return object;
+    }
+    void Look(const D3DXVECTOR3& eye, const D3DXVECTOR3& target, float fov)
+    {
+        CPPtr<CPPerspectiveCamera> camera(new CPPerspectiveCamera);
+        camera->SetEye(eye);
+        camera->SetTarget(target);
+        camera->SetUp(D3DXVECTOR3(0, 0, 1));
+        camera->SetFieldOfView(fov);
+        camera->SetNear(1.0f);
+        camera->SetFar(500.0f);
+        camera->Update();
+        render->SetLayerCamera(kWorldLayer, camera);
+        SetCurrentCamera(camera);
+    }
+    // Draws the placed objects, with the extra lights, until a frame shows them.
+    void Draw(const std::vector<D3DLIGHT9>& lights = {})
+    {
+        for (int frame = 0; frame < 2; ++frame) {       // the first frame only collects
+            ++g_frameCounter;
+            for (const D3DLIGHT9& light : lights)
+                render->AddLight(light);
+            for (const CPPtr<CPGameObject>& object : objects)
+                render->GetRenderBlock()->AddObjectTree(object.Get());
+            render->Execute();
+        }
+    }
+    std::vector<DWORD> Pixels() const
+    {
+        std::vector<DWORD> pixels;
+        UINT width = 0, height = 0;
+        EXPECT_TRUE(static_cast<CPGLDevice*>(render->GetDevice())->ReadPixels(nullptr, pixels, width, height));
+        EXPECT_EQ(width * height, pixels.size());
+        return pixels;
+    }
+    static int Brightness(DWORD pixel) { return int((pixel >> 16) & 0xFF) + int((pixel >> 8) & 0xFF) + int(pixel & 0xFF); }
+    void Snapshot(const char* name) const
+    {
+        const char* folder = std::getenv("KORSAVIA_SNAPSHOT_DIR");
+        if (!folder)
+            return;
+        const std::vector<DWORD> pixels = Pixels();
+        SPImage image(kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const DWORD p = pixels[size_t(y) * kWidth + size_t(x)];
+                uint8_t* out = image.At(x, y);
+                out[0] = uint8_t(p >> 16);
+                out[1] = uint8_t(p >> 8);
+                out[2] = uint8_t(p);
+            }
+        EXPECT_TRUE(CPImageWriter::SavePng(image, std::string(folder) + "/" + name + ".png", false));
+    }
+
+    std::unique_ptr<CPSdlWindow>        sdlWindow;
+    std::unique_ptr<CPRenderObjectLoader> loader;
+    std::vector<CPPtr<CPGameObject>>    objects;
+};
+
+D3DLIGHT9 Lamp(float x, float y, float z)
+{
+    D3DLIGHT9 light = PointLight(100.0f);
+    light.Diffuse = light.Ambient = {0.9f, 0.9f, 0.85f, 0.0f};
+    light.Position = {x, y, z};
+    light.Attenuation1 = 0.0f;
+    return light;
+}
+
+TEST_F(ModelGLTest, TheJeepIsVisibleAndLitByALight)
+{
+    Place("jeep.rdf", 0, 0, 0, -0.9f);
+    Look(D3DXVECTOR3(5, -6.5f, 3.5f), D3DXVECTOR3(0, 0, 0.8f), 0.8f);
+
+    Draw();                                       // the global ambient only
+    const std::vector<DWORD> dark = Pixels();
+    Draw({Lamp(6, -8, 10)});
+    const std::vector<DWORD> lit = Pixels();
+    Snapshot("jeep");
+
+    int covered = 0, brighter = 0;
+    for (size_t i = 0; i < lit.size(); ++i) {
+        if ((lit[i] & 0xFFFFFF) == 0)
+            continue;                             // the black background
+        ++covered;
+        brighter += Brightness(lit[i]) > Brightness(dark[i]) + 30;
+    }
+    EXPECT_GT(covered, kWidth * kHeight / 10) << "the jeep fills a good part of the view";
+    EXPECT_LT(covered, kWidth * kHeight * 9 / 10);
+    EXPECT_GT(brighter, covered / 3) << "the light brightens the faces turned towards it";
+    EXPECT_NE(lit[size_t(kHeight / 2) * kWidth + kWidth / 2] & 0xFFFFFF, 0u) << "the centre shows the jeep";
+}
+
+TEST_F(ModelGLTest, TheDemoSceneShowsEveryModel)
+{
+    // The main script's scene (game/Data/Scripts/main.lua).
+    const struct { const char* name; float x, y, z, turn; } placements[] = {
+        {"sky.rdf", 0, 0, 0, 0}, {"ground.rdf", 0, 0, 0, 0}, {"jeep.rdf", 0, 0, 0.8f, -0.9f},   {"crate.rdf", 6.6f, -4.2f, 0, 0.2f},
+        {"crate.rdf", 6.9f, -2.3f, 0, -0.1f}, {"crate.rdf", 6.7f, -3.2f, 1.6f, 0.5f},
+        {"barrel.rdf", -4.2f, -3.0f, 0, 0}, {"barrel.rdf", -5.1f, -1.8f, 0, 0}, {"barrel.rdf", -3.7f, -1.6f, 0, 0},
+        {"building.rdf", -3, 13, 0, 0.1f}, {"lamp.rdf", 3.2f, 8.2f, 0, 3.3f}, {"tree.rdf", 8, 9, 0, 0},
+        {"tree.rdf", -11, 5, 0, 1},        {"tree.rdf", 12, 17, 0, 2},         {"tree.rdf", -12, 16, 0, 0.5f},
+    };
+    for (const auto& p : placements)
+        Place(p.name, p.x, p.y, p.z, p.turn);
+    Look(D3DXVECTOR3(9, -12, 5.5f), D3DXVECTOR3(0, 3, 1), 0.85f);
+    Draw();
+    Snapshot("scene");
+    EXPECT_EQ(render->GetLightCount(), 0);        // the frame used its lights up
+    const std::vector<DWORD> pixels = Pixels();
+    int black = 0;
+    for (DWORD p : pixels)
+        black += (p & 0xFFFFFF) == 0;
+    EXPECT_LT(black, int(pixels.size()) / 2) << "ground and models cover most of the view";
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+// PGeometryWriter.h - writes a model (PModel.h) as the geometry file and the render-object
+// description the game's loader reads (docs/models.md).
+//
+// What the files store, from the author's terms:
+//   - a node record holds the conjugate of the node's orientation;
+//   - a box record holds its sizes as size 1 = x, size 2 = height (z), size 3 = y, the centre
+//     of its bottom face (the centre lowered by half the height, along the node's z whatever
+//     the tilt) and the conjugate of its orientation;
+//   - a cylinder record holds its centre and its orientation itself (the loader conjugates
+//     cylinder records, not box records), so that the physics, which turns every shape by the
+//     conjugate of what the loader keeps, lines both kinds up with their meshes;
+//   - the physics block holds the inertia box (x, height, y as sizes 1, 2, 3) and the mass
+//     value, the mass x 100.
+// A geometry file whose name ends in "p3d" (any case) gets the p3d layout; any other name the
+// plain layout (meshes and axis-aligned boxes, no physics).
+#pragma once
+#include "PModel.h"
+#include "base/PWinTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CPGeometryWriter {
+public:
+    static bool IsP3dName(const std::string& fileName);
+
+    // The bytes of the model's geometry file.
+    static std::vector<uint8_t> WriteGeometry(const SPModel& model);
+    // The text of the model's description: the head line naming the geometry file, the list
+    // lines, then one section per node (and extra section) that has element keys.
+    static std::string WriteDescription(const SPModel& model);
+    // Both files into "Data\Meshes" below the working directory (folders made), each through
+    // the engine's safe writer. 0, or E_FAIL (logged) when a file cannot be written.
+    static HRESULT Save(const SPModel& model);
+
+    // The physics block's mass value for a mass.
+    static float MassValue(float mass) { return mass * 100.0f; }
+};

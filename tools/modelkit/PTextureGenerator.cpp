@@ -1,0 +1,300 @@
+#include "PTextureGenerator.h"
+
+#include "core/PFileWriter.h"
+#include "core/PRandom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+struct SPColour {
+    float r, g, b;
+};
+
+uint8_t Byte(float v) { return uint8_t(std::clamp(v, 0.0f, 255.0f)); }
+
+// Smooth value noise over a lattice of cell pixels, tiling across the image; -1..1.
+class CPNoise {
+public:
+    CPNoise(int size, int cell, uint32_t seed) : m_cells(std::max(1, size / cell)), m_cell(cell)
+    {
+        SeedRand(seed);
+        m_values.resize(size_t(m_cells) * size_t(m_cells));
+        for (float& v : m_values)
+            v = float(Rand()) / float(kRandMax) * 2.0f - 1.0f;
+    }
+    float At(int x, int y) const
+    {
+        const float fx = float(x) / float(m_cell), fy = float(y) / float(m_cell);
+        const int ix = int(fx), iy = int(fy);
+        const float tx = Smooth(fx - float(ix)), ty = Smooth(fy - float(iy));
+        const float a = Value(ix, iy), b = Value(ix + 1, iy), c = Value(ix, iy + 1), d = Value(ix + 1, iy + 1);
+        return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+    }
+
+private:
+    static float Smooth(float t) { return t * t * (3 - 2 * t); }
+    float Value(int x, int y) const
+    {
+        return m_values[size_t(((y % m_cells) + m_cells) % m_cells) * size_t(m_cells) + size_t(((x % m_cells) + m_cells) % m_cells)];
+    }
+    int                m_cells;
+    int                m_cell;
+    std::vector<float> m_values;
+};
+
+// Fills the image: shade(x, y) answers a colour; alpha stays 255.
+void Paint(SPImage& image, const std::function<SPColour(int, int)>& shade)
+{
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const SPColour c = shade(x, y);
+            uint8_t* p = image.At(x, y);
+            p[0] = Byte(c.r);
+            p[1] = Byte(c.g);
+            p[2] = Byte(c.b);
+        }
+}
+
+SPColour Scale(SPColour c, float f) { return {c.r * f, c.g * f, c.b * f}; }
+
+void Camouflage(SPImage& image)
+{
+    const CPNoise large(128, 32, 11), fine(128, 4, 12);
+    Paint(image, [&](int x, int y) {
+        const float n = large.At(x, y);
+        SPColour c = n > 0.25f ? SPColour{70, 82, 42} : (n < -0.3f ? SPColour{112, 104, 70} : SPColour{92, 108, 56});
+        c = Scale(c, 1.0f + 0.06f * fine.At(x, y));
+        if (x % 64 == 0 || y % 64 == 0)           // panel seams
+            c = Scale(c, 0.55f);
+        if ((x % 64 == 5 || x % 64 == 59) && (y % 16 == 8))   // rivets
+            c = Scale(c, 1.35f);
+        return c;
+    });
+}
+
+void Tyre(SPImage& image)
+{
+    const CPNoise fine(128, 4, 21);
+    Paint(image, [&](int x, int y) {
+        SPColour c{38, 38, 40};
+        if ((y / 8) % 2 == 0 && x > 16 && x < 112)
+            c = {24, 24, 26};
+        if (x < 6 || x > 121)
+            c = {70, 70, 72};                     // the rim edge on the caps
+        return Scale(c, 1.0f + 0.08f * fine.At(x, y));
+    });
+}
+
+void Metal(SPImage& image)
+{
+    const CPNoise streaks(128, 2, 31), spots(128, 16, 32);
+    Paint(image, [&](int x, int y) {
+        const float v = 110 + 14 * streaks.At(x, y / 16) + 10 * spots.At(x, y);
+        return SPColour{v, v + 2, v + 6};
+    });
+}
+
+void Crate(SPImage& image)
+{
+    const CPNoise grain(128, 3, 41), knots(128, 16, 42);
+    Paint(image, [&](int x, int y) {
+        SPColour c{156, 110, 62};
+        c = Scale(c, 1.0f + 0.08f * grain.At(x / 4, y) + 0.06f * knots.At(x, y));
+        if (y % 32 < 2)
+            c = Scale(c, 0.5f);                   // gaps between the planks
+        const bool frame = x < 12 || x > 115 || y < 12 || y > 115;
+        const bool brace = std::abs(x - y) < 8;
+        if (frame || brace)
+            c = Scale(SPColour{128, 86, 46}, 1.0f + 0.08f * grain.At(x, y / 4));
+        if (frame && (x < 2 || x > 125 || y < 2 || y > 125))
+            c = Scale(c, 0.5f);
+        return c;
+    });
+}
+
+void Barrel(SPImage& image)
+{
+    const CPNoise rust(128, 8, 51), fine(128, 2, 52);
+    Paint(image, [&](int x, int y) {
+        SPColour c{172, 44, 32};
+        const float r = rust.At(x, y);
+        if (r > 0.45f)
+            c = {120, 70, 40};
+        c = Scale(c, 1.0f + 0.07f * fine.At(x, y));
+        const int band = y % 64;
+        if (band < 6 || (band > 30 && band < 35))
+            c = Scale(c, 0.6f);                   // ribs
+        return c;
+    });
+}
+
+void Bark(SPImage& image)
+{
+    const CPNoise streaks(128, 4, 61), fine(128, 2, 62);
+    Paint(image, [&](int x, int y) {
+        const float s = streaks.At(x, y / 8);
+        SPColour c{96, 66, 40};
+        c = Scale(c, 1.0f + 0.25f * s + 0.08f * fine.At(x, y));
+        return c;
+    });
+}
+
+void Leaves(SPImage& image)
+{
+    const CPNoise blots(128, 8, 71), fine(128, 2, 72);
+    Paint(image, [&](int x, int y) {
+        const float n = blots.At(x, y) + 0.5f * fine.At(x, y);
+        return n > 0.2f ? SPColour{60, 128, 44} : (n < -0.4f ? SPColour{28, 70, 26} : SPColour{44, 100, 36});
+    });
+}
+
+void Bricks(SPImage& image)
+{
+    const CPNoise tone(128, 16, 81), fine(128, 2, 82);
+    Paint(image, [&](int x, int y) {
+        const int row = y / 16;
+        const int bx = (x + (row % 2) * 16) % 32;
+        if (y % 16 < 2 || bx < 2)
+            return SPColour{190, 184, 170};       // mortar
+        SPColour c{168, 86, 64};
+        return Scale(c, 1.0f + 0.12f * tone.At((x + (row % 2) * 16) / 32 * 32, row * 16) + 0.06f * fine.At(x, y));
+    });
+}
+
+void Roof(SPImage& image)
+{
+    const CPNoise fine(128, 2, 91);
+    Paint(image, [&](int x, int y) {
+        SPColour c{74, 76, 88};
+        if (y % 16 < 2)
+            c = Scale(c, 0.6f);
+        if ((x + (y / 16) * 12) % 24 < 1)
+            c = Scale(c, 0.7f);
+        return Scale(c, 1.0f + 0.07f * fine.At(x, y));
+    });
+}
+
+void Window(SPImage& image)
+{
+    Paint(image, [&](int x, int y) {
+        if (x < 10 || x > 117 || y < 10 || y > 117 || (x > 60 && x < 68))
+            return SPColour{210, 206, 196};      // frame
+        const float shine = (x + y) % 64 < 10 ? 1.5f : 1.0f;
+        return Scale(SPColour{58, 84, 112}, shine);
+    });
+}
+
+void Concrete(SPImage& image)
+{
+    const CPNoise tone(128, 16, 101), fine(128, 2, 102);
+    Paint(image, [&](int x, int y) {
+        const float v = 148 + 12 * tone.At(x, y) + 8 * fine.At(x, y);
+        return SPColour{v, v - 2, v - 6};
+    });
+}
+
+void Grass(SPImage& image)
+{
+    const CPNoise patches(128, 32, 111), tufts(128, 4, 112), fine(128, 1, 113);
+    Paint(image, [&](int x, int y) {
+        const float p = patches.At(x, y);
+        SPColour c = p > 0.35f ? SPColour{118, 104, 66} : SPColour{78, 118, 50};
+        return Scale(c, 1.0f + 0.12f * tufts.At(x, y) + 0.06f * fine.At(x, y));
+    });
+}
+
+void Glow(SPImage& image)
+{
+    const float half = float(image.width) / 2;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const float dx = (float(x) + 0.5f - half) / half, dy = (float(y) + 0.5f - half) / half;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float a = std::clamp(1.0f - d, 0.0f, 1.0f);
+            uint8_t* p = image.At(x, y);
+            p[0] = 255;
+            p[1] = Byte(220 + 35 * a);
+            p[2] = Byte(150 + 105 * a * a);
+            p[3] = Byte(255 * a * a);
+        }
+}
+
+void Sky(SPImage& image)
+{
+    const CPNoise clouds(64, 8, 121);
+    Paint(image, [&](int x, int y) {
+        const float t = float(y) / float(image.height - 1);   // 0 at the top, 1 at the horizon
+        const SPColour top{78, 128, 196}, haze{196, 212, 224};
+        SPColour c{top.r + (haze.r - top.r) * t, top.g + (haze.g - top.g) * t, top.b + (haze.b - top.b) * t};
+        const float cloud = std::clamp(clouds.At(x, y * 3) * 1.5f - 0.3f, 0.0f, 1.0f) * (t > 0.15f && t < 0.75f ? 1.0f : 0.0f);
+        return SPColour{c.r + (240 - c.r) * cloud * 0.6f, c.g + (242 - c.g) * cloud * 0.6f, c.b + (246 - c.b) * cloud * 0.6f};
+    });
+}
+
+void Wrong(SPImage& image)
+{
+    Paint(image, [&](int x, int y) {
+        return ((x / 16) + (y / 16)) % 2 ? SPColour{230, 0, 200} : SPColour{24, 24, 24};
+    });
+}
+
+struct SPRecipe {
+    const char* name;
+    int         size;
+    bool        alpha;
+    void (*paint)(SPImage&);
+};
+
+const SPRecipe kRecipes[] = {
+    {"jeep_body.tga", 128, false, Camouflage}, {"jeep_tyre.tga", 128, false, Tyre},
+    {"metal.tga", 128, false, Metal},          {"crate.tga", 128, false, Crate},
+    {"barrel.tga", 128, false, Barrel},        {"bark.tga", 128, false, Bark},
+    {"leaves.tga", 128, false, Leaves},        {"bricks.tga", 128, false, Bricks},
+    {"roof.tga", 128, false, Roof},            {"window.tga", 128, false, Window},
+    {"concrete.tga", 128, false, Concrete},    {"grass.tga", 128, false, Grass},
+    {"glow.tga", 64, true, Glow},              {"sky.tga", 64, false, Sky},
+                  {"wrong.tga", 64, false, Wrong},
+};
+
+} // namespace
+
+std::vector<std::string> CPTextureGenerator::GetNames()
+{
+    std::vector<std::string> names;
+    for (const SPRecipe& recipe : kRecipes)
+        names.push_back(recipe.name);
+    return names;
+}
+
+bool CPTextureGenerator::Make(const std::string& name, SPImage& image, bool& alpha)
+{
+    for (const SPRecipe& recipe : kRecipes) {
+        if (name == recipe.name) {
+            image = SPImage(recipe.size, recipe.size);
+            alpha = recipe.alpha;
+            recipe.paint(image);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CPTextureGenerator::SaveAll()
+{
+    std::error_code error;
+    std::filesystem::create_directories("Data/Textures", error);
+    for (const SPRecipe& recipe : kRecipes) {
+        SPImage image;
+        bool alpha = false;
+        Make(recipe.name, image, alpha);
+        const std::vector<uint8_t> bytes = CPImageWriter::Tga(image, alpha);
+        CPFileWriter writer(std::string("Data\\Textures\\") + recipe.name);
+        if (writer.Write(bytes.data(), int(bytes.size())) != 0 || writer.Save() != 0)
+            return false;
+    }
+    return true;
+}
