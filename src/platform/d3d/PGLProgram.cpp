@@ -1,6 +1,7 @@
 #include "platform/d3d/PGLProgram.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -13,67 +14,61 @@ layout(location = 3) in vec4 aSpecular;
 layout(location = 4) in vec2 aTex0;
 layout(location = 5) in vec2 aTex1;
 
-uniform mat4 uWorld;
-uniform mat4 uView;
+const int kRhw = 1, kHasDiffuse = 2, kHasSpecular = 4, kHasNormal = 8, kLighting = 16, kColorVertex = 32,
+          kSpecularEnable = 64, kNormalize = 128, kLocalViewer = 256;
+
+uniform mat4 uWorldView;
 uniform mat4 uProjection;
-uniform bool uRhw;
+uniform mat3 uNormalMatrix;
+uniform int uFlags;
 uniform vec2 uTargetSize;
-uniform bool uHasDiffuse;
-uniform bool uHasSpecular;
-uniform bool uHasNormal;
-uniform bool uLighting;
-uniform bool uColorVertex;
-uniform bool uSpecularEnable;
-uniform bool uNormalize;
-uniform bool uLocalViewer;
 uniform ivec4 uMaterialSource;
-uniform vec4 uMatDiffuse;
-uniform vec4 uMatAmbient;
-uniform vec4 uMatSpecular;
-uniform vec4 uMatEmissive;
-uniform float uMatPower;
-uniform vec4 uGlobalAmbient;
+uniform vec4 uMaterial[6];       // diffuse, ambient, specular, emissive, global ambient, (power)
 uniform int uLightCount;
-uniform vec4 uLightPosition[30];
-uniform vec4 uLightDirection[30];
-uniform vec4 uLightDiffuse[30];
-uniform vec4 uLightSpecular[30];
-uniform vec4 uLightAmbient[30];
-uniform vec4 uLightAttenuation[30];
-uniform vec2 uLightCone[30];
-uniform ivec2 uTexCoordIndex;
+uniform vec4 uLights[180];       // six rows a light, see SPGLLights
+uniform int uTexCoordIndex[8];
 
 out vec4 vDiffuse;
 out vec4 vSpecular;
 out vec2 vTex0;
 out vec2 vTex1;
+out vec2 vTex2;
+out vec2 vTex3;
+out vec2 vTex4;
+out vec2 vTex5;
+out vec2 vTex6;
+out vec2 vTex7;
+
+bool Flag(int flag) { return (uFlags & flag) != 0; }
 
 vec4 MaterialColour(int source, vec4 material)
 {
-    if (!uColorVertex) return material;
-    if (source == 1 && uHasDiffuse) return aDiffuse;
-    if (source == 2 && uHasSpecular) return aSpecular;
+    if (!Flag(kColorVertex)) return material;
+    if (source == 1 && Flag(kHasDiffuse)) return aDiffuse;
+    if (source == 2 && Flag(kHasSpecular)) return aSpecular;
     return material;
 }
 
 float Attenuation(int i, vec3 P, out vec3 L)
 {
-    if (int(uLightPosition[i].w) == 3) {
-        L = -normalize(uLightDirection[i].xyz);
+    vec4 position = uLights[i * 6];
+    vec4 direction = uLights[i * 6 + 1];
+    if (int(position.w) == 3) {
+        L = -normalize(direction.xyz);
         return 1.0;
     }
-    vec3 toLight = uLightPosition[i].xyz - P;
+    vec3 toLight = position.xyz - P;
     float d = length(toLight);
-    if (d > uLightDirection[i].w) return 0.0;
+    if (d > direction.w) return 0.0;
     L = d > 0.0 ? toLight / d : vec3(0.0, 0.0, -1.0);
-    vec3 a = uLightAttenuation[i].xyz;
+    vec4 a = uLights[i * 6 + 5];
     float denom = a.x + a.y * d + a.z * d * d;
     float atten = denom > 0.0 ? 1.0 / denom : 1.0;
-    if (int(uLightPosition[i].w) == 2) {
-        float rho = dot(-L, normalize(uLightDirection[i].xyz));
-        float cosTheta = uLightCone[i].x;
-        float cosPhi = uLightCone[i].y;
-        float falloff = uLightAttenuation[i].w;
+    if (int(position.w) == 2) {
+        float rho = dot(-L, normalize(direction.xyz));
+        float cosTheta = uLights[i * 6 + 2].w;
+        float cosPhi = uLights[i * 6 + 3].w;
+        float falloff = a.w;
         if (rho <= cosPhi) atten = 0.0;
         else if (rho < cosTheta && falloff > 0.0) atten *= pow((rho - cosPhi) / (cosTheta - cosPhi), falloff);
     }
@@ -85,44 +80,51 @@ void Light(vec3 P, vec3 N)
     vec3 ambient = vec3(0.0);
     vec3 lit = vec3(0.0);
     vec3 shine = vec3(0.0);
-    vec3 V = uLocalViewer ? normalize(-P) : vec3(0.0, 0.0, -1.0);
+    vec3 V = Flag(kLocalViewer) ? normalize(-P) : vec3(0.0, 0.0, -1.0);
+    float power = uMaterial[5].x;
     for (int i = 0; i < uLightCount; ++i) {
         vec3 L = vec3(0.0);
         float atten = Attenuation(i, P, L);
         if (atten <= 0.0) continue;
-        ambient += uLightAmbient[i].rgb * atten;
+        ambient += uLights[i * 6 + 4].rgb * atten;
         float nl = dot(N, L);
         if (nl <= 0.0) continue;
-        lit += uLightDiffuse[i].rgb * nl * atten;
+        lit += uLights[i * 6 + 2].rgb * nl * atten;
         float nh = max(dot(N, normalize(V + L)), 0.0);
-        if (uSpecularEnable && nh > 0.0) shine += uLightSpecular[i].rgb * pow(nh, uMatPower) * atten;
+        if (Flag(kSpecularEnable) && nh > 0.0) shine += uLights[i * 6 + 3].rgb * pow(nh, power) * atten;
     }
-    vec4 cd = MaterialColour(uMaterialSource.x, uMatDiffuse);
-    vec4 cs = MaterialColour(uMaterialSource.y, uMatSpecular);
-    vec4 ca = MaterialColour(uMaterialSource.z, uMatAmbient);
-    vec4 ce = MaterialColour(uMaterialSource.w, uMatEmissive);
-    vDiffuse = vec4(clamp(ca.rgb * (uGlobalAmbient.rgb + ambient) + cd.rgb * lit + ce.rgb, 0.0, 1.0), cd.a);
+    vec4 cd = MaterialColour(uMaterialSource.x, uMaterial[0]);
+    vec4 cs = MaterialColour(uMaterialSource.y, uMaterial[2]);
+    vec4 ca = MaterialColour(uMaterialSource.z, uMaterial[1]);
+    vec4 ce = MaterialColour(uMaterialSource.w, uMaterial[3]);
+    vDiffuse = vec4(clamp(ca.rgb * (uMaterial[4].rgb + ambient) + cd.rgb * lit + ce.rgb, 0.0, 1.0), cd.a);
     vSpecular = vec4(clamp(cs.rgb * shine, 0.0, 1.0), cs.a);
+}
+
+// The coordinate pair a stage reads: 0 or 1; the vertex has no others.
+vec2 StageCoordinates(int stage)
+{
+    int index = uTexCoordIndex[stage];
+    return index == 0 ? aTex0 : index == 1 ? aTex1 : vec2(0.0);
 }
 
 void main()
 {
     vec4 position;
-    vDiffuse = uHasDiffuse ? aDiffuse : vec4(1.0);
-    vSpecular = uHasSpecular ? aSpecular : vec4(0.0);
-    if (uRhw) {
+    vDiffuse = Flag(kHasDiffuse) ? aDiffuse : vec4(1.0);
+    vSpecular = Flag(kHasSpecular) ? aSpecular : vec4(0.0);
+    if (Flag(kRhw)) {
         float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;
         position = vec4((aPosition.x / uTargetSize.x * 2.0 - 1.0) * w,
                         (1.0 - aPosition.y / uTargetSize.y * 2.0) * w, aPosition.z * w, w);
     } else {
-        vec4 viewPosition = uView * (uWorld * vec4(aPosition.xyz, 1.0));
+        vec4 viewPosition = uWorldView * vec4(aPosition.xyz, 1.0);
         position = uProjection * viewPosition;
-        if (uLighting) {
+        if (Flag(kLighting)) {
             vec3 N = vec3(0.0);
-            if (uHasNormal) {
-                mat3 m = mat3(uView * uWorld);
-                N = (abs(determinant(m)) > 1e-12 ? transpose(inverse(m)) : m) * aNormal;
-                if (uNormalize && dot(N, N) > 0.0) N = normalize(N);
+            if (Flag(kHasNormal)) {
+                N = uNormalMatrix * aNormal;
+                if (Flag(kNormalize) && dot(N, N) > 0.0) N = normalize(N);
             }
             Light(viewPosition.xyz, N);
         }
@@ -133,8 +135,14 @@ void main()
     position.z = position.z * 2.0 - position.w;      // depth range [0, w] to GL's [-w, w]
     position.y = -position.y;                        // targets are stored top row first
     gl_Position = position;
-    vTex0 = uTexCoordIndex.x == 1 ? aTex1 : aTex0;
-    vTex1 = uTexCoordIndex.y == 0 ? aTex0 : aTex1;
+    vTex0 = StageCoordinates(0);
+    vTex1 = StageCoordinates(1);
+    vTex2 = StageCoordinates(2);
+    vTex3 = StageCoordinates(3);
+    vTex4 = StageCoordinates(4);
+    vTex5 = StageCoordinates(5);
+    vTex6 = StageCoordinates(6);
+    vTex7 = StageCoordinates(7);
 }
 )";
 
@@ -143,25 +151,28 @@ in vec4 vDiffuse;
 in vec4 vSpecular;
 in vec2 vTex0;
 in vec2 vTex1;
+in vec2 vTex2;
+in vec2 vTex3;
+in vec2 vTex4;
+in vec2 vTex5;
+in vec2 vTex6;
+in vec2 vTex7;
 uniform sampler2D tex0;
 uniform sampler2D tex1;
+uniform sampler2D tex2;
+uniform sampler2D tex3;
+uniform sampler2D tex4;
+uniform sampler2D tex5;
+uniform sampler2D tex6;
+uniform sampler2D tex7;
 uniform vec4 kc[32];
 out vec4 fragColor;
 )";
 
 const char* const kFixedFragment = R"(
-uniform int uColorOp[2];
-uniform int uColorArg1[2];
-uniform int uColorArg2[2];
-uniform int uAlphaOp[2];
-uniform int uAlphaArg1[2];
-uniform int uAlphaArg2[2];
-uniform bool uHasTexture[2];
+uniform ivec4 uStages[16];       // stage s: [2s] colour op, arg1, arg2, has texture; [2s + 1] alpha op, arg1, arg2
+uniform ivec4 uPixel;            // stages before the first disabled one, specular add, alpha function, reference
 uniform vec4 uTextureFactor;
-uniform bool uSpecularEnable;
-uniform bool uAlphaTest;
-uniform int uAlphaFunc;
-uniform float uAlphaRef;
 
 vec4 Argument(int arg, vec4 texel, vec4 current)
 {
@@ -196,39 +207,45 @@ vec4 Operation(int op, vec4 a1, vec4 a2, vec4 texel, vec4 current)
 
 vec4 Stage(int s, vec4 texel, vec4 current)
 {
-    vec4 colour = Operation(uColorOp[s], Argument(uColorArg1[s], texel, current),
-                            Argument(uColorArg2[s], texel, current), texel, current);
+    ivec4 c = uStages[2 * s];
+    ivec4 a = uStages[2 * s + 1];
+    vec4 colour = Operation(c.x, Argument(c.y, texel, current), Argument(c.z, texel, current), texel, current);
     float alpha = current.a;
-    if (uAlphaOp[s] != 1)
-        alpha = Operation(uAlphaOp[s], Argument(uAlphaArg1[s], texel, current),
-                          Argument(uAlphaArg2[s], texel, current), texel, current).a;
+    if (a.x != 1)
+        alpha = Operation(a.x, Argument(a.y, texel, current), Argument(a.z, texel, current), texel, current).a;
     return clamp(vec4(colour.rgb, alpha), 0.0, 1.0);
 }
 
 bool PassesAlphaTest(float alpha)
 {
     float a = floor(alpha * 255.0 + 0.5);
-    if (uAlphaFunc == 1) return false;
-    if (uAlphaFunc == 2) return a < uAlphaRef;
-    if (uAlphaFunc == 3) return a == uAlphaRef;
-    if (uAlphaFunc == 4) return a <= uAlphaRef;
-    if (uAlphaFunc == 5) return a > uAlphaRef;
-    if (uAlphaFunc == 6) return a != uAlphaRef;
-    if (uAlphaFunc == 7) return a >= uAlphaRef;
+    float reference = float(uPixel.w);
+    int func = uPixel.z;
+    if (func == 1) return false;
+    if (func == 2) return a < reference;
+    if (func == 3) return a == reference;
+    if (func == 4) return a <= reference;
+    if (func == 5) return a > reference;
+    if (func == 6) return a != reference;
+    if (func == 7) return a >= reference;
     return true;
 }
 
 void main()
 {
     vec4 current = vDiffuse;
-    if (uColorOp[0] != 1) {
-        current = Stage(0, uHasTexture[0] ? texture(tex0, vTex0) : vec4(1.0), current);
-        if (uColorOp[1] != 1)
-            current = Stage(1, uHasTexture[1] ? texture(tex1, vTex1) : vec4(1.0), current);
-    }
-    if (uSpecularEnable)
+    int n = uPixel.x;
+    if (n > 0) current = Stage(0, uStages[0].w != 0 ? texture(tex0, vTex0) : vec4(1.0), current);
+    if (n > 1) current = Stage(1, uStages[2].w != 0 ? texture(tex1, vTex1) : vec4(1.0), current);
+    if (n > 2) current = Stage(2, uStages[4].w != 0 ? texture(tex2, vTex2) : vec4(1.0), current);
+    if (n > 3) current = Stage(3, uStages[6].w != 0 ? texture(tex3, vTex3) : vec4(1.0), current);
+    if (n > 4) current = Stage(4, uStages[8].w != 0 ? texture(tex4, vTex4) : vec4(1.0), current);
+    if (n > 5) current = Stage(5, uStages[10].w != 0 ? texture(tex5, vTex5) : vec4(1.0), current);
+    if (n > 6) current = Stage(6, uStages[12].w != 0 ? texture(tex6, vTex6) : vec4(1.0), current);
+    if (n > 7) current = Stage(7, uStages[14].w != 0 ? texture(tex7, vTex7) : vec4(1.0), current);
+    if (uPixel.y != 0)
         current.rgb = clamp(current.rgb + vSpecular.rgb, 0.0, 1.0);
-    if (uAlphaTest && !PassesAlphaTest(current.a))
+    if (!PassesAlphaTest(current.a))
         discard;
     fragColor = current;
 }
@@ -253,13 +270,14 @@ GLuint CompileShader(GLenum type, const std::string& source, std::string& errors
     return 0;
 }
 
-void SetColour(GLint location, D3DCOLOR c)
-{
-    glUniform4f(location, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
-                ((c >> 24) & 0xFF) / 255.0f);
-}
+struct SPColour {
+    float v[4];
+};
 
-void SetColour(GLint location, const D3DCOLORVALUE& c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
+SPColour Colour(D3DCOLOR c)
+{
+    return {{((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, ((c >> 24) & 0xFF) / 255.0f}};
+}
 
 // A point (w 1) or direction (w 0) times a row-major matrix, as a row vector.
 D3DVECTOR TransformRow(const D3DMATRIX& m, const D3DVECTOR& v, float w)
@@ -269,7 +287,58 @@ D3DVECTOR TransformRow(const D3DMATRIX& m, const D3DVECTOR& v, float w)
             v.x * m._13 + v.y * m._23 + v.z * m._33 + w * m._43};
 }
 
+// a x b, both row-major (the row-vector convention: first a, then b).
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    return r;
+}
+
+// What multiplies a normal (a column vector) in the shader: the inverse of the upper 3 x 3 of
+// world x view, which is the inverse transpose for the row vector; for a singular matrix the
+// matrix itself. Row-major, for an upload with transposition.
+void NormalMatrix(const D3DMATRIX& m, float out[9])
+{
+    const float a = m._11, b = m._12, c = m._13, d = m._21, e = m._22, f = m._23, g = m._31, h = m._32, k = m._33;
+    const float c0 = e * k - f * h, c1 = f * g - d * k, c2 = d * h - e * g;
+    const float det = a * c0 + b * c1 + c * c2;
+    if (std::fabs(det) <= 1e-12f) {
+        const float transposed[9] = {a, d, g, b, e, h, c, f, k};
+        std::memcpy(out, transposed, sizeof(transposed));
+        return;
+    }
+    const float s = 1.0f / det;
+    const float inverse[9] = {c0 * s, (c * h - b * k) * s, (b * f - c * e) * s,
+                              c1 * s, (a * k - c * g) * s, (c * d - a * f) * s,
+                              c2 * s, (b * g - a * h) * s, (a * e - b * d) * s};
+    std::memcpy(out, inverse, sizeof(inverse));
+}
+
 } // namespace
+
+void SPGLLights::Build(const SPDeviceState& s, uint64_t lightingSerial)
+{
+    serial = lightingSerial;
+    count = 0;
+    for (DWORD i = 0; i < kD3DMaxLights; ++i) {
+        if (!s.lightEnabled[i])
+            continue;
+        const D3DLIGHT9& l = s.lights[i];
+        const D3DVECTOR p = TransformRow(s.view, l.Position, 1.0f);
+        const D3DVECTOR d = TransformRow(s.view, l.Direction, 0.0f);
+        const float light[kRows][4] = {{p.x, p.y, p.z, float(l.Type)},
+                                       {d.x, d.y, d.z, l.Range},
+                                       {l.Diffuse.r, l.Diffuse.g, l.Diffuse.b, std::cos(l.Theta * 0.5f)},
+                                       {l.Specular.r, l.Specular.g, l.Specular.b, std::cos(l.Phi * 0.5f)},
+                                       {l.Ambient.r, l.Ambient.g, l.Ambient.b, l.Ambient.a},
+                                       {l.Attenuation0, l.Attenuation1, l.Attenuation2, l.Falloff}};
+        std::memcpy(rows[count * kRows], light, sizeof(light));
+        ++count;
+    }
+}
 
 const char* CPGLProgram::GetCustomPrelude() { return kCustomPrelude; }
 
@@ -304,7 +373,21 @@ std::unique_ptr<CPGLProgram> CPGLProgram::Create(const char* customSource, std::
 
 CPGLProgram::CPGLProgram(GLuint program) : m_program(program)
 {
-    FindUniforms();
+    static const char* const kNames[kUniformCount] = {
+        "uWorldView", "uProjection", "uNormalMatrix", "uFlags", "uTargetSize", "uMaterialSource", "uMaterial",
+        "uLightCount", "uLights", "uTexCoordIndex", "uStages", "uPixel", "uTextureFactor", "kc"};
+    for (int i = 0; i < kUniformCount; ++i)
+        m_at[i] = glGetUniformLocation(m_program, kNames[i]);
+    // The samplers read units 0 to 7 for good; the program is made current again by its first
+    // draw, through the state cache.
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    glUseProgram(m_program);
+    for (int unit = 0; unit < int(kD3DTextureStages); ++unit) {
+        const std::string name = "tex" + std::to_string(unit);
+        glUniform1i(glGetUniformLocation(m_program, name.c_str()), unit);
+    }
+    glUseProgram(GLuint(current));
 }
 
 CPGLProgram::~CPGLProgram()
@@ -312,120 +395,110 @@ CPGLProgram::~CPGLProgram()
     glDeleteProgram(m_program);
 }
 
-void CPGLProgram::FindUniforms()
+void CPGLProgram::Use(const SPGLDrawInputs& inputs, CPGLStateCache& cache)
 {
-    auto at = [this](const char* name) { return glGetUniformLocation(m_program, name); };
-    m_at = {at("uWorld"), at("uView"), at("uProjection"), at("uRhw"), at("uTargetSize"),
-            at("uHasDiffuse"), at("uHasSpecular"), at("uHasNormal"),
-            at("uLighting"), at("uColorVertex"), at("uSpecularEnable"), at("uNormalize"), at("uLocalViewer"),
-            at("uMaterialSource"),
-            at("uMatDiffuse"), at("uMatAmbient"), at("uMatSpecular"), at("uMatEmissive"), at("uMatPower"),
-            at("uGlobalAmbient"),
-            at("uLightCount"), at("uLightPosition"), at("uLightDirection"), at("uLightDiffuse"),
-            at("uLightSpecular"), at("uLightAmbient"), at("uLightAttenuation"), at("uLightCone"),
-            at("uTexCoordIndex"), at("uColorOp"), at("uColorArg1"), at("uColorArg2"), at("uAlphaOp"),
-            at("uAlphaArg1"), at("uAlphaArg2"), at("uHasTexture"),
-            at("uTextureFactor"), at("uAlphaTest"), at("uAlphaFunc"), at("uAlphaRef"), at("tex0"), at("tex1"),
-            at("kc")};
-    glUseProgram(m_program);
-    glUniform1i(m_at.tex0, 0);
-    glUniform1i(m_at.tex1, 1);
+    cache.UseProgram(m_program);
+    UploadTransforms(inputs, cache);
+    UploadLighting(inputs, cache);
+    UploadStages(inputs, cache);
+    const float* constants = &inputs.state->psConstants[0][0];
+    if (Send(cache, kConstants, constants, sizeof(inputs.state->psConstants)))
+        glUniform4fv(m_at[kConstants], kD3DPixelShaderRegisters, constants);
 }
 
-void CPGLProgram::Use(const SPGLDrawInputs& inputs) const
-{
-    glUseProgram(m_program);
-    UploadTransforms(inputs);
-    UploadLighting(*inputs.state);
-    UploadStages(inputs);
-    glUniform4fv(m_at.constants, kD3DPixelShaderRegisters, &inputs.state->psConstants[0][0]);
-}
-
-void CPGLProgram::UploadTransforms(const SPGLDrawInputs& inputs) const
+void CPGLProgram::UploadTransforms(const SPGLDrawInputs& inputs, CPGLStateCache& cache)
 {
     const SPDeviceState& s = *inputs.state;
-    glUniformMatrix4fv(m_at.world, 1, GL_FALSE, &s.world.m[0][0]);
-    glUniformMatrix4fv(m_at.view, 1, GL_FALSE, &s.view.m[0][0]);
-    glUniformMatrix4fv(m_at.projection, 1, GL_FALSE, &s.projection.m[0][0]);
-    glUniform1i(m_at.rhw, inputs.layout->rhw);
-    glUniform2f(m_at.targetSize, inputs.targetWidth, inputs.targetHeight);
-    glUniform1i(m_at.hasDiffuse, inputs.layout->diffuse != SPFvfLayout::kAbsent);
-    glUniform1i(m_at.hasSpecular, inputs.layout->specular != SPFvfLayout::kAbsent);
-    glUniform1i(m_at.hasNormal, inputs.layout->normal != SPFvfLayout::kAbsent);
-    glUniform2i(m_at.texCoordIndex, GLint(s.stageStates[0][D3DTSS_TEXCOORDINDEX] & 0xFFFF),
-                GLint(s.stageStates[1][D3DTSS_TEXCOORDINDEX] & 0xFFFF));
-}
-
-void CPGLProgram::UploadLighting(const SPDeviceState& s) const
-{
     const DWORD* rs = s.renderStates;
-    glUniform1i(m_at.lighting, rs[D3DRS_LIGHTING] != 0);
-    glUniform1i(m_at.colorVertex, rs[D3DRS_COLORVERTEX] != 0);
-    glUniform1i(m_at.specularEnable, rs[D3DRS_SPECULARENABLE] != 0);
-    glUniform1i(m_at.normalize, rs[D3DRS_NORMALIZENORMALS] != 0);
-    glUniform1i(m_at.localViewer, rs[D3DRS_LOCALVIEWER] != 0);
-    glUniform4i(m_at.materialSource, GLint(rs[D3DRS_DIFFUSEMATERIALSOURCE]), GLint(rs[D3DRS_SPECULARMATERIALSOURCE]),
-                GLint(rs[D3DRS_AMBIENTMATERIALSOURCE]), GLint(rs[D3DRS_EMISSIVEMATERIALSOURCE]));
-    SetColour(m_at.matDiffuse, s.material.Diffuse);
-    SetColour(m_at.matAmbient, s.material.Ambient);
-    SetColour(m_at.matSpecular, s.material.Specular);
-    SetColour(m_at.matEmissive, s.material.Emissive);
-    glUniform1f(m_at.matPower, s.material.Power);
-    SetColour(m_at.globalAmbient, D3DCOLOR(rs[D3DRS_AMBIENT]));
-
-    float position[kD3DMaxLights][4], direction[kD3DMaxLights][4], diffuse[kD3DMaxLights][4],
-        specular[kD3DMaxLights][4], ambient[kD3DMaxLights][4], attenuation[kD3DMaxLights][4], cone[kD3DMaxLights][2];
-    int count = 0;
-    for (DWORD i = 0; i < kD3DMaxLights; ++i) {
-        if (!s.lightEnabled[i])
-            continue;
-        const D3DLIGHT9& l = s.lights[i];
-        const D3DVECTOR p = TransformRow(s.view, l.Position, 1.0f);
-        const D3DVECTOR d = TransformRow(s.view, l.Direction, 0.0f);
-        const float row[7][4] = {{p.x, p.y, p.z, float(l.Type)}, {d.x, d.y, d.z, l.Range},
-                                 {l.Diffuse.r, l.Diffuse.g, l.Diffuse.b, l.Diffuse.a},
-                                 {l.Specular.r, l.Specular.g, l.Specular.b, l.Specular.a},
-                                 {l.Ambient.r, l.Ambient.g, l.Ambient.b, l.Ambient.a},
-                                 {l.Attenuation0, l.Attenuation1, l.Attenuation2, l.Falloff},
-                                 {std::cos(l.Theta * 0.5f), std::cos(l.Phi * 0.5f), 0.0f, 0.0f}};
-        float* targets[7] = {position[count], direction[count], diffuse[count], specular[count], ambient[count],
-                             attenuation[count], nullptr};
-        for (int k = 0; k < 6; ++k)
-            for (int c = 0; c < 4; ++c)
-                targets[k][c] = row[k][c];
-        cone[count][0] = row[6][0];
-        cone[count][1] = row[6][1];
-        ++count;
-    }
-    glUniform1i(m_at.lightCount, count);
-    if (count == 0)
+    const SPFvfLayout& layout = *inputs.layout;
+    const GLint flags = (layout.rhw ? 1 : 0) | (layout.diffuse != SPFvfLayout::kAbsent ? 2 : 0) |
+                        (layout.specular != SPFvfLayout::kAbsent ? 4 : 0) |
+                        (layout.normal != SPFvfLayout::kAbsent ? 8 : 0) | (rs[D3DRS_LIGHTING] ? 16 : 0) |
+                        (rs[D3DRS_COLORVERTEX] ? 32 : 0) | (rs[D3DRS_SPECULARENABLE] ? 64 : 0) |
+                        (rs[D3DRS_NORMALIZENORMALS] ? 128 : 0) | (rs[D3DRS_LOCALVIEWER] ? 256 : 0);
+    if (Send(cache, kFlags, &flags, sizeof(flags)))
+        glUniform1i(m_at[kFlags], flags);
+    const float size[2] = {inputs.targetWidth, inputs.targetHeight};
+    if (Send(cache, kTargetSize, size, sizeof(size)))
+        glUniform2fv(m_at[kTargetSize], 1, size);
+    GLint coordinates[kD3DTextureStages];
+    for (DWORD stage = 0; stage < kD3DTextureStages; ++stage)
+        coordinates[stage] = GLint(s.stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+    if (Send(cache, kTexCoordIndex, coordinates, sizeof(coordinates)))
+        glUniform1iv(m_at[kTexCoordIndex], kD3DTextureStages, coordinates);
+    if (layout.rhw)
+        return;                                  // the matrices are not used
+    const D3DMATRIX worldView = Multiply(s.world, s.view);
+    if (Send(cache, kWorldView, &worldView, sizeof(worldView)))
+        glUniformMatrix4fv(m_at[kWorldView], 1, GL_FALSE, &worldView.m[0][0]);
+    if (Send(cache, kProjection, &s.projection, sizeof(s.projection)))
+        glUniformMatrix4fv(m_at[kProjection], 1, GL_FALSE, &s.projection.m[0][0]);
+    if (!rs[D3DRS_LIGHTING] || layout.normal == SPFvfLayout::kAbsent)
         return;
-    glUniform4fv(m_at.lightPosition, count, &position[0][0]);
-    glUniform4fv(m_at.lightDirection, count, &direction[0][0]);
-    glUniform4fv(m_at.lightDiffuse, count, &diffuse[0][0]);
-    glUniform4fv(m_at.lightSpecular, count, &specular[0][0]);
-    glUniform4fv(m_at.lightAmbient, count, &ambient[0][0]);
-    glUniform4fv(m_at.lightAttenuation, count, &attenuation[0][0]);
-    glUniform2fv(m_at.lightCone, count, &cone[0][0]);
+    float normal[9];
+    NormalMatrix(worldView, normal);
+    if (Send(cache, kNormalMatrix, normal, sizeof(normal)))
+        glUniformMatrix3fv(m_at[kNormalMatrix], 1, GL_TRUE, normal);
 }
 
-void CPGLProgram::UploadStages(const SPGLDrawInputs& inputs) const
+void CPGLProgram::UploadLighting(const SPGLDrawInputs& inputs, CPGLStateCache& cache)
 {
     const SPDeviceState& s = *inputs.state;
-    GLint values[6][kD3DUsedStages];
-    const D3DTEXTURESTAGESTATETYPE types[6] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2,
-                                               D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
-    for (int k = 0; k < 6; ++k)
-        for (DWORD stage = 0; stage < kD3DUsedStages; ++stage)
-            values[k][stage] = GLint(s.stageStates[stage][types[k]]);
-    const GLint locations[6] = {m_at.colorOp, m_at.colorArg1, m_at.colorArg2, m_at.alphaOp, m_at.alphaArg1,
-                                m_at.alphaArg2};
-    for (int k = 0; k < 6; ++k)
-        glUniform1iv(locations[k], kD3DUsedStages, values[k]);
-    const GLint hasTexture[kD3DUsedStages] = {inputs.hasTexture[0], inputs.hasTexture[1]};
-    glUniform1iv(m_at.hasTexture, kD3DUsedStages, hasTexture);
-    SetColour(m_at.textureFactor, D3DCOLOR(s.renderStates[D3DRS_TEXTUREFACTOR]));
-    glUniform1i(m_at.alphaTest, s.renderStates[D3DRS_ALPHATESTENABLE] != 0);
-    glUniform1i(m_at.alphaFunc, GLint(s.renderStates[D3DRS_ALPHAFUNC]));
-    glUniform1f(m_at.alphaRef, float(s.renderStates[D3DRS_ALPHAREF] & 0xFF));
+    const DWORD* rs = s.renderStates;
+    if (!rs[D3DRS_LIGHTING] || inputs.layout->rhw)
+        return;                                  // nothing below is read
+    const GLint sources[4] = {GLint(rs[D3DRS_DIFFUSEMATERIALSOURCE]), GLint(rs[D3DRS_SPECULARMATERIALSOURCE]),
+                              GLint(rs[D3DRS_AMBIENTMATERIALSOURCE]), GLint(rs[D3DRS_EMISSIVEMATERIALSOURCE])};
+    if (Send(cache, kMaterialSource, sources, sizeof(sources)))
+        glUniform4iv(m_at[kMaterialSource], 1, sources);
+    const D3DMATERIAL9& m = s.material;
+    const SPColour ambient = Colour(D3DCOLOR(rs[D3DRS_AMBIENT]));
+    const float material[6][4] = {{m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a},
+                                  {m.Ambient.r, m.Ambient.g, m.Ambient.b, m.Ambient.a},
+                                  {m.Specular.r, m.Specular.g, m.Specular.b, m.Specular.a},
+                                  {m.Emissive.r, m.Emissive.g, m.Emissive.b, m.Emissive.a},
+                                  {ambient.v[0], ambient.v[1], ambient.v[2], ambient.v[3]},
+                                  {m.Power, 0.0f, 0.0f, 0.0f}};
+    if (Send(cache, kMaterial, material, sizeof(material)))
+        glUniform4fv(m_at[kMaterial], 6, &material[0][0]);
+    const SPGLLights& lights = *inputs.lights;
+    if (Send(cache, kLightCount, &lights.count, sizeof(lights.count)))
+        glUniform1i(m_at[kLightCount], lights.count);
+    // The rows change only with the serial: comparing it stands for comparing them.
+    if (lights.count > 0 && Send(cache, kLights, &lights.serial, sizeof(lights.serial)))
+        glUniform4fv(m_at[kLights], lights.count * SPGLLights::kRows, &lights.rows[0][0]);
+}
+
+void CPGLProgram::UploadStages(const SPGLDrawInputs& inputs, CPGLStateCache& cache)
+{
+    if (m_at[kStages] < 0)
+        return;                                  // a custom shader: the stages do not apply
+    const SPDeviceState& s = *inputs.state;
+    GLint stages[kD3DTextureStages * 2][4];
+    GLint active = 0;
+    for (DWORD stage = 0; stage < kD3DTextureStages; ++stage) {
+        const DWORD* ts = s.stageStates[stage];
+        if (active == GLint(stage) && ts[D3DTSS_COLOROP] != D3DTOP_DISABLE)
+            active = GLint(stage) + 1;
+        const bool used = GLint(stage) < active;  // later stages: left as sent, never read
+        stages[stage * 2][0] = used ? GLint(ts[D3DTSS_COLOROP]) : 1;
+        stages[stage * 2][1] = used ? GLint(ts[D3DTSS_COLORARG1]) : 0;
+        stages[stage * 2][2] = used ? GLint(ts[D3DTSS_COLORARG2]) : 0;
+        stages[stage * 2][3] = used && inputs.hasTexture[stage] ? 1 : 0;
+        stages[stage * 2 + 1][0] = used ? GLint(ts[D3DTSS_ALPHAOP]) : 1;
+        stages[stage * 2 + 1][1] = used ? GLint(ts[D3DTSS_ALPHAARG1]) : 0;
+        stages[stage * 2 + 1][2] = used ? GLint(ts[D3DTSS_ALPHAARG2]) : 0;
+        stages[stage * 2 + 1][3] = 0;
+    }
+    if (Send(cache, kStages, stages, sizeof(stages)))
+        glUniform4iv(m_at[kStages], kD3DTextureStages * 2, &stages[0][0]);
+    const DWORD* rs = s.renderStates;
+    const GLint pixel[4] = {active, rs[D3DRS_SPECULARENABLE] != 0,
+                            rs[D3DRS_ALPHATESTENABLE] ? GLint(rs[D3DRS_ALPHAFUNC]) : GLint(D3DCMP_ALWAYS),
+                            GLint(rs[D3DRS_ALPHAREF] & 0xFF)};
+    if (Send(cache, kPixel, pixel, sizeof(pixel)))
+        glUniform4iv(m_at[kPixel], 1, pixel);
+    const SPColour factor = Colour(D3DCOLOR(rs[D3DRS_TEXTUREFACTOR]));
+    if (Send(cache, kTextureFactor, factor.v, sizeof(factor.v)))
+        glUniform4fv(m_at[kTextureFactor], 1, factor.v);
 }

@@ -6,25 +6,43 @@
 // lighting in view space with up to 30 directional, point and spot lights (attenuation
 // 1/(a0 + a1 d + a2 d^2), range cut-off, spot cone), material colour sources, global ambient
 // and specular; pre-transformed (XYZRHW) vertices; Direct3D's depth range [0, 1] and pixel
-// centres. Render targets are drawn top row first, as Direct3D stores them.
+// centres. Render targets are drawn top row first, as Direct3D stores them. The CPU does what
+// is the same for every vertex: world x view and the normal matrix once per draw, the lights
+// placed in view space once per change of a light or of the view (SPGLLights).
 //
-// The fragment shader is either the fixed one (two texture stages with Direct3D's colour and
+// The fragment shader is either the fixed one (eight texture stages with Direct3D's colour and
 // alpha operations and arguments, specular add, alpha test) or a custom GLSL shader of an
 // effect, which receives the same inputs (see docs/effects.md).
+//
+// Uniforms go through the state cache: a value equal to the one the program holds is not sent.
 #pragma once
 #include "platform/d3d/PDevice9.h"
+#include "platform/d3d/PGLStateCache.h"
 
 #include <SDL_opengl.h>
 
 #include <memory>
 #include <string>
 
+// The enabled lights in view space, as the vertex shader reads them: six rows a light
+// (position and type, direction and range, diffuse and cos(theta/2), specular and cos(phi/2),
+// ambient, attenuation and falloff).
+struct SPGLLights {
+    static constexpr int kRows = 6;
+    uint64_t serial = 0;                         // the device's lighting serial they show
+    int      count = 0;
+    float    rows[kD3DMaxLights * kRows][4];
+
+    void Build(const SPDeviceState& state, uint64_t lightingSerial);
+};
+
 struct SPGLDrawInputs {
     const SPDeviceState* state;
     const SPFvfLayout*   layout;
+    const SPGLLights*    lights;
     float                targetWidth;            // pixels of the render target
     float                targetHeight;
-    bool                 hasTexture[kD3DUsedStages];
+    bool                 hasTexture[kD3DTextureStages];
 };
 
 class CPGLProgram {
@@ -37,28 +55,31 @@ public:
     CPGLProgram(const CPGLProgram&) = delete;
     CPGLProgram& operator=(const CPGLProgram&) = delete;
 
-    // Makes the program current and uploads the state of one draw.
-    void Use(const SPGLDrawInputs& inputs) const;
+    // Makes the program current and sends what of the draw's state it does not hold yet.
+    void Use(const SPGLDrawInputs& inputs, CPGLStateCache& cache);
+    // Forgets the uniform values held (after the cache was switched or invalidated).
+    void ForgetUniforms() { m_shadow.Forget(); }
+    GLuint GetName() const { return m_program; }
 
     // The text put before a custom fragment shader's source.
     static const char* GetCustomPrelude();
 
 private:
-    explicit CPGLProgram(GLuint program);
-    void FindUniforms();
-    void UploadTransforms(const SPGLDrawInputs& inputs) const;
-    void UploadLighting(const SPDeviceState& state) const;
-    void UploadStages(const SPGLDrawInputs& inputs) const;
+    enum EPUniform {
+        kWorldView, kProjection, kNormalMatrix, kFlags, kTargetSize, kMaterialSource, kMaterial,
+        kLightCount, kLights, kTexCoordIndex, kStages, kPixel, kTextureFactor, kConstants, kUniformCount
+    };
 
-    GLuint m_program;
-    struct SPLocations {
-        GLint world, view, projection, rhw, targetSize;
-        GLint hasDiffuse, hasSpecular, hasNormal;
-        GLint lighting, colorVertex, specularEnable, normalize, localViewer, materialSource;
-        GLint matDiffuse, matAmbient, matSpecular, matEmissive, matPower, globalAmbient;
-        GLint lightCount, lightPosition, lightDirection, lightDiffuse, lightSpecular, lightAmbient,
-              lightAttenuation, lightCone;
-        GLint texCoordIndex, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, hasTexture;
-        GLint textureFactor, alphaTest, alphaFunc, alphaRef, tex0, tex1, constants;
-    } m_at;
+    explicit CPGLProgram(GLuint program);
+    void UploadTransforms(const SPGLDrawInputs& inputs, CPGLStateCache& cache);
+    void UploadLighting(const SPGLDrawInputs& inputs, CPGLStateCache& cache);
+    void UploadStages(const SPGLDrawInputs& inputs, CPGLStateCache& cache);
+    bool Send(CPGLStateCache& cache, EPUniform uniform, const void* data, size_t size)
+    {
+        return cache.SendUniform(m_shadow, uniform, m_at[uniform], data, size);
+    }
+
+    GLuint            m_program;
+    GLint             m_at[kUniformCount];
+    CPGLUniformShadow m_shadow{kUniformCount};
 };
