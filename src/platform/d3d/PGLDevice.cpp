@@ -304,7 +304,7 @@ void CPGLDevice::SendLevel(CPTexture9& texture, UINT level, const RECT& rect)
         r = {0, 0, LONG(width), LONG(texture.GetHeight(level))};
     const UINT texel = CPTexture9::GetFormatSize(texture.GetFormat());
     const size_t first = (size_t(r.top) * width + size_t(r.left)) * texel;
-    const size_t bytes = (size_t(r.bottom - r.top - 1) * width + size_t(r.right - r.left)) * texel;
+    const size_t bytes = size_t(r.bottom - r.top) * size_t(r.right - r.left) * texel;
     m_cache.UnpackRowLength(GLint(width));
     m_cache.TexSubImage2D(GLint(level), r.left, r.top, r.right - r.left, r.bottom - r.top, format.layout, format.type,
                           texture.GetLevelData(level).data() + first, bytes);

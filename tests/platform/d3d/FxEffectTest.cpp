@@ -249,4 +249,55 @@ TEST_F(FxGlslTest, ShaderErrorsReportTheEffectFileLine)
     EXPECT_NE(errors.find(":7("), std::string::npos) << "the compiler's own line is the file's: " << errors;
 }
 
+// One shader pass samples all eight stages: texture i is a grey of 32 i + 16 and the pass
+// shows the stage that `pick` names.
+TEST_F(FxGlslTest, ShaderPassSamplesEightStages)
+{
+    std::string text = "float pick = 0;\n";
+    std::string binds, samples;
+    for (int i = 0; i < 8; ++i) {
+        const std::string n = std::to_string(i);
+        text += "texture tex" + n + ";\n";
+        binds += "    Texture[" + n + "] = <tex" + n + ">;\n";
+        samples += std::string(i ? ", " : "") + "texture(tex" + n + ", vTex" + n + ")";
+    }
+    text += "technique t { pass p {\n    ZEnable = false;\n" + binds +
+            "    PixelShader = glsl { void main() {\n        vec4 all[8] = vec4[8](" + samples +
+            ");\n        fragColor = all[int(pick)];\n    } };\n} }\n";
+    std::string errors;
+    ID3DXEffect* effect = Compile(device, text, errors);
+    ASSERT_NE(effect, nullptr) << errors << "\n" << text;
+    IDirect3DTexture9* textures[8] = {};
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_L8, D3DPOOL_MANAGED, &textures[i], nullptr), D3D_OK);
+        D3DLOCKED_RECT locked;
+        textures[i]->LockRect(0, &locked, nullptr, 0);
+        *static_cast<uint8_t*>(locked.pBits) = uint8_t(32 * i + 16);
+        textures[i]->UnlockRect(0);
+        effect->SetTexture(("tex" + std::to_string(i)).c_str(), textures[i]);
+    }
+    const SPTestScreenVertex quad[4] = {{31.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0}, {31.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1},
+                                        {-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {-0.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
+    for (int pick = 0; pick < 8; ++pick) {
+        effect->SetFloat("pick", float(pick));
+        device->BeginScene();
+        UINT passes = 0;
+        effect->Begin(&passes, 0);
+        effect->BeginPass(0);
+        device->SetFVF(kScreenFvf);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SPTestScreenVertex));
+        effect->EndPass();
+        effect->End();
+        device->EndScene();
+        std::vector<DWORD> pixels;
+        UINT width = 0, height = 0;
+        static_cast<CPGLDevice*>(device)->ReadPixels(nullptr, pixels, width, height);
+        EXPECT_NEAR(double((pixels[16 * width + 16] >> 8) & 0xFF), 32.0 * pick + 16, 1.0) << "stage " << pick;
+    }
+    for (IDirect3DTexture9* texture : textures)
+        texture->Release();
+    effect->Release();
+}
+
 } // namespace
+
