@@ -199,21 +199,13 @@ TEST_F(FxEffectTest, InjectedFailuresOfCompileBeginAndPass)
 class FxGlslTest : public CPD3DTest {
 protected:
     void SetUp() override { UseGLDevice(32, 32); }
-};
 
-TEST_F(FxGlslTest, ShaderPassReadsParametersByName)
-{
-    std::string errors;
-    ID3DXEffect* effect = Compile(device, R"(float4 tint = {0, 1, 0, 1};
-float gain = 1;
-technique t { pass p {
-    ZEnable = false;
-    PixelShader = glsl { void main() { fragColor = vec4(tint.rgb * gain, 1.0); } };
-} })", errors);
-    ASSERT_NE(effect, nullptr) << errors;
-    const SPTestScreenVertex quad[4] = {{31.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0}, {31.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1},
-                                        {-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {-0.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
-    auto drawAndRead = [&]() {
+    // Draws the whole 32 x 32 screen with the effect's first pass; the centre pixel.
+    DWORD DrawAndRead(ID3DXEffect* effect)
+    {
+        const SPTestScreenVertex quad[4] = {
+            {31.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0}, {31.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1},
+            {-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {-0.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
         device->BeginScene();
         UINT passes = 0;
         effect->Begin(&passes, 0);
@@ -226,8 +218,21 @@ technique t { pass p {
         std::vector<DWORD> pixels;
         UINT width = 0, height = 0;
         static_cast<CPGLDevice*>(device)->ReadPixels(nullptr, pixels, width, height);
-        return pixels[16 * width + 16] & 0xFFFFFF;
-    };
+        return pixels[16 * width + 16];
+    }
+};
+
+TEST_F(FxGlslTest, ShaderPassReadsParametersByName)
+{
+    std::string errors;
+    ID3DXEffect* effect = Compile(device, R"(float4 tint = {0, 1, 0, 1};
+float gain = 1;
+technique t { pass p {
+    ZEnable = false;
+    PixelShader = glsl { void main() { fragColor = vec4(tint.rgb * gain, 1.0); } };
+} })", errors);
+    ASSERT_NE(effect, nullptr) << errors;
+    auto drawAndRead = [&]() { return DrawAndRead(effect) & 0xFFFFFF; };
     EXPECT_EQ(drawAndRead(), 0x00FF00u);
     const float red[4] = {1, 0, 0, 1};
     effect->SetFloatArray("tint", red, 4);
@@ -276,23 +281,9 @@ TEST_F(FxGlslTest, ShaderPassSamplesEightStages)
         textures[i]->UnlockRect(0);
         effect->SetTexture(("tex" + std::to_string(i)).c_str(), textures[i]);
     }
-    const SPTestScreenVertex quad[4] = {{31.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0}, {31.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1},
-                                        {-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {-0.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
     for (int pick = 0; pick < 8; ++pick) {
         effect->SetFloat("pick", float(pick));
-        device->BeginScene();
-        UINT passes = 0;
-        effect->Begin(&passes, 0);
-        effect->BeginPass(0);
-        device->SetFVF(kScreenFvf);
-        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SPTestScreenVertex));
-        effect->EndPass();
-        effect->End();
-        device->EndScene();
-        std::vector<DWORD> pixels;
-        UINT width = 0, height = 0;
-        static_cast<CPGLDevice*>(device)->ReadPixels(nullptr, pixels, width, height);
-        EXPECT_NEAR(double((pixels[16 * width + 16] >> 8) & 0xFF), 32.0 * pick + 16, 1.0) << "stage " << pick;
+        EXPECT_NEAR(double((DrawAndRead(effect) >> 8) & 0xFF), 32.0 * pick + 16, 1.0) << "stage " << pick;
     }
     for (IDirect3DTexture9* texture : textures)
         texture->Release();
