@@ -168,13 +168,11 @@ bool CPGLDevice::Init()
     glEnable(GL_CULL_FACE);                      // the cull state itself is GL_CULL_FACE's flag
     glCullFace(GL_BACK);
     glDisable(GL_CULL_FACE);
-    std::string errors;
-    m_fixedProgram = CPGLProgram::Create(nullptr, errors);
-    if (!m_fixedProgram) {
-        GetLog().Printf(0, "D3D: the fixed-function program does not build:\n%s", errors.c_str());
-        return false;
-    }
     m_cache.Invalidate();
+    // The variant of the platform's default stages (stage 0 modulates a texture) proves that
+    // the fixed-function program builds here.
+    if (!FixedProgram(0, 1 | 1 << 4))
+        return false;
     const D3DPRESENT_PARAMETERS& pp = GetPresentParameters();
     return MakeBackBuffer(pp.BackBufferWidth, pp.BackBufferHeight);
 }
@@ -183,7 +181,7 @@ CPGLDevice::~CPGLDevice()
 {
     MakeCurrent();
     m_customPrograms.clear();
-    m_fixedProgram.reset();
+    m_fixedPrograms.clear();
     for (const auto& entry : m_targetFramebuffers)
         glDeleteFramebuffers(1, &entry.second);
     glDeleteFramebuffers(1, &m_backFramebuffer);
@@ -205,12 +203,20 @@ void CPGLDevice::MakeCurrent() const
         SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_context));
 }
 
+void CPGLDevice::Finish() const
+{
+    MakeCurrent();
+    glFinish();
+}
+
 void CPGLDevice::SetCaching(bool on)
 {
     m_cache.SetEnabled(on);
-    m_fixedProgram->ForgetUniforms();
-    for (auto& entry : m_customPrograms)
+    for (auto& entry : m_fixedPrograms)
         entry.second->ForgetUniforms();
+    for (auto& entry : m_customPrograms)
+        for (auto& variant : entry.second)
+            variant.second->ForgetUniforms();
     m_lights.serial = 0;
 }
 
@@ -259,9 +265,10 @@ void CPGLDevice::UploadBuffer(CPBufferStorage& buffer, UINT offset, UINT size, D
     MakeCurrent();
     m_cache.BindBuffer(GL_COPY_WRITE_BUFFER, NameOf(buffer.GetBackendHandle()));
     if (IsCaching() && (lockFlags & D3DLOCK_DISCARD) && (buffer.GetUsage() & D3DUSAGE_DYNAMIC)) {
-        // Orphan: GL gives fresh storage and the draws still reading the old one keep it. What
-        // was written reaches GL when a draw reads it (SendPending).
-        m_cache.BufferData(GL_COPY_WRITE_BUFFER, buffer.GetLength(), nullptr, GL_DYNAMIC_DRAW);
+        // Orphan: a map that invalidates the whole buffer lets GL hand out fresh storage while
+        // draws still reading the old one keep it (and costs no clearing, unlike new storage
+        // from glBufferData). What was written reaches GL when a draw reads it (SendPending).
+        m_cache.OrphanBuffer(GL_COPY_WRITE_BUFFER, buffer.GetLength());
         buffer.MarkPending(0, buffer.GetLength());
         return;
     }
@@ -339,25 +346,34 @@ void CPGLDevice::FreeBackendTexture(CPTexture9& texture)
 HRESULT CPGLDevice::BackendCompileShader(CPPixelShader9& shader, std::string* errors)
 {
     MakeCurrent();
+    // The lit variant proves the source; the others are made when a draw needs them.
+    const uint32_t vertexVariant = CPGLProgram::GetVertexVariant(SPDeviceState::Defaults(), SPFvfLayout());
     std::string log;
-    std::unique_ptr<CPGLProgram> program = CPGLProgram::Create(shader.GetSource().c_str(), log);
+    std::unique_ptr<CPGLProgram> program = CPGLProgram::CreateCustom(vertexVariant, shader.GetSource(), log);
     if (!program) {
         if (errors)
             *errors = log;
         return D3DERR_INVALIDCALL;
     }
-    m_customPrograms[&shader] = std::move(program);
+    m_customPrograms[&shader][vertexVariant] = std::move(program);
     return D3D_OK;
+}
+
+void CPGLDevice::ForgetPrograms(Programs& programs)
+{
+    for (auto& entry : programs)
+        m_cache.ForgetProgram(entry.second->GetName());
+    programs.clear();
 }
 
 void CPGLDevice::FreeBackendShader(CPPixelShader9& shader)
 {
     MakeCurrent();
-    auto program = m_customPrograms.find(&shader);
-    if (program == m_customPrograms.end())
+    auto programs = m_customPrograms.find(&shader);
+    if (programs == m_customPrograms.end())
         return;
-    m_cache.ForgetProgram(program->second->GetName());
-    m_customPrograms.erase(program);
+    ForgetPrograms(programs->second);
+    m_customPrograms.erase(programs);
 }
 
 // ---- targets --------------------------------------------------------------------------------
@@ -547,6 +563,40 @@ void CPGLDevice::SendPending(const SPDrawCall& draw)
     }
 }
 
+CPGLProgram* CPGLDevice::FixedProgram(uint32_t vertexVariant, uint32_t fixedVariant)
+{
+    const uint32_t key = vertexVariant << 16 | fixedVariant;
+    auto found = m_fixedPrograms.find(key);
+    if (found != m_fixedPrograms.end())
+        return found->second.get();
+    std::string errors;
+    std::unique_ptr<CPGLProgram> program = CPGLProgram::CreateFixed(vertexVariant, fixedVariant, errors);
+    if (!program) {
+        GetLog().Printf(0, "D3D: the fixed-function program (variant %x) does not build:\n%s", unsigned(key),
+                        errors.c_str());
+        return nullptr;
+    }
+    return (m_fixedPrograms[key] = std::move(program)).get();
+}
+
+CPGLProgram* CPGLDevice::CustomProgram(CPPixelShader9& shader, uint32_t vertexVariant)
+{
+    auto programs = m_customPrograms.find(&shader);
+    if (programs == m_customPrograms.end())
+        return nullptr;                          // not compiled here
+    auto found = programs->second.find(vertexVariant);
+    if (found != programs->second.end())
+        return found->second.get();
+    std::string errors;
+    std::unique_ptr<CPGLProgram> program = CPGLProgram::CreateCustom(vertexVariant, shader.GetSource(), errors);
+    if (!program) {
+        GetLog().Printf(0, "D3D: a shader does not build for vertex variant %u:\n%s", unsigned(vertexVariant),
+                        errors.c_str());
+        return nullptr;
+    }
+    return (programs->second[vertexVariant] = std::move(program)).get();
+}
+
 const SPGLLights& CPGLDevice::CurrentLights()
 {
     if (!IsCaching() || m_lights.serial != GetLightingSerial())
@@ -562,9 +612,12 @@ void CPGLDevice::BackendDraw(const SPDrawCall& draw)
     SPGLDrawInputs inputs = {&GetState(), &draw.layout, &CurrentLights(), float(width), float(height), {}};
     BindTextures(inputs.hasTexture);
     CPPixelShader9* shader = GetBoundPixelShader();
-    auto custom = shader ? m_customPrograms.find(shader) : m_customPrograms.end();
-    CPGLProgram& program = custom != m_customPrograms.end() ? *custom->second : *m_fixedProgram;
-    program.Use(inputs, m_cache);
+    const uint32_t vertexVariant = CPGLProgram::GetVertexVariant(GetState(), draw.layout);
+    CPGLProgram* program = shader ? CustomProgram(*shader, vertexVariant)
+                                  : FixedProgram(vertexVariant, CPGLProgram::GetFixedVariant(GetState(), inputs.hasTexture));
+    if (!program)
+        return;
+    program->Use(inputs, m_cache);
     ApplyRenderStates();
     if (draw.indexBuffer)
         SendPending(draw);

@@ -49,6 +49,8 @@ public:
     void ResetStats() { m_cache.ResetStats(); }
     // Every GL call sent from now on is appended to log (null: none).
     void SetGLCallLog(std::vector<std::string>* log) { m_cache.SetCallLog(log); }
+    // Waits until GL has carried out everything sent (benchmarks time whole frames).
+    void Finish() const;
 
     void UploadBuffer(CPBufferStorage& buffer, UINT offset, UINT size, DWORD lockFlags) override;
     void UploadTexture(CPTexture9& texture, UINT level, const RECT& rect) override;
@@ -70,6 +72,8 @@ protected:
     bool    BackendReset(const D3DPRESENT_PARAMETERS& pp) override;
 
 private:
+    using Programs = std::unordered_map<uint32_t, std::unique_ptr<CPGLProgram>>; // by variant
+
     CPGLDevice(const D3DPRESENT_PARAMETERS& pp, SDL_Window* window, bool ownWindow, void* context);
     bool Init();
     void MakeCurrent() const;
@@ -82,6 +86,10 @@ private:
     void SendPending(const SPDrawCall& draw);    // what the draw reads that GL lacks
     void SendLevel(CPTexture9& texture, UINT level, const RECT& rect);
     const SPGLLights& CurrentLights();
+    // The program of the variant, made on first use; null (logged) when it does not build.
+    CPGLProgram* FixedProgram(uint32_t vertexVariant, uint32_t fixedVariant);
+    CPGLProgram* CustomProgram(CPPixelShader9& shader, uint32_t vertexVariant);
+    void ForgetPrograms(Programs& programs);
 
     SDL_Window* m_window;
     bool        m_ownWindow;
@@ -92,8 +100,8 @@ private:
     GLuint      m_backFramebuffer = 0;
     GLuint      m_backColour = 0;                // renderbuffers of the back buffer
     GLuint      m_backDepth = 0;
-    std::unique_ptr<CPGLProgram> m_fixedProgram;
-    std::unordered_map<const CPPixelShader9*, std::unique_ptr<CPGLProgram>> m_customPrograms;
+    Programs m_fixedPrograms;                    // vertex variant << 16 | fixed-stage variant
+    std::unordered_map<const CPPixelShader9*, Programs> m_customPrograms; // by vertex variant
     std::unordered_map<const CPTexture9*, GLuint> m_targetFramebuffers;
     std::unordered_map<GLuint, GLuint> m_attachedDepth; // framebuffer -> depth renderbuffer
     CPGLStateCache m_cache;

@@ -6,7 +6,12 @@
 
 namespace {
 
-const char* const kVertexShader = R"(#version 330 core
+constexpr uint32_t kVertexRhw = 1, kVertexLit = 2, kVertexSpecular = 4;
+
+// The vertex stage. Its variant (CPGLProgram::GetVertexVariant) defines VERTEX_RHW for
+// pre-transformed vertices, VERTEX_LIT for lighting and VERTEX_SPECULAR for specular lighting,
+// so a vertex runs only what it needs; what else varies is a uniform.
+const char* const kVertexShader = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
@@ -14,8 +19,8 @@ layout(location = 3) in vec4 aSpecular;
 layout(location = 4) in vec2 aTex0;
 layout(location = 5) in vec2 aTex1;
 
-const int kRhw = 1, kHasDiffuse = 2, kHasSpecular = 4, kHasNormal = 8, kLighting = 16, kColorVertex = 32,
-          kSpecularEnable = 64, kNormalize = 128, kLocalViewer = 256;
+const int kHasDiffuse = 2, kHasSpecular = 4, kHasNormal = 8, kColorVertex = 32, kNormalize = 128,
+          kLocalViewer = 256;
 
 uniform mat4 uWorldView;
 uniform mat4 uProjection;
@@ -24,23 +29,17 @@ uniform int uFlags;
 uniform vec2 uTargetSize;
 uniform ivec4 uMaterialSource;
 uniform vec4 uMaterial[6];       // diffuse, ambient, specular, emissive, global ambient, (power)
-uniform int uLightCount;
+uniform ivec4 uLightEnds;        // where the directional, point and spot lights end in uLights
 uniform vec4 uLights[180];       // six rows a light, see SPGLLights
 uniform int uTexCoordIndex[8];
 
 out vec4 vDiffuse;
 out vec4 vSpecular;
-out vec2 vTex0;
-out vec2 vTex1;
-out vec2 vTex2;
-out vec2 vTex3;
-out vec2 vTex4;
-out vec2 vTex5;
-out vec2 vTex6;
-out vec2 vTex7;
+@OUTS@
 
 bool Flag(int flag) { return (uFlags & flag) != 0; }
 
+#ifdef VERTEX_LIT
 vec4 MaterialColour(int source, vec4 material)
 {
     if (!Flag(kColorVertex)) return material;
@@ -49,57 +48,65 @@ vec4 MaterialColour(int source, vec4 material)
     return material;
 }
 
-float Attenuation(int i, vec3 P, out vec3 L)
+vec3 gAmbient, gLit, gShine;
+
+// One light of attenuation atten from direction L (towards the light).
+void AddLight(int i, vec3 L, float atten, vec3 N, vec3 V)
 {
-    vec4 position = uLights[i * 6];
-    vec4 direction = uLights[i * 6 + 1];
-    if (int(position.w) == 3) {
-        L = -normalize(direction.xyz);
-        return 1.0;
-    }
-    vec3 toLight = position.xyz - P;
+    gAmbient += uLights[i * 6 + 4].rgb * atten;
+    float nl = dot(N, L);
+    if (nl <= 0.0) return;
+    gLit += uLights[i * 6 + 2].rgb * nl * atten;
+#ifdef VERTEX_SPECULAR
+    float nh = max(dot(N, normalize(V + L)), 0.0);
+    if (nh > 0.0) gShine += uLights[i * 6 + 3].rgb * pow(nh, uMaterial[5].x) * atten;
+#endif
+}
+
+// A point or spot light: false when the vertex lies beyond its range.
+bool Reach(int i, vec3 P, out vec3 L, out float atten)
+{
+    vec3 toLight = uLights[i * 6].xyz - P;
     float d = length(toLight);
-    if (d > direction.w) return 0.0;
     L = d > 0.0 ? toLight / d : vec3(0.0, 0.0, -1.0);
     vec4 a = uLights[i * 6 + 5];
     float denom = a.x + a.y * d + a.z * d * d;
-    float atten = denom > 0.0 ? 1.0 / denom : 1.0;
-    if (int(position.w) == 2) {
-        float rho = dot(-L, normalize(direction.xyz));
-        float cosTheta = uLights[i * 6 + 2].w;
-        float cosPhi = uLights[i * 6 + 3].w;
-        float falloff = a.w;
-        if (rho <= cosPhi) atten = 0.0;
-        else if (rho < cosTheta && falloff > 0.0) atten *= pow((rho - cosPhi) / (cosTheta - cosPhi), falloff);
-    }
-    return atten;
+    atten = denom > 0.0 ? 1.0 / denom : 1.0;
+    return d <= uLights[i * 6 + 1].w;
 }
 
 void Light(vec3 P, vec3 N)
 {
-    vec3 ambient = vec3(0.0);
-    vec3 lit = vec3(0.0);
-    vec3 shine = vec3(0.0);
+    gAmbient = gLit = gShine = vec3(0.0);
     vec3 V = Flag(kLocalViewer) ? normalize(-P) : vec3(0.0, 0.0, -1.0);
-    float power = uMaterial[5].x;
-    for (int i = 0; i < uLightCount; ++i) {
-        vec3 L = vec3(0.0);
-        float atten = Attenuation(i, P, L);
-        if (atten <= 0.0) continue;
-        ambient += uLights[i * 6 + 4].rgb * atten;
-        float nl = dot(N, L);
-        if (nl <= 0.0) continue;
-        lit += uLights[i * 6 + 2].rgb * nl * atten;
-        float nh = max(dot(N, normalize(V + L)), 0.0);
-        if (Flag(kSpecularEnable) && nh > 0.0) shine += uLights[i * 6 + 3].rgb * pow(nh, power) * atten;
+    int i = 0;
+    for (; i < uLightEnds.x; ++i)                // directional: the row holds the way to the light
+        AddLight(i, uLights[i * 6 + 1].xyz, 1.0, N, V);
+    for (; i < uLightEnds.y; ++i) {
+        vec3 L;
+        float atten;
+        if (Reach(i, P, L, atten)) AddLight(i, L, atten, N, V);
+    }
+    for (; i < uLightEnds.z; ++i) {
+        vec3 L;
+        float atten;
+        if (!Reach(i, P, L, atten)) continue;
+        float rho = dot(-L, uLights[i * 6 + 1].xyz);
+        float cosTheta = uLights[i * 6 + 2].w;
+        float cosPhi = uLights[i * 6 + 3].w;
+        float falloff = uLights[i * 6 + 5].w;
+        if (rho <= cosPhi) continue;
+        if (rho < cosTheta && falloff > 0.0) atten *= pow((rho - cosPhi) / (cosTheta - cosPhi), falloff);
+        AddLight(i, L, atten, N, V);
     }
     vec4 cd = MaterialColour(uMaterialSource.x, uMaterial[0]);
     vec4 cs = MaterialColour(uMaterialSource.y, uMaterial[2]);
     vec4 ca = MaterialColour(uMaterialSource.z, uMaterial[1]);
     vec4 ce = MaterialColour(uMaterialSource.w, uMaterial[3]);
-    vDiffuse = vec4(clamp(ca.rgb * (uMaterial[4].rgb + ambient) + cd.rgb * lit + ce.rgb, 0.0, 1.0), cd.a);
-    vSpecular = vec4(clamp(cs.rgb * shine, 0.0, 1.0), cs.a);
+    vDiffuse = vec4(clamp(ca.rgb * (uMaterial[4].rgb + gAmbient) + cd.rgb * gLit + ce.rgb, 0.0, 1.0), cd.a);
+    vSpecular = vec4(clamp(cs.rgb * gShine, 0.0, 1.0), cs.a);
 }
+#endif
 
 // The coordinate pair a stage reads: 0 or 1; the vertex has no others.
 vec2 StageCoordinates(int stage)
@@ -113,65 +120,45 @@ void main()
     vec4 position;
     vDiffuse = Flag(kHasDiffuse) ? aDiffuse : vec4(1.0);
     vSpecular = Flag(kHasSpecular) ? aSpecular : vec4(0.0);
-    if (Flag(kRhw)) {
-        float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;
-        position = vec4((aPosition.x / uTargetSize.x * 2.0 - 1.0) * w,
-                        (1.0 - aPosition.y / uTargetSize.y * 2.0) * w, aPosition.z * w, w);
-    } else {
-        vec4 viewPosition = uWorldView * vec4(aPosition.xyz, 1.0);
-        position = uProjection * viewPosition;
-        if (Flag(kLighting)) {
-            vec3 N = vec3(0.0);
-            if (Flag(kHasNormal)) {
-                N = uNormalMatrix * aNormal;
-                if (Flag(kNormalize) && dot(N, N) > 0.0) N = normalize(N);
-            }
-            Light(viewPosition.xyz, N);
-        }
+#ifdef VERTEX_RHW
+    float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;
+    position = vec4((aPosition.x / uTargetSize.x * 2.0 - 1.0) * w,
+                    (1.0 - aPosition.y / uTargetSize.y * 2.0) * w, aPosition.z * w, w);
+#else
+    vec4 viewPosition = uWorldView * vec4(aPosition.xyz, 1.0);
+    position = uProjection * viewPosition;
+#ifdef VERTEX_LIT
+    vec3 N = vec3(0.0);
+    if (Flag(kHasNormal)) {
+        N = uNormalMatrix * aNormal;
+        if (Flag(kNormalize) && dot(N, N) > 0.0) N = normalize(N);
     }
+    Light(viewPosition.xyz, N);
+#endif
+#endif
     // Direct3D samples pixels at integer coordinates, GL at their centres: move half a pixel.
     position.x += position.w / uTargetSize.x;
     position.y -= position.w / uTargetSize.y;
     position.z = position.z * 2.0 - position.w;      // depth range [0, w] to GL's [-w, w]
     position.y = -position.y;                        // targets are stored top row first
     gl_Position = position;
-    vTex0 = StageCoordinates(0);
-    vTex1 = StageCoordinates(1);
-    vTex2 = StageCoordinates(2);
-    vTex3 = StageCoordinates(3);
-    vTex4 = StageCoordinates(4);
-    vTex5 = StageCoordinates(5);
-    vTex6 = StageCoordinates(6);
-    vTex7 = StageCoordinates(7);
+@ASSIGNS@
 }
 )";
 
 const char* const kCustomPrelude = R"(#version 330 core
 in vec4 vDiffuse;
 in vec4 vSpecular;
-in vec2 vTex0;
-in vec2 vTex1;
-in vec2 vTex2;
-in vec2 vTex3;
-in vec2 vTex4;
-in vec2 vTex5;
-in vec2 vTex6;
-in vec2 vTex7;
-uniform sampler2D tex0;
-uniform sampler2D tex1;
-uniform sampler2D tex2;
-uniform sampler2D tex3;
-uniform sampler2D tex4;
-uniform sampler2D tex5;
-uniform sampler2D tex6;
-uniform sampler2D tex7;
+@INS@
+@SAMPLERS@
 uniform vec4 kc[32];
 out vec4 fragColor;
 )";
 
 const char* const kFixedFragment = R"(
+// STAGE_COUNT and STAGE_TEXEL_0 .. 7 come from the variant (CPGLProgram::GetFixedVariant).
 uniform ivec4 uStages[16];       // stage s: [2s] colour op, arg1, arg2, has texture; [2s + 1] alpha op, arg1, arg2
-uniform ivec4 uPixel;            // stages before the first disabled one, specular add, alpha function, reference
+uniform ivec4 uPixel;            // (unused), specular add, alpha function, reference
 uniform vec4 uTextureFactor;
 
 vec4 Argument(int arg, vec4 texel, vec4 current)
@@ -234,15 +221,7 @@ bool PassesAlphaTest(float alpha)
 void main()
 {
     vec4 current = vDiffuse;
-    int n = uPixel.x;
-    if (n > 0) current = Stage(0, uStages[0].w != 0 ? texture(tex0, vTex0) : vec4(1.0), current);
-    if (n > 1) current = Stage(1, uStages[2].w != 0 ? texture(tex1, vTex1) : vec4(1.0), current);
-    if (n > 2) current = Stage(2, uStages[4].w != 0 ? texture(tex2, vTex2) : vec4(1.0), current);
-    if (n > 3) current = Stage(3, uStages[6].w != 0 ? texture(tex3, vTex3) : vec4(1.0), current);
-    if (n > 4) current = Stage(4, uStages[8].w != 0 ? texture(tex4, vTex4) : vec4(1.0), current);
-    if (n > 5) current = Stage(5, uStages[10].w != 0 ? texture(tex5, vTex5) : vec4(1.0), current);
-    if (n > 6) current = Stage(6, uStages[12].w != 0 ? texture(tex6, vTex6) : vec4(1.0), current);
-    if (n > 7) current = Stage(7, uStages[14].w != 0 ? texture(tex7, vTex7) : vec4(1.0), current);
+@STAGES@
     if (uPixel.y != 0)
         current.rgb = clamp(current.rgb + vSpecular.rgb, 0.0, 1.0);
     if (!PassesAlphaTest(current.a))
@@ -250,6 +229,30 @@ void main()
     fragColor = current;
 }
 )";
+
+// The shader text with each per-stage marker replaced by its line written for stages 0 to 7
+// ('$' standing for the stage).
+std::string Expand(std::string text)
+{
+    static const char* const kLines[][2] = {
+        {"@OUTS@", "out vec2 vTex$;\n"},
+        {"@ASSIGNS@", "    vTex$ = StageCoordinates($);\n"},
+        {"@INS@", "in vec2 vTex$;\n"},
+        {"@SAMPLERS@", "uniform sampler2D tex$;\n"},
+        {"@STAGES@", "#if STAGE_COUNT > $\n    current = Stage($, STAGE_TEXEL_$, current);\n#endif\n"},
+    };
+    for (const auto& marker : kLines) {
+        const size_t at = text.find(marker[0]);
+        if (at == std::string::npos)
+            continue;
+        std::string lines;
+        for (DWORD stage = 0; stage < kD3DTextureStages; ++stage)
+            for (const char* c = marker[1]; *c; ++c)
+                lines += *c == '$' ? std::to_string(stage) : std::string(1, *c);
+        text.replace(at, std::string(marker[0]).size(), lines);
+    }
+    return text;
+}
 
 GLuint CompileShader(GLenum type, const std::string& source, std::string& errors)
 {
@@ -323,31 +326,89 @@ void SPGLLights::Build(const SPDeviceState& s, uint64_t lightingSerial)
 {
     serial = lightingSerial;
     count = 0;
-    for (DWORD i = 0; i < kD3DMaxLights; ++i) {
-        if (!s.lightEnabled[i])
-            continue;
-        const D3DLIGHT9& l = s.lights[i];
-        const D3DVECTOR p = TransformRow(s.view, l.Position, 1.0f);
-        const D3DVECTOR d = TransformRow(s.view, l.Direction, 0.0f);
-        const float light[kRows][4] = {{p.x, p.y, p.z, float(l.Type)},
-                                       {d.x, d.y, d.z, l.Range},
-                                       {l.Diffuse.r, l.Diffuse.g, l.Diffuse.b, std::cos(l.Theta * 0.5f)},
-                                       {l.Specular.r, l.Specular.g, l.Specular.b, std::cos(l.Phi * 0.5f)},
-                                       {l.Ambient.r, l.Ambient.g, l.Ambient.b, l.Ambient.a},
-                                       {l.Attenuation0, l.Attenuation1, l.Attenuation2, l.Falloff}};
-        std::memcpy(rows[count * kRows], light, sizeof(light));
-        ++count;
+    // Directional lights first, then point lights, then spots: the shader runs one loop each.
+    const D3DLIGHTTYPE order[3] = {D3DLIGHT_DIRECTIONAL, D3DLIGHT_POINT, D3DLIGHT_SPOT};
+    for (int kind = 0; kind < 3; ++kind) {
+        for (DWORD i = 0; i < kD3DMaxLights; ++i) {
+            const D3DLIGHT9& l = s.lights[i];
+            if (!s.lightEnabled[i] || l.Type != order[kind])
+                continue;
+            const D3DVECTOR p = TransformRow(s.view, l.Position, 1.0f);
+            D3DVECTOR d = TransformRow(s.view, l.Direction, 0.0f);
+            const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            const float scale = length > 0.0f ? (l.Type == D3DLIGHT_DIRECTIONAL ? -1.0f : 1.0f) / length : 0.0f;
+            d = {d.x * scale, d.y * scale, d.z * scale}; // directional: towards the light
+            const float light[kRows][4] = {{p.x, p.y, p.z, float(l.Type)},
+                                           {d.x, d.y, d.z, l.Range},
+                                           {l.Diffuse.r, l.Diffuse.g, l.Diffuse.b, std::cos(l.Theta * 0.5f)},
+                                           {l.Specular.r, l.Specular.g, l.Specular.b, std::cos(l.Phi * 0.5f)},
+                                           {l.Ambient.r, l.Ambient.g, l.Ambient.b, l.Ambient.a},
+                                           {l.Attenuation0, l.Attenuation1, l.Attenuation2, l.Falloff}};
+            std::memcpy(rows[count * kRows], light, sizeof(light));
+            ++count;
+        }
+        ends[kind] = count;
     }
 }
 
-const char* CPGLProgram::GetCustomPrelude() { return kCustomPrelude; }
+std::string CPGLProgram::GetCustomPrelude() { return Expand(kCustomPrelude); }
 
-std::unique_ptr<CPGLProgram> CPGLProgram::Create(const char* customSource, std::string& errors)
+uint32_t CPGLProgram::GetVertexVariant(const SPDeviceState& state, const SPFvfLayout& layout)
 {
-    GLuint vertex = CompileShader(GL_VERTEX_SHADER, kVertexShader, errors);
+    if (layout.rhw)
+        return kVertexRhw;
+    if (!state.renderStates[D3DRS_LIGHTING])
+        return 0;
+    return kVertexLit | (state.renderStates[D3DRS_SPECULARENABLE] ? kVertexSpecular : 0);
+}
+
+uint32_t CPGLProgram::GetFixedVariant(const SPDeviceState& state, const bool hasTexture[kD3DTextureStages])
+{
+    uint32_t count = 0, textures = 0;
+    while (count < kD3DTextureStages && state.stageStates[count][D3DTSS_COLOROP] != D3DTOP_DISABLE) {
+        textures |= hasTexture[count] ? 1u << count : 0u;
+        ++count;
+    }
+    return count | textures << 4;
+}
+
+std::string CPGLProgram::FixedSource(uint32_t variant)
+{
+    std::string defines = "#define STAGE_COUNT " + std::to_string(variant & 15) + "\n";
+    for (int stage = 0; stage < int(kD3DTextureStages); ++stage) {
+        const std::string s = std::to_string(stage);
+        const bool textured = (variant >> (4 + stage)) & 1;
+        defines += "#define STAGE_TEXEL_" + s + (textured ? " texture(tex" + s + ", vTex" + s + ")\n" : " vec4(1.0)\n");
+    }
+    return defines + kFixedFragment;
+}
+
+std::unique_ptr<CPGLProgram> CPGLProgram::CreateFixed(uint32_t vertexVariant, uint32_t fixedVariant,
+                                                      std::string& errors)
+{
+    return Create(vertexVariant, FixedSource(fixedVariant), errors);
+}
+
+std::unique_ptr<CPGLProgram> CPGLProgram::CreateCustom(uint32_t vertexVariant, const std::string& source,
+                                                       std::string& errors)
+{
+    return Create(vertexVariant, source, errors);
+}
+
+std::unique_ptr<CPGLProgram> CPGLProgram::Create(uint32_t vertexVariant, const std::string& fragmentBody,
+                                                 std::string& errors)
+{
+    std::string vertexSource = "#version 330 core\n";
+    if (vertexVariant & kVertexRhw)
+        vertexSource += "#define VERTEX_RHW\n";
+    if (vertexVariant & kVertexLit)
+        vertexSource += "#define VERTEX_LIT\n";
+    if (vertexVariant & kVertexSpecular)
+        vertexSource += "#define VERTEX_SPECULAR\n";
+    GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexSource + Expand(kVertexShader), errors);
     if (!vertex)
         return nullptr;
-    const std::string fragmentSource = std::string(kCustomPrelude) + (customSource ? customSource : kFixedFragment);
+    const std::string fragmentSource = Expand(std::string(kCustomPrelude) + fragmentBody);
     GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, errors);
     if (!fragment) {
         glDeleteShader(vertex);
@@ -375,7 +436,7 @@ CPGLProgram::CPGLProgram(GLuint program) : m_program(program)
 {
     static const char* const kNames[kUniformCount] = {
         "uWorldView", "uProjection", "uNormalMatrix", "uFlags", "uTargetSize", "uMaterialSource", "uMaterial",
-        "uLightCount", "uLights", "uTexCoordIndex", "uStages", "uPixel", "uTextureFactor", "kc"};
+        "uLightEnds", "uLights", "uTexCoordIndex", "uStages", "uPixel", "uTextureFactor", "kc"};
     for (int i = 0; i < kUniformCount; ++i)
         m_at[i] = glGetUniformLocation(m_program, kNames[i]);
     // The samplers read units 0 to 7 for good; the program is made current again by its first
@@ -411,10 +472,9 @@ void CPGLProgram::UploadTransforms(const SPGLDrawInputs& inputs, CPGLStateCache&
     const SPDeviceState& s = *inputs.state;
     const DWORD* rs = s.renderStates;
     const SPFvfLayout& layout = *inputs.layout;
-    const GLint flags = (layout.rhw ? 1 : 0) | (layout.diffuse != SPFvfLayout::kAbsent ? 2 : 0) |
+    const GLint flags = (layout.diffuse != SPFvfLayout::kAbsent ? 2 : 0) |
                         (layout.specular != SPFvfLayout::kAbsent ? 4 : 0) |
-                        (layout.normal != SPFvfLayout::kAbsent ? 8 : 0) | (rs[D3DRS_LIGHTING] ? 16 : 0) |
-                        (rs[D3DRS_COLORVERTEX] ? 32 : 0) | (rs[D3DRS_SPECULARENABLE] ? 64 : 0) |
+                        (layout.normal != SPFvfLayout::kAbsent ? 8 : 0) | (rs[D3DRS_COLORVERTEX] ? 32 : 0) |
                         (rs[D3DRS_NORMALIZENORMALS] ? 128 : 0) | (rs[D3DRS_LOCALVIEWER] ? 256 : 0);
     if (Send(cache, kFlags, &flags, sizeof(flags)))
         glUniform1i(m_at[kFlags], flags);
@@ -462,8 +522,8 @@ void CPGLProgram::UploadLighting(const SPGLDrawInputs& inputs, CPGLStateCache& c
     if (Send(cache, kMaterial, material, sizeof(material)))
         glUniform4fv(m_at[kMaterial], 6, &material[0][0]);
     const SPGLLights& lights = *inputs.lights;
-    if (Send(cache, kLightCount, &lights.count, sizeof(lights.count)))
-        glUniform1i(m_at[kLightCount], lights.count);
+    if (Send(cache, kLightEnds, lights.ends, sizeof(lights.ends)))
+        glUniform4iv(m_at[kLightEnds], 1, lights.ends);
     // The rows change only with the serial: comparing it stands for comparing them.
     if (lights.count > 0 && Send(cache, kLights, &lights.serial, sizeof(lights.serial)))
         glUniform4fv(m_at[kLights], lights.count * SPGLLights::kRows, &lights.rows[0][0]);

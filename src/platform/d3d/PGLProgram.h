@@ -21,6 +21,7 @@
 
 #include <SDL_opengl.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,7 @@ struct SPGLLights {
     static constexpr int kRows = 6;
     uint64_t serial = 0;                         // the device's lighting serial they show
     int      count = 0;
+    GLint    ends[4] = {};                       // directional, point, spot lights end there (sorted)
     float    rows[kD3DMaxLights * kRows][4];
 
     void Build(const SPDeviceState& state, uint64_t lightingSerial);
@@ -47,9 +49,18 @@ struct SPGLDrawInputs {
 
 class CPGLProgram {
 public:
-    // Null (errors filled in) when the fragment source does not compile or the program does
-    // not link. A null customSource builds the fixed-function program.
-    static std::unique_ptr<CPGLProgram> Create(const char* customSource, std::string& errors);
+    // A program is built per variant of its vertex stage (GetVertexVariant: pre-transformed,
+    // lit, lit with specular) and, for the fixed-function stages, of its fragment stage
+    // (GetFixedVariant: how many stages blend, those before the first disabled one, and which
+    // of them have a texture), so that a vertex or pixel runs only what is in use and samples
+    // only bound textures (Mesa's software rasteriser runs every branch of a shader, taken or
+    // not). Null (errors filled in) when a shader does not compile or the program does not link.
+    static uint32_t GetVertexVariant(const SPDeviceState& state, const SPFvfLayout& layout);
+    static uint32_t GetFixedVariant(const SPDeviceState& state, const bool hasTexture[kD3DTextureStages]);
+    static std::unique_ptr<CPGLProgram> CreateFixed(uint32_t vertexVariant, uint32_t fixedVariant,
+                                                    std::string& errors);
+    static std::unique_ptr<CPGLProgram> CreateCustom(uint32_t vertexVariant, const std::string& source,
+                                                     std::string& errors);
     ~CPGLProgram();
 
     CPGLProgram(const CPGLProgram&) = delete;
@@ -62,15 +73,18 @@ public:
     GLuint GetName() const { return m_program; }
 
     // The text put before a custom fragment shader's source.
-    static const char* GetCustomPrelude();
+    static std::string GetCustomPrelude();
 
 private:
     enum EPUniform {
         kWorldView, kProjection, kNormalMatrix, kFlags, kTargetSize, kMaterialSource, kMaterial,
-        kLightCount, kLights, kTexCoordIndex, kStages, kPixel, kTextureFactor, kConstants, kUniformCount
+        kLightEnds, kLights, kTexCoordIndex, kStages, kPixel, kTextureFactor, kConstants, kUniformCount
     };
 
     explicit CPGLProgram(GLuint program);
+    static std::unique_ptr<CPGLProgram> Create(uint32_t vertexVariant, const std::string& fragmentBody,
+                                               std::string& errors);
+    static std::string FixedSource(uint32_t variant);
     void UploadTransforms(const SPGLDrawInputs& inputs, CPGLStateCache& cache);
     void UploadLighting(const SPGLDrawInputs& inputs, CPGLStateCache& cache);
     void UploadStages(const SPGLDrawInputs& inputs, CPGLStateCache& cache);

@@ -320,6 +320,13 @@ void CPGLStateCache::BufferSubData(GLenum target, GLintptr offset, GLsizeiptr si
     Note("glBufferSubData", {double(target), double(offset), double(size)});
 }
 
+void CPGLStateCache::OrphanBuffer(GLenum target, GLsizeiptr size)
+{
+    if (glMapBufferRange(target, 0, size, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT))
+        glUnmapBuffer(target);
+    Note("glMapBufferRange+glUnmapBuffer", {double(target), double(size)});
+}
+
 void CPGLStateCache::TexSubImage2D(GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum layout,
                                    GLenum type, const void* data, size_t bytes)
 {
