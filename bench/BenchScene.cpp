@@ -11,6 +11,7 @@
 #include "platform/d3d/PRecordingDevice.h"
 #include "support/TempDir.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -99,4 +100,23 @@ CPPtr<CPGameObject> CPBenchScene::MakeQuadNode(float x, float y, float size, con
     node->SetPosition(Vec3(x, y, 0));
     node->UpdateMatrices();
     return node;
+}
+
+void CPBenchScene::SaveFrame(const std::string& name) const
+{
+    const char* folder = std::getenv("KORSAVIA_BENCH_FRAMES");
+    CPGLDevice* gl = GL();
+    std::vector<DWORD> pixels;
+    UINT width = 0, height = 0;
+    if (!folder || !gl || !gl->ReadPixels(nullptr, pixels, width, height))
+        return;
+    std::FILE* file = std::fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb");
+    if (!file)
+        return;
+    std::fprintf(file, "P6\n%u %u\n255\n", width, height);
+    for (DWORD p : pixels) {
+        const unsigned char rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+        std::fwrite(rgb, 1, 3, file);
+    }
+    std::fclose(file);
 }

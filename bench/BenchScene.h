@@ -36,6 +36,9 @@ public:
     void AddLight(const D3DLIGHT9& light) { m_lights.push_back(light); }
     // One pass: the lights and nodes handed over, then the renderer's step.
     void Frame();
+    // On OpenGL, when KORSAVIA_BENCH_FRAMES names a folder: the back buffer written there as
+    // <name>.ppm (binary PPM), to look at what a benchmark drew.
+    void SaveFrame(const std::string& name) const;
 
     // A node showing a quad of 4 vertices and 6 indices in that material at (x, y, 0).
     static CPPtr<CPGameObject> MakeQuadNode(float x, float y, float size, const CPPtr<CPMaterial>& material);

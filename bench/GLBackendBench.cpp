@@ -50,7 +50,7 @@ void Cube(float size, std::vector<SPVertex>& vertices, std::vector<uint16_t>& in
 }
 
 // Times frames; fills the counters from the GL statistics of those frames.
-void RunFrames(benchmark::State& state, CPBenchScene& scene, int64_t writtenBytesPerFrame)
+void RunFrames(benchmark::State& state, CPBenchScene& scene, int64_t writtenBytesPerFrame, const char* name)
 {
     CPGLDevice& gl = *scene.GL();
     scene.Frame();                               // the first frame only collects
@@ -74,6 +74,7 @@ void RunFrames(benchmark::State& state, CPBenchScene& scene, int64_t writtenByte
     gl.SetGLCallLog(&calls);
     scene.Frame();
     gl.SetGLCallLog(nullptr);
+    scene.SaveFrame(std::string(name) + (state.range(0) ? "_cache" : "_nocache"));
     std::vector<size_t> gaps;
     size_t last = 0;
     bool seen = false;
@@ -136,7 +137,7 @@ void BM_GLLitInstances(benchmark::State& state)
         light.Attenuation1 = 0.1f;
         scene.AddLight(light);
     }
-    RunFrames(state, scene, 0);
+    RunFrames(state, scene, 0, "lit_instances");
 }
 BENCHMARK(BM_GLLitInstances)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -152,7 +153,7 @@ void BM_GLBatchedQuads(benchmark::State& state)
     for (int i = 0; i < 2000; ++i)
         scene.AddNode(CPBenchScene::MakeQuadNode(float(i % 50) * 0.3f - 7.5f, float(i / 50) * 0.3f - 6.0f, 0.25f,
                                                  materials[size_t(i % 20)]));
-    RunFrames(state, scene, 2000 * kQuadBytes);
+    RunFrames(state, scene, 2000 * kQuadBytes, "batched_quads");
 }
 BENCHMARK(BM_GLBatchedQuads)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -162,7 +163,7 @@ void BM_GLEmptyScene(benchmark::State& state)
     CPBenchScene scene(EPD3DBackend::OpenGL, {});
     if (!Prepare(state, scene))
         return;
-    RunFrames(state, scene, 0);
+    RunFrames(state, scene, 0, "empty");
 }
 BENCHMARK(BM_GLEmptyScene)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -177,7 +178,7 @@ void BM_GLFullBatchingBuffer(benchmark::State& state)
     for (int i = 0; i < kQuads; ++i)
         scene.AddNode(CPBenchScene::MakeQuadNode(float(i % 128) * 0.1f - 6.4f, float(i / 128) * 0.07f - 4.5f, 0.05f,
                                                  material));
-    RunFrames(state, scene, int64_t(kQuads) * kQuadBytes);
+    RunFrames(state, scene, int64_t(kQuads) * kQuadBytes, "full_batch");
 }
 BENCHMARK(BM_GLFullBatchingBuffer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -285,6 +287,60 @@ TEST_F(FxGlslTest, ShaderPassSamplesEightStages)
         effect->SetFloat("pick", float(pick));
         EXPECT_NEAR(double((DrawAndRead(effect) >> 8) & 0xFF), 32.0 * pick + 16, 1.0) << "stage " << pick;
     }
+    for (IDirect3DTexture9* texture : textures)
+        texture->Release();
+    effect->Release();
+}
+
+// The game's land effect blends three textures on one pass: the colour map on the first
+// coordinate pair, two detail textures on the second, lit by the vertex colour.
+TEST_F(FxGlslTest, LandEffectBlendsThreeTextures)
+{
+    std::ifstream file(std::string(KORSAVIA_SOURCE_DIR) + "/game/Data/Effects/land.fx");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string errors;
+    ID3DXEffect* effect = Compile(device, text, errors);
+    ASSERT_NE(effect, nullptr) << errors;
+    const DWORD texels[3] = {0xFFC86432, 0xFF808080, 0xFFA0A0A0}; // colour; grey keeps; lighter adds
+    IDirect3DTexture9* textures[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &textures[i], nullptr), D3D_OK);
+        D3DLOCKED_RECT locked;
+        textures[i]->LockRect(0, &locked, nullptr, 0);
+        std::memcpy(locked.pBits, &texels[i], 4);
+        textures[i]->UnlockRect(0);
+        effect->SetTexture(("tex" + std::to_string(i)).c_str(), textures[i]);
+    }
+    D3DLIGHT9 light = {};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    light.Direction = {0.0f, 0.0f, 1.0f};
+    device->SetLight(0, &light);
+    device->LightEnable(0, TRUE);
+    const D3DMATRIX identity = IdentityMatrix();
+    for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})
+        device->SetTransform(t, &identity);
+    const SPTestVertex triangle[3] = {{0.0f, 0.9f, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                                      {0.9f, -0.9f, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 1, 1, 3, 3},
+                                      {-0.9f, -0.9f, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0, 1, 0, 3}};
+    device->BeginScene();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    UINT passes = 0;
+    effect->Begin(&passes, 0);
+    effect->BeginPass(0);
+    device->SetFVF(kMeshFvf);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(SPTestVertex));
+    effect->EndPass();
+    effect->End();
+    device->EndScene();
+    std::vector<DWORD> pixels;
+    UINT width = 0, height = 0;
+    static_cast<CPGLDevice*>(device)->ReadPixels(nullptr, pixels, width, height);
+    const DWORD centre = pixels[16 * width + 16];
+    // (200, 100, 50) x 2 x 128/255, then + 160/255 - 0.5 each.
+    EXPECT_NEAR(double((centre >> 16) & 0xFF), 233.3, 2.0);
+    EXPECT_NEAR(double((centre >> 8) & 0xFF), 132.9, 2.0);
+    EXPECT_NEAR(double(centre & 0xFF), 82.7, 2.0);
     for (IDirect3DTexture9* texture : textures)
         texture->Release();
     effect->Release();
