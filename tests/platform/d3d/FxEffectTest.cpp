@@ -202,18 +202,21 @@ class FxGlslTest : public CPD3DTest {
 protected:
     void SetUp() override { UseGLDevice(32, 32); }
 
-    // Draws the whole 32 x 32 screen with the effect's first pass; the centre pixel.
-    DWORD DrawAndRead(ID3DXEffect* effect)
+    // Draws with the effect's first pass (by default the whole 32 x 32 screen as a screen
+    // quad); the centre pixel.
+    DWORD DrawAndRead(ID3DXEffect* effect, DWORD fvf = kScreenFvf, D3DPRIMITIVETYPE type = D3DPT_TRIANGLESTRIP,
+                      UINT primitives = 2, const void* vertices = nullptr, UINT stride = sizeof(SPTestScreenVertex))
     {
         const SPTestScreenVertex quad[4] = {
             {31.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0}, {31.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1},
             {-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {-0.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
         device->BeginScene();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         UINT passes = 0;
         effect->Begin(&passes, 0);
         effect->BeginPass(0);
-        device->SetFVF(kScreenFvf);
-        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SPTestScreenVertex));
+        device->SetFVF(fvf);
+        device->DrawPrimitiveUP(type, primitives, vertices ? vertices : quad, stride);
         effect->EndPass();
         effect->End();
         device->EndScene();
@@ -323,20 +326,7 @@ TEST_F(FxGlslTest, LandEffectBlendsThreeTextures)
     const SPTestVertex triangle[3] = {{0.0f, 0.9f, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
                                       {0.9f, -0.9f, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 1, 1, 3, 3},
                                       {-0.9f, -0.9f, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0, 1, 0, 3}};
-    device->BeginScene();
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    UINT passes = 0;
-    effect->Begin(&passes, 0);
-    effect->BeginPass(0);
-    device->SetFVF(kMeshFvf);
-    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(SPTestVertex));
-    effect->EndPass();
-    effect->End();
-    device->EndScene();
-    std::vector<DWORD> pixels;
-    UINT width = 0, height = 0;
-    static_cast<CPGLDevice*>(device)->ReadPixels(nullptr, pixels, width, height);
-    const DWORD centre = pixels[16 * width + 16];
+    const DWORD centre = DrawAndRead(effect, kMeshFvf, D3DPT_TRIANGLELIST, 1, triangle, sizeof(SPTestVertex));
     // (200, 100, 50) x 2 x 128/255, then + 160/255 - 0.5 each.
     EXPECT_NEAR(double((centre >> 16) & 0xFF), 233.3, 2.0);
     EXPECT_NEAR(double((centre >> 8) & 0xFF), 132.9, 2.0);
