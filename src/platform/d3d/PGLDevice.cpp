@@ -163,6 +163,10 @@ bool CPGLDevice::Init()
     glGenVertexArrays(1, &m_vao);
     glGenBuffers(1, &m_userBuffer);
     glGenSamplers(kD3DTextureStages, m_samplers);
+    glGenBuffers(1, &m_lightBuffer);
+    glBindBuffer(GL_UNIFORM_BUFFER, m_lightBuffer);
+    glBufferData(GL_UNIFORM_BUFFER, SPGLLights::kBufferSize, nullptr, GL_DYNAMIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, SPGLLights::kBinding, m_lightBuffer);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glEnable(GL_CULL_FACE);                      // the cull state itself is GL_CULL_FACE's flag
@@ -189,6 +193,7 @@ CPGLDevice::~CPGLDevice()
     glDeleteRenderbuffers(1, &m_backDepth);
     glDeleteSamplers(kD3DTextureStages, m_samplers);
     glDeleteBuffers(1, &m_userBuffer);
+    glDeleteBuffers(1, &m_lightBuffer);
     glDeleteVertexArrays(1, &m_vao);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
     if (m_ownWindow) {
@@ -597,11 +602,16 @@ CPGLProgram* CPGLDevice::CustomProgram(CPPixelShader9& shader, uint32_t vertexVa
     return (programs->second[vertexVariant] = std::move(program)).get();
 }
 
-const SPGLLights& CPGLDevice::CurrentLights()
+void CPGLDevice::SendLights()
 {
-    if (!IsCaching() || m_lights.serial != GetLightingSerial())
-        m_lights.Build(GetState(), GetLightingSerial());
-    return m_lights;
+    if (IsCaching() && m_lights.serial == GetLightingSerial())
+        return;
+    m_lights.Build(GetState(), GetLightingSerial());
+    m_cache.BindBuffer(GL_COPY_WRITE_BUFFER, m_lightBuffer);
+    m_cache.BufferSubData(GL_COPY_WRITE_BUFFER, 0, sizeof(m_lights.ends), m_lights.ends);
+    if (m_lights.count > 0)
+        m_cache.BufferSubData(GL_COPY_WRITE_BUFFER, sizeof(m_lights.ends), m_lights.count * SPGLLights::kRows * 16,
+                              m_lights.rows);
 }
 
 void CPGLDevice::BackendDraw(const SPDrawCall& draw)
@@ -609,7 +619,8 @@ void CPGLDevice::BackendDraw(const SPDrawCall& draw)
     UINT width = 0, height = 0;
     BindTarget(width, height);
     m_cache.BindVertexArray(m_vao);
-    SPGLDrawInputs inputs = {&GetState(), &draw.layout, &CurrentLights(), float(width), float(height), {}};
+    SendLights();
+    SPGLDrawInputs inputs = {&GetState(), &draw.layout, float(width), float(height), {}};
     BindTextures(inputs.hasTexture);
     CPPixelShader9* shader = GetBoundPixelShader();
     const uint32_t vertexVariant = CPGLProgram::GetVertexVariant(GetState(), draw.layout);
@@ -630,7 +641,8 @@ void CPGLDevice::BackendDraw(const SPDrawCall& draw)
     const UINT size = draw.indexBuffer->GetIndexSize();
     m_cache.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, NameOf(draw.indexBuffer->GetBackendHandle()));
     m_cache.DrawElementsBaseVertex(mode, GLsizei(draw.indexCount), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                                   uintptr_t(draw.firstIndex) * size, draw.baseVertex);
+                                   uintptr_t(draw.firstIndex) * size, draw.baseVertex,
+                                   draw.indexBuffer->GetLargestIndex());
 }
 
 void CPGLDevice::BackendStretchRect(CPSurface9& source, const RECT& s, CPSurface9& dest, const RECT& d,

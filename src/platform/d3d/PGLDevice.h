@@ -8,8 +8,9 @@
 //
 // The device sends the GL context only what changed (CPGLStateCache): states, bindings,
 // sampler parameters and uniforms equal to what the context holds are not sent again, lights
-// are placed in view space once per change of a light or of the view, and the normal matrix is
-// made once per draw. A new buffer or texture sends nothing until it is written; a buffer
+// are placed in view space once per change of a light or of the view (into one uniform buffer
+// that every program reads), and the normal matrix is made once per draw and sent with
+// world x view in one upload. A new buffer or texture sends nothing until it is written; a buffer
 // written under a discard lock is orphaned and only the ranges draws then read are sent; a
 // texture lock sends the locked rectangle. SetCaching(false) switches all of that off (every
 // state sent each draw, every locked range sent at unlock), to measure the difference.
@@ -85,7 +86,7 @@ private:
     void BindVertices(const SPDrawCall& draw);
     void SendPending(const SPDrawCall& draw);    // what the draw reads that GL lacks
     void SendLevel(CPTexture9& texture, UINT level, const RECT& rect);
-    const SPGLLights& CurrentLights();
+    void SendLights();                           // into the light buffer, when they changed
     // The program of the variant, made on first use; null (logged) when it does not build.
     CPGLProgram* FixedProgram(uint32_t vertexVariant, uint32_t fixedVariant);
     CPGLProgram* CustomProgram(CPPixelShader9& shader, uint32_t vertexVariant);
@@ -96,6 +97,7 @@ private:
     void*       m_context;                       // SDL_GLContext
     GLuint      m_vao = 0;
     GLuint      m_userBuffer = 0;                // vertices of DrawPrimitiveUP
+    GLuint      m_lightBuffer = 0;               // the uniform buffer of SPGLLights
     GLuint      m_samplers[kD3DTextureStages] = {};
     GLuint      m_backFramebuffer = 0;
     GLuint      m_backColour = 0;                // renderbuffers of the back buffer

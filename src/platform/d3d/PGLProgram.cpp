@@ -22,15 +22,17 @@ layout(location = 5) in vec2 aTex1;
 const int kHasDiffuse = 2, kHasSpecular = 4, kHasNormal = 8, kColorVertex = 32, kNormalize = 128,
           kLocalViewer = 256;
 
-uniform mat4 uWorldView;
+uniform vec4 uTransform[7];      // world x view (as a mat4's columns), then the normal matrix's columns
 uniform mat4 uProjection;
-uniform mat3 uNormalMatrix;
 uniform int uFlags;
 uniform vec2 uTargetSize;
 uniform ivec4 uMaterialSource;
 uniform vec4 uMaterial[6];       // diffuse, ambient, specular, emissive, global ambient, (power)
-uniform ivec4 uLightEnds;        // where the directional, point and spot lights end in uLights
-uniform vec4 uLights[180];       // six rows a light, see SPGLLights
+layout(std140) uniform Lights    // one buffer of the device for every program (SPGLLights)
+{
+    ivec4 uLightEnds;            // where the directional, point and spot lights end in uLights
+    vec4 uLights[180];           // six rows a light
+};
 uniform int uTexCoordIndex[8];
 
 out vec4 vDiffuse;
@@ -125,12 +127,12 @@ void main()
     position = vec4((aPosition.x / uTargetSize.x * 2.0 - 1.0) * w,
                     (1.0 - aPosition.y / uTargetSize.y * 2.0) * w, aPosition.z * w, w);
 #else
-    vec4 viewPosition = uWorldView * vec4(aPosition.xyz, 1.0);
+    vec4 viewPosition = mat4(uTransform[0], uTransform[1], uTransform[2], uTransform[3]) * vec4(aPosition.xyz, 1.0);
     position = uProjection * viewPosition;
 #ifdef VERTEX_LIT
     vec3 N = vec3(0.0);
     if (Flag(kHasNormal)) {
-        N = uNormalMatrix * aNormal;
+        N = mat3(uTransform[4].xyz, uTransform[5].xyz, uTransform[6].xyz) * aNormal;
         if (Flag(kNormalize) && dot(N, N) > 0.0) N = normalize(N);
     }
     Light(viewPosition.xyz, N);
@@ -302,22 +304,23 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
 
 // What multiplies a normal (a column vector) in the shader: the inverse of the upper 3 x 3 of
 // world x view, which is the inverse transpose for the row vector; for a singular matrix the
-// matrix itself. Row-major, for an upload with transposition.
-void NormalMatrix(const D3DMATRIX& m, float out[9])
+// matrix itself. Written as three columns of four (the fourth unused).
+void NormalMatrix(const D3DMATRIX& m, float columns[3][4])
 {
     const float a = m._11, b = m._12, c = m._13, d = m._21, e = m._22, f = m._23, g = m._31, h = m._32, k = m._33;
     const float c0 = e * k - f * h, c1 = f * g - d * k, c2 = d * h - e * g;
     const float det = a * c0 + b * c1 + c * c2;
-    if (std::fabs(det) <= 1e-12f) {
-        const float transposed[9] = {a, d, g, b, e, h, c, f, k};
-        std::memcpy(out, transposed, sizeof(transposed));
-        return;
+    float rows[3][3] = {{a, d, g}, {b, e, h}, {c, f, k}};  // the transpose, for a singular matrix
+    if (std::fabs(det) > 1e-12f) {
+        const float s = 1.0f / det;
+        const float inverse[3][3] = {{c0 * s, (c * h - b * k) * s, (b * f - c * e) * s},
+                                     {c1 * s, (a * k - c * g) * s, (c * d - a * f) * s},
+                                     {c2 * s, (b * g - a * h) * s, (a * e - b * d) * s}};
+        std::memcpy(rows, inverse, sizeof(rows));
     }
-    const float s = 1.0f / det;
-    const float inverse[9] = {c0 * s, (c * h - b * k) * s, (b * f - c * e) * s,
-                              c1 * s, (a * k - c * g) * s, (c * d - a * f) * s,
-                              c2 * s, (b * g - a * h) * s, (a * e - b * d) * s};
-    std::memcpy(out, inverse, sizeof(inverse));
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 4; ++row)
+            columns[column][row] = row < 3 ? rows[row][column] : 0.0f;
 }
 
 } // namespace
@@ -435,10 +438,13 @@ std::unique_ptr<CPGLProgram> CPGLProgram::Create(uint32_t vertexVariant, const s
 CPGLProgram::CPGLProgram(GLuint program) : m_program(program)
 {
     static const char* const kNames[kUniformCount] = {
-        "uWorldView", "uProjection", "uNormalMatrix", "uFlags", "uTargetSize", "uMaterialSource", "uMaterial",
-        "uLightEnds", "uLights", "uTexCoordIndex", "uStages", "uPixel", "uTextureFactor", "kc"};
+        "uTransform", "uProjection", "uFlags", "uTargetSize", "uMaterialSource", "uMaterial",
+        "uTexCoordIndex", "uStages", "uPixel", "uTextureFactor", "kc"};
     for (int i = 0; i < kUniformCount; ++i)
         m_at[i] = glGetUniformLocation(m_program, kNames[i]);
+    const GLuint lights = glGetUniformBlockIndex(m_program, "Lights");
+    if (lights != GL_INVALID_INDEX)
+        glUniformBlockBinding(m_program, lights, SPGLLights::kBinding);
     // The samplers read units 0 to 7 for good; the program is made current again by its first
     // draw, through the state cache.
     GLint current = 0;
@@ -488,17 +494,15 @@ void CPGLProgram::UploadTransforms(const SPGLDrawInputs& inputs, CPGLStateCache&
         glUniform1iv(m_at[kTexCoordIndex], kD3DTextureStages, coordinates);
     if (layout.rhw)
         return;                                  // the matrices are not used
+    // One upload a draw when only the world matrix changes: both matrices in one array.
+    float transform[7][4];
     const D3DMATRIX worldView = Multiply(s.world, s.view);
-    if (Send(cache, kWorldView, &worldView, sizeof(worldView)))
-        glUniformMatrix4fv(m_at[kWorldView], 1, GL_FALSE, &worldView.m[0][0]);
+    std::memcpy(transform, &worldView, sizeof(worldView));
+    NormalMatrix(worldView, &transform[4]);
+    if (Send(cache, kTransform, transform, sizeof(transform)))
+        glUniform4fv(m_at[kTransform], 7, &transform[0][0]);
     if (Send(cache, kProjection, &s.projection, sizeof(s.projection)))
         glUniformMatrix4fv(m_at[kProjection], 1, GL_FALSE, &s.projection.m[0][0]);
-    if (!rs[D3DRS_LIGHTING] || layout.normal == SPFvfLayout::kAbsent)
-        return;
-    float normal[9];
-    NormalMatrix(worldView, normal);
-    if (Send(cache, kNormalMatrix, normal, sizeof(normal)))
-        glUniformMatrix3fv(m_at[kNormalMatrix], 1, GL_TRUE, normal);
 }
 
 void CPGLProgram::UploadLighting(const SPGLDrawInputs& inputs, CPGLStateCache& cache)
@@ -521,12 +525,6 @@ void CPGLProgram::UploadLighting(const SPGLDrawInputs& inputs, CPGLStateCache& c
                                   {m.Power, 0.0f, 0.0f, 0.0f}};
     if (Send(cache, kMaterial, material, sizeof(material)))
         glUniform4fv(m_at[kMaterial], 6, &material[0][0]);
-    const SPGLLights& lights = *inputs.lights;
-    if (Send(cache, kLightEnds, lights.ends, sizeof(lights.ends)))
-        glUniform4iv(m_at[kLightEnds], 1, lights.ends);
-    // The rows change only with the serial: comparing it stands for comparing them.
-    if (lights.count > 0 && Send(cache, kLights, &lights.serial, sizeof(lights.serial)))
-        glUniform4fv(m_at[kLights], lights.count * SPGLLights::kRows, &lights.rows[0][0]);
 }
 
 void CPGLProgram::UploadStages(const SPGLDrawInputs& inputs, CPGLStateCache& cache)

@@ -25,14 +25,18 @@
 #include <memory>
 #include <string>
 
-// The enabled lights in view space, as the vertex shader reads them: six rows a light
-// (position and type, direction and range, diffuse and cos(theta/2), specular and cos(phi/2),
-// ambient, attenuation and falloff).
+// The enabled lights in view space, as the vertex shader reads them from the uniform buffer at
+// binding kBinding (std140: ends, then the rows): directional lights first, then point lights,
+// then spots, six rows a light (position and type, direction and range, diffuse and
+// cos(theta/2), specular and cos(phi/2), ambient, attenuation and falloff). A directional
+// light's direction points towards the light; every direction is of length 1.
 struct SPGLLights {
-    static constexpr int kRows = 6;
+    static constexpr int    kRows = 6;
+    static constexpr GLuint kBinding = 0;
+    static constexpr size_t kBufferSize = 16 + kD3DMaxLights * kRows * 16;
     uint64_t serial = 0;                         // the device's lighting serial they show
     int      count = 0;
-    GLint    ends[4] = {};                       // directional, point, spot lights end there (sorted)
+    GLint    ends[4] = {};                       // directional, point, spot lights end there
     float    rows[kD3DMaxLights * kRows][4];
 
     void Build(const SPDeviceState& state, uint64_t lightingSerial);
@@ -41,7 +45,6 @@ struct SPGLLights {
 struct SPGLDrawInputs {
     const SPDeviceState* state;
     const SPFvfLayout*   layout;
-    const SPGLLights*    lights;
     float                targetWidth;            // pixels of the render target
     float                targetHeight;
     bool                 hasTexture[kD3DTextureStages];
@@ -77,8 +80,8 @@ public:
 
 private:
     enum EPUniform {
-        kWorldView, kProjection, kNormalMatrix, kFlags, kTargetSize, kMaterialSource, kMaterial,
-        kLightEnds, kLights, kTexCoordIndex, kStages, kPixel, kTextureFactor, kConstants, kUniformCount
+        kTransform, kProjection, kFlags, kTargetSize, kMaterialSource, kMaterial,
+        kTexCoordIndex, kStages, kPixel, kTextureFactor, kConstants, kUniformCount
     };
 
     explicit CPGLProgram(GLuint program);

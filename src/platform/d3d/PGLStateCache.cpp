@@ -343,9 +343,10 @@ void CPGLStateCache::DrawArrays(GLenum mode, GLint first, GLsizei count)
 }
 
 void CPGLStateCache::DrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum type, uintptr_t offset,
-                                            GLint baseVertex)
+                                            GLint baseVertex, GLuint largestIndex)
 {
-    glDrawElementsBaseVertex(mode, count, type, reinterpret_cast<const void*>(offset), baseVertex);
+    glDrawRangeElementsBaseVertex(mode, 0, largestIndex, count, type, reinterpret_cast<const void*>(offset),
+                                  baseVertex);
     ++m_stats.draws;
     Note("glDrawElementsBaseVertex", {double(mode), double(count), double(offset), double(baseVertex)});
 }

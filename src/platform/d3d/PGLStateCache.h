@@ -92,7 +92,9 @@ public:
     void TexSubImage2D(GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum layout, GLenum type,
                        const void* data, size_t bytes);
     void DrawArrays(GLenum mode, GLint first, GLsizei count);
-    void DrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum type, uintptr_t offset, GLint baseVertex);
+    // largestIndex: no index read is larger (GL then need not look for the range itself).
+    void DrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum type, uintptr_t offset, GLint baseVertex,
+                                GLuint largestIndex);
     // Any other call the back-end makes directly: counted and logged.
     void Note(const char* name, std::initializer_list<double> args = {});
 

@@ -354,10 +354,11 @@ TEST_F(GLDeviceTest, UploadsSendWhatWasWrittenAndDrawn)
     ASSERT_EQ(indices->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
     std::memcpy(data, order, sizeof(order));
     indices->Unlock();
-    GL().ResetStats();
 
     BeginFrame(0xFF000000);
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    DrawScreenQuad(0, 0, 1, 1, 0xFF000000);      // what a first draw sends (the lights) goes first
+    GL().ResetStats();
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
     device->SetTexture(0, texture);
