@@ -49,13 +49,17 @@ UINT CPIndexBuffer9::LargestIn(UINT firstByte, UINT bytes) const
             largest = std::max(largest, uint32_t(GetIndex(i)));
         return largest;
     }
-    // 16-bit indices: the batching buffers unlock hundreds of thousands of them a frame.
+    // 16-bit indices: the batching buffers unlock hundreds of thousands of them a frame, so
+    // they are read in blocks the compiler can compare many at a time.
     const uint8_t* data = GetData();
     uint16_t largest = 0;
-    for (UINT i = first; i < last; ++i) {
-        uint16_t value;
-        std::memcpy(&value, data + size_t(i) * 2, 2);
-        largest = value > largest ? value : largest;
+    uint16_t block[512];
+    for (UINT i = first; i < last;) {
+        const UINT n = std::min<UINT>(last - i, 512);
+        std::memcpy(block, data + size_t(i) * 2, size_t(n) * 2);
+        for (UINT k = 0; k < n; ++k)
+            largest = block[k] > largest ? block[k] : largest;
+        i += n;
     }
     return largest;
 }
