@@ -6,7 +6,7 @@
 //                               matrix changes (the median gap in one logged frame);
 //   uploaded_bytes_per_frame, written_bytes_per_frame: buffer and texture bytes sent to GL, and
 //                               the bytes the batching buffer's drawables wrote.
-#include "BenchScene.h"
+#include "PBenchScene.h"
 
 #include "Render/PRenderObject.h"
 #include "platform/d3d/PGLDevice.h"

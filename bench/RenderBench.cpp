@@ -1,7 +1,7 @@
 // One frame of 2,000 small objects (quads on their own scene nodes) spread over 20 materials,
 // handed to the render block and drawn on the recording device. Reports the CPU time per frame
 // and the batched draw calls per frame, whose floor is one per material and layer (20 here).
-#include "BenchScene.h"
+#include "PBenchScene.h"
 
 #include <benchmark/benchmark.h>
 

@@ -529,8 +529,8 @@ void CPGLProgram::UploadLighting(const SPGLDrawInputs& inputs, CPGLStateCache& c
 
 void CPGLProgram::UploadStages(const SPGLDrawInputs& inputs, CPGLStateCache& cache)
 {
-    if (m_at[kStages] < 0)
-        return;                                  // a custom shader: the stages do not apply
+    // A custom shader reads none of these, a fixed one of no stages no stage: a uniform the
+    // program lacks is skipped by Send.
     const SPDeviceState& s = *inputs.state;
     GLint stages[kD3DTextureStages * 2][4];
     GLint active = 0;

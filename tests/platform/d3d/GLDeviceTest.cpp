@@ -51,10 +51,10 @@ protected:
 
     // A triangle at depth 0.5 facing the viewer, drawn with identity transforms; clockwise
     // on the screen unless reversed.
-    void DrawTriangle(bool reversed)
+    void DrawTriangle(bool reversed, const D3DMATRIX& world = IdentityMatrix())
     {
         const D3DMATRIX identity = IdentityMatrix();
-        device->SetTransform(D3DTS_WORLD, &identity);
+        device->SetTransform(D3DTS_WORLD, &world);
         device->SetTransform(D3DTS_VIEW, &identity);
         device->SetTransform(D3DTS_PROJECTION, &identity);
         SPTestVertex v[3] = {{0.0f, 0.8f, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
@@ -155,6 +155,29 @@ TEST_F(GLDeviceTest, LitTriangleFollowsLightsAndCulling)
         const DWORD centre = Pixel(kSize / 2, kSize / 2);
         EXPECT_NEAR(Red(centre), c.red, 3) << c.name;
         EXPECT_EQ(Green(centre), 0) << c.name;
+    }
+}
+
+// Normals go through the inverse transpose of world x view: stretching the triangle's depth
+// by 2 halves its normal (and so the light) unless normals are renormalised.
+TEST_F(GLDeviceTest, NormalsFollowTheInverseTransposeOfWorldView)
+{
+    D3DMATRIX stretched = IdentityMatrix();
+    stretched._33 = 2.0f;
+    stretched._43 = -0.5f;                        // depth 0.5 x 2 - 0.5: where it was
+    for (BOOL normalize : {FALSE, TRUE}) {
+        BeginFrame(0xFF000000);
+        UseRedMaterial();
+        D3DLIGHT9 light = {};
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+        light.Direction = {0.0f, 0.0f, 1.0f};
+        device->SetLight(0, &light);
+        device->LightEnable(0, TRUE);
+        device->SetRenderState(D3DRS_NORMALIZENORMALS, normalize);
+        DrawTriangle(false, stretched);
+        device->EndScene();
+        EXPECT_NEAR(Red(Pixel(kSize / 2, kSize / 2)), normalize ? 255 : 128, 2) << normalize;
     }
 }
 
@@ -281,6 +304,22 @@ TEST_F(GLDeviceTest, FixedStagesModulateOneAfterAnother)
     for (DWORD stage = 0; stage < 3; ++stage) {
         device->SetTexture(stage, nullptr);
         textures[stage]->Release();
+    }
+}
+
+// With every stage disabled the vertex colour passes straight through, and the alpha test
+// still applies to it.
+TEST_F(GLDeviceTest, AlphaTestAppliesWithEveryStageDisabled)
+{
+    for (DWORD func : {DWORD(D3DCMP_NEVER), DWORD(D3DCMP_ALWAYS)}) {
+        BeginFrame(0xFF000000);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+        device->SetRenderState(D3DRS_ALPHAFUNC, func);
+        DrawScreenQuad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0xFF00FF00);
+        device->EndScene();
+        EXPECT_EQ(Pixel(kSize / 2, kSize / 2) & 0xFFFFFF, func == D3DCMP_NEVER ? 0u : 0x00FF00u) << func;
     }
 }
 

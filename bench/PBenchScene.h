@@ -1,4 +1,4 @@
-// BenchScene.h - the renderer started in a temporary game folder on one of the device's
+// PBenchScene.h - the renderer started in a temporary game folder on one of the device's
 // back-ends, with scene nodes handed to its render block every frame: the shared fixture of the
 // rendering benchmarks.
 #pragma once

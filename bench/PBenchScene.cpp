@@ -1,4 +1,4 @@
-#include "BenchScene.h"
+#include "PBenchScene.h"
 
 #include "Render/PMaterialManager.h"
 #include "Render/PRenderObject.h"
