@@ -314,12 +314,7 @@ TEST_F(FxGlslTest, LandEffectBlendsThreeTextures)
         textures[i]->UnlockRect(0);
         effect->SetTexture(("tex" + std::to_string(i)).c_str(), textures[i]);
     }
-    D3DLIGHT9 light = {};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-    light.Direction = {0.0f, 0.0f, 1.0f};
-    device->SetLight(0, &light);
-    device->LightEnable(0, TRUE);
+    UseWhiteLightAlongZ(device);
     const D3DMATRIX identity = IdentityMatrix();
     for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})
         device->SetTransform(t, &identity);

@@ -168,12 +168,7 @@ TEST_F(GLDeviceTest, NormalsFollowTheInverseTransposeOfWorldView)
     for (BOOL normalize : {FALSE, TRUE}) {
         BeginFrame(0xFF000000);
         UseRedMaterial();
-        D3DLIGHT9 light = {};
-        light.Type = D3DLIGHT_DIRECTIONAL;
-        light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-        light.Direction = {0.0f, 0.0f, 1.0f};
-        device->SetLight(0, &light);
-        device->LightEnable(0, TRUE);
+        UseWhiteLightAlongZ(device);
         device->SetRenderState(D3DRS_NORMALIZENORMALS, normalize);
         DrawTriangle(false, stretched);
         device->EndScene();
