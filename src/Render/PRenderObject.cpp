@@ -76,7 +76,7 @@ const SPMesh* CPRenderObject::RequestStaticMesh(const std::string& meshName) con
 {
     CPMeshCache* meshes = CPMeshCache::GetInstance();
     return meshes ? meshes->CreateMesh(meshName, m_sourceVertices.data(), m_indices.data(), GetVertexCount(),
-                                       GetIndexCount())
+                                       int32_t(m_indices.size()))
                   : nullptr;
 }
 

@@ -43,7 +43,9 @@ public:
     // placed by the world matrix, so the object never announces geometry it cannot write.
     void    SetDrawMode(int32_t mode) override;
     int32_t GetVertexCount() const override { return int32_t(m_sourceVertices.size()); }
-    int32_t GetIndexCount() const override { return int32_t(m_indices.size()); }
+    // Indices only when there are drawn vertices to write them for: an object without any
+    // announces none, so the batch never draws index slots it did not write.
+    int32_t GetIndexCount() const override { return m_drawnVertices.empty() ? 0 : int32_t(m_indices.size()); }
     // Draw mode 0 only (otherwise nothing): refreshes the drawn vertices when the owner's
     // vertex-refresh flag is set (and clears it), writes them through the effects in list order
     // (the first reads the drawn vertices, the others work on the output in place) or as they

@@ -44,6 +44,15 @@ protected:
         return pixels.at(size_t(y) * width + size_t(x)) & 0xFFFFFF;
     }
 
+    // One pass of the game: the objects handed to the render block, then the frame.
+    void Frame(const std::vector<CPPtr<CPRenderObject>>& objects)
+    {
+        ++g_frameCounter;
+        for (const auto& object : objects)
+            render->GetRenderBlock()->AddDrawable(object.Get());
+        render->Execute();
+    }
+
     std::unique_ptr<CPSdlWindow> sdlWindow;
 };
 
@@ -76,4 +85,37 @@ TEST_F(FrameGLTest, BatchedQuadsOfTwoMaterialsReachTheirPixels)
         EXPECT_EQ(Pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
 }
 
+// Frames of different objects in one material. An object without vertices (indices only, as a
+// particle object with no live particles has) must announce no indices: otherwise the batch
+// counts index slots it never wrote, and the slots left from the frame that last used the same
+// buffer pair draw that frame's object again.
+TEST_F(FrameGLTest, AnObjectWithoutVerticesBringsBackNoEarlierObject)
+{
+    CPPtr<CPMaterial> material = materials->GetMaterial(200, "one.fx", {});
+    CPPtr<CPRenderObject> left = MakeQuad(4, 4, 20, 20, 0.5f, 0xFFFF0000);
+    CPPtr<CPRenderObject> right = MakeQuad(40, 40, 60, 60, 0.5f, 0xFF00FF00);
+    CPPtr<CPRenderObject> empty(new CPRenderObject);
+    empty->SetGeometry({}, {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7});
+    for (const auto& object : {left, right, empty})
+        object->SetMaterial(material);
+    EXPECT_EQ(empty->GetIndexCount(), 0);
+
+    auto* device = static_cast<CPGLDevice*>(render->GetDevice());
+    for (bool caching : {true, false}) {
+        device->SetCaching(caching);
+        Frame({left, right});                    // collects
+        Frame({left, right});                    // both drawn, into one pair
+        EXPECT_EQ(Pixel(50, 50), 0x00FF00u) << caching;
+        Frame({left});                           // the other pair
+        log.Clear();
+        Frame({empty, left});                    // the first pair again
+        EXPECT_EQ(Pixel(10, 10), 0xFF0000u) << caching;
+        EXPECT_EQ(Pixel(50, 50), 0x000000u) << caching << ": the right quad came back";
+        EXPECT_FALSE(log.Contains("ERROR IN INDICES")) << caching;
+        Frame({});
+        Frame({});
+    }
+}
+
 } // namespace
+

@@ -25,6 +25,7 @@ HRESULT CPBufferStorage::LockRange(UINT offset, UINT size, void** data, DWORD fl
     m_locked = true;
     m_lockOffset = offset;
     m_lockSize = (flags & D3DLOCK_READONLY) ? 0 : size;
+    m_lockFlags = flags;
     *data = m_data.data() + offset;
     return D3D_OK;
 }
@@ -35,6 +36,47 @@ HRESULT CPBufferStorage::UnlockRange()
         return D3DERR_INVALIDCALL;
     m_locked = false;
     if (m_lockSize > 0)
-        GetDevice().UploadBuffer(*this, m_lockOffset, m_lockSize);
+        GetDevice().UploadBuffer(*this, m_lockOffset, m_lockSize, m_lockFlags);
     return D3D_OK;
+}
+
+void CPBufferStorage::MarkPending(UINT begin, UINT end)
+{
+    if (end > GetLength())
+        end = GetLength();
+    if (begin >= end)
+        return;
+    ClearPending(begin, end);
+    auto at = m_pending.begin();
+    while (at != m_pending.end() && at->first < begin)
+        ++at;
+    m_pending.insert(at, {begin, end});
+    // Join neighbours that now touch.
+    std::vector<std::pair<UINT, UINT>> joined;
+    for (const auto& range : m_pending) {
+        if (!joined.empty() && joined.back().second == range.first)
+            joined.back().second = range.second;
+        else
+            joined.push_back(range);
+    }
+    m_pending.swap(joined);
+}
+
+void CPBufferStorage::ClearPending(UINT begin, UINT end)
+{
+    if (m_pending.empty() || begin >= end)
+        return;
+    std::vector<std::pair<UINT, UINT>> kept;
+    kept.reserve(m_pending.size() + 1);
+    for (const auto& range : m_pending) {
+        if (range.second <= begin || range.first >= end) {
+            kept.push_back(range);
+            continue;
+        }
+        if (range.first < begin)
+            kept.push_back({range.first, begin});
+        if (range.second > end)
+            kept.push_back({end, range.second});
+    }
+    m_pending.swap(kept);
 }

@@ -250,8 +250,7 @@ enum D3DBLENDOP : DWORD {
 };
 enum D3DMATERIALCOLORSOURCE : DWORD { D3DMCS_MATERIAL = 0, D3DMCS_COLOR1 = 1, D3DMCS_COLOR2 = 2 };
 
-constexpr DWORD kD3DTextureStages = 8;           // stages and samplers the device keeps
-constexpr DWORD kD3DUsedStages    = 2;           // stages the fixed-function emulation blends
+constexpr DWORD kD3DTextureStages = 8;           // stages and samplers the device keeps and blends
 
 enum D3DTEXTURESTAGESTATETYPE : DWORD {
     D3DTSS_COLOROP = 1, D3DTSS_COLORARG1 = 2, D3DTSS_COLORARG2 = 3, D3DTSS_ALPHAOP = 4,

@@ -250,6 +250,7 @@ void CPDevice9::MakeDeviceSurfaces()
 void CPDevice9::RestoreDefaults()
 {
     m_state = SPDeviceState::Defaults();
+    ++m_lightingSerial;
     m_state.renderStates[D3DRS_ZENABLE] = m_depthBuffer ? D3DZB_TRUE : D3DZB_FALSE;
     DropBindings();
     m_renderTarget.Set(m_backBuffer.get());
@@ -353,6 +354,8 @@ HRESULT CPDevice9::Clear(DWORD Count, const RECT* pRects, DWORD Flags, D3DCOLOR 
 HRESULT CPDevice9::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix)
 {
     Record("SetTransform", {double(State)});
+    if (State == D3DTS_VIEW && pMatrix && std::memcmp(pMatrix, &m_state.view, sizeof(D3DMATRIX)) != 0)
+        ++m_lightingSerial;
     return StoreState(TransformSlot(m_state, State), pMatrix);
 }
 
@@ -399,7 +402,10 @@ HRESULT CPDevice9::SetLight(DWORD Index, const D3DLIGHT9* pLight)
     Record("SetLight", {double(Index)});
     if (pLight && (pLight->Type < D3DLIGHT_POINT || pLight->Type > D3DLIGHT_DIRECTIONAL))
         return D3DERR_INVALIDCALL;
-    return StoreState(LightSlot(m_state, Index), pLight);
+    D3DLIGHT9* slot = LightSlot(m_state, Index);
+    if (slot && pLight && std::memcmp(slot, pLight, sizeof(D3DLIGHT9)) != 0)
+        ++m_lightingSerial;
+    return StoreState(slot, pLight);
 }
 
 HRESULT CPDevice9::GetLight(DWORD Index, D3DLIGHT9* pLight)
@@ -412,6 +418,8 @@ HRESULT CPDevice9::LightEnable(DWORD Index, BOOL Enable)
     Record("LightEnable", {double(Index), double(Enable ? 1 : 0)});
     if (Index >= kD3DMaxLights)
         return D3DERR_INVALIDCALL;
+    if (m_state.lightEnabled[Index] != (Enable != FALSE))
+        ++m_lightingSerial;
     m_state.lightEnabled[Index] = Enable != FALSE;
     return D3D_OK;
 }
@@ -611,14 +619,18 @@ HRESULT CPDevice9::CheckDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, SPDrawC
     return D3D_OK;
 }
 
-HRESULT CPDevice9::CheckIndices(const SPDrawCall& draw, INT baseVertex) const
+HRESULT CPDevice9::CheckIndices(const SPDrawCall& draw) const
 {
     const uint64_t length = draw.vertexBuffer->GetLength();
-    for (UINT i = 0; i < draw.indexCount; ++i) {
-        const int64_t vertex = int64_t(draw.indexBuffer->GetIndex(draw.firstIndex + i)) + baseVertex;
-        if (vertex < 0 || draw.vertexOffset + uint64_t(vertex) * draw.stride + draw.layout.stride > length)
+    auto inside = [&](int64_t vertex) {
+        return vertex >= 0 && draw.vertexOffset + uint64_t(vertex) * draw.stride + draw.layout.stride <= length;
+    };
+    // No index of the buffer exceeds its largest, so one test usually covers the whole draw.
+    if (draw.baseVertex >= 0 && inside(int64_t(draw.indexBuffer->GetLargestIndex()) + draw.baseVertex))
+        return D3D_OK;
+    for (UINT i = 0; i < draw.indexCount; ++i)
+        if (!inside(int64_t(draw.indexBuffer->GetIndex(draw.firstIndex + i)) + draw.baseVertex))
             return D3DERR_INVALIDCALL;
-    }
     return D3D_OK;
 }
 
@@ -648,7 +660,9 @@ HRESULT CPDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE Type, INT BaseVertexInd
     draw.indexBuffer = indices;
     draw.firstIndex = StartIndex;
     draw.baseVertex = BaseVertexIndex;
-    result = CheckIndices(draw, BaseVertexIndex);
+    draw.minIndex = MinIndex;
+    draw.numVertices = NumVertices;
+    result = CheckIndices(draw);
     if (FAILED(result))
         return result;
     BackendDraw(draw);

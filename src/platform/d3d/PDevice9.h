@@ -56,6 +56,10 @@ struct SPDrawCall {
     const CPIndexBuffer9*  indexBuffer;
     UINT                   firstIndex;
     INT                    baseVertex;           // added to every index
+    // Indexed draws: the vertices the caller says the indices reach (MinIndex, NumVertices),
+    // counted from baseVertex.
+    UINT                   minIndex;
+    UINT                   numVertices;
 };
 
 class CPDevice9 : public IDirect3DDevice9 {
@@ -134,6 +138,9 @@ public:
     CPSurface9*                   GetCurrentDepthSurface() const { return m_depthSurface.Get(); }
     CPSurface9&                   GetBackBufferSurface() const { return *m_backBuffer; }
     size_t                        CountResources() const { return m_resources.size(); }
+    // Changes whenever a light, a light's enable flag or the view transform changes value (so
+    // a back-end places its lights in view space once per change, not per draw).
+    uint64_t                      GetLightingSerial() const { return m_lightingSerial; }
 
     // The call log (empty unless recording).
     const std::vector<std::string>& GetCallLog() const { return m_calls; }
@@ -144,8 +151,10 @@ public:
     // Resource bookkeeping (called by the resources).
     void RegisterResource(CPResource9* resource);
     void UnregisterResource(CPResource9* resource);
-    virtual void UploadBuffer(CPBufferStorage& buffer, UINT offset, UINT size) {}
-    virtual void UploadTexture(CPTexture9& texture, UINT level) {}
+    // The bytes [offset, offset + size) of the buffer were written under a lock with these flags.
+    virtual void UploadBuffer(CPBufferStorage& buffer, UINT offset, UINT size, DWORD lockFlags) {}
+    // The rectangle of the texture's level was written.
+    virtual void UploadTexture(CPTexture9& texture, UINT level, const RECT& rect) {}
     virtual void FreeBackendBuffer(CPBufferStorage& buffer) {}
     virtual void FreeBackendTexture(CPTexture9& texture) {}
     virtual void FreeBackendShader(CPPixelShader9& shader) {}
@@ -173,7 +182,7 @@ private:
     void RestoreDefaults();                      // states, bindings and viewport after a Reset
     void MakeDeviceSurfaces();
     HRESULT CheckDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, SPDrawCall& draw, UINT& count) const;
-    HRESULT CheckIndices(const SPDrawCall& draw, INT baseVertex) const;
+    HRESULT CheckIndices(const SPDrawCall& draw) const;
     void    DeleteIfUnused();
 
     D3DPRESENT_PARAMETERS m_params;
@@ -182,6 +191,7 @@ private:
     bool                  m_inScene = false;
     bool                  m_releasing = false;   // inside the last Release
     bool                  m_recordCalls;
+    uint64_t              m_lightingSerial = 1;
     std::vector<std::string> m_calls;
     std::unordered_set<CPResource9*> m_resources;
 

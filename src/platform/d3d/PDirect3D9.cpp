@@ -57,8 +57,8 @@ HRESULT CPDirect3D9::GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9
     *pCaps = D3DCAPS9();
     pCaps->DeviceType = DeviceType;
     pCaps->MaxTextureWidth = pCaps->MaxTextureHeight = 8192;
-    pCaps->MaxTextureBlendStages = kD3DUsedStages;
-    pCaps->MaxSimultaneousTextures = kD3DUsedStages;
+    pCaps->MaxTextureBlendStages = kD3DTextureStages;
+    pCaps->MaxSimultaneousTextures = kD3DTextureStages;
     pCaps->MaxActiveLights = kD3DMaxLights;
     pCaps->MaxPrimitiveCount = 0xFFFFF;
     pCaps->MaxVertexIndex = 0xFFFFFF;

@@ -2,7 +2,6 @@
 
 #include "base/PLog.h"
 #include "platform/PSdlWindow.h"
-#include "platform/d3d/PGLProgram.h"
 #include "platform/d3d/PIndexBuffer9.h"
 #include "platform/d3d/PPixelShader9.h"
 #include "platform/d3d/PSurface9.h"
@@ -10,6 +9,8 @@
 #include "platform/d3d/PVertexBuffer9.h"
 
 #include <SDL.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -160,17 +161,22 @@ CPGLDevice::CPGLDevice(const D3DPRESENT_PARAMETERS& pp, SDL_Window* window, bool
 bool CPGLDevice::Init()
 {
     glGenVertexArrays(1, &m_vao);
-    glBindVertexArray(m_vao);
     glGenBuffers(1, &m_userBuffer);
-    glGenSamplers(kD3DUsedStages, m_samplers);
+    glGenSamplers(kD3DTextureStages, m_samplers);
+    glGenBuffers(1, &m_lightBuffer);
+    glBindBuffer(GL_UNIFORM_BUFFER, m_lightBuffer);
+    glBufferData(GL_UNIFORM_BUFFER, SPGLLights::kBufferSize, nullptr, GL_DYNAMIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, SPGLLights::kBinding, m_lightBuffer);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    std::string errors;
-    m_fixedProgram = CPGLProgram::Create(nullptr, errors);
-    if (!m_fixedProgram) {
-        GetLog().Printf(0, "D3D: the fixed-function program does not build:\n%s", errors.c_str());
+    glEnable(GL_CULL_FACE);                      // the cull state itself is GL_CULL_FACE's flag
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
+    m_cache.Invalidate();
+    // The variant of the platform's default stages (stage 0 modulates a texture) proves that
+    // the fixed-function program builds here.
+    if (!FixedProgram(0, 1 | 1 << 4))
         return false;
-    }
     const D3DPRESENT_PARAMETERS& pp = GetPresentParameters();
     return MakeBackBuffer(pp.BackBufferWidth, pp.BackBufferHeight);
 }
@@ -179,14 +185,15 @@ CPGLDevice::~CPGLDevice()
 {
     MakeCurrent();
     m_customPrograms.clear();
-    m_fixedProgram.reset();
+    m_fixedPrograms.clear();
     for (const auto& entry : m_targetFramebuffers)
         glDeleteFramebuffers(1, &entry.second);
     glDeleteFramebuffers(1, &m_backFramebuffer);
     glDeleteRenderbuffers(1, &m_backColour);
     glDeleteRenderbuffers(1, &m_backDepth);
-    glDeleteSamplers(kD3DUsedStages, m_samplers);
+    glDeleteSamplers(kD3DTextureStages, m_samplers);
     glDeleteBuffers(1, &m_userBuffer);
+    glDeleteBuffers(1, &m_lightBuffer);
     glDeleteVertexArrays(1, &m_vao);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
     if (m_ownWindow) {
@@ -201,6 +208,23 @@ void CPGLDevice::MakeCurrent() const
         SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_context));
 }
 
+void CPGLDevice::Finish() const
+{
+    MakeCurrent();
+    glFinish();
+}
+
+void CPGLDevice::SetCaching(bool on)
+{
+    m_cache.SetEnabled(on);
+    for (auto& entry : m_fixedPrograms)
+        entry.second->ForgetUniforms();
+    for (auto& entry : m_customPrograms)
+        for (auto& variant : entry.second)
+            variant.second->ForgetUniforms();
+    m_lights.serial = 0;
+}
+
 bool CPGLDevice::MakeBackBuffer(UINT width, UINT height)
 {
     MakeCurrent();
@@ -213,12 +237,12 @@ bool CPGLDevice::MakeBackBuffer(UINT width, UINT height)
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, GLsizei(width), GLsizei(height));
     glBindRenderbuffer(GL_RENDERBUFFER, m_backDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(width), GLsizei(height));
-    glBindFramebuffer(GL_FRAMEBUFFER, m_backFramebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_backColour);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_backDepth);
+    m_cache.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_backFramebuffer);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_backColour);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_backDepth);
     m_attachedDepth[m_backFramebuffer] = m_backDepth;
     GetBackBufferSurface().SetBackendHandle(m_backFramebuffer);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         GetLog().Printf(0, "D3D: the %ux%u back buffer is incomplete", width, height);
         return false;
     }
@@ -232,23 +256,36 @@ void CPGLDevice::BackendCreateBuffer(CPBufferStorage& buffer, bool index)
     MakeCurrent();
     GLuint name = 0;
     glGenBuffers(1, &name);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-    glBufferData(GL_COPY_WRITE_BUFFER, buffer.GetLength(), buffer.GetData(),
-                 (buffer.GetUsage() & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    m_cache.Note("glGenBuffers");
+    m_cache.BindBuffer(GL_COPY_WRITE_BUFFER, name);
+    // Storage only: the contents follow when they are written or first drawn.
+    m_cache.BufferData(GL_COPY_WRITE_BUFFER, buffer.GetLength(), nullptr,
+                       (buffer.GetUsage() & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    buffer.MarkPending(0, buffer.GetLength());
     buffer.SetBackendHandle(name);
 }
 
-void CPGLDevice::UploadBuffer(CPBufferStorage& buffer, UINT offset, UINT size)
+void CPGLDevice::UploadBuffer(CPBufferStorage& buffer, UINT offset, UINT size, DWORD lockFlags)
 {
     MakeCurrent();
-    glBindBuffer(GL_COPY_WRITE_BUFFER, NameOf(buffer.GetBackendHandle()));
-    glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, buffer.GetData() + offset);
+    m_cache.BindBuffer(GL_COPY_WRITE_BUFFER, NameOf(buffer.GetBackendHandle()));
+    if (IsCaching() && (lockFlags & D3DLOCK_DISCARD) && (buffer.GetUsage() & D3DUSAGE_DYNAMIC)) {
+        // Orphan: a map that invalidates the whole buffer lets GL hand out fresh storage while
+        // draws still reading the old one keep it (and costs no clearing, unlike new storage
+        // from glBufferData). What was written reaches GL when a draw reads it (SendPending).
+        m_cache.OrphanBuffer(GL_COPY_WRITE_BUFFER, buffer.GetLength());
+        buffer.MarkPending(0, buffer.GetLength());
+        return;
+    }
+    m_cache.BufferSubData(GL_COPY_WRITE_BUFFER, offset, size, buffer.GetData() + offset);
+    buffer.ClearPending(offset, offset + size);
 }
 
 void CPGLDevice::FreeBackendBuffer(CPBufferStorage& buffer)
 {
     MakeCurrent();
     const GLuint name = NameOf(buffer.GetBackendHandle());
+    m_cache.ForgetBuffer(name);
     glDeleteBuffers(1, &name);
 }
 
@@ -258,24 +295,42 @@ void CPGLDevice::BackendCreateTexture(CPTexture9& texture)
     const SPGLFormat& format = FormatOf(texture.GetFormat());
     GLuint name = 0;
     glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
+    m_cache.BindTexture(0, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(texture.GetLevelCount()) - 1);
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
-    for (UINT level = 0; level < texture.GetLevelCount(); ++level) {
-        const std::vector<uint8_t>& data = texture.GetLevelData(level);
+    // Storage only: the loader writes the levels next, and a level nobody writes is sent when
+    // the texture is first drawn with.
+    for (UINT level = 0; level < texture.GetLevelCount(); ++level)
         glTexImage2D(GL_TEXTURE_2D, GLint(level), format.internalFormat, GLsizei(texture.GetWidth(level)),
-                     GLsizei(texture.GetHeight(level)), 0, format.layout, format.type, data.empty() ? nullptr : data.data());
-    }
+                     GLsizei(texture.GetHeight(level)), 0, format.layout, format.type, nullptr);
+    m_cache.Note("glTexImage2D", {double(texture.GetLevelCount())});
     texture.SetBackendHandle(name);
 }
 
-void CPGLDevice::UploadTexture(CPTexture9& texture, UINT level)
+void CPGLDevice::SendLevel(CPTexture9& texture, UINT level, const RECT& rect)
+{
+    const SPGLFormat& format = FormatOf(texture.GetFormat());
+    const UINT width = texture.GetWidth(level);
+    RECT r = rect;
+    if (!texture.IsLevelInBackend(level))        // GL holds nothing of it yet: all of it
+        r = {0, 0, LONG(width), LONG(texture.GetHeight(level))};
+    const UINT texel = CPTexture9::GetFormatSize(texture.GetFormat());
+    const size_t first = (size_t(r.top) * width + size_t(r.left)) * texel;
+    const size_t bytes = size_t(r.bottom - r.top) * size_t(r.right - r.left) * texel;
+    m_cache.UnpackRowLength(GLint(width));
+    m_cache.TexSubImage2D(GLint(level), r.left, r.top, r.right - r.left, r.bottom - r.top, format.layout, format.type,
+                          texture.GetLevelData(level).data() + first, bytes);
+    texture.SetLevelInBackend(level);
+}
+
+void CPGLDevice::UploadTexture(CPTexture9& texture, UINT level, const RECT& rect)
 {
     MakeCurrent();
-    const SPGLFormat& format = FormatOf(texture.GetFormat());
-    glBindTexture(GL_TEXTURE_2D, NameOf(texture.GetBackendHandle()));
-    glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(texture.GetWidth(level)),
-                    GLsizei(texture.GetHeight(level)), format.layout, format.type, texture.GetLevelData(level).data());
+    m_cache.BindTexture(0, NameOf(texture.GetBackendHandle()));
+    if (IsCaching())
+        SendLevel(texture, level, rect);
+    else
+        SendLevel(texture, level, RECT{0, 0, LONG(texture.GetWidth(level)), LONG(texture.GetHeight(level))});
 }
 
 void CPGLDevice::FreeBackendTexture(CPTexture9& texture)
@@ -284,31 +339,46 @@ void CPGLDevice::FreeBackendTexture(CPTexture9& texture)
     auto target = m_targetFramebuffers.find(&texture);
     if (target != m_targetFramebuffers.end()) {
         m_attachedDepth.erase(target->second);
+        m_cache.ForgetFramebuffer(target->second);
         glDeleteFramebuffers(1, &target->second);
         m_targetFramebuffers.erase(target);
     }
     const GLuint name = NameOf(texture.GetBackendHandle());
+    m_cache.ForgetTexture(name);
     glDeleteTextures(1, &name);
 }
 
 HRESULT CPGLDevice::BackendCompileShader(CPPixelShader9& shader, std::string* errors)
 {
     MakeCurrent();
+    // The lit variant proves the source; the others are made when a draw needs them.
+    const uint32_t vertexVariant = CPGLProgram::GetVertexVariant(SPDeviceState::Defaults(), SPFvfLayout());
     std::string log;
-    std::unique_ptr<CPGLProgram> program = CPGLProgram::Create(shader.GetSource().c_str(), log);
+    std::unique_ptr<CPGLProgram> program = CPGLProgram::CreateCustom(vertexVariant, shader.GetSource(), log);
     if (!program) {
         if (errors)
             *errors = log;
         return D3DERR_INVALIDCALL;
     }
-    m_customPrograms[&shader] = std::move(program);
+    m_customPrograms[&shader][vertexVariant] = std::move(program);
     return D3D_OK;
+}
+
+void CPGLDevice::ForgetPrograms(Programs& programs)
+{
+    for (auto& entry : programs)
+        m_cache.ForgetProgram(entry.second->GetName());
+    programs.clear();
 }
 
 void CPGLDevice::FreeBackendShader(CPPixelShader9& shader)
 {
     MakeCurrent();
-    m_customPrograms.erase(&shader);
+    auto programs = m_customPrograms.find(&shader);
+    if (programs == m_customPrograms.end())
+        return;
+    ForgetPrograms(programs->second);
+    m_customPrograms.erase(programs);
 }
 
 // ---- targets --------------------------------------------------------------------------------
@@ -323,9 +393,10 @@ GLuint CPGLDevice::FramebufferOf(CPSurface9& surface)
     GLuint& framebuffer = m_targetFramebuffers[texture];
     if (!framebuffer) {
         glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+        m_cache.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                NameOf(texture->GetBackendHandle()), 0);
+        m_cache.Note("glFramebufferTexture2D");
         m_attachedDepth[framebuffer] = 0;
     }
     return framebuffer;
@@ -336,16 +407,17 @@ void CPGLDevice::BindTarget(UINT& width, UINT& height)
     MakeCurrent();
     CPSurface9& target = *GetCurrentRenderTarget();
     const GLuint framebuffer = FramebufferOf(target);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    m_cache.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     const GLuint depth = GetCurrentDepthSurface() ? m_backDepth : 0;
     GLuint& attached = m_attachedDepth[framebuffer];
     if (attached != depth) {
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        m_cache.Note("glFramebufferRenderbuffer", {double(depth)});
         attached = depth;
     }
     width = target.GetWidth();
     height = target.GetHeight();
-    glViewport(0, 0, GLsizei(width), GLsizei(height));
+    m_cache.Viewport(0, 0, GLsizei(width), GLsizei(height));
 }
 
 bool CPGLDevice::ReadPixels(IDirect3DSurface9* surface, std::vector<DWORD>& pixels, UINT& width, UINT& height)
@@ -358,8 +430,9 @@ bool CPGLDevice::ReadPixels(IDirect3DSurface9* surface, std::vector<DWORD>& pixe
     width = source->GetWidth();
     height = source->GetHeight();
     pixels.assign(size_t(width) * height, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    m_cache.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    m_cache.Note("glReadPixels");
     return true;
 }
 
@@ -369,138 +442,207 @@ void CPGLDevice::BackendClear(const RECT* rects, DWORD count, DWORD flags, D3DCO
 {
     UINT width = 0, height = 0;
     BindTarget(width, height);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
+    m_cache.ColorMask(0xF);
+    m_cache.DepthMask(true);
     glStencilMask(0xFF);
     glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
                  ((color >> 24) & 0xFF) / 255.0f);
     glClearDepth(z);
     glClearStencil(GLint(stencil & 0xFF));
+    m_cache.Note("glClearColor+Depth+Stencil+StencilMask");
     const GLbitfield mask = ((flags & D3DCLEAR_TARGET) ? GL_COLOR_BUFFER_BIT : 0) |
                             ((flags & D3DCLEAR_ZBUFFER) ? GL_DEPTH_BUFFER_BIT : 0) |
                             ((flags & D3DCLEAR_STENCIL) ? GL_STENCIL_BUFFER_BIT : 0);
     if (!rects) {
-        glDisable(GL_SCISSOR_TEST);
+        m_cache.Enable(CPGLStateCache::kScissorTest, false);
         glClear(mask);
+        m_cache.Note("glClear", {double(mask)});
         return;
     }
-    glEnable(GL_SCISSOR_TEST);
+    m_cache.Enable(CPGLStateCache::kScissorTest, true);
     for (DWORD i = 0; i < count; ++i) {
         const RECT& r = rects[i];
         if (r.right > r.left && r.bottom > r.top)
             glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top); // rows are top first
         glClear(mask);
+        m_cache.Note("glScissor+glClear", {double(mask)});
     }
-    glDisable(GL_SCISSOR_TEST);
+    m_cache.Enable(CPGLStateCache::kScissorTest, false);
 }
 
-void CPGLDevice::ApplyRenderStates() const
+void CPGLDevice::ApplyRenderStates()
 {
     const DWORD* rs = GetState().renderStates;
-    const bool depth = GetCurrentDepthSurface() && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
-    if (depth)
-        glEnable(GL_DEPTH_TEST);
-    else
-        glDisable(GL_DEPTH_TEST);
-    glDepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
-    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    if (rs[D3DRS_ALPHABLENDENABLE])
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
-    glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
-    glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
+    m_cache.Enable(CPGLStateCache::kDepthTest, GetCurrentDepthSurface() && rs[D3DRS_ZENABLE] != D3DZB_FALSE);
+    m_cache.DepthFunc(CompareFunction(rs[D3DRS_ZFUNC]));
+    m_cache.DepthMask(rs[D3DRS_ZWRITEENABLE] != 0);
+    m_cache.Enable(CPGLStateCache::kBlend, rs[D3DRS_ALPHABLENDENABLE] != 0);
+    m_cache.BlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
+    m_cache.BlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
     // Targets are stored top row first, so a triangle Direct3D sees counter-clockwise on the
-    // screen is clockwise in GL's window coordinates.
-    if (rs[D3DRS_CULLMODE] == D3DCULL_NONE) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(rs[D3DRS_CULLMODE] == D3DCULL_CCW ? GL_CCW : GL_CW);
-    }
-    const DWORD write = rs[D3DRS_COLORWRITEENABLE];
-    glColorMask(write & 1 ? GL_TRUE : GL_FALSE, write & 2 ? GL_TRUE : GL_FALSE, write & 4 ? GL_TRUE : GL_FALSE,
-                write & 8 ? GL_TRUE : GL_FALSE);
-    glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
-                                     : rs[D3DRS_FILLMODE] == D3DFILL_POINT  ? GL_POINT
-                                                                            : GL_FILL);
+    // screen is clockwise in GL's window coordinates. GL culls back faces (set once).
+    m_cache.Enable(CPGLStateCache::kCullFace, rs[D3DRS_CULLMODE] != D3DCULL_NONE);
+    if (rs[D3DRS_CULLMODE] != D3DCULL_NONE)
+        m_cache.FrontFace(rs[D3DRS_CULLMODE] == D3DCULL_CCW ? GL_CCW : GL_CW);
+    m_cache.ColorMask(rs[D3DRS_COLORWRITEENABLE] & 0xF);
+    m_cache.PolygonMode(rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                        : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
+                                                                : GL_FILL);
 }
 
-void CPGLDevice::BindTextures(bool hasTexture[kD3DUsedStages])
+void CPGLDevice::BindTextures(bool hasTexture[kD3DTextureStages])
 {
     const SPDeviceState& s = GetState();
-    for (DWORD stage = 0; stage < kD3DUsedStages; ++stage) {
+    for (DWORD stage = 0; stage < kD3DTextureStages; ++stage) {
         CPTexture9* texture = GetBoundTexture(stage);
         hasTexture[stage] = texture != nullptr;
-        glActiveTexture(GL_TEXTURE0 + stage);
-        glBindTexture(GL_TEXTURE_2D, texture ? NameOf(texture->GetBackendHandle()) : 0);
+        const int unit = int(stage);
+        if (texture && !texture->AreAllLevelsInBackend()) {
+            m_cache.BindTexture(unit, NameOf(texture->GetBackendHandle()));
+            for (UINT level = 0; level < texture->GetLevelCount(); ++level)
+                if (!texture->IsLevelInBackend(level))
+                    SendLevel(*texture, level, RECT{0, 0, 0, 0});
+        }
+        m_cache.BindTexture(unit, texture ? NameOf(texture->GetBackendHandle()) : 0);
         const DWORD* ss = s.samplerStates[stage];
         const GLuint sampler = m_samplers[stage];
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(ss[D3DSAMP_ADDRESSU]));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(ss[D3DSAMP_ADDRESSV]));
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ss[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilter(ss[D3DSAMP_MINFILTER], ss[D3DSAMP_MIPFILTER]));
-        glBindSampler(stage, sampler);
+        m_cache.SamplerParameter(unit, sampler, GL_TEXTURE_WRAP_S, AddressMode(ss[D3DSAMP_ADDRESSU]));
+        m_cache.SamplerParameter(unit, sampler, GL_TEXTURE_WRAP_T, AddressMode(ss[D3DSAMP_ADDRESSV]));
+        m_cache.SamplerParameter(unit, sampler, GL_TEXTURE_MAG_FILTER,
+                                 ss[D3DSAMP_MAGFILTER] == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+        m_cache.SamplerParameter(unit, sampler, GL_TEXTURE_MIN_FILTER,
+                                 MinFilter(ss[D3DSAMP_MINFILTER], ss[D3DSAMP_MIPFILTER]));
+        m_cache.BindSampler(unit, sampler);
     }
-    glActiveTexture(GL_TEXTURE0);
 }
 
-void CPGLDevice::BindVertices(const SPDrawCall& draw) const
+void CPGLDevice::BindVertices(const SPDrawCall& draw)
 {
     uintptr_t base = draw.vertexOffset;
     if (draw.userVertices) {
-        glBindBuffer(GL_ARRAY_BUFFER, m_userBuffer);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(draw.vertexCount) * draw.stride, draw.userVertices, GL_STREAM_DRAW);
+        m_cache.BindBuffer(GL_ARRAY_BUFFER, m_userBuffer);
+        m_cache.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(draw.vertexCount) * draw.stride, draw.userVertices,
+                           GL_STREAM_DRAW);
         base = 0;
     } else {
-        glBindBuffer(GL_ARRAY_BUFFER, NameOf(draw.vertexBuffer->GetBackendHandle()));
+        m_cache.BindBuffer(GL_ARRAY_BUFFER, NameOf(draw.vertexBuffer->GetBackendHandle()));
     }
     const SPFvfLayout& layout = draw.layout;
     const GLsizei stride = GLsizei(draw.stride);
-    auto pointer = [base](int offset) { return reinterpret_cast<const void*>(base + uintptr_t(offset)); };
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, layout.rhw ? 4 : 3, GL_FLOAT, GL_FALSE, stride, pointer(0));
-    const struct { GLuint index; int offset; GLint size; GLenum type; GLboolean normalized; } attributes[] = {
-        {1, layout.normal, 3, GL_FLOAT, GL_FALSE},
-        {2, layout.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE},
-        {3, layout.specular, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE},
-        {4, layout.texCoord[0], 2, GL_FLOAT, GL_FALSE},
-        {5, layout.texCoord[1], 2, GL_FLOAT, GL_FALSE},
+    m_cache.AttributePointer(0, layout.rhw ? 4 : 3, GL_FLOAT, false, stride, base);
+    const struct { GLuint index; int offset; GLint size; GLenum type; bool normalized; } attributes[] = {
+        {1, layout.normal, 3, GL_FLOAT, false},
+        {2, layout.diffuse, GL_BGRA, GL_UNSIGNED_BYTE, true},
+        {3, layout.specular, GL_BGRA, GL_UNSIGNED_BYTE, true},
+        {4, layout.texCoord[0], 2, GL_FLOAT, false},
+        {5, layout.texCoord[1], 2, GL_FLOAT, false},
     };
     for (const auto& a : attributes) {
-        if (a.offset == SPFvfLayout::kAbsent) {
-            glDisableVertexAttribArray(a.index);
-            glVertexAttrib4f(a.index, 0.0f, 0.0f, 0.0f, 0.0f);
-            continue;
-        }
-        glEnableVertexAttribArray(a.index);
-        glVertexAttribPointer(a.index, a.size, a.type, a.normalized, stride, pointer(a.offset));
+        if (a.offset == SPFvfLayout::kAbsent)
+            m_cache.AttributeConstant(a.index, 0.0f, 0.0f, 0.0f, 0.0f);
+        else
+            m_cache.AttributePointer(a.index, a.size, a.type, a.normalized, stride, base + uintptr_t(a.offset));
     }
+}
+
+void CPGLDevice::SendPending(const SPDrawCall& draw)
+{
+    auto send = [this](const CPBufferStorage& buffer, uint64_t begin, uint64_t end) {
+        auto& storage = const_cast<CPBufferStorage&>(buffer);
+        end = std::min<uint64_t>(end, storage.GetLength());
+        if (begin >= end)
+            return;
+        m_cache.BindBuffer(GL_COPY_WRITE_BUFFER, NameOf(storage.GetBackendHandle()));
+        storage.TakePending(UINT(begin), UINT(end), [&](UINT offset, UINT size) {
+            m_cache.BufferSubData(GL_COPY_WRITE_BUFFER, offset, size, storage.GetData() + offset);
+        });
+    };
+    if (draw.vertexBuffer->HasPending()) {
+        const int64_t first = std::max<int64_t>(0, int64_t(draw.baseVertex) + draw.minIndex);
+        send(*draw.vertexBuffer, draw.vertexOffset + uint64_t(first) * draw.stride,
+             draw.vertexOffset + (uint64_t(first) + draw.numVertices) * draw.stride);
+    }
+    if (draw.indexBuffer->HasPending()) {
+        const UINT size = draw.indexBuffer->GetIndexSize();
+        send(*draw.indexBuffer, uint64_t(draw.firstIndex) * size, (uint64_t(draw.firstIndex) + draw.indexCount) * size);
+    }
+}
+
+CPGLProgram* CPGLDevice::FixedProgram(uint32_t vertexVariant, uint32_t fixedVariant)
+{
+    const uint32_t key = vertexVariant << 16 | fixedVariant;
+    auto found = m_fixedPrograms.find(key);
+    if (found != m_fixedPrograms.end())
+        return found->second.get();
+    std::string errors;
+    std::unique_ptr<CPGLProgram> program = CPGLProgram::CreateFixed(vertexVariant, fixedVariant, errors);
+    if (!program) {
+        GetLog().Printf(0, "D3D: the fixed-function program (variant %x) does not build:\n%s", unsigned(key),
+                        errors.c_str());
+        return nullptr;
+    }
+    return (m_fixedPrograms[key] = std::move(program)).get();
+}
+
+CPGLProgram* CPGLDevice::CustomProgram(CPPixelShader9& shader, uint32_t vertexVariant)
+{
+    auto programs = m_customPrograms.find(&shader);
+    if (programs == m_customPrograms.end())
+        return nullptr;                          // not compiled here
+    auto found = programs->second.find(vertexVariant);
+    if (found != programs->second.end())
+        return found->second.get();
+    std::string errors;
+    std::unique_ptr<CPGLProgram> program = CPGLProgram::CreateCustom(vertexVariant, shader.GetSource(), errors);
+    if (!program) {
+        GetLog().Printf(0, "D3D: a shader does not build for vertex variant %u:\n%s", unsigned(vertexVariant),
+                        errors.c_str());
+        return nullptr;
+    }
+    return (programs->second[vertexVariant] = std::move(program)).get();
+}
+
+void CPGLDevice::SendLights()
+{
+    if (IsCaching() && m_lights.serial == GetLightingSerial())
+        return;
+    m_lights.Build(GetState(), GetLightingSerial());
+    m_cache.BindBuffer(GL_COPY_WRITE_BUFFER, m_lightBuffer);
+    m_cache.BufferSubData(GL_COPY_WRITE_BUFFER, 0, sizeof(m_lights.ends), m_lights.ends);
+    if (m_lights.count > 0)
+        m_cache.BufferSubData(GL_COPY_WRITE_BUFFER, sizeof(m_lights.ends), m_lights.count * SPGLLights::kRows * 16,
+                              m_lights.rows);
 }
 
 void CPGLDevice::BackendDraw(const SPDrawCall& draw)
 {
     UINT width = 0, height = 0;
     BindTarget(width, height);
-    glBindVertexArray(m_vao);
-    SPGLDrawInputs inputs = {&GetState(), &draw.layout, float(width), float(height), {false, false}};
+    m_cache.BindVertexArray(m_vao);
+    SendLights();
+    SPGLDrawInputs inputs = {&GetState(), &draw.layout, float(width), float(height), {}};
     BindTextures(inputs.hasTexture);
     CPPixelShader9* shader = GetBoundPixelShader();
-    auto custom = shader ? m_customPrograms.find(shader) : m_customPrograms.end();
-    const CPGLProgram& program = custom != m_customPrograms.end() ? *custom->second : *m_fixedProgram;
-    program.Use(inputs);
+    const uint32_t vertexVariant = CPGLProgram::GetVertexVariant(GetState(), draw.layout);
+    CPGLProgram* program = shader ? CustomProgram(*shader, vertexVariant)
+                                  : FixedProgram(vertexVariant, CPGLProgram::GetFixedVariant(GetState(), inputs.hasTexture));
+    if (!program)
+        return;
+    program->Use(inputs, m_cache);
     ApplyRenderStates();
+    if (draw.indexBuffer)
+        SendPending(draw);
     BindVertices(draw);
     const GLenum mode = PrimitiveMode(draw.type);
     if (!draw.indexBuffer) {
-        glDrawArrays(mode, 0, GLsizei(draw.vertexCount));
+        m_cache.DrawArrays(mode, 0, GLsizei(draw.vertexCount));
         return;
     }
     const UINT size = draw.indexBuffer->GetIndexSize();
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, NameOf(draw.indexBuffer->GetBackendHandle()));
-    glDrawElementsBaseVertex(mode, GLsizei(draw.indexCount), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(uintptr_t(draw.firstIndex) * size), draw.baseVertex);
+    m_cache.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, NameOf(draw.indexBuffer->GetBackendHandle()));
+    m_cache.DrawElementsBaseVertex(mode, GLsizei(draw.indexCount), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                   uintptr_t(draw.firstIndex) * size, draw.baseVertex,
+                                   draw.indexBuffer->GetLargestIndex());
 }
 
 void CPGLDevice::BackendStretchRect(CPSurface9& source, const RECT& s, CPSurface9& dest, const RECT& d,
@@ -509,11 +651,12 @@ void CPGLDevice::BackendStretchRect(CPSurface9& source, const RECT& s, CPSurface
     MakeCurrent();
     const GLuint from = FramebufferOf(source);
     const GLuint to = FramebufferOf(dest);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-    glDisable(GL_SCISSOR_TEST);
+    m_cache.BindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    m_cache.BindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    m_cache.Enable(CPGLStateCache::kScissorTest, false);
     glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
                       filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    m_cache.Note("glBlitFramebuffer");
 }
 
 void CPGLDevice::BackendPresent()
@@ -524,12 +667,13 @@ void CPGLDevice::BackendPresent()
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(m_window, &width, &height);
     const D3DPRESENT_PARAMETERS& pp = GetPresentParameters();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
+    m_cache.BindFramebuffer(GL_READ_FRAMEBUFFER, m_backFramebuffer);
+    m_cache.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    m_cache.Enable(CPGLStateCache::kScissorTest, false);
     const bool same = UINT(width) == pp.BackBufferWidth && UINT(height) == pp.BackBufferHeight;
     glBlitFramebuffer(0, 0, GLint(pp.BackBufferWidth), GLint(pp.BackBufferHeight), 0, height, width, 0,
                       GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR); // flipped: GL shows bottom up
+    m_cache.Note("glBlitFramebuffer");
     SDL_GL_SwapWindow(m_window);
 }
 

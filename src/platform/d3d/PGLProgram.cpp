@@ -1,11 +1,17 @@
 #include "platform/d3d/PGLProgram.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
 
-const char* const kVertexShader = R"(#version 330 core
+constexpr uint32_t kVertexRhw = 1, kVertexLit = 2, kVertexSpecular = 4;
+
+// The vertex stage. Its variant (CPGLProgram::GetVertexVariant) defines VERTEX_RHW for
+// pre-transformed vertices, VERTEX_LIT for lighting and VERTEX_SPECULAR for specular lighting,
+// so a vertex runs only what it needs; what else varies is a uniform.
+const char* const kVertexShader = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
@@ -13,155 +19,149 @@ layout(location = 3) in vec4 aSpecular;
 layout(location = 4) in vec2 aTex0;
 layout(location = 5) in vec2 aTex1;
 
-uniform mat4 uWorld;
-uniform mat4 uView;
+const int kHasDiffuse = 2, kHasSpecular = 4, kHasNormal = 8, kColorVertex = 32, kNormalize = 128,
+          kLocalViewer = 256;
+
+uniform vec4 uTransform[7];      // world x view (as a mat4's columns), then the normal matrix's columns
 uniform mat4 uProjection;
-uniform bool uRhw;
+uniform int uFlags;
 uniform vec2 uTargetSize;
-uniform bool uHasDiffuse;
-uniform bool uHasSpecular;
-uniform bool uHasNormal;
-uniform bool uLighting;
-uniform bool uColorVertex;
-uniform bool uSpecularEnable;
-uniform bool uNormalize;
-uniform bool uLocalViewer;
 uniform ivec4 uMaterialSource;
-uniform vec4 uMatDiffuse;
-uniform vec4 uMatAmbient;
-uniform vec4 uMatSpecular;
-uniform vec4 uMatEmissive;
-uniform float uMatPower;
-uniform vec4 uGlobalAmbient;
-uniform int uLightCount;
-uniform vec4 uLightPosition[30];
-uniform vec4 uLightDirection[30];
-uniform vec4 uLightDiffuse[30];
-uniform vec4 uLightSpecular[30];
-uniform vec4 uLightAmbient[30];
-uniform vec4 uLightAttenuation[30];
-uniform vec2 uLightCone[30];
-uniform ivec2 uTexCoordIndex;
+uniform vec4 uMaterial[6];       // diffuse, ambient, specular, emissive, global ambient, (power)
+layout(std140) uniform Lights    // one buffer of the device for every program (SPGLLights)
+{
+    ivec4 uLightEnds;            // where the directional, point and spot lights end in uLights
+    vec4 uLights[180];           // six rows a light
+};
+uniform int uTexCoordIndex[8];
 
 out vec4 vDiffuse;
 out vec4 vSpecular;
-out vec2 vTex0;
-out vec2 vTex1;
+@OUTS@
 
+bool Flag(int flag) { return (uFlags & flag) != 0; }
+
+#ifdef VERTEX_LIT
 vec4 MaterialColour(int source, vec4 material)
 {
-    if (!uColorVertex) return material;
-    if (source == 1 && uHasDiffuse) return aDiffuse;
-    if (source == 2 && uHasSpecular) return aSpecular;
+    if (!Flag(kColorVertex)) return material;
+    if (source == 1 && Flag(kHasDiffuse)) return aDiffuse;
+    if (source == 2 && Flag(kHasSpecular)) return aSpecular;
     return material;
 }
 
-float Attenuation(int i, vec3 P, out vec3 L)
+vec3 gAmbient, gLit, gShine;
+
+// One light of attenuation atten from direction L (towards the light).
+void AddLight(int i, vec3 L, float atten, vec3 N, vec3 V)
 {
-    if (int(uLightPosition[i].w) == 3) {
-        L = -normalize(uLightDirection[i].xyz);
-        return 1.0;
-    }
-    vec3 toLight = uLightPosition[i].xyz - P;
+    gAmbient += uLights[i * 6 + 4].rgb * atten;
+    float nl = dot(N, L);
+    if (nl <= 0.0) return;
+    gLit += uLights[i * 6 + 2].rgb * nl * atten;
+#ifdef VERTEX_SPECULAR
+    float nh = max(dot(N, normalize(V + L)), 0.0);
+    if (nh > 0.0) gShine += uLights[i * 6 + 3].rgb * pow(nh, uMaterial[5].x) * atten;
+#endif
+}
+
+// A point or spot light: false when the vertex lies beyond its range.
+bool Reach(int i, vec3 P, out vec3 L, out float atten)
+{
+    vec3 toLight = uLights[i * 6].xyz - P;
     float d = length(toLight);
-    if (d > uLightDirection[i].w) return 0.0;
     L = d > 0.0 ? toLight / d : vec3(0.0, 0.0, -1.0);
-    vec3 a = uLightAttenuation[i].xyz;
+    vec4 a = uLights[i * 6 + 5];
     float denom = a.x + a.y * d + a.z * d * d;
-    float atten = denom > 0.0 ? 1.0 / denom : 1.0;
-    if (int(uLightPosition[i].w) == 2) {
-        float rho = dot(-L, normalize(uLightDirection[i].xyz));
-        float cosTheta = uLightCone[i].x;
-        float cosPhi = uLightCone[i].y;
-        float falloff = uLightAttenuation[i].w;
-        if (rho <= cosPhi) atten = 0.0;
-        else if (rho < cosTheta && falloff > 0.0) atten *= pow((rho - cosPhi) / (cosTheta - cosPhi), falloff);
-    }
-    return atten;
+    atten = denom > 0.0 ? 1.0 / denom : 1.0;
+    return d <= uLights[i * 6 + 1].w;
 }
 
 void Light(vec3 P, vec3 N)
 {
-    vec3 ambient = vec3(0.0);
-    vec3 lit = vec3(0.0);
-    vec3 shine = vec3(0.0);
-    vec3 V = uLocalViewer ? normalize(-P) : vec3(0.0, 0.0, -1.0);
-    for (int i = 0; i < uLightCount; ++i) {
-        vec3 L = vec3(0.0);
-        float atten = Attenuation(i, P, L);
-        if (atten <= 0.0) continue;
-        ambient += uLightAmbient[i].rgb * atten;
-        float nl = dot(N, L);
-        if (nl <= 0.0) continue;
-        lit += uLightDiffuse[i].rgb * nl * atten;
-        float nh = max(dot(N, normalize(V + L)), 0.0);
-        if (uSpecularEnable && nh > 0.0) shine += uLightSpecular[i].rgb * pow(nh, uMatPower) * atten;
+    gAmbient = gLit = gShine = vec3(0.0);
+    vec3 V = Flag(kLocalViewer) ? normalize(-P) : vec3(0.0, 0.0, -1.0);
+    int i = 0;
+    for (; i < uLightEnds.x; ++i)                // directional: the row holds the way to the light
+        AddLight(i, uLights[i * 6 + 1].xyz, 1.0, N, V);
+    for (; i < uLightEnds.y; ++i) {
+        vec3 L;
+        float atten;
+        if (Reach(i, P, L, atten)) AddLight(i, L, atten, N, V);
     }
-    vec4 cd = MaterialColour(uMaterialSource.x, uMatDiffuse);
-    vec4 cs = MaterialColour(uMaterialSource.y, uMatSpecular);
-    vec4 ca = MaterialColour(uMaterialSource.z, uMatAmbient);
-    vec4 ce = MaterialColour(uMaterialSource.w, uMatEmissive);
-    vDiffuse = vec4(clamp(ca.rgb * (uGlobalAmbient.rgb + ambient) + cd.rgb * lit + ce.rgb, 0.0, 1.0), cd.a);
-    vSpecular = vec4(clamp(cs.rgb * shine, 0.0, 1.0), cs.a);
+    for (; i < uLightEnds.z; ++i) {
+        vec3 L;
+        float atten;
+        if (!Reach(i, P, L, atten)) continue;
+        float rho = dot(-L, uLights[i * 6 + 1].xyz);
+        float cosTheta = uLights[i * 6 + 2].w;
+        float cosPhi = uLights[i * 6 + 3].w;
+        float falloff = uLights[i * 6 + 5].w;
+        if (rho <= cosPhi) continue;
+        if (rho < cosTheta && falloff > 0.0) atten *= pow((rho - cosPhi) / (cosTheta - cosPhi), falloff);
+        AddLight(i, L, atten, N, V);
+    }
+    vec4 cd = MaterialColour(uMaterialSource.x, uMaterial[0]);
+    vec4 cs = MaterialColour(uMaterialSource.y, uMaterial[2]);
+    vec4 ca = MaterialColour(uMaterialSource.z, uMaterial[1]);
+    vec4 ce = MaterialColour(uMaterialSource.w, uMaterial[3]);
+    vDiffuse = vec4(clamp(ca.rgb * (uMaterial[4].rgb + gAmbient) + cd.rgb * gLit + ce.rgb, 0.0, 1.0), cd.a);
+    vSpecular = vec4(clamp(cs.rgb * gShine, 0.0, 1.0), cs.a);
+}
+#endif
+
+// The coordinate pair a stage reads: 0 or 1; the vertex has no others.
+vec2 StageCoordinates(int stage)
+{
+    int index = uTexCoordIndex[stage];
+    return index == 0 ? aTex0 : index == 1 ? aTex1 : vec2(0.0);
 }
 
 void main()
 {
     vec4 position;
-    vDiffuse = uHasDiffuse ? aDiffuse : vec4(1.0);
-    vSpecular = uHasSpecular ? aSpecular : vec4(0.0);
-    if (uRhw) {
-        float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;
-        position = vec4((aPosition.x / uTargetSize.x * 2.0 - 1.0) * w,
-                        (1.0 - aPosition.y / uTargetSize.y * 2.0) * w, aPosition.z * w, w);
-    } else {
-        vec4 viewPosition = uView * (uWorld * vec4(aPosition.xyz, 1.0));
-        position = uProjection * viewPosition;
-        if (uLighting) {
-            vec3 N = vec3(0.0);
-            if (uHasNormal) {
-                mat3 m = mat3(uView * uWorld);
-                N = (abs(determinant(m)) > 1e-12 ? transpose(inverse(m)) : m) * aNormal;
-                if (uNormalize && dot(N, N) > 0.0) N = normalize(N);
-            }
-            Light(viewPosition.xyz, N);
-        }
+    vDiffuse = Flag(kHasDiffuse) ? aDiffuse : vec4(1.0);
+    vSpecular = Flag(kHasSpecular) ? aSpecular : vec4(0.0);
+#ifdef VERTEX_RHW
+    float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;
+    position = vec4((aPosition.x / uTargetSize.x * 2.0 - 1.0) * w,
+                    (1.0 - aPosition.y / uTargetSize.y * 2.0) * w, aPosition.z * w, w);
+#else
+    vec4 viewPosition = mat4(uTransform[0], uTransform[1], uTransform[2], uTransform[3]) * vec4(aPosition.xyz, 1.0);
+    position = uProjection * viewPosition;
+#ifdef VERTEX_LIT
+    vec3 N = vec3(0.0);
+    if (Flag(kHasNormal)) {
+        N = mat3(uTransform[4].xyz, uTransform[5].xyz, uTransform[6].xyz) * aNormal;
+        if (Flag(kNormalize) && dot(N, N) > 0.0) N = normalize(N);
     }
+    Light(viewPosition.xyz, N);
+#endif
+#endif
     // Direct3D samples pixels at integer coordinates, GL at their centres: move half a pixel.
     position.x += position.w / uTargetSize.x;
     position.y -= position.w / uTargetSize.y;
     position.z = position.z * 2.0 - position.w;      // depth range [0, w] to GL's [-w, w]
     position.y = -position.y;                        // targets are stored top row first
     gl_Position = position;
-    vTex0 = uTexCoordIndex.x == 1 ? aTex1 : aTex0;
-    vTex1 = uTexCoordIndex.y == 0 ? aTex0 : aTex1;
+@ASSIGNS@
 }
 )";
 
 const char* const kCustomPrelude = R"(#version 330 core
 in vec4 vDiffuse;
 in vec4 vSpecular;
-in vec2 vTex0;
-in vec2 vTex1;
-uniform sampler2D tex0;
-uniform sampler2D tex1;
+@INS@
+@SAMPLERS@
 uniform vec4 kc[32];
 out vec4 fragColor;
 )";
 
 const char* const kFixedFragment = R"(
-uniform int uColorOp[2];
-uniform int uColorArg1[2];
-uniform int uColorArg2[2];
-uniform int uAlphaOp[2];
-uniform int uAlphaArg1[2];
-uniform int uAlphaArg2[2];
-uniform bool uHasTexture[2];
+// STAGE_COUNT and STAGE_TEXEL_0 .. 7 come from the variant (CPGLProgram::GetFixedVariant).
+uniform ivec4 uStages[16];       // stage s: [2s] colour op, arg1, arg2, has texture; [2s + 1] alpha op, arg1, arg2
+uniform ivec4 uPixel;            // (unused), specular add, alpha function, reference
 uniform vec4 uTextureFactor;
-uniform bool uSpecularEnable;
-uniform bool uAlphaTest;
-uniform int uAlphaFunc;
-uniform float uAlphaRef;
 
 vec4 Argument(int arg, vec4 texel, vec4 current)
 {
@@ -196,43 +196,65 @@ vec4 Operation(int op, vec4 a1, vec4 a2, vec4 texel, vec4 current)
 
 vec4 Stage(int s, vec4 texel, vec4 current)
 {
-    vec4 colour = Operation(uColorOp[s], Argument(uColorArg1[s], texel, current),
-                            Argument(uColorArg2[s], texel, current), texel, current);
+    ivec4 c = uStages[2 * s];
+    ivec4 a = uStages[2 * s + 1];
+    vec4 colour = Operation(c.x, Argument(c.y, texel, current), Argument(c.z, texel, current), texel, current);
     float alpha = current.a;
-    if (uAlphaOp[s] != 1)
-        alpha = Operation(uAlphaOp[s], Argument(uAlphaArg1[s], texel, current),
-                          Argument(uAlphaArg2[s], texel, current), texel, current).a;
+    if (a.x != 1)
+        alpha = Operation(a.x, Argument(a.y, texel, current), Argument(a.z, texel, current), texel, current).a;
     return clamp(vec4(colour.rgb, alpha), 0.0, 1.0);
 }
 
 bool PassesAlphaTest(float alpha)
 {
     float a = floor(alpha * 255.0 + 0.5);
-    if (uAlphaFunc == 1) return false;
-    if (uAlphaFunc == 2) return a < uAlphaRef;
-    if (uAlphaFunc == 3) return a == uAlphaRef;
-    if (uAlphaFunc == 4) return a <= uAlphaRef;
-    if (uAlphaFunc == 5) return a > uAlphaRef;
-    if (uAlphaFunc == 6) return a != uAlphaRef;
-    if (uAlphaFunc == 7) return a >= uAlphaRef;
+    float reference = float(uPixel.w);
+    int func = uPixel.z;
+    if (func == 1) return false;
+    if (func == 2) return a < reference;
+    if (func == 3) return a == reference;
+    if (func == 4) return a <= reference;
+    if (func == 5) return a > reference;
+    if (func == 6) return a != reference;
+    if (func == 7) return a >= reference;
     return true;
 }
 
 void main()
 {
     vec4 current = vDiffuse;
-    if (uColorOp[0] != 1) {
-        current = Stage(0, uHasTexture[0] ? texture(tex0, vTex0) : vec4(1.0), current);
-        if (uColorOp[1] != 1)
-            current = Stage(1, uHasTexture[1] ? texture(tex1, vTex1) : vec4(1.0), current);
-    }
-    if (uSpecularEnable)
+@STAGES@
+    if (uPixel.y != 0)
         current.rgb = clamp(current.rgb + vSpecular.rgb, 0.0, 1.0);
-    if (uAlphaTest && !PassesAlphaTest(current.a))
+    if (!PassesAlphaTest(current.a))
         discard;
     fragColor = current;
 }
 )";
+
+// The shader text with each per-stage marker replaced by its line written for stages 0 to 7
+// ('$' standing for the stage).
+std::string Expand(std::string text)
+{
+    static const char* const kLines[][2] = {
+        {"@OUTS@", "out vec2 vTex$;\n"},
+        {"@ASSIGNS@", "    vTex$ = StageCoordinates($);\n"},
+        {"@INS@", "in vec2 vTex$;\n"},
+        {"@SAMPLERS@", "uniform sampler2D tex$;\n"},
+        {"@STAGES@", "#if STAGE_COUNT > $\n    current = Stage($, STAGE_TEXEL_$, current);\n#endif\n"},
+    };
+    for (const auto& marker : kLines) {
+        const size_t at = text.find(marker[0]);
+        if (at == std::string::npos)
+            continue;
+        std::string lines;
+        for (DWORD stage = 0; stage < kD3DTextureStages; ++stage)
+            for (const char* c = marker[1]; *c; ++c)
+                lines += *c == '$' ? std::to_string(stage) : std::string(1, *c);
+        text.replace(at, std::string(marker[0]).size(), lines);
+    }
+    return text;
+}
 
 GLuint CompileShader(GLenum type, const std::string& source, std::string& errors)
 {
@@ -253,13 +275,14 @@ GLuint CompileShader(GLenum type, const std::string& source, std::string& errors
     return 0;
 }
 
-void SetColour(GLint location, D3DCOLOR c)
-{
-    glUniform4f(location, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
-                ((c >> 24) & 0xFF) / 255.0f);
-}
+struct SPColour {
+    float v[4];
+};
 
-void SetColour(GLint location, const D3DCOLORVALUE& c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
+SPColour Colour(D3DCOLOR c)
+{
+    return {{((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, ((c >> 24) & 0xFF) / 255.0f}};
+}
 
 // A point (w 1) or direction (w 0) times a row-major matrix, as a row vector.
 D3DVECTOR TransformRow(const D3DMATRIX& m, const D3DVECTOR& v, float w)
@@ -269,16 +292,126 @@ D3DVECTOR TransformRow(const D3DMATRIX& m, const D3DVECTOR& v, float w)
             v.x * m._13 + v.y * m._23 + v.z * m._33 + w * m._43};
 }
 
+// a x b, both row-major (the row-vector convention: first a, then b).
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    return r;
+}
+
+// What multiplies a normal (a column vector) in the shader: the inverse of the upper 3 x 3 of
+// world x view, which is the inverse transpose for the row vector; for a singular matrix the
+// matrix itself. Written as three columns of four (the fourth unused).
+void NormalMatrix(const D3DMATRIX& m, float columns[3][4])
+{
+    const float a = m._11, b = m._12, c = m._13, d = m._21, e = m._22, f = m._23, g = m._31, h = m._32, k = m._33;
+    const float c0 = e * k - f * h, c1 = f * g - d * k, c2 = d * h - e * g;
+    const float det = a * c0 + b * c1 + c * c2;
+    float rows[3][3] = {{a, d, g}, {b, e, h}, {c, f, k}};  // the transpose, for a singular matrix
+    if (std::fabs(det) > 1e-12f) {
+        const float s = 1.0f / det;
+        const float inverse[3][3] = {{c0 * s, (c * h - b * k) * s, (b * f - c * e) * s},
+                                     {c1 * s, (a * k - c * g) * s, (c * d - a * f) * s},
+                                     {c2 * s, (b * g - a * h) * s, (a * e - b * d) * s}};
+        std::memcpy(rows, inverse, sizeof(rows));
+    }
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 4; ++row)
+            columns[column][row] = row < 3 ? rows[row][column] : 0.0f;
+}
+
 } // namespace
 
-const char* CPGLProgram::GetCustomPrelude() { return kCustomPrelude; }
-
-std::unique_ptr<CPGLProgram> CPGLProgram::Create(const char* customSource, std::string& errors)
+void SPGLLights::Build(const SPDeviceState& s, uint64_t lightingSerial)
 {
-    GLuint vertex = CompileShader(GL_VERTEX_SHADER, kVertexShader, errors);
+    serial = lightingSerial;
+    count = 0;
+    // Directional lights first, then point lights, then spots: the shader runs one loop each.
+    const D3DLIGHTTYPE order[3] = {D3DLIGHT_DIRECTIONAL, D3DLIGHT_POINT, D3DLIGHT_SPOT};
+    for (int kind = 0; kind < 3; ++kind) {
+        for (DWORD i = 0; i < kD3DMaxLights; ++i) {
+            const D3DLIGHT9& l = s.lights[i];
+            if (!s.lightEnabled[i] || l.Type != order[kind])
+                continue;
+            const D3DVECTOR p = TransformRow(s.view, l.Position, 1.0f);
+            D3DVECTOR d = TransformRow(s.view, l.Direction, 0.0f);
+            const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            const float scale = length > 0.0f ? (l.Type == D3DLIGHT_DIRECTIONAL ? -1.0f : 1.0f) / length : 0.0f;
+            d = {d.x * scale, d.y * scale, d.z * scale}; // directional: towards the light
+            const float light[kRows][4] = {{p.x, p.y, p.z, float(l.Type)},
+                                           {d.x, d.y, d.z, l.Range},
+                                           {l.Diffuse.r, l.Diffuse.g, l.Diffuse.b, std::cos(l.Theta * 0.5f)},
+                                           {l.Specular.r, l.Specular.g, l.Specular.b, std::cos(l.Phi * 0.5f)},
+                                           {l.Ambient.r, l.Ambient.g, l.Ambient.b, l.Ambient.a},
+                                           {l.Attenuation0, l.Attenuation1, l.Attenuation2, l.Falloff}};
+            std::memcpy(rows[count * kRows], light, sizeof(light));
+            ++count;
+        }
+        ends[kind] = count;
+    }
+}
+
+std::string CPGLProgram::GetCustomPrelude() { return Expand(kCustomPrelude); }
+
+uint32_t CPGLProgram::GetVertexVariant(const SPDeviceState& state, const SPFvfLayout& layout)
+{
+    if (layout.rhw)
+        return kVertexRhw;
+    if (!state.renderStates[D3DRS_LIGHTING])
+        return 0;
+    return kVertexLit | (state.renderStates[D3DRS_SPECULARENABLE] ? kVertexSpecular : 0);
+}
+
+uint32_t CPGLProgram::GetFixedVariant(const SPDeviceState& state, const bool hasTexture[kD3DTextureStages])
+{
+    uint32_t count = 0, textures = 0;
+    while (count < kD3DTextureStages && state.stageStates[count][D3DTSS_COLOROP] != D3DTOP_DISABLE) {
+        textures |= hasTexture[count] ? 1u << count : 0u;
+        ++count;
+    }
+    return count | textures << 4;
+}
+
+std::string CPGLProgram::FixedSource(uint32_t variant)
+{
+    std::string defines = "#define STAGE_COUNT " + std::to_string(variant & 15) + "\n";
+    for (int stage = 0; stage < int(kD3DTextureStages); ++stage) {
+        const std::string s = std::to_string(stage);
+        const bool textured = (variant >> (4 + stage)) & 1;
+        defines += "#define STAGE_TEXEL_" + s + (textured ? " texture(tex" + s + ", vTex" + s + ")\n" : " vec4(1.0)\n");
+    }
+    return defines + kFixedFragment;
+}
+
+std::unique_ptr<CPGLProgram> CPGLProgram::CreateFixed(uint32_t vertexVariant, uint32_t fixedVariant,
+                                                      std::string& errors)
+{
+    return Create(vertexVariant, FixedSource(fixedVariant), errors);
+}
+
+std::unique_ptr<CPGLProgram> CPGLProgram::CreateCustom(uint32_t vertexVariant, const std::string& source,
+                                                       std::string& errors)
+{
+    return Create(vertexVariant, source, errors);
+}
+
+std::unique_ptr<CPGLProgram> CPGLProgram::Create(uint32_t vertexVariant, const std::string& fragmentBody,
+                                                 std::string& errors)
+{
+    std::string vertexSource = "#version 330 core\n";
+    if (vertexVariant & kVertexRhw)
+        vertexSource += "#define VERTEX_RHW\n";
+    if (vertexVariant & kVertexLit)
+        vertexSource += "#define VERTEX_LIT\n";
+    if (vertexVariant & kVertexSpecular)
+        vertexSource += "#define VERTEX_SPECULAR\n";
+    GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexSource + Expand(kVertexShader), errors);
     if (!vertex)
         return nullptr;
-    const std::string fragmentSource = std::string(kCustomPrelude) + (customSource ? customSource : kFixedFragment);
+    const std::string fragmentSource = Expand(std::string(kCustomPrelude) + fragmentBody);
     GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, errors);
     if (!fragment) {
         glDeleteShader(vertex);
@@ -304,7 +437,24 @@ std::unique_ptr<CPGLProgram> CPGLProgram::Create(const char* customSource, std::
 
 CPGLProgram::CPGLProgram(GLuint program) : m_program(program)
 {
-    FindUniforms();
+    static const char* const kNames[kUniformCount] = {
+        "uTransform", "uProjection", "uFlags", "uTargetSize", "uMaterialSource", "uMaterial",
+        "uTexCoordIndex", "uStages", "uPixel", "uTextureFactor", "kc"};
+    for (int i = 0; i < kUniformCount; ++i)
+        m_at[i] = glGetUniformLocation(m_program, kNames[i]);
+    const GLuint lights = glGetUniformBlockIndex(m_program, "Lights");
+    if (lights != GL_INVALID_INDEX)
+        glUniformBlockBinding(m_program, lights, SPGLLights::kBinding);
+    // The samplers read units 0 to 7 for good; the program is made current again by its first
+    // draw, through the state cache.
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    glUseProgram(m_program);
+    for (int unit = 0; unit < int(kD3DTextureStages); ++unit) {
+        const std::string name = "tex" + std::to_string(unit);
+        glUniform1i(glGetUniformLocation(m_program, name.c_str()), unit);
+    }
+    glUseProgram(GLuint(current));
 }
 
 CPGLProgram::~CPGLProgram()
@@ -312,120 +462,101 @@ CPGLProgram::~CPGLProgram()
     glDeleteProgram(m_program);
 }
 
-void CPGLProgram::FindUniforms()
+void CPGLProgram::Use(const SPGLDrawInputs& inputs, CPGLStateCache& cache)
 {
-    auto at = [this](const char* name) { return glGetUniformLocation(m_program, name); };
-    m_at = {at("uWorld"), at("uView"), at("uProjection"), at("uRhw"), at("uTargetSize"),
-            at("uHasDiffuse"), at("uHasSpecular"), at("uHasNormal"),
-            at("uLighting"), at("uColorVertex"), at("uSpecularEnable"), at("uNormalize"), at("uLocalViewer"),
-            at("uMaterialSource"),
-            at("uMatDiffuse"), at("uMatAmbient"), at("uMatSpecular"), at("uMatEmissive"), at("uMatPower"),
-            at("uGlobalAmbient"),
-            at("uLightCount"), at("uLightPosition"), at("uLightDirection"), at("uLightDiffuse"),
-            at("uLightSpecular"), at("uLightAmbient"), at("uLightAttenuation"), at("uLightCone"),
-            at("uTexCoordIndex"), at("uColorOp"), at("uColorArg1"), at("uColorArg2"), at("uAlphaOp"),
-            at("uAlphaArg1"), at("uAlphaArg2"), at("uHasTexture"),
-            at("uTextureFactor"), at("uAlphaTest"), at("uAlphaFunc"), at("uAlphaRef"), at("tex0"), at("tex1"),
-            at("kc")};
-    glUseProgram(m_program);
-    glUniform1i(m_at.tex0, 0);
-    glUniform1i(m_at.tex1, 1);
+    cache.UseProgram(m_program);
+    UploadTransforms(inputs, cache);
+    UploadLighting(inputs, cache);
+    UploadStages(inputs, cache);
+    const float* constants = &inputs.state->psConstants[0][0];
+    if (Send(cache, kConstants, constants, sizeof(inputs.state->psConstants)))
+        glUniform4fv(m_at[kConstants], kD3DPixelShaderRegisters, constants);
 }
 
-void CPGLProgram::Use(const SPGLDrawInputs& inputs) const
-{
-    glUseProgram(m_program);
-    UploadTransforms(inputs);
-    UploadLighting(*inputs.state);
-    UploadStages(inputs);
-    glUniform4fv(m_at.constants, kD3DPixelShaderRegisters, &inputs.state->psConstants[0][0]);
-}
-
-void CPGLProgram::UploadTransforms(const SPGLDrawInputs& inputs) const
+void CPGLProgram::UploadTransforms(const SPGLDrawInputs& inputs, CPGLStateCache& cache)
 {
     const SPDeviceState& s = *inputs.state;
-    glUniformMatrix4fv(m_at.world, 1, GL_FALSE, &s.world.m[0][0]);
-    glUniformMatrix4fv(m_at.view, 1, GL_FALSE, &s.view.m[0][0]);
-    glUniformMatrix4fv(m_at.projection, 1, GL_FALSE, &s.projection.m[0][0]);
-    glUniform1i(m_at.rhw, inputs.layout->rhw);
-    glUniform2f(m_at.targetSize, inputs.targetWidth, inputs.targetHeight);
-    glUniform1i(m_at.hasDiffuse, inputs.layout->diffuse != SPFvfLayout::kAbsent);
-    glUniform1i(m_at.hasSpecular, inputs.layout->specular != SPFvfLayout::kAbsent);
-    glUniform1i(m_at.hasNormal, inputs.layout->normal != SPFvfLayout::kAbsent);
-    glUniform2i(m_at.texCoordIndex, GLint(s.stageStates[0][D3DTSS_TEXCOORDINDEX] & 0xFFFF),
-                GLint(s.stageStates[1][D3DTSS_TEXCOORDINDEX] & 0xFFFF));
-}
-
-void CPGLProgram::UploadLighting(const SPDeviceState& s) const
-{
     const DWORD* rs = s.renderStates;
-    glUniform1i(m_at.lighting, rs[D3DRS_LIGHTING] != 0);
-    glUniform1i(m_at.colorVertex, rs[D3DRS_COLORVERTEX] != 0);
-    glUniform1i(m_at.specularEnable, rs[D3DRS_SPECULARENABLE] != 0);
-    glUniform1i(m_at.normalize, rs[D3DRS_NORMALIZENORMALS] != 0);
-    glUniform1i(m_at.localViewer, rs[D3DRS_LOCALVIEWER] != 0);
-    glUniform4i(m_at.materialSource, GLint(rs[D3DRS_DIFFUSEMATERIALSOURCE]), GLint(rs[D3DRS_SPECULARMATERIALSOURCE]),
-                GLint(rs[D3DRS_AMBIENTMATERIALSOURCE]), GLint(rs[D3DRS_EMISSIVEMATERIALSOURCE]));
-    SetColour(m_at.matDiffuse, s.material.Diffuse);
-    SetColour(m_at.matAmbient, s.material.Ambient);
-    SetColour(m_at.matSpecular, s.material.Specular);
-    SetColour(m_at.matEmissive, s.material.Emissive);
-    glUniform1f(m_at.matPower, s.material.Power);
-    SetColour(m_at.globalAmbient, D3DCOLOR(rs[D3DRS_AMBIENT]));
-
-    float position[kD3DMaxLights][4], direction[kD3DMaxLights][4], diffuse[kD3DMaxLights][4],
-        specular[kD3DMaxLights][4], ambient[kD3DMaxLights][4], attenuation[kD3DMaxLights][4], cone[kD3DMaxLights][2];
-    int count = 0;
-    for (DWORD i = 0; i < kD3DMaxLights; ++i) {
-        if (!s.lightEnabled[i])
-            continue;
-        const D3DLIGHT9& l = s.lights[i];
-        const D3DVECTOR p = TransformRow(s.view, l.Position, 1.0f);
-        const D3DVECTOR d = TransformRow(s.view, l.Direction, 0.0f);
-        const float row[7][4] = {{p.x, p.y, p.z, float(l.Type)}, {d.x, d.y, d.z, l.Range},
-                                 {l.Diffuse.r, l.Diffuse.g, l.Diffuse.b, l.Diffuse.a},
-                                 {l.Specular.r, l.Specular.g, l.Specular.b, l.Specular.a},
-                                 {l.Ambient.r, l.Ambient.g, l.Ambient.b, l.Ambient.a},
-                                 {l.Attenuation0, l.Attenuation1, l.Attenuation2, l.Falloff},
-                                 {std::cos(l.Theta * 0.5f), std::cos(l.Phi * 0.5f), 0.0f, 0.0f}};
-        float* targets[7] = {position[count], direction[count], diffuse[count], specular[count], ambient[count],
-                             attenuation[count], nullptr};
-        for (int k = 0; k < 6; ++k)
-            for (int c = 0; c < 4; ++c)
-                targets[k][c] = row[k][c];
-        cone[count][0] = row[6][0];
-        cone[count][1] = row[6][1];
-        ++count;
-    }
-    glUniform1i(m_at.lightCount, count);
-    if (count == 0)
-        return;
-    glUniform4fv(m_at.lightPosition, count, &position[0][0]);
-    glUniform4fv(m_at.lightDirection, count, &direction[0][0]);
-    glUniform4fv(m_at.lightDiffuse, count, &diffuse[0][0]);
-    glUniform4fv(m_at.lightSpecular, count, &specular[0][0]);
-    glUniform4fv(m_at.lightAmbient, count, &ambient[0][0]);
-    glUniform4fv(m_at.lightAttenuation, count, &attenuation[0][0]);
-    glUniform2fv(m_at.lightCone, count, &cone[0][0]);
+    const SPFvfLayout& layout = *inputs.layout;
+    const GLint flags = (layout.diffuse != SPFvfLayout::kAbsent ? 2 : 0) |
+                        (layout.specular != SPFvfLayout::kAbsent ? 4 : 0) |
+                        (layout.normal != SPFvfLayout::kAbsent ? 8 : 0) | (rs[D3DRS_COLORVERTEX] ? 32 : 0) |
+                        (rs[D3DRS_NORMALIZENORMALS] ? 128 : 0) | (rs[D3DRS_LOCALVIEWER] ? 256 : 0);
+    if (Send(cache, kFlags, &flags, sizeof(flags)))
+        glUniform1i(m_at[kFlags], flags);
+    const float size[2] = {inputs.targetWidth, inputs.targetHeight};
+    if (Send(cache, kTargetSize, size, sizeof(size)))
+        glUniform2fv(m_at[kTargetSize], 1, size);
+    GLint coordinates[kD3DTextureStages];
+    for (DWORD stage = 0; stage < kD3DTextureStages; ++stage)
+        coordinates[stage] = GLint(s.stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+    if (Send(cache, kTexCoordIndex, coordinates, sizeof(coordinates)))
+        glUniform1iv(m_at[kTexCoordIndex], kD3DTextureStages, coordinates);
+    if (layout.rhw)
+        return;                                  // the matrices are not used
+    // One upload a draw when only the world matrix changes: both matrices in one array.
+    float transform[7][4];
+    const D3DMATRIX worldView = Multiply(s.world, s.view);
+    std::memcpy(transform, &worldView, sizeof(worldView));
+    NormalMatrix(worldView, &transform[4]);
+    if (Send(cache, kTransform, transform, sizeof(transform)))
+        glUniform4fv(m_at[kTransform], 7, &transform[0][0]);
+    if (Send(cache, kProjection, &s.projection, sizeof(s.projection)))
+        glUniformMatrix4fv(m_at[kProjection], 1, GL_FALSE, &s.projection.m[0][0]);
 }
 
-void CPGLProgram::UploadStages(const SPGLDrawInputs& inputs) const
+void CPGLProgram::UploadLighting(const SPGLDrawInputs& inputs, CPGLStateCache& cache)
 {
     const SPDeviceState& s = *inputs.state;
-    GLint values[6][kD3DUsedStages];
-    const D3DTEXTURESTAGESTATETYPE types[6] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2,
-                                               D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
-    for (int k = 0; k < 6; ++k)
-        for (DWORD stage = 0; stage < kD3DUsedStages; ++stage)
-            values[k][stage] = GLint(s.stageStates[stage][types[k]]);
-    const GLint locations[6] = {m_at.colorOp, m_at.colorArg1, m_at.colorArg2, m_at.alphaOp, m_at.alphaArg1,
-                                m_at.alphaArg2};
-    for (int k = 0; k < 6; ++k)
-        glUniform1iv(locations[k], kD3DUsedStages, values[k]);
-    const GLint hasTexture[kD3DUsedStages] = {inputs.hasTexture[0], inputs.hasTexture[1]};
-    glUniform1iv(m_at.hasTexture, kD3DUsedStages, hasTexture);
-    SetColour(m_at.textureFactor, D3DCOLOR(s.renderStates[D3DRS_TEXTUREFACTOR]));
-    glUniform1i(m_at.alphaTest, s.renderStates[D3DRS_ALPHATESTENABLE] != 0);
-    glUniform1i(m_at.alphaFunc, GLint(s.renderStates[D3DRS_ALPHAFUNC]));
-    glUniform1f(m_at.alphaRef, float(s.renderStates[D3DRS_ALPHAREF] & 0xFF));
+    const DWORD* rs = s.renderStates;
+    if (!rs[D3DRS_LIGHTING] || inputs.layout->rhw)
+        return;                                  // nothing below is read
+    const GLint sources[4] = {GLint(rs[D3DRS_DIFFUSEMATERIALSOURCE]), GLint(rs[D3DRS_SPECULARMATERIALSOURCE]),
+                              GLint(rs[D3DRS_AMBIENTMATERIALSOURCE]), GLint(rs[D3DRS_EMISSIVEMATERIALSOURCE])};
+    if (Send(cache, kMaterialSource, sources, sizeof(sources)))
+        glUniform4iv(m_at[kMaterialSource], 1, sources);
+    const D3DMATERIAL9& m = s.material;
+    const SPColour ambient = Colour(D3DCOLOR(rs[D3DRS_AMBIENT]));
+    const float material[6][4] = {{m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a},
+                                  {m.Ambient.r, m.Ambient.g, m.Ambient.b, m.Ambient.a},
+                                  {m.Specular.r, m.Specular.g, m.Specular.b, m.Specular.a},
+                                  {m.Emissive.r, m.Emissive.g, m.Emissive.b, m.Emissive.a},
+                                  {ambient.v[0], ambient.v[1], ambient.v[2], ambient.v[3]},
+                                  {m.Power, 0.0f, 0.0f, 0.0f}};
+    if (Send(cache, kMaterial, material, sizeof(material)))
+        glUniform4fv(m_at[kMaterial], 6, &material[0][0]);
+}
+
+void CPGLProgram::UploadStages(const SPGLDrawInputs& inputs, CPGLStateCache& cache)
+{
+    // A custom shader reads none of these, a fixed one of no stages no stage: a uniform the
+    // program lacks is skipped by Send.
+    const SPDeviceState& s = *inputs.state;
+    GLint stages[kD3DTextureStages * 2][4];
+    GLint active = 0;
+    for (DWORD stage = 0; stage < kD3DTextureStages; ++stage) {
+        const DWORD* ts = s.stageStates[stage];
+        if (active == GLint(stage) && ts[D3DTSS_COLOROP] != D3DTOP_DISABLE)
+            active = GLint(stage) + 1;
+        const bool used = GLint(stage) < active;  // later stages: left as sent, never read
+        stages[stage * 2][0] = used ? GLint(ts[D3DTSS_COLOROP]) : 1;
+        stages[stage * 2][1] = used ? GLint(ts[D3DTSS_COLORARG1]) : 0;
+        stages[stage * 2][2] = used ? GLint(ts[D3DTSS_COLORARG2]) : 0;
+        stages[stage * 2][3] = used && inputs.hasTexture[stage] ? 1 : 0;
+        stages[stage * 2 + 1][0] = used ? GLint(ts[D3DTSS_ALPHAOP]) : 1;
+        stages[stage * 2 + 1][1] = used ? GLint(ts[D3DTSS_ALPHAARG1]) : 0;
+        stages[stage * 2 + 1][2] = used ? GLint(ts[D3DTSS_ALPHAARG2]) : 0;
+        stages[stage * 2 + 1][3] = 0;
+    }
+    if (Send(cache, kStages, stages, sizeof(stages)))
+        glUniform4iv(m_at[kStages], kD3DTextureStages * 2, &stages[0][0]);
+    const DWORD* rs = s.renderStates;
+    const GLint pixel[4] = {active, rs[D3DRS_SPECULARENABLE] != 0,
+                            rs[D3DRS_ALPHATESTENABLE] ? GLint(rs[D3DRS_ALPHAFUNC]) : GLint(D3DCMP_ALWAYS),
+                            GLint(rs[D3DRS_ALPHAREF] & 0xFF)};
+    if (Send(cache, kPixel, pixel, sizeof(pixel)))
+        glUniform4iv(m_at[kPixel], 1, pixel);
+    const SPColour factor = Colour(D3DCOLOR(rs[D3DRS_TEXTUREFACTOR]));
+    if (Send(cache, kTextureFactor, factor.v, sizeof(factor.v)))
+        glUniform4fv(m_at[kTextureFactor], 1, factor.v);
 }

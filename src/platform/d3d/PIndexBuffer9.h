@@ -10,13 +10,20 @@ public:
     ULONG AddRef() override { return AddRefExternal(); }
     ULONG Release() override { return ReleaseExternal(); }
     HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
-    HRESULT Unlock() override { return UnlockRange(); }
+    HRESULT Unlock() override;                    // also updates the largest index
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* pDesc) override;
 
     UINT GetIndexSize() const { return m_format == D3DFMT_INDEX32 ? 4 : 2; } // bytes
     // Index number i (i below GetLength() / GetIndexSize()).
     UINT GetIndex(UINT i) const;
+    // No index of the buffer is larger (kept at each Unlock, so a draw checks its indices
+    // against the vertex buffer with one comparison). An upper bound: a lock that overwrites
+    // part of the buffer can only raise it.
+    UINT GetLargestIndex() const { return m_largest; }
 
 private:
+    UINT LargestIn(UINT firstByte, UINT bytes) const;
+
     D3DFORMAT m_format;
+    UINT      m_largest = 0;                      // a new buffer holds zeros
 };

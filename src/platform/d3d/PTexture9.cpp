@@ -18,7 +18,16 @@ CPTexture9::CPTexture9(CPDevice9& device, UINT width, UINT height, UINT levels, 
         level.height = std::max(1u, height >> i);
         if (!IsRenderTarget())
             level.data.assign(size_t(level.width) * level.height * GetFormatSize(format), 0);
+        level.inBackend = IsRenderTarget();
     }
+    m_levelsMissing = IsRenderTarget() ? 0 : m_levels.size();
+}
+
+void CPTexture9::SetLevelInBackend(UINT level)
+{
+    if (!m_levels[level].inBackend && m_levelsMissing > 0)
+        --m_levelsMissing;
+    m_levels[level].inBackend = true;
 }
 
 CPTexture9::~CPTexture9()
@@ -94,6 +103,7 @@ HRESULT CPTexture9::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT
     const UINT texel = GetFormatSize(m_format);
     level.locked = true;
     level.readOnly = (Flags & D3DLOCK_READONLY) != 0;
+    level.lockedRect = r;
     pLockedRect->Pitch = INT(level.width * texel);
     pLockedRect->pBits = level.data.data() + (size_t(r.top) * level.width + size_t(r.left)) * texel;
     return D3D_OK;
@@ -105,6 +115,6 @@ HRESULT CPTexture9::UnlockRect(UINT Level)
         return D3DERR_INVALIDCALL;
     m_levels[Level].locked = false;
     if (!m_levels[Level].readOnly)
-        GetDevice().UploadTexture(*this, Level);
+        GetDevice().UploadTexture(*this, Level, m_levels[Level].lockedRect);
     return D3D_OK;
 }

@@ -1,7 +1,9 @@
 // PTexture9.h - a 2-D texture with its mip levels, of either back-end.
 //
 // Textures outside the default pool keep every level in memory (locking writes there, the
-// back-end copies a level to the GPU at UnlockRect). Render targets (default pool,
+// back-end copies the locked rectangle to the GPU at UnlockRect). A new texture's levels are
+// not sent at creation: the back-end marks a level as held once it has sent it whole, and
+// sends a level nobody wrote only when the texture is first used. Render targets (default pool,
 // D3DUSAGE_RENDERTARGET) have one level, live only in the back-end and cannot be locked.
 #pragma once
 #include "platform/d3d/PResource9.h"
@@ -38,16 +40,24 @@ public:
     const std::vector<uint8_t>& GetLevelData(UINT level) const { return m_levels[level].data; }
     CPSurface9& GetSurface(UINT level);           // level below GetLevelCount()
 
+    // Whether the back-end's copy of a level holds its texels (render targets always do).
+    bool IsLevelInBackend(UINT level) const { return m_levels[level].inBackend; }
+    void SetLevelInBackend(UINT level);
+    bool AreAllLevelsInBackend() const { return m_levelsMissing == 0; }
+
 private:
     struct SPLevel {
         UINT width = 0, height = 0;
         std::vector<uint8_t> data;
         bool locked = false;
         bool readOnly = false;
+        bool inBackend = false;
+        RECT lockedRect = {0, 0, 0, 0};
         std::unique_ptr<CPSurface9> surface;      // made on first request
     };
 
     DWORD                m_usage;
     D3DFORMAT            m_format;
     std::vector<SPLevel> m_levels;
+    size_t               m_levelsMissing = 0;     // levels not yet in the back-end
 };

@@ -12,6 +12,16 @@ D3DMATRIX IdentityMatrix()
     return m;
 }
 
+void UseWhiteLightAlongZ(IDirect3DDevice9* device)
+{
+    D3DLIGHT9 light = {};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    light.Direction = {0.0f, 0.0f, 1.0f};
+    device->SetLight(0, &light);
+    device->LightEnable(0, TRUE);
+}
+
 D3DPRESENT_PARAMETERS WindowedParameters(UINT width, UINT height)
 {
     D3DPRESENT_PARAMETERS pp;

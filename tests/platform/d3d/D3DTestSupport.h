@@ -23,6 +23,8 @@ static_assert(sizeof(SPTestScreenVertex) == 28, "the screen vertex is 28 bytes")
 constexpr DWORD kScreenFvf = 0x144;
 
 D3DMATRIX IdentityMatrix();
+// Light 0 on: white, directional, shining along +z (onto triangles that face -z).
+void UseWhiteLightAlongZ(IDirect3DDevice9* device);
 D3DPRESENT_PARAMETERS WindowedParameters(UINT width, UINT height);
 
 // Makes a windowed device of the back-end; null when it cannot (the GL tests then skip).

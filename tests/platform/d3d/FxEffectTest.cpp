@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,30 @@ TEST_F(FxEffectTest, InjectedFailuresOfCompileBeginAndPass)
 class FxGlslTest : public CPD3DTest {
 protected:
     void SetUp() override { UseGLDevice(32, 32); }
+
+    // Draws with the effect's first pass (by default the whole 32 x 32 screen as a screen
+    // quad); the centre pixel.
+    DWORD DrawAndRead(ID3DXEffect* effect, DWORD fvf = kScreenFvf, D3DPRIMITIVETYPE type = D3DPT_TRIANGLESTRIP,
+                      UINT primitives = 2, const void* vertices = nullptr, UINT stride = sizeof(SPTestScreenVertex))
+    {
+        const SPTestScreenVertex quad[4] = {
+            {31.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0}, {31.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1},
+            {-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {-0.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
+        device->BeginScene();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        UINT passes = 0;
+        effect->Begin(&passes, 0);
+        effect->BeginPass(0);
+        device->SetFVF(fvf);
+        device->DrawPrimitiveUP(type, primitives, vertices ? vertices : quad, stride);
+        effect->EndPass();
+        effect->End();
+        device->EndScene();
+        std::vector<DWORD> pixels;
+        UINT width = 0, height = 0;
+        static_cast<CPGLDevice*>(device)->ReadPixels(nullptr, pixels, width, height);
+        return pixels[16 * width + 16];
+    }
 };
 
 TEST_F(FxGlslTest, ShaderPassReadsParametersByName)
@@ -211,23 +237,7 @@ technique t { pass p {
     PixelShader = glsl { void main() { fragColor = vec4(tint.rgb * gain, 1.0); } };
 } })", errors);
     ASSERT_NE(effect, nullptr) << errors;
-    const SPTestScreenVertex quad[4] = {{31.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0}, {31.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1},
-                                        {-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {-0.5f, 31.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
-    auto drawAndRead = [&]() {
-        device->BeginScene();
-        UINT passes = 0;
-        effect->Begin(&passes, 0);
-        effect->BeginPass(0);
-        device->SetFVF(kScreenFvf);
-        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SPTestScreenVertex));
-        effect->EndPass();
-        effect->End();
-        device->EndScene();
-        std::vector<DWORD> pixels;
-        UINT width = 0, height = 0;
-        static_cast<CPGLDevice*>(device)->ReadPixels(nullptr, pixels, width, height);
-        return pixels[16 * width + 16] & 0xFFFFFF;
-    };
+    auto drawAndRead = [&]() { return DrawAndRead(effect) & 0xFFFFFF; };
     EXPECT_EQ(drawAndRead(), 0x00FF00u);
     const float red[4] = {1, 0, 0, 1};
     effect->SetFloatArray("tint", red, 4);
@@ -249,4 +259,77 @@ TEST_F(FxGlslTest, ShaderErrorsReportTheEffectFileLine)
     EXPECT_NE(errors.find(":7("), std::string::npos) << "the compiler's own line is the file's: " << errors;
 }
 
+// One shader pass samples all eight stages: texture i is a grey of 32 i + 16 and the pass
+// shows the stage that `pick` names.
+TEST_F(FxGlslTest, ShaderPassSamplesEightStages)
+{
+    std::string text = "float pick = 0;\n";
+    std::string binds, samples;
+    for (int i = 0; i < 8; ++i) {
+        const std::string n = std::to_string(i);
+        text += "texture tex" + n + ";\n";
+        binds += "    Texture[" + n + "] = <tex" + n + ">;\n";
+        samples += std::string(i ? ", " : "") + "texture(tex" + n + ", vTex" + n + ")";
+    }
+    text += "technique t { pass p {\n    ZEnable = false;\n" + binds +
+            "    PixelShader = glsl { void main() {\n        vec4 all[8] = vec4[8](" + samples +
+            ");\n        fragColor = all[int(pick)];\n    } };\n} }\n";
+    std::string errors;
+    ID3DXEffect* effect = Compile(device, text, errors);
+    ASSERT_NE(effect, nullptr) << errors << "\n" << text;
+    IDirect3DTexture9* textures[8] = {};
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_L8, D3DPOOL_MANAGED, &textures[i], nullptr), D3D_OK);
+        D3DLOCKED_RECT locked;
+        textures[i]->LockRect(0, &locked, nullptr, 0);
+        *static_cast<uint8_t*>(locked.pBits) = uint8_t(32 * i + 16);
+        textures[i]->UnlockRect(0);
+        effect->SetTexture(("tex" + std::to_string(i)).c_str(), textures[i]);
+    }
+    for (int pick = 0; pick < 8; ++pick) {
+        effect->SetFloat("pick", float(pick));
+        EXPECT_NEAR(double((DrawAndRead(effect) >> 8) & 0xFF), 32.0 * pick + 16, 1.0) << "stage " << pick;
+    }
+    for (IDirect3DTexture9* texture : textures)
+        texture->Release();
+    effect->Release();
+}
+
+// The game's land effect blends three textures on one pass: the colour map on the first
+// coordinate pair, two detail textures on the second, lit by the vertex colour.
+TEST_F(FxGlslTest, LandEffectBlendsThreeTextures)
+{
+    std::ifstream file(std::string(KORSAVIA_SOURCE_DIR) + "/game/Data/Effects/land.fx");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string errors;
+    ID3DXEffect* effect = Compile(device, text, errors);
+    ASSERT_NE(effect, nullptr) << errors;
+    const DWORD texels[3] = {0xFFC86432, 0xFF808080, 0xFFA0A0A0}; // colour; grey keeps; lighter adds
+    IDirect3DTexture9* textures[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &textures[i], nullptr), D3D_OK);
+        D3DLOCKED_RECT locked;
+        textures[i]->LockRect(0, &locked, nullptr, 0);
+        std::memcpy(locked.pBits, &texels[i], 4);
+        textures[i]->UnlockRect(0);
+        effect->SetTexture(("tex" + std::to_string(i)).c_str(), textures[i]);
+    }
+    UseWhiteLightAlongZ(device);
+    const D3DMATRIX identity = IdentityMatrix();
+    for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})
+        device->SetTransform(t, &identity);
+    const SPTestVertex triangle[3] = {{0.0f, 0.9f, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
+                                      {0.9f, -0.9f, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 1, 1, 3, 3},
+                                      {-0.9f, -0.9f, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0, 1, 0, 3}};
+    const DWORD centre = DrawAndRead(effect, kMeshFvf, D3DPT_TRIANGLELIST, 1, triangle, sizeof(SPTestVertex));
+    // (200, 100, 50) x 2 x 128/255, then + 160/255 - 0.5 each.
+    EXPECT_NEAR(double((centre >> 16) & 0xFF), 233.3, 2.0);
+    EXPECT_NEAR(double((centre >> 8) & 0xFF), 132.9, 2.0);
+    EXPECT_NEAR(double(centre & 0xFF), 82.7, 2.0);
+    for (IDirect3DTexture9* texture : textures)
+        texture->Release();
+    effect->Release();
+}
+
 } // namespace
+

@@ -4,6 +4,8 @@
 #include "platform/d3d/PGLDevice.h"
 
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -49,10 +51,10 @@ protected:
 
     // A triangle at depth 0.5 facing the viewer, drawn with identity transforms; clockwise
     // on the screen unless reversed.
-    void DrawTriangle(bool reversed)
+    void DrawTriangle(bool reversed, const D3DMATRIX& world = IdentityMatrix())
     {
         const D3DMATRIX identity = IdentityMatrix();
-        device->SetTransform(D3DTS_WORLD, &identity);
+        device->SetTransform(D3DTS_WORLD, &world);
         device->SetTransform(D3DTS_VIEW, &identity);
         device->SetTransform(D3DTS_PROJECTION, &identity);
         SPTestVertex v[3] = {{0.0f, 0.8f, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0, 0, 0, 0},
@@ -63,6 +65,30 @@ protected:
         device->SetFVF(kMeshFvf);
         ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(SPTestVertex)), D3D_OK);
     }
+
+    // A managed texture of one colour (0xAARRGGBB), w x h.
+    IDirect3DTexture9* SolidTexture(DWORD colour, UINT w = 1, UINT h = 1)
+    {
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(device->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        FillRect(texture, nullptr, colour);
+        return texture;
+    }
+
+    static void FillRect(IDirect3DTexture9* texture, const RECT* rect, DWORD colour)
+    {
+        D3DSURFACE_DESC desc;
+        texture->GetLevelDesc(0, &desc);
+        const RECT r = rect ? *rect : RECT{0, 0, LONG(desc.Width), LONG(desc.Height)};
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, rect, 0), D3D_OK);
+        for (LONG y = 0; y < r.bottom - r.top; ++y)
+            for (LONG x = 0; x < r.right - r.left; ++x)
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &colour, 4);
+        texture->UnlockRect(0);
+    }
+
+    CPGLDevice& GL() const { return *static_cast<CPGLDevice*>(device); }
 
     void UseRedMaterial()
     {
@@ -129,6 +155,24 @@ TEST_F(GLDeviceTest, LitTriangleFollowsLightsAndCulling)
         const DWORD centre = Pixel(kSize / 2, kSize / 2);
         EXPECT_NEAR(Red(centre), c.red, 3) << c.name;
         EXPECT_EQ(Green(centre), 0) << c.name;
+    }
+}
+
+// Normals go through the inverse transpose of world x view: stretching the triangle's depth
+// by 2 halves its normal (and so the light) unless normals are renormalised.
+TEST_F(GLDeviceTest, NormalsFollowTheInverseTransposeOfWorldView)
+{
+    D3DMATRIX stretched = IdentityMatrix();
+    stretched._33 = 2.0f;
+    stretched._43 = -0.5f;                        // depth 0.5 x 2 - 0.5: where it was
+    for (BOOL normalize : {FALSE, TRUE}) {
+        BeginFrame(0xFF000000);
+        UseRedMaterial();
+        UseWhiteLightAlongZ(device);
+        device->SetRenderState(D3DRS_NORMALIZENORMALS, normalize);
+        DrawTriangle(false, stretched);
+        device->EndScene();
+        EXPECT_NEAR(Red(Pixel(kSize / 2, kSize / 2)), normalize ? 255 : 128, 2) << normalize;
     }
 }
 
@@ -219,4 +263,157 @@ TEST_F(GLDeviceTest, RenderTargetsKeepTheTopRowFirstThroughCopyAndSampling)
     target->Release();
 }
 
+// Stage 1 (and any later stage) blends onto what the stages before it made; a disabled stage
+// ends the chain whatever follows it.
+TEST_F(GLDeviceTest, FixedStagesModulateOneAfterAnother)
+{
+    IDirect3DTexture9* textures[3] = {SolidTexture(0xFFFF8040), SolidTexture(0xFF80FFFF), SolidTexture(0xFFFF0080)};
+    const struct {
+        const char* name;
+        DWORD       stage1, stage2;
+        int         r, g, b;
+    } cases[] = {
+        {"stage 1 modulates stage 0", D3DTOP_MODULATE, D3DTOP_DISABLE, 128, 128, 64},
+        {"stage 2 modulates both", D3DTOP_MODULATE, D3DTOP_MODULATE, 128, 0, 32},
+        {"a disabled stage 1 ends the chain", D3DTOP_DISABLE, D3DTOP_MODULATE, 255, 128, 64},
+        {"stage 1 adds", D3DTOP_ADD, D3DTOP_DISABLE, 255, 255, 255},
+    };
+    for (const auto& c : cases) {
+        BeginFrame(0xFF000000);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        for (DWORD stage = 0; stage < 3; ++stage) {
+            device->SetTexture(stage, textures[stage]);
+            device->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+            device->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_CURRENT);
+        }
+        device->SetTextureStageState(1, D3DTSS_COLOROP, c.stage1);
+        device->SetTextureStageState(2, D3DTSS_COLOROP, c.stage2);
+        DrawScreenQuad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0xFFFFFFFF);
+        device->EndScene();
+        const DWORD p = Pixel(kSize / 2, kSize / 2);
+        EXPECT_NEAR(Red(p), c.r, 1) << c.name;
+        EXPECT_NEAR(Green(p), c.g, 1) << c.name;
+        EXPECT_NEAR(Blue(p), c.b, 1) << c.name;
+    }
+    for (DWORD stage = 0; stage < 3; ++stage) {
+        device->SetTexture(stage, nullptr);
+        textures[stage]->Release();
+    }
+}
+
+// With every stage disabled the vertex colour passes straight through, and the alpha test
+// still applies to it.
+TEST_F(GLDeviceTest, AlphaTestAppliesWithEveryStageDisabled)
+{
+    for (DWORD func : {DWORD(D3DCMP_NEVER), DWORD(D3DCMP_ALWAYS)}) {
+        BeginFrame(0xFF000000);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+        device->SetRenderState(D3DRS_ALPHAFUNC, func);
+        DrawScreenQuad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0xFF00FF00);
+        device->EndScene();
+        EXPECT_EQ(Pixel(kSize / 2, kSize / 2) & 0xFFFFFF, func == D3DCMP_NEVER ? 0u : 0x00FF00u) << func;
+    }
+}
+
+// A second draw with the same state sends GL nothing but its vertices and the draw; a state
+// set again to its value is not sent; one that changes is sent alone. Without the cache
+// everything goes again.
+TEST_F(GLDeviceTest, RepeatedStatesAreNotSentAgain)
+{
+    IDirect3DTexture9* texture = SolidTexture(0xFFFFFFFF);
+    std::vector<std::string> calls;
+    auto drawLogged = [&](const std::function<void()>& before) {
+        BeginFrame(0xFF000000);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetTexture(0, texture);
+        if (before)
+            before();
+        GL().SetGLCallLog(&calls);
+        calls.clear();
+        DrawScreenQuad(-0.5f, -0.5f, kSize - 0.5f, kSize - 0.5f, 0xFFFFFFFF);
+        GL().SetGLCallLog(nullptr);
+        device->EndScene();
+        return calls;
+    };
+    const size_t first = drawLogged(nullptr).size();
+    const std::vector<std::string> again = drawLogged([&] { device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE); });
+    ASSERT_EQ(again.size(), 2u) << "first draw sent " << first;
+    EXPECT_EQ(again[0].rfind("glBufferData(", 0), 0u) << again[0];
+    EXPECT_EQ(again[1].rfind("glDrawArrays(", 0), 0u) << again[1];
+
+    const std::vector<std::string> blended =
+        drawLogged([&] { device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE); });
+    ASSERT_EQ(blended.size(), 3u);
+    EXPECT_EQ(blended[0], CPDevice9::FormatCall("glEnable", {double(GL_BLEND)}));
+
+    GL().SetCaching(false);
+    EXPECT_GT(drawLogged(nullptr).size(), first / 2) << "without the cache every state is sent";
+    EXPECT_GT(drawLogged(nullptr).size(), 20u);
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+// A new texture sends nothing; a locked rectangle sends that rectangle; a discard lock of a
+// large dynamic buffer sends only what the draw reads.
+TEST_F(GLDeviceTest, UploadsSendWhatWasWrittenAndDrawn)
+{
+    IDirect3DTexture9* texture = nullptr;
+    GL().ResetStats();
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    EXPECT_EQ(GL().GetStats().uploadedBytes, 0u);
+    FillRect(texture, nullptr, 0xFFFF0000);
+    EXPECT_EQ(GL().GetStats().uploadedBytes, 64u);
+    const RECT inner = {1, 1, 3, 3};
+    FillRect(texture, &inner, 0xFF00FF00);
+    EXPECT_EQ(GL().GetStats().uploadedBytes, 64u + 16u);
+
+    const UINT capacity = 1000;
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    IDirect3DIndexBuffer9* indices = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(capacity * sizeof(SPTestScreenVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                         kScreenFvf, D3DPOOL_DEFAULT, &vertices, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(capacity * 2, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                        D3DPOOL_DEFAULT, &indices, nullptr), D3D_OK);
+    const float e = kSize - 0.5f;
+    const SPTestScreenVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {e, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                        {e, e, 0.5f, 1, 0xFFFFFFFF, 1, 1}, {-0.5f, e, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
+    const uint16_t order[6] = {0, 1, 2, 0, 2, 3};
+    void* data = nullptr;
+    ASSERT_EQ(vertices->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
+    std::memcpy(data, quad, sizeof(quad));
+    vertices->Unlock();
+    ASSERT_EQ(indices->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
+    std::memcpy(data, order, sizeof(order));
+    indices->Unlock();
+
+    BeginFrame(0xFF000000);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    DrawScreenQuad(0, 0, 1, 1, 0xFF000000);      // what a first draw sends (the lights) goes first
+    GL().ResetStats();
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetTexture(0, texture);
+    device->SetFVF(kScreenFvf);
+    device->SetStreamSource(0, vertices, 0, sizeof(SPTestScreenVertex));
+    device->SetIndices(indices);
+    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    device->EndScene();
+    EXPECT_EQ(GL().GetStats().uploadedBytes, sizeof(quad) + sizeof(order)) << "sent once, only what was drawn";
+    EXPECT_EQ(Pixel(4, 4) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(Pixel(kSize / 2, kSize / 2) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(Pixel(kSize - 4, kSize - 4) & 0xFFFFFF, 0xFF0000u);
+
+    device->SetTexture(0, nullptr);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    texture->Release();
+    vertices->Release();
+    indices->Release();
+}
+
 } // namespace
+

@@ -3,6 +3,7 @@
 #include "D3DTestSupport.h"
 
 #include "platform/PDXError.h"
+#include "platform/d3d/PIndexBuffer9.h"
 #include "platform/d3d/PRecordingDevice.h"
 #include "support/LogCapture.h"
 
@@ -125,6 +126,42 @@ TEST_F(RecordingDeviceTest, RefusesCallsThePlatformRefuses)
     EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1), D3DERR_INVALIDCALL) << "locked";
     vb->Unlock();
     EXPECT_EQ(vb->Lock(100, 100, &data, 0), D3DERR_INVALIDCALL) << "range past the end";
+    device->EndScene();
+    ReleaseBuffers();
+}
+
+// The index check of a draw compares the buffer's largest index, kept at each unlock: a lock
+// of the whole buffer sets it, a partial one can only raise it (the draw then checks its own
+// indices one by one).
+TEST_F(RecordingDeviceTest, IndexBufferKeepsItsLargestIndexAcrossUnlocks)
+{
+    MakeBuffers(4, {0, 1, 2, 7, 1, 2});
+    auto* indices = static_cast<CPIndexBuffer9*>(ib);
+    EXPECT_EQ(indices->GetLargestIndex(), 7u);
+    const struct { UINT offset, size; std::vector<WORD> values; UINT largest; } unlocks[] = {
+        {0, 0, {0, 1, 2, 0, 2, 3}, 3},            // the whole buffer: lowered
+        {6, 2, {9}, 9},                           // part of it: raised
+        {6, 2, {0}, 9},                           // part of it: never lowered
+        {0, 12, {1, 1, 1, 1, 1, 1}, 1},
+    };
+    for (const auto& u : unlocks) {
+        void* data = nullptr;
+        ASSERT_EQ(ib->Lock(u.offset, u.size, &data, 0), D3D_OK);
+        std::memcpy(data, u.values.data(), u.values.size() * 2);
+        ib->Unlock();
+        EXPECT_EQ(indices->GetLargestIndex(), u.largest) << u.offset << "+" << u.size;
+    }
+    void* data = nullptr;
+    ASSERT_EQ(ib->Lock(0, 0, &data, 0), D3D_OK);
+    const WORD stray[6] = {0, 1, 2, 0, 2, 4};      // 4 lies past the four vertices
+    std::memcpy(data, stray, sizeof(stray));
+    ib->Unlock();
+    device->SetFVF(kMeshFvf);
+    device->SetStreamSource(0, vb, 0, 48);
+    device->SetIndices(ib);
+    device->BeginScene();
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1), D3D_OK) << "its own indices are fine";
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3DERR_INVALIDCALL);
     device->EndScene();
     ReleaseBuffers();
 }

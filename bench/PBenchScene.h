@@ -1,0 +1,55 @@
+// PBenchScene.h - the renderer started in a temporary game folder on one of the device's
+// back-ends, with scene nodes handed to its render block every frame: the shared fixture of the
+// rendering benchmarks.
+#pragma once
+#include "Render/PMaterial.h"
+#include "Render/PRender.h"
+#include "platform/d3d/PD3D9.h"
+#include "platform/d3d/PD3DBackend.h"
+#include "scene/PGameObject.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CPGLDevice;
+class CPKernel;
+class CPMaterialManager;
+class CPTempDir;
+class IPAppWindow;
+
+class CPBenchScene {
+public:
+    // The renderer on that back-end (OpenGL draws into an off-screen window of 640 x 480), with
+    // the effect files written into Data/Effects first.
+    CPBenchScene(EPD3DBackend backend, const std::vector<std::pair<std::string, std::string>>& effects);
+    ~CPBenchScene();
+
+    bool IsReady() const { return m_ready; }    // false: no device (no GL here)
+    CPPtr<CPMaterial> Material(int layer, const std::string& effect);
+    CPRender& Render() const { return *m_render; }
+    CPGLDevice* GL() const;                      // null unless on the OpenGL back-end
+
+    // Shown every frame from now on.
+    void AddNode(CPPtr<CPGameObject> node) { m_nodes.push_back(std::move(node)); }
+    void AddLight(const D3DLIGHT9& light) { m_lights.push_back(light); }
+    // One pass: the lights and nodes handed over, then the renderer's step.
+    void Frame();
+    // On OpenGL, when KORSAVIA_BENCH_FRAMES names a folder: the back buffer written there as
+    // <name>.ppm (binary PPM), to look at what a benchmark drew.
+    void SaveFrame(const std::string& name) const;
+
+    // A node showing a quad of 4 vertices and 6 indices in that material at (x, y, 0).
+    static CPPtr<CPGameObject> MakeQuadNode(float x, float y, float size, const CPPtr<CPMaterial>& material);
+
+private:
+    std::unique_ptr<CPTempDir>   m_folder;
+    std::unique_ptr<IPAppWindow> m_window;
+    CPKernel*                    m_kernel = nullptr;
+    CPMaterialManager*           m_materials = nullptr;
+    CPPtr<CPRender>              m_render;
+    bool                         m_ready = false;
+    std::vector<CPPtr<CPGameObject>> m_nodes;
+    std::vector<D3DLIGHT9>           m_lights;
+};
