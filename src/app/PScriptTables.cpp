@@ -38,9 +38,45 @@ const std::vector<SPSlot> kGlobalObjectOrder = {
     {"SetViewCamera"},
 };
 
-// The game tables fill as the game's bindings are built.
-const std::vector<SPSlot> kGameOrder = {};
-const std::vector<SPSlot> kGameOrder2 = {};
+// The first game table: levels, camera, rays and shots; interfaces and texts; the shop, money
+// and car settings; missions, checkpoints and enemies; sound, music, options and key bindings;
+// save games. Two slots register global-object functions a second time under other names.
+const std::vector<SPSlot> kGameOrder = {
+    {"SetKills"}, {"GetChar"}, {"GetAICount"}, {"InitPlayer"}, {"Shot"}, {"GetEnemyData"},
+    {"StopScript"}, {"CrossPlayerRay"}, {"ClearTimer"}, {"SetActions"}, {"PlaySpecialSound3D"},
+    {"PlaySpecialSound"}, {"UpdateInterface"}, {"CreateInterface"}, {"ActivateInterface"},
+    {"DeactivateInterface", "DeactivateObject"}, {"SetDefaultCamera"}, {"InitLevel"},
+    {"StartLevel"}, {"StopLevel"}, {"DeleteLevel"}, {"SetCameraPos"}, {"SetCameraZAngle"},
+    {"SetCarParams"}, {"SetWeaponPos"}, {"CrossInterfaceRay"}, {"GetWeaponInfo"}, {"GetMineInfo"},
+    {"GetSuperWeaponInfo"}, {"GetBumperInfo"}, {"GetEquipmentInfo"}, {"GetArmorInfo"},
+    {"GetEngineInfo"}, {"GetWeaponNames"}, {"GetMineNames"}, {"GetSuperWeaponNames"},
+    {"GetBumperNames"}, {"GetEquipmentNames"}, {"GetArmorNames"}, {"GetEngineNames"},
+    {"SetWindowVisible"}, {"SetWindowPosition"}, {"SetText"}, {"SetTextString"}, {"SaveLog"},
+    {"GetCarInfo"}, {"SetCarInfo"}, {"SetMoney"}, {"GetMoney"}, {"IsValidGameDataName"},
+    {"AddEnemy"}, {"GetPlayerPosition"}, {"GetPositionForEnemy"}, {"GetEnemyType"},
+    {"LoadMissionInfo"}, {"GetCheckPointInfo"}, {"IsEnemySourceNear"}, {"GetCheckPointsCount"},
+    {"UpdateInterfaceBuffers"}, {"SetLevelTime"}, {"SetBonus"}, {"CommitCarSettings"},
+    {"SmartBomb"}, {"SetWindowPositionShop"}, {"StopSounds"}, {"PlayMusicNoLoop"},
+    {"GetSoundVolume"}, {"SetSoundVolume"}, {"GetMusicVolume"}, {"SetMusicVolume"}, {"GetMouse"},
+    {"SetMouse"}, {"GetBrightness"}, {"SetBrightness"}, {"GetMusicName"}, {"GetActionNames"},
+    {"SetAssignKey"}, {"SetAction"}, {"GetCurrentMission"}, {"SetCurrentMission"}, {"SaveGame"},
+    {"LoadGame"}, {"GetSaves"}, {"ChangeCheckpointPosition"}, {"AutoSetting"},
+    {"GetCurrentResolution"}, {"DumpAIInfo"}, {"SetDifficulty"}, {"GetDifficult"},
+    {"IsTimerStopped"}, {"GetString"}, {"GetInt", "ToInt"}, {"SaveActions"}, {"Execute"},
+};
+
+// The second game table: scores, the player's car, game state, timers, video, objects and the
+// game interface.
+const std::vector<SPSlot> kGameOrder2 = {
+    {"AddScore"}, {"GetScore"}, {"IsInTable"}, {"SetScoreLine"}, {"GetScoreLine"}, {"PlayerShot"},
+    {"Jump"}, {"SetCursor"}, {"EngineState"}, {"GetCursor"}, {"PlayVideo"}, {"StopVideo"},
+    {"UpdateScore"}, {"UpdateTime"}, {"ShowCheckPoint"}, {"KillPlayer"}, {"DamagePlayer"},
+    {"SetShot"}, {"SetMineShot"}, {"IsRigid"}, {"StartAnimation"}, {"FindObject"},
+    {"SetCurrentWeapon"}, {"SetPrevWeapon"}, {"SetNextWeapon"}, {"GetRealCarInfo"},
+    {"GetWindowPosition"}, {"InitGameInterface"}, {"UpdateGameInterface"}, {"StopGlobalTimer"},
+    {"StartGlobalTimer"}, {"ClearGlobalTimer"}, {"SetDifficult"}, {"GetDifficulty"},
+    {"GetPlayerDirection"}, {"GetMoveDirection"}, {"GetRotateDirection"},
+};
 
 const char* SourceOf(const SPSlot& slot) { return slot.source ? slot.source : slot.name; }
 

@@ -31,6 +31,20 @@ TEST(ScriptTables, GlobalObjectTableKeepsItsOrder)
     EXPECT_EQ(Names(tables[0]), expected);
 }
 
+TEST(ScriptTables, TheGameTablesRegisterTwoGlobalObjectFunctionsAgain)
+{
+    const auto tables = BuildScriptFunctionTables();
+    auto find = [](const SPLuaFunctionTable& table, const char* name) {
+        for (const SPLuaFunction& entry : table)
+            if (std::string(entry.name) == name)
+                return entry.function;
+        return lua_CFunction(nullptr);
+    };
+    EXPECT_EQ(find(tables[1], "GetInt"), find(tables[0], "ToInt"));
+    EXPECT_EQ(find(tables[1], "DeactivateInterface"), find(tables[0], "DeactivateObject"));
+    EXPECT_NE(find(tables[1], "GetInt"), nullptr);
+}
+
 TEST(ScriptTables, EveryExportedFunctionHasItsSlotAndNoNameRepeats)
 {
     EXPECT_EQ(FindUnplacedScriptFunctions(), std::vector<std::string>{});
