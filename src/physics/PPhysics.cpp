@@ -21,24 +21,6 @@ const char* const kPoolNames[CPPhysics::kPoolCount] = {
     "rigid bodies", "animated bodies", "rigid particles", "geometries", "controllers",
 };
 
-SPPhysicsSizes LevelSizes()
-{
-    SPPhysicsSizes s;
-    s.rigidBodiesCount = 500;
-    s.animatedBodiesCount = 1000;
-    s.rigidParticleCount = 500;
-    s.controllersCount = 50;
-    s.overlappedPairsCount = 2500;
-    s.geometriesCount = 5000;
-    s.constraintsCount = 150;
-    s.constraintSetsCount = 150;
-    s.constraintBufferSize = 10;
-    s.sensorsCount = 100;
-    s.terrainNodesStartCount = 200;
-    s.terrainNodesGrowByCount = -1;
-    return s;
-}
-
 CPPhysicData* DataOf(const CPGameObject* object)
 {
     return object ? dynamic_cast<CPPhysicData*>(object->GetPhysicData().Get()) : nullptr;
@@ -70,6 +52,24 @@ D3DXMATRIX ShapeFrame(const SPShapeRecord& shape)
 }
 
 }   // namespace
+
+SPPhysicsSizes CPPhysics::LevelSizes()
+{
+    SPPhysicsSizes s;
+    s.rigidBodiesCount = 500;
+    s.animatedBodiesCount = 1000;
+    s.rigidParticleCount = 500;
+    s.controllersCount = 50;
+    s.overlappedPairsCount = 2500;
+    s.geometriesCount = 5000;
+    s.constraintsCount = 150;
+    s.constraintSetsCount = 150;
+    s.constraintBufferSize = 10;
+    s.sensorsCount = 100;
+    s.terrainNodesStartCount = 200;
+    s.terrainNodesGrowByCount = -1;
+    return s;
+}
 
 CPPhysics::CPPhysics() = default;
 

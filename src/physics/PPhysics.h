@@ -50,6 +50,8 @@ public:
     CPPhysics();
     ~CPPhysics() override;                       // clears the world
 
+    static SPPhysicsSizes LevelSizes();          // the pools of a level's world
+
     void Execute() override;                     // one frame
     void Stop() override;                        // clears the world, then stops
     int  GetTaskType() const override { return kTaskTypeLevel; }

@@ -25,9 +25,6 @@ std::unique_ptr<btCollisionShape> MakeShape(const CPPhysicsGeometry& geometry)
         auto box = std::make_unique<btBoxShape>(half);
         // The margin lies inside a box's extent; thin boxes need a thinner one.
         box->setMargin(std::min(kLargestMargin, 0.2f * half[half.minAxis()]));
-        // Face contacts at once (clipping) rather than one point per step: a flat landing
-        // stays flat.
-        box->initializePolyhedralFeatures();
         shape = std::move(box);
     }
     shape->setUserIndex(geometry.GetMaterialIndex());
