@@ -1,0 +1,354 @@
+#include "physics/PPhysics.h"
+
+#include "Render/PRenderObject.h"
+#include "base/PLog.h"
+#include "core/PGlobalTimer.h"
+#include "physics/PPhysicData.h"
+#include "physics/PPlayerCar.h"
+#include "scene/PGameObject.h"
+
+#include <cmath>
+
+namespace {
+
+const float kGravityZ = -25.8f;
+const float kRamDamageSpeed = 15.0f;             // above it the damage grows with the speed
+const float kRamWeakSpeed = 5.0f;                // above it a fixed weak hit
+const float kRamWeakDamage = 6.0f;
+const float kMinSpeedSquared = 0.000001f;
+
+const char* const kPoolNames[CPPhysics::kPoolCount] = {
+    "rigid bodies", "animated bodies", "rigid particles", "geometries", "controllers",
+};
+
+CPPhysicData* DataOf(const CPGameObject* object)
+{
+    return object ? dynamic_cast<CPPhysicData*>(object->GetPhysicData().Get()) : nullptr;
+}
+
+CPGameObject* ObjectOf(const CPPhysicsBody* body)
+{
+    return body ? dynamic_cast<CPGameObject*>(IPMMObject::FromHandle(body->GetUserData())) : nullptr;
+}
+
+// Row vector by the matrix: x' = x m11 + y m21 + z m31 + m41, and so on.
+Vec3 Place(const SPVertex& v, const D3DXMATRIX& m)
+{
+    return Vec3(v.x * m._11 + v.y * m._21 + v.z * m._31 + m._41, v.x * m._12 + v.y * m._22 + v.z * m._32 + m._42,
+                v.x * m._13 + v.y * m._23 + v.z * m._33 + m._43);
+}
+
+// A shape's frame in its body: turned by the conjugate of its quaternion, moved to its centre.
+D3DXMATRIX ShapeFrame(const SPShapeRecord& shape)
+{
+    D3DXQUATERNION q(-shape.orientation.x, -shape.orientation.y, -shape.orientation.z, shape.orientation.w);
+    D3DXQuaternionNormalize(&q, &q);
+    D3DXMATRIX frame;
+    D3DXMatrixRotationQuaternion(&frame, &q);
+    frame._41 = shape.position.x;
+    frame._42 = shape.position.y;
+    frame._43 = shape.position.z;
+    return frame;
+}
+
+}   // namespace
+
+SPPhysicsSizes CPPhysics::LevelSizes()
+{
+    SPPhysicsSizes s;
+    s.rigidBodiesCount = 500;
+    s.animatedBodiesCount = 1000;
+    s.rigidParticleCount = 500;
+    s.controllersCount = 50;
+    s.overlappedPairsCount = 2500;
+    s.geometriesCount = 5000;
+    s.constraintsCount = 150;
+    s.constraintSetsCount = 150;
+    s.constraintBufferSize = 10;
+    s.sensorsCount = 100;
+    s.terrainNodesStartCount = 200;
+    s.terrainNodesGrowByCount = -1;
+    return s;
+}
+
+CPPhysics::CPPhysics() = default;
+
+CPPhysics::~CPPhysics()
+{
+    Clear();
+}
+
+bool CPPhysics::IsTimerStopped()
+{
+    const CPGlobalTimer* timer = CPGlobalTimer::GetInstance();
+    return timer && timer->IsStopped();
+}
+
+bool CPPhysics::Init(const CPAabb* levelBox, int count1, int count2, int count3)
+{
+    Clear();
+    m_world = std::make_unique<CPPhysicsWorld>(LevelSizes(), Vec3(0.0f, 0.0f, kGravityZ));
+    m_world->SetMaterial(kTerrainMaterial, 1.0f, 1.0f);
+    m_world->SetCollisionCallback([this](const SPPhysicsContact& contact) { OnCollision(contact); });
+    m_world->SetCollisionResponse(kBodyCollisionId, kBodyCollisionId, CPPhysicsWorld::kResponseImpulseCallback);
+    for (bool& reported : m_poolReported)
+        reported = false;
+    BuildTerrainMesh();
+    return true;
+}
+
+void CPPhysics::AddStaticMesh(const CPPtr<CPRenderObject>& mesh)
+{
+    if (mesh)
+        m_staticMeshes.push_back(mesh);
+}
+
+void CPPhysics::BuildTerrainMesh()
+{
+    size_t vertexTotal = 0;
+    for (const auto& mesh : m_staticMeshes)
+        vertexTotal += mesh->GetSourceVertices().size();
+    std::vector<Vec3> vertices;
+    std::vector<SPTerrainTriangle> triangles;
+    vertices.reserve(vertexTotal);
+    for (size_t m = 0; m < m_staticMeshes.size(); ++m) {
+        const CPRenderObject& mesh = *m_staticMeshes[m];
+        const D3DXMATRIX& world = mesh.GetWorldMatrix();
+        const int32_t base = int32_t(vertices.size());
+        const std::vector<SPVertex>& source = mesh.GetSourceVertices();
+        for (const SPVertex& v : source)
+            vertices.push_back(Place(v, world));
+        const std::vector<uint16_t>& indices = mesh.GetIndices();
+        for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+            SPTerrainTriangle triangle;
+            triangle.materialId = kTerrainMaterial;
+            bool inside = true;
+            for (int i = 0; i < 3; ++i) {
+                inside = inside && indices[t + size_t(i)] < source.size();
+                triangle.indices[i] = base + int32_t(indices[t + size_t(i)]);
+            }
+            if (!inside) {
+                GetLog().Printf(0, "PHYSICS: terrain mesh %d, triangle %d names a vertex past its %d; dropped",
+                                int(m), int(t / 3), int(source.size()));
+                continue;
+            }
+            triangles.push_back(triangle);
+        }
+    }
+    m_world->SetTerrainMesh(vertices.data(), int(vertices.size()), triangles.data(), int(triangles.size()));
+    m_staticMeshes.clear();
+}
+
+void CPPhysics::Clear()
+{
+    if (!m_world)
+        return;
+    m_delayedFree.clear();                       // the world frees its bodies itself
+    m_world.reset();                             // every handle outside now reads as none
+    m_registered.clear();
+    m_staticMeshes.clear();
+}
+
+void CPPhysics::Stop()
+{
+    Clear();
+    IPTask::Stop();
+}
+
+void CPPhysics::Execute()
+{
+    if (IsTimerStopped())
+        return;
+    m_accumulator += kTimeScale * g_frameDelta;
+    if (!(m_accumulator > 0.0f))
+        return;
+    while (m_accumulator >= kStep) {
+        if (m_world)
+            m_world->Advance(kStep);
+        m_accumulator -= kStep;
+    }
+    FreeDueBodies();
+    SyncObjects();
+}
+
+void CPPhysics::FreeDueBodies()
+{
+    for (auto it = m_delayedFree.begin(); it != m_delayedFree.end();) {
+        if (--it->countdown < 0) {
+            if (m_world)
+                m_world->FreeBody(it->body);
+            it = m_delayedFree.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool CPPhysics::IsRegistered(const CPGameObject* object) const
+{
+    return object && m_registered.count(object->GetHandle()) != 0;
+}
+
+void CPPhysics::SyncObjects()
+{
+    for (auto it = m_registered.begin(); it != m_registered.end();) {
+        CPGameObject* object = dynamic_cast<CPGameObject*>(IPMMObject::FromHandle(*it));
+        if (!object) {
+            it = m_registered.erase(it);         // destroyed while registered
+            continue;
+        }
+        ++it;
+        CPPhysicData* data = DataOf(object);
+        CPPhysicsBody* body = data ? data->GetRigidBody() : nullptr;
+        if (!body)
+            continue;
+        const D3DXQUATERNION orientation = body->GetRotationQ();
+        object->SetPosition(body->GetPos());
+        object->SetRotation(orientation);
+        object->UpdateMatrices();
+    }
+}
+
+void CPPhysics::ReportPoolUsedUp(Pool pool)
+{
+    if (m_poolReported[pool])
+        return;
+    m_poolReported[pool] = true;
+    GetLog().Printf(0, "PHYSICS: no more %s in this level; objects go without a body", kPoolNames[pool]);
+}
+
+void CPPhysics::CreateBodyFor(CPGameObject* object, bool active)
+{
+    CPPhysicData* data = DataOf(object);
+    if (!data)
+        return;
+    BuildBody(data, object->GetPosition(), object->GetRotation(), active);
+    if (CPPhysicsBody* body = data->GetRigidBody() ? data->GetRigidBody() : data->GetAnimatedBody())
+        body->SetUserData(object->GetHandle());
+}
+
+bool CPPhysics::BuildShapes(CPPhysicData* data, CPPhysicsBody* body, bool animated,
+                            std::vector<CPPhysicsGeometry*>& geometries)
+{
+    for (const SPShapeRecord& shape : data->GetDesc().shapes) {
+        CPPhysicsGeometry* geometry = nullptr;
+        if (shape.kind == 0 || shape.kind == 1) {
+            geometry = body->AddGeometry();
+            if (!geometry) {
+                ReportPoolUsedUp(kPoolGeometries);
+                return false;
+            }
+            if (shape.kind == 0) {
+                geometry->SetBoxSize(shape.size[0], shape.size[2], shape.size[1]);
+                if (animated)
+                    geometry->SetMaterialIndex(kTerrainMaterial);
+            } else {
+                geometry->SetCylinder(shape.diameter, shape.size[1]);
+            }
+            geometry->SetTransform(ShapeFrame(shape));
+        }
+        geometries.push_back(geometry);
+    }
+    return true;
+}
+
+void CPPhysics::BuildBody(CPPhysicData* data, const Vec3& position, const D3DXQUATERNION& orientation, bool active)
+{
+    if (IsTimerStopped() || !data || !m_world || data->HasBody())
+        return;
+    const bool animated = data->GetDesc().mass < 0.0f;
+    CPPhysicsBody* body = animated              ? m_world->CreateAnimatedBody()
+                          : data->IsParticle() ? m_world->CreateRigidParticle()
+                                                : m_world->CreateRigidBody();
+    if (!body) {
+        ReportPoolUsedUp(animated ? kPoolAnimated : data->IsParticle() ? kPoolParticles : kPoolRigid);
+        return;
+    }
+    std::vector<CPPhysicsGeometry*> geometries;
+    if (!BuildShapes(data, body, animated, geometries)) {
+        m_world->FreeBody(body);                 // not in play yet: freed at once
+        return;
+    }
+    if (animated) {
+        body->UpdateBoundingInfo();
+        body->SetPos(position);
+        D3DXQUATERNION q;
+        body->SetRotation(*D3DXQuaternionNormalize(&q, &orientation));
+    } else {
+        body->SetCollisionID(kBodyCollisionId);
+        body->UpdateBoundingInfo();
+        data->SetActive(active);
+    }
+    data->AttachBody(body, m_world->GetSerial(), std::move(geometries));
+}
+
+void CPPhysics::RemoveBody(CPPhysicData* data)
+{
+    if (!data)
+        return;
+    const Vec3 park(0.0f, 0.0f, m_parkDepth);
+    if (CPPhysicsBody* rigid = data->GetRigidBody()) {
+        if (CPPhysicsController* controller = data->GetController())
+            rigid->RemoveController(controller); // a later body gets its own
+        m_delayedFree.push_back({rigid, kFreeCountdown});
+        rigid->SetPos(park);
+        rigid->SetActive(false);
+        data->ForgetBody();
+    } else if (CPPhysicsBody* animated = data->GetAnimatedBody()) {
+        m_delayedFree.push_back({animated, kFreeCountdown});
+        animated->SetPos(park);
+        data->ForgetBody();
+    }
+    m_parkDepth -= kParkSpacing;
+    if (m_parkDepth < kDeepestPark)
+        m_parkDepth = kFirstParkDepth;
+}
+
+void CPPhysics::AddObject(CPGameObject* object)
+{
+    CPPhysicData* data = DataOf(object);
+    if (IsTimerStopped() || !data)
+        return;
+    m_registered.insert(object->GetHandle());
+    data->SetActive(true);
+}
+
+void CPPhysics::RemoveObject(CPGameObject* object)
+{
+    CPPhysicData* data = DataOf(object);
+    if (!data)
+        return;
+    m_registered.erase(object->GetHandle());
+    data->SetActive(false);
+    CPPhysicsBody* body = data->GetRigidBody() ? data->GetRigidBody() : data->GetAnimatedBody();
+    if (body && body->IsActive())
+        body->SetActive(false);
+}
+
+void CPPhysics::OnCollision(const SPPhysicsContact& contact)
+{
+    const CPPtr<CPGameObject> car = GetPlayerCar();
+    if (!car)
+        return;
+    CPPtr<CPGameObject> a = ObjectOf(contact.bodyA);
+    CPPtr<CPGameObject> b = ObjectOf(contact.bodyB);
+    CPPtr<CPGameObject> other = a == car ? b : b == car ? a : CPPtr<CPGameObject>();
+    if (!other)
+        return;
+    if (CPPhysicData* otherData = DataOf(other.Get()))
+        otherData->SetControllerRequest(false);
+
+    float speed = 0.0f;
+    const CPPhysicData* carData = DataOf(car.Get());
+    if (const CPPhysicsBody* carBody = carData ? carData->GetRigidBody() : nullptr) {
+        const Vec3 v = carBody->GetVelocity();
+        if (v.lengthSquared() >= kMinSpeedSquared)
+            speed = v.length();
+    }
+    const Vec3 hit = other->GetPosition();
+    const Vec3 direction = car->GetPosition() - hit;
+    if (speed > kRamDamageSpeed)
+        other->Damage(&hit, &direction, speed * (1.0f / kRamDamageSpeed), 0, false, 0);
+    else if (speed > kRamWeakSpeed)
+        other->Damage(&hit, &direction, kRamWeakDamage, 0, false, 1);
+}

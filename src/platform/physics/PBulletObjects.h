@@ -1,0 +1,65 @@
+// PBulletObjects.h - the Bullet objects behind the physics facade. Private to this folder:
+// nothing outside src/platform/physics includes it.
+#pragma once
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+
+#include "platform/math/PD3DXMatrix.h"
+#include "platform/math/PD3DXQuaternion.h"
+#include "platform/steer/Vec3.h"
+
+#include <memory>
+#include <vector>
+
+class CPPhysicsWorld;
+
+// Tags in btCollisionObject::getUserIndex, to tell the facade's objects apart.
+enum : int { kBulletTagBody = 1, kBulletTagTerrain = 2 };
+
+// The dispatcher that asks the world's collision table whether two bodies meet and push.
+class CPTableDispatcher : public btCollisionDispatcher {
+public:
+    CPTableDispatcher(btCollisionConfiguration* config, const CPPhysicsWorld* world)
+        : btCollisionDispatcher(config), m_world(world) {}
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+    bool needsResponse(const btCollisionObject* a, const btCollisionObject* b) override;
+
+private:
+    int Response(const btCollisionObject* a, const btCollisionObject* b) const;
+    const CPPhysicsWorld* m_world;
+};
+
+struct SPBulletTerrain {
+    std::vector<float>                          vertices;    // x, y, z per vertex
+    std::vector<int32_t>                        indices;     // three per triangle
+    std::vector<int32_t>                        materials;   // one per triangle
+    std::unique_ptr<btTriangleIndexVertexArray> mesh;
+    std::unique_ptr<btBvhTriangleMeshShape>     shape;
+    std::unique_ptr<btTriangleInfoMap>          edges;
+    std::unique_ptr<btCollisionObject>          object;
+};
+
+struct SPBulletWorld {
+    std::unique_ptr<btDefaultCollisionConfiguration>     config;
+    std::unique_ptr<CPTableDispatcher>                   dispatcher;
+    std::unique_ptr<btDbvtBroadphase>                    broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld>             world;
+    std::unique_ptr<SPBulletTerrain>                     terrain;
+};
+
+struct SPBulletBody {
+    std::unique_ptr<btCompoundShape>               compound;
+    std::vector<std::unique_ptr<btCollisionShape>> children;
+    std::unique_ptr<btRigidBody>                   rigid;
+};
+
+// Conversions: vectors as they are; quaternions unchanged; a row-vector matrix's 3 x 3 part is
+// the transpose of Bullet's basis.
+inline btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const D3DXQUATERNION& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline D3DXQUATERNION FromBt(const btQuaternion& q) { return D3DXQUATERNION(q.x(), q.y(), q.z(), q.w()); }
+btTransform ToBt(const D3DXMATRIX& m);
+D3DXMATRIX FromBt(const btTransform& t);
