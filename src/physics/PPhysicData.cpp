@@ -22,6 +22,21 @@ CPPhysicData::CPPhysicData(CPGameObject* owner) : IPPhysicData(owner)
 {
 }
 
+CPPhysicData* CPPhysicData::For(CPGameObject* node)
+{
+    if (!node)
+        return nullptr;
+    if (auto* held = dynamic_cast<CPPhysicData*>(node->GetPhysicData().Get()))
+        return held;
+    const SPPhysicsDesc* desc = node->GetPhysicsDesc();
+    if (!desc)
+        return nullptr;
+    CPPtr<CPPhysicData> made(new CPPhysicData(node));
+    made->m_desc = *desc;
+    node->SetPhysicData(made);
+    return made.Get();
+}
+
 CPPhysicData::~CPPhysicData()
 {
     if (HasBody())
@@ -67,9 +82,9 @@ void CPPhysicData::SetupBody()
     body->SetAngularDamping(kDamping);
     if (m_desc.mass > 0.0f) {
         if (m_desc.inertiaKind == 0)
-            body->SetInertiaTensor(BoxInertiaTensor(Vec3(m_desc.sizeX, m_desc.sizeY, m_desc.height), m_desc.mass));
+            body->SetInertiaTensor(BoxInertiaTensor(Vec3(m_desc.inertiaX, m_desc.inertiaY, m_desc.inertiaHeight), m_desc.mass));
         else if (m_desc.inertiaKind == 1)
-            body->SetInertiaTensor(CylinderInertiaTensor(m_desc.diameter, m_desc.height, m_desc.mass));
+            body->SetInertiaTensor(CylinderInertiaTensor(m_desc.diameter, m_desc.inertiaHeight, m_desc.mass));
     }
     body->SetMass(m_desc.mass);
     if (CPGameObject* owner = GetOwner()) {

@@ -1,8 +1,9 @@
 // PPhysicData.h - the physical description of one scene node and the handles of the body the
 // physics world built from it.
 //
-// The description (SPBodyDesc) comes from the model's geometry; a clone copies it and starts
-// without a body, flags or vectors. From it CPPhysics::BuildBody makes an animated body (mass
+// The description is the node's SPPhysicsDesc, which the model loader filled from the geometry;
+// the data is made from it the first time the physics asks for the node's data (For). A clone
+// copies it and starts without a body, flags or vectors. From it CPPhysics::BuildBody makes an animated body (mass
 // below 0, placed by the game through SetPosition and SetRotation) or a rigid body (moved by the
 // world and copied back into the node); SetupBody gives a rigid body its damping, inertia, mass,
 // start pose and, when requested, a velocity controller through which the AI drives it.
@@ -15,7 +16,7 @@
 // The world owns the bodies; the data holds handles only. A data that ends with a body hands it
 // to the world's delayed free.
 #pragma once
-#include "physics/PBodyDesc.h"
+#include "scene/SPPhysicsDesc.h"
 #include "platform/physics/PPhysicsBody.h"
 #include "scene/IPPhysicData.h"
 
@@ -31,9 +32,13 @@ public:
     int GetSize() const override { return sizeof(*this); }
     std::string GetClassName() const override { return "CPPhysicData"; }
 
+    // The node's physic data: the one it holds, else one made from its physics description
+    // (and given to it). Null for a null node or one with neither.
+    static CPPhysicData* For(CPGameObject* node);
+
     // --- Description ---
-    SPBodyDesc& GetDesc() { return m_desc; }
-    const SPBodyDesc& GetDesc() const { return m_desc; }
+    SPPhysicsDesc& GetDesc() { return m_desc; }
+    const SPPhysicsDesc& GetDesc() const { return m_desc; }
     // The clone's rule: the description is copied; flags, vectors and handles stay fresh.
     void CopyDescription(const CPPhysicData& source) { m_desc = source.m_desc; }
     bool IsParticle() const { return m_particle; }
@@ -82,7 +87,7 @@ public:
 private:
     bool IsCurrent() const;
 
-    SPBodyDesc                      m_desc;
+    SPPhysicsDesc                   m_desc;
     CPPhysicsController*            m_controller = nullptr;
     CPPhysicsBody*                  m_animatedBody = nullptr;
     CPPhysicsBody*                  m_rigidBody = nullptr;

@@ -41,13 +41,13 @@ Vec3 Place(const SPVertex& v, const D3DXMATRIX& m)
 // A shape's frame in its body: turned by the conjugate of its quaternion, moved to its centre.
 D3DXMATRIX ShapeFrame(const SPShapeRecord& shape)
 {
-    D3DXQUATERNION q(-shape.orientation.x, -shape.orientation.y, -shape.orientation.z, shape.orientation.w);
+    D3DXQUATERNION q(-shape.rotation[0], -shape.rotation[1], -shape.rotation[2], shape.rotation[3]);
     D3DXQuaternionNormalize(&q, &q);
     D3DXMATRIX frame;
     D3DXMatrixRotationQuaternion(&frame, &q);
-    frame._41 = shape.position.x;
-    frame._42 = shape.position.y;
-    frame._43 = shape.position.z;
+    frame._41 = shape.position[0];
+    frame._42 = shape.position[1];
+    frame._43 = shape.position[2];
     return frame;
 }
 
@@ -219,7 +219,7 @@ void CPPhysics::ReportPoolUsedUp(Pool pool)
 
 void CPPhysics::CreateBodyFor(CPGameObject* object, bool active)
 {
-    CPPhysicData* data = DataOf(object);
+    CPPhysicData* data = CPPhysicData::For(object);
     if (!data)
         return;
     BuildBody(data, object->GetPosition(), object->GetRotation(), active);
@@ -306,7 +306,7 @@ void CPPhysics::RemoveBody(CPPhysicData* data)
 
 void CPPhysics::AddObject(CPGameObject* object)
 {
-    CPPhysicData* data = DataOf(object);
+    CPPhysicData* data = CPPhysicData::For(object);
     if (IsTimerStopped() || !data)
         return;
     m_registered.insert(object->GetHandle());

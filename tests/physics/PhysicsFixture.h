@@ -77,18 +77,18 @@ protected:
                                  const char* name = "crate")
     {
         CPPtr<CPGameObject> node = new CPGameObject(name);
-        CPPtr<CPPhysicData> data = new CPPhysicData(node.Get());
-        SPBodyDesc& desc = data->GetDesc();
-        desc.sizeX = size.x;
-        desc.sizeY = size.y;
-        desc.height = size.z;
+        SPPhysicsDesc desc;                      // as the model loader gives it
+        desc.inertiaX = size.x;
+        desc.inertiaY = size.y;
+        desc.inertiaHeight = size.z;
         desc.mass = mass;
         SPShapeRecord shape;
         shape.size[0] = size.x;
         shape.size[1] = size.z;
         shape.size[2] = size.y;
         desc.shapes.push_back(shape);
-        node->SetPhysicData(data);
+        node->SetPhysicsDesc(desc);
+        EXPECT_NE(CPPhysicData::For(node.Get()), nullptr);
         node->SetPosition(position);
         nodes.push_back(node);
         return node;

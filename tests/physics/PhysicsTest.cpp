@@ -172,7 +172,8 @@ TEST_F(PhysicsFixture, BodiesBuiltFromTheDescription)
     physics->Init();
     // Mass -1, one box of record sizes (2, 1, 3): an animated 2 x 3 x 1 box of material 2.
     CPPtr<CPGameObject> tree = MakeNode(Vec3(1, 2, 3), -1.0f, Vec3(2, 3, 1), "tree");
-    Data(tree)->GetDesc().shapes[0].orientation = D3DXQUATERNION(0, 0, 0.7071068f, 0.7071068f);
+    float* rotation = Data(tree)->GetDesc().shapes[0].rotation;
+    rotation[2] = rotation[3] = 0.7071068f;
     Data(tree)->Enable();
     CPPhysicsBody* animated = Data(tree)->GetAnimatedBody();
     ASSERT_NE(animated, nullptr);
