@@ -26,7 +26,7 @@ technique bright_blur_x
                 const float weights[5] = float[5](0.227027, 0.194595, 0.121622, 0.054054, 0.016216);
                 vec3 sum = vec3(0.0);
                 for (int i = -4; i <= 4; ++i) {
-                    vec3 c = texture(tex0, vTex0 + vec2(float(i) * 1.5 * texelSize.x, 0.0)).rgb;
+                    vec3 c = texture(tex0, vTex0 + vec2(float(i) * 2.0 * texelSize.x, 0.0)).rgb;
                     vec3 bright = max(c - vec3(threshold), vec3(0.0)) / (1.0 - threshold);
                     sum += weights[abs(i)] * bright;
                 }

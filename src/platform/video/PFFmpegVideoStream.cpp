@@ -256,7 +256,7 @@ HRESULT CPFFmpegVideoStream::Update(double seconds)
     if (fresh)
         return S_OK;
     const double end = m_lastTime < 0.0 ? 0.0 : m_lastTime + m_frameDuration;
-    if (m_decodeDone && !m_pendingValid && m_clock >= end)
+    if (m_decodeDone && !m_pendingValid && m_clock + kEarly >= end)
         return MS_S_ENDOFSTREAM;
     return S_FALSE;
 }
