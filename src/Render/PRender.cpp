@@ -1,6 +1,8 @@
 #include "Render/PRender.h"
 
 #include "Render/IPDeviceResource.h"
+#include "Render/PDeviceStates.h"
+#include "Render/SPScreenVertex.h"
 #include "Render/PMaterialManager.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
@@ -24,7 +26,6 @@ constexpr int kLineDrawBatch = 337;
 
 constexpr D3DCOLOR kBlack = 0xFF000000;
 constexpr DWORD    kClearFlags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
-constexpr DWORD    kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 const char* const  kShadowEffect = "shad.fx";
 constexpr D3DCOLOR kStatisticsColour = 0xFF0000FF;
 const RECT         kStatisticsRect = {20, 0, 1000, 600};
@@ -32,46 +33,6 @@ const RECT         kStatisticsRect = {20, 0, 1000, 600};
 // Full-screen back-buffer candidates, best first.
 const D3DFORMAT k16BitFormats[] = {D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5};
 const D3DFORMAT k32BitFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8};
-
-// One device state to set: a render state, a state of texture stage `index`, a state of
-// sampler `index`, or the vertex format (value).
-struct SPStateStep {
-    enum EPKind { Render, Stage, Sampler, Fvf } kind;
-    DWORD index;
-    DWORD state;
-    DWORD value;
-};
-
-void ApplySteps(IDirect3DDevice9* device, std::initializer_list<SPStateStep> steps)
-{
-    for (const SPStateStep& s : steps) {
-        switch (s.kind) {
-        case SPStateStep::Render:  device->SetRenderState(D3DRENDERSTATETYPE(s.state), s.value); break;
-        case SPStateStep::Stage:   device->SetTextureStageState(s.index, D3DTEXTURESTAGESTATETYPE(s.state), s.value); break;
-        case SPStateStep::Sampler: device->SetSamplerState(s.index, D3DSAMPLERSTATETYPE(s.state), s.value); break;
-        case SPStateStep::Fvf:     device->SetFVF(s.value); break;
-        }
-    }
-}
-
-constexpr SPStateStep RS(D3DRENDERSTATETYPE state, DWORD value) { return {SPStateStep::Render, 0, DWORD(state), value}; }
-constexpr SPStateStep TS(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value)
-{
-    return {SPStateStep::Stage, stage, DWORD(state), value};
-}
-constexpr SPStateStep SS(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD value)
-{
-    return {SPStateStep::Sampler, sampler, DWORD(state), value};
-}
-constexpr SPStateStep FVF(DWORD fvf) { return {SPStateStep::Fvf, 0, 0, fvf}; }
-
-// The vertex of the fade quad: pre-transformed position, colour, one coordinate pair.
-struct SPScreenVertex {
-    float    x, y, z, rhw;
-    D3DCOLOR colour;
-    float    u, v;
-};
-static_assert(sizeof(SPScreenVertex) == 28, "the screen vertex is 28 bytes");
 
 D3DXMATRIX Identity()
 {
@@ -148,6 +109,8 @@ bool CPRender::Start()
     D3DCAPS9 caps = {};
     m_d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps);
     m_shadersAvailable = caps.PixelShaderVersion >= D3DPS_VERSION(2, 0);   // bloom starts here with them
+    if (m_shadersAvailable)
+        m_bloom.Init(m_device);                  // a failure is logged and leaves the bloom off
     if (CPMaterialManager* materials = CPMaterialManager::GetInstance())
         m_shadowMaterial = materials->GetMaterial(kShadowLayer, kShadowEffect, {});
     return IPTask::Start();
@@ -172,6 +135,7 @@ void CPRender::Stop()
 
 void CPRender::ReleaseDevice()
 {
+    m_bloom.Release();
     if (m_font)
         m_font->Release();
     if (IPDeviceResource::GetDevice() == m_device)
@@ -296,6 +260,8 @@ void CPRender::ResetDevice()
         return;
     if (m_font)
         m_font->OnLostDevice();
+    if (m_shadersAvailable)
+        m_bloom.Release();                       // its targets are default-pool objects
     if (FAILED(m_device->Reset(&m_presentParameters))) {
         EndRenderBlockFrame();
         m_lightCount = 0;
@@ -305,6 +271,8 @@ void CPRender::ResetDevice()
     if (m_font)
         m_font->OnResetDevice();
     SetupDeviceState();
+    if (m_shadersAvailable)
+        m_bloom.Init(m_device);                  // at the new back-buffer size
 }
 
 // ---- lights, fade, meshes -------------------------------------------------------------------
@@ -407,6 +375,10 @@ void CPRender::DrawLayers()
     bool bloomDone = false;
     for (auto& [key, layer] : m_queue.GetLayers()) {
         if (!bloomDone && key >= kScreenLayer) {
+            if (m_shadersAvailable) {
+                m_bloom.Capture();
+                m_bloom.Apply();
+            }
             ClearStreamCache();
             bloomDone = true;
         }

@@ -16,6 +16,7 @@
 #pragma once
 #include "Render/IPFrameSink.h"
 #include "Render/PBaseCamera.h"
+#include "Render/PBloom.h"
 #include "Render/PLayerNode.h"
 #include "Render/PMaterial.h"
 #include "Render/PMeshCache.h"
@@ -66,6 +67,9 @@ public:
     const std::string& GetModeText() const { return m_modeText; }
     // The adapter runs pixel shaders of version 2.0 or higher (bloom uses them).
     bool AreShadersAvailable() const { return m_shadersAvailable; }
+    // The glow added before the first screen layer; made with the device when shaders are
+    // available, released before and made again after every reset.
+    const CPBloom& GetBloom() const { return m_bloom; }
     // The parameters of the device creation, reused by every reset.
     const D3DPRESENT_PARAMETERS& GetPresentParameters() const { return m_presentParameters; }
 
@@ -142,6 +146,7 @@ private:
     void EndRenderBlockFrame();                  // the render block's EndFrame, when there is one
 
     bool                   m_shadersAvailable = false;
+    CPBloom                m_bloom;
     CPRenderQueue          m_queue;
     CPMeshCache            m_meshCache;
     CPPtr<CPMaterial>      m_shadowMaterial;

@@ -10,9 +10,16 @@ const char* const kVideoName = "VIDEO";
 
 } // namespace
 
-CPTextureManager::CPTextureManager() : m_video(new CPTexture)
+CPTextureManager::CPTextureManager() : m_video(new CPTexture), m_player(new CPAVIPlayer)
 {
     m_textures.Set(kVideoEntry, m_video.Get());
+}
+
+CPTextureManager::~CPTextureManager()
+{
+    m_player->Stop();
+    m_player.Reset();
+    m_video.Reset();
 }
 
 CPPtr<CPTexture> CPTextureManager::GetTexture(const std::string& name)

@@ -4,9 +4,11 @@
 // The name table and the block list hold plain pointers and no references: blocks own their
 // textures, materials own their blocks, and each object leaves the cache in its destructor.
 // The one exception is the video texture, which the manager itself holds from construction to
-// destruction, so its entry can never name a destroyed object. Made and deleted by the
+// destruction, so its entry can never name a destroyed object. The manager also owns the video
+// player (PAVIPlayer.h), which binds its frames' texture to that entry. Made and deleted by the
 // material manager.
 #pragma once
+#include "Render/PAVIPlayer.h"
 #include "Render/PTexture.h"
 #include "Render/PTextureBlock.h"
 #include "Render/PNameCache.h"
@@ -19,8 +21,10 @@
 
 class CPTextureManager : public CPSingleton<CPTextureManager> {
 public:
-    CPTextureManager();                          // with the entry "video": no texture, no name
-    virtual ~CPTextureManager() = default;       // releases the video texture only
+    CPTextureManager();                          // the video player, and the entry "video": no
+                                                 // texture, no name
+    virtual ~CPTextureManager();                 // stops and releases the player, releases the
+                                                 // video texture; textures and blocks stay
 
     // The texture cached under name (compared byte for byte), loaded on first use; a file
     // that cannot be loaded is replaced by its own "error.tga" texture (named so) stored under
@@ -39,6 +43,7 @@ public:
     // shows nothing) under the name "VIDEO".
     void SetVideoTexture(IDirect3DTexture9* texture);
     CPTexture* GetVideoTexture() const { return m_video.Get(); }
+    CPAVIPlayer* GetVideoPlayer() const { return m_player.Get(); }
 
     size_t GetCachedCount() const { return m_textures.GetCount(); }
     size_t GetBlockCount() const { return m_blocks.size(); }
@@ -47,4 +52,5 @@ private:
     std::list<CPTextureBlock*> m_blocks;         // in creation order
     CPNameCache<CPTexture>     m_textures;
     CPPtr<CPTexture>           m_video;          // the entry "video"
+    CPPtr<CPAVIPlayer>         m_player;
 };

@@ -88,6 +88,8 @@ TEST_F(FrameTest, ASmallFrameDrawsLayersBatchesInstancesAndOverlaysInOrder)
         // layer 21: its matrix, then again before the batch (an instance changed the world)
         "SetTransform(256)", "SetTransform(256)", "SetStreamSource(0, 1, 0, 48)", "SetIndices(1)",
         "DrawIndexedPrimitive(4, 0, 4, 4, 6, 2)",
+        // the bloom (no bloom effects in this folder): the shrunken picture added onto the screen
+        "DrawPrimitiveUP(5, 2, 28)",
         // layer 195: the screen camera; layer 200 binds again after the bloom point
         "SetTransform(2)", "SetTransform(3)", "SetStreamSource(0, 1, 0, 48)", "SetIndices(1)",
         "DrawIndexedPrimitive(4, 0, 8, 4, 12, 2)",

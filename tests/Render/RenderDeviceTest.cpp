@@ -197,6 +197,7 @@ TEST_F(RenderDeviceTest, FadeLevelsAndTheQuad)
         {1.0f, 256.0f, false, 0},           {2.0f, 256.0f, false, 0},
         {std::nanf(""), 0.0f, true, 0xFF000000},
     };
+    CPD3DBackend::SetPixelShaderVersion(D3DPS_VERSION(1, 4));   // no bloom: the fade is the one quad
     ASSERT_TRUE(StartRender());
     EXPECT_EQ(render->GetFadeLevel(), 256.0f);
     EXPECT_EQ(render->GetFadeRange(), 256);

@@ -1,6 +1,7 @@
 #include "platform/audio/PFFmpegMusicStream.h"
 
 #include "base/PLog.h"
+#include "platform/PFFmpegInput.h"
 #include "platform/PPathResolver.h"
 #include "platform/audio/PALDevice.h"
 #include "platform/audio/PDSound8.h"
@@ -83,12 +84,7 @@ HRESULT CPFFmpegMusicStream::RenderFile(const std::string& gamePath)
         GetLog().Printf(1, "MUSIC: [%s] not found", gamePath.c_str());
         return VFW_E_NOT_FOUND;
     }
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", kFormats, 0);
-    const int opened = avformat_open_input(&m_format, ("file:" + path).c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0) {
+    if (OpenLocalMediaInput(path, kFormats, nullptr, &m_format) < 0) {
         GetLog().Printf(1, "MUSIC: [%s] is not a track that can be played", gamePath.c_str());
         return VFW_E_UNSUPPORTED_STREAM;
     }

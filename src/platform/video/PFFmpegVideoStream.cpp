@@ -1,0 +1,278 @@
+#include "platform/video/PFFmpegVideoStream.h"
+
+#include "base/PLog.h"
+#include "platform/PFFmpegInput.h"
+#include "platform/PPathResolver.h"
+
+#include <algorithm>
+#include <utility>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+// The containers and picture codecs a video may use: none that refers to other files.
+constexpr const char* kFormats = "avi,mov,matroska,ogg";
+constexpr const char* kCodecs = "mpeg4,mjpeg,h264,vp8,vp9,theora";
+
+constexpr int    kMaxErrors = 100;               // decoding errors in a row that end the stream
+constexpr double kMaxGap = 2.0;                  // seconds a damaged timestamp may jump ahead
+constexpr double kEarly = 1e-4;                  // a frame this close to due counts as due
+
+AVPixelFormat PixelFormatOf(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_X8R8G8B8: case D3DFMT_A8R8G8B8: return AV_PIX_FMT_BGRA;   // B, G, R, A in memory
+    case D3DFMT_R5G6B5:                         return AV_PIX_FMT_RGB565LE;
+    case D3DFMT_X1R5G5B5:                       return AV_PIX_FMT_RGB555LE;
+    default:                                    return AV_PIX_FMT_NONE;
+    }
+}
+
+} // namespace
+
+CPFFmpegVideoStream::CPFFmpegVideoStream() = default;
+
+CPFFmpegVideoStream::~CPFFmpegVideoStream() { Close(); }
+
+void CPFFmpegVideoStream::Close()
+{
+    sws_freeContext(m_scaler);
+    m_scaler = nullptr;
+    av_frame_free(&m_current);
+    av_frame_free(&m_pending);
+    av_packet_free(&m_packet);
+    avcodec_free_context(&m_codec);
+    avformat_close_input(&m_format);
+    m_streamIndex = -1;
+    m_width = m_height = 0;
+    m_hasCurrent = false;
+    m_damageLogged = false;
+    ResetPosition();
+}
+
+void CPFFmpegVideoStream::ResetPosition()
+{
+    m_clock = 0.0;
+    m_pendingValid = false;
+    m_inputDone = m_decodeDone = false;
+    m_originKnown = false;
+    m_lastTime = -1.0;
+    m_errors = 0;
+    m_touched = false;
+}
+
+HRESULT CPFFmpegVideoStream::Open(const std::string& path)
+{
+    Close();
+    m_running = false;
+    m_path = path;
+    std::string resolved;
+    if (!ResolveExistingPath(path, resolved)) {
+        GetLog().Printf(1, "VIDEO: [%s] not found", path.c_str());
+        return VFW_E_NOT_FOUND;
+    }
+    if (OpenLocalMediaInput(resolved, kFormats, kCodecs, &m_format) < 0) {
+        GetLog().Printf(1, "VIDEO: [%s] is not a video that can be played", path.c_str());
+        return VFW_E_UNSUPPORTED_STREAM;
+    }
+    if (avformat_find_stream_info(m_format, nullptr) < 0 || !OpenDecoder()) {
+        GetLog().Printf(1, "VIDEO: [%s] holds no picture that can be played", path.c_str());
+        Close();
+        return VFW_E_UNSUPPORTED_STREAM;
+    }
+    return S_OK;
+}
+
+bool CPFFmpegVideoStream::OpenDecoder()
+{
+    const AVCodec* decoder = nullptr;
+    m_streamIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (m_streamIndex < 0 || !decoder || !av_match_list(decoder->name, kCodecs, ','))
+        return false;
+    const AVStream* stream = m_format->streams[m_streamIndex];
+    m_codec = avcodec_alloc_context3(decoder);
+    if (!m_codec || avcodec_parameters_to_context(m_codec, stream->codecpar) < 0)
+        return false;
+    m_codec->thread_count = 1;                   // frames come out in the call that decodes them
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "codec_whitelist", kCodecs, 0);
+    const int opened = avcodec_open2(m_codec, decoder, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return false;
+    m_width = m_codec->width;
+    m_height = m_codec->height;
+    if (m_width < 1 || m_height < 1 || m_width > kMaxSide || m_height > kMaxSide) {
+        GetLog().Printf(1, "VIDEO: [%s] picture of %d x %d pixels, at most %d each way", m_path.c_str(), m_width,
+                        m_height, kMaxSide);
+        m_width = m_height = 0;
+        return false;
+    }
+    m_timeBase = av_q2d(stream->time_base);
+    const AVRational rate = av_guess_frame_rate(m_format, const_cast<AVStream*>(stream), nullptr);
+    m_frameDuration = rate.num > 0 && rate.den > 0 ? double(rate.den) / rate.num : 0.04;
+    m_frameDuration = std::clamp(m_frameDuration, 0.001, 1.0);
+    m_packet = av_packet_alloc();
+    m_current = av_frame_alloc();
+    m_pending = av_frame_alloc();
+    return m_packet && m_current && m_pending;
+}
+
+HRESULT CPFFmpegVideoStream::Run()
+{
+    if (!m_codec)
+        return VFW_E_NOT_CONNECTED;
+    m_running = true;
+    return S_OK;
+}
+
+HRESULT CPFFmpegVideoStream::Stop()
+{
+    m_running = false;
+    return S_OK;
+}
+
+// A stream that has read nothing since position 0 is there already; otherwise it seeks back,
+// and opens the file again when the container cannot seek.
+HRESULT CPFFmpegVideoStream::Rewind()
+{
+    if (!m_codec)
+        return VFW_E_NOT_CONNECTED;
+    if (!m_touched) {
+        ResetPosition();
+        return S_OK;
+    }
+    if (av_seek_frame(m_format, m_streamIndex, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
+        av_seek_frame(m_format, -1, 0, AVSEEK_FLAG_BACKWARD) < 0) {
+        const bool running = m_running;
+        const std::string path = m_path;
+        const HRESULT hr = Open(path);
+        m_running = running && SUCCEEDED(hr);
+        return hr;
+    }
+    avcodec_flush_buffers(m_codec);
+    ResetPosition();
+    return S_OK;
+}
+
+HRESULT CPFFmpegVideoStream::SetVolume(int32_t millibels)
+{
+    if (millibels < -10000 || millibels > 0)
+        return E_INVALIDARG;
+    m_volume = millibels;
+    return S_OK;
+}
+
+void CPFFmpegVideoStream::NoteDamage()
+{
+    if (m_damageLogged)
+        return;
+    m_damageLogged = true;
+    GetLog().Printf(1, "VIDEO: [%s] damaged data skipped", m_path.c_str());
+}
+
+// Seconds from the first frame. A frame without a timestamp follows the previous one; a damaged
+// timestamp never jumps more than kMaxGap ahead, so the video cannot stand still for ever.
+double CPFFmpegVideoStream::FrameTime(const AVFrame& frame)
+{
+    const int64_t pts = frame.best_effort_timestamp;
+    double time = m_lastTime < 0.0 ? 0.0 : m_lastTime + m_frameDuration;
+    if (pts != AV_NOPTS_VALUE) {
+        if (!m_originKnown) {
+            m_origin = pts;
+            m_originKnown = true;
+        }
+        time = (double(pts) - double(m_origin)) * m_timeBase;
+    }
+    if (m_lastTime >= 0.0)
+        time = std::min(time, m_lastTime + kMaxGap);
+    return std::max(time, 0.0);
+}
+
+bool CPFFmpegVideoStream::DecodeNext(int& budget)
+{
+    while (!m_decodeDone && budget > 0) {
+        --budget;
+        const int received = avcodec_receive_frame(m_codec, m_pending);
+        if (received == 0) {
+            m_errors = 0;
+            if (m_pending->width < 1 || m_pending->height < 1)
+                continue;                        // nothing that could be shown
+            m_pendingTime = FrameTime(*m_pending);
+            m_lastTime = m_pendingTime;
+            m_pendingValid = true;
+            return true;
+        }
+        if (received == AVERROR_EOF || (received == AVERROR(EAGAIN) && m_inputDone)) {
+            m_decodeDone = true;
+            break;
+        }
+        if (received != AVERROR(EAGAIN)) {
+            NoteDamage();
+            if (++m_errors > kMaxErrors)
+                m_decodeDone = true;
+            continue;
+        }
+        m_touched = true;
+        if (av_read_frame(m_format, m_packet) < 0) {
+            avcodec_send_packet(m_codec, nullptr);   // drain what the decoder still holds
+            m_inputDone = true;
+            continue;
+        }
+        if (m_packet->stream_index == m_streamIndex) {
+            const int sent = avcodec_send_packet(m_codec, m_packet);
+            if (sent < 0 && sent != AVERROR(EAGAIN)) {
+                NoteDamage();
+                if (++m_errors > kMaxErrors)
+                    m_decodeDone = true;
+            }
+        }
+        av_packet_unref(m_packet);
+    }
+    return false;
+}
+
+HRESULT CPFFmpegVideoStream::Update(double seconds)
+{
+    if (!m_codec)
+        return VFW_E_NOT_CONNECTED;
+    if (m_running && seconds > 0.0)
+        m_clock += seconds;
+    int budget = kPacketsPerUpdate;
+    bool fresh = false;
+    while (m_pendingValid || DecodeNext(budget)) {
+        if (m_pendingTime > m_clock + kEarly)
+            break;
+        std::swap(m_current, m_pending);         // frames due in between are dropped here
+        m_pendingValid = false;
+        m_hasCurrent = fresh = true;
+    }
+    if (fresh)
+        return S_OK;
+    const double end = m_lastTime < 0.0 ? 0.0 : m_lastTime + m_frameDuration;
+    if (m_decodeDone && !m_pendingValid && m_clock + kEarly >= end)
+        return MS_S_ENDOFSTREAM;
+    return S_FALSE;
+}
+
+HRESULT CPFFmpegVideoStream::CopyFrame(void* bits, int pitch, D3DFORMAT format)
+{
+    const AVPixelFormat output = PixelFormatOf(format);
+    if (!m_hasCurrent || !bits || output == AV_PIX_FMT_NONE || pitch < m_width * (output == AV_PIX_FMT_BGRA ? 4 : 2))
+        return E_FAIL;
+    // The frame's own size may differ from the stream's after damage: it is scaled to fit.
+    m_scaler = sws_getCachedContext(m_scaler, m_current->width, m_current->height, AVPixelFormat(m_current->format),
+                                    m_width, m_height, output, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_scaler)
+        return E_FAIL;
+    uint8_t* planes[4] = {static_cast<uint8_t*>(bits), nullptr, nullptr, nullptr};
+    const int strides[4] = {pitch, 0, 0, 0};
+    sws_scale(m_scaler, m_current->data, m_current->linesize, 0, m_current->height, planes, strides);
+    return S_OK;
+}
