@@ -1,6 +1,7 @@
 #include "app/PScriptTables.h"
 
 #include "Render/PRenderScriptFunctions.h"
+#include "Render/PVideoScriptFunctions.h"
 #include "Sound/PSoundScriptFunctions.h"
 #include "scene/PSceneScriptFunctions.h"
 #include "script/PScriptHostFunctions.h"
@@ -22,6 +23,7 @@ const SPLuaFunction* const kExports[] = {
     g_scriptHostFunctions,
     g_sceneScriptFunctions,
     g_renderScriptFunctions,
+    g_videoScriptFunctions,
     g_soundScriptFunctions,
 };
 
