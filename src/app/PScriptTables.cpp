@@ -1,6 +1,7 @@
 #include "app/PScriptTables.h"
 
 #include "Sound/PSoundScriptFunctions.h"
+#include "interface/PInterfaceScriptFunctions.h"
 #include "scene/PSceneScriptFunctions.h"
 #include "script/PScriptHostFunctions.h"
 
@@ -21,6 +22,8 @@ const SPLuaFunction* const kExports[] = {
     g_scriptHostFunctions,
     g_sceneScriptFunctions,
     g_soundScriptFunctions,
+    g_interfaceScriptFunctions,
+    g_interfaceGameFunctions,
 };
 
 const std::vector<SPSlot> kGlobalObjectOrder = {
@@ -33,8 +36,11 @@ const std::vector<SPSlot> kGlobalObjectOrder = {
     {"KillAllTasks"}, {"ToInt"}, {"PlayMusic"},
 };
 
-// The game tables fill as the game's bindings are built.
-const std::vector<SPSlot> kGameOrder = {};
+// The game tables fill as the game's bindings are built, each name at its place in the table.
+const std::vector<SPSlot> kGameOrder = {
+    {"UpdateInterface"}, {"CreateInterface"}, {"ActivateInterface"}, {"SetWindowVisible"},
+    {"SetWindowPosition"},
+};
 const std::vector<SPSlot> kGameOrder2 = {};
 
 const char* SourceOf(const SPSlot& slot) { return slot.source ? slot.source : slot.name; }

@@ -24,10 +24,18 @@ TEST(ScriptTables, GlobalObjectTableKeepsItsOrder)
         "SendCommandByCategory", "SetNextCommand", "GetCurrentCommand", "GetCurrentParams",
         "PointerToString", "StringToPointer", "SetPTransformation", "CheckString", "GetChildObject",
         "SetVisible", "SetCollision", "SplitString", "SetAnimation", "GetParentObject",
-        "ActivateObject", "DeactivateObject", "KillAllTasks", "ToInt", "PlayMusic"};
+        "ActivateObject", "DeactivateObject", "LockButton", "UnlockButton", "KillAllTasks", "ToInt",
+        "PlayMusic"};
     const auto tables = BuildScriptFunctionTables();
     ASSERT_EQ(tables.size(), 3u);
     EXPECT_EQ(Names(tables[0]), expected);
+}
+
+TEST(ScriptTables, FirstGameTableKeepsItsOrder)
+{
+    const std::vector<std::string> expected = {"UpdateInterface", "CreateInterface", "ActivateInterface",
+                                               "SetWindowVisible", "SetWindowPosition"};
+    EXPECT_EQ(Names(BuildScriptFunctionTables()[1]), expected);
 }
 
 TEST(ScriptTables, EveryExportedFunctionHasItsSlotAndNoNameRepeats)
