@@ -487,7 +487,7 @@ bool WriteCorpus()
                                "text\nlabel \"small,10,20,Hi there\"\ncursor\narrow cursor.rdf\n";
     bool ok = Save("interface_int/menu.int", screen);
     ok &= Save("interface_int/empty_records.int", "s\nt.tga,0,0\nx\nbutton\nwindow\n");
-    ok &= Save("font_fnt/small.fnt", fnt);
+    ok &= Save("font_fnt/tiny.fnt", fnt);
     ok &= Save("font_fnt/short_header.fnt", "width\t16\nheight\t16\nx\t4\n");
     ok &= Save("fonts_dat/fonts.dat", "title\t3\t1\t2\nmenu\n\"quoted name\"\t0.5\n");
     return ok;
