@@ -8,7 +8,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
     libopenal-dev liblua5.1-0-dev libbullet-dev
-    libpng-dev libjpeg-dev zlib1g-dev
+    libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fonts-dejavu-core
     libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev
 )
 

@@ -19,6 +19,7 @@
 #include "game/data/PEnemiesData.h"
 #include "game/data/PGameData.h"
 #include "interface/PFontManager.h"
+#include "interface/PInterface.h"
 #include "physics/PPhysics.h"
 #include "platform/IPPlatform.h"
 #include "script/PScriptManager.h"
@@ -243,6 +244,7 @@ void CPApplication::ShutDown(SPStartupTasks& tasks, int firstStep)
     }
     if (firstStep <= kShutDownFromBindings) {
         tasks.input->WriteActionsFile();
+        CPInterface::ReleaseScriptInterfaces();
         IPMMObject::DeleteReleasedObjects();
         tasks.physics.Reset();
         tasks.ai.Reset();

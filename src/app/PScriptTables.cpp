@@ -3,6 +3,7 @@
 #include "Render/PRenderScriptFunctions.h"
 #include "Render/PVideoScriptFunctions.h"
 #include "Sound/PSoundScriptFunctions.h"
+#include "interface/PInterfaceScriptFunctions.h"
 #include "scene/PSceneScriptFunctions.h"
 #include "script/PScriptHostFunctions.h"
 
@@ -25,6 +26,8 @@ const SPLuaFunction* const kExports[] = {
     g_renderScriptFunctions,
     g_videoScriptFunctions,
     g_soundScriptFunctions,
+    g_interfaceScriptFunctions,
+    g_interfaceGameFunctions,
 };
 
 const std::vector<SPSlot> kGlobalObjectOrder = {

@@ -192,6 +192,8 @@ public:
 
     // --- Flags and texts ---
     const std::string& GetName() const { return m_name; }
+    // Renames the node; a parent that files it by name keeps the old key.
+    void SetName(const std::string& name) { m_name = name; }
     bool IsActive() const { return m_active; }
     bool IsVisible() const { return m_visible; }
     void SetVisible(bool visible) { m_visible = visible; }           // hides the whole subtree

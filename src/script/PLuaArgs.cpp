@@ -8,6 +8,16 @@ std::string CheckedText(lua_State* L, int index)
     return CheckedTexts<1>(L, index)[0];
 }
 
+bool LooseText(lua_State* L, int index, std::string& text)
+{
+    if (!lua_isstring(L, index))
+        return false;
+    size_t length = 0;
+    const char* chars = lua_tolstring(L, index, &length);
+    text.assign(chars, length);
+    return true;
+}
+
 int IntegerArg(lua_State* L, int index)
 {
     const double value = std::trunc(lua_tonumber(L, index));

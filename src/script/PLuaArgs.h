@@ -30,6 +30,10 @@ std::array<std::string, N> CheckedTexts(lua_State* L, int first)
 
 std::string CheckedText(lua_State* L, int index);
 
+// A loose text argument: a string, or a number as its text. false (text untouched) when the
+// argument is absent or anything else.
+bool LooseText(lua_State* L, int index, std::string& text);
+
 // A number argument truncated toward zero and held to the int range; absent, non-numeric and
 // NaN read as 0.
 int IntegerArg(lua_State* L, int index);

@@ -25,7 +25,7 @@ TEST(ScriptTables, GlobalObjectTableKeepsItsOrder)
         "PointerToString", "StringToPointer", "SetPTransformation", "CheckString", "GetChildObject",
         "SetVisible", "SetCollision", "SplitString", "LoadRenderObject", "DrawDynamicObject",
         "SetAnimation", "GetParentObject", "ActivateObject", "DeactivateObject", "SetFade",
-        "KillAllTasks", "ToInt", "PlayMusic", "SetViewCamera"};
+        "LockButton", "UnlockButton", "KillAllTasks", "ToInt", "PlayMusic", "SetViewCamera"};
     const auto tables = BuildScriptFunctionTables();
     ASSERT_EQ(tables.size(), 3u);
     EXPECT_EQ(Names(tables[0]), expected);
@@ -43,6 +43,14 @@ TEST(ScriptTables, TheGameTablesRegisterTwoGlobalObjectFunctionsAgain)
     EXPECT_EQ(find(tables[1], "GetInt"), find(tables[0], "ToInt"));
     EXPECT_EQ(find(tables[1], "DeactivateInterface"), find(tables[0], "DeactivateObject"));
     EXPECT_NE(find(tables[1], "GetInt"), nullptr);
+}
+
+TEST(ScriptTables, FirstGameTableKeepsItsOrder)
+{
+    const std::vector<std::string> expected = {"UpdateInterface", "CreateInterface", "ActivateInterface",
+                                               "DeactivateInterface", "SetWindowVisible",
+                                               "SetWindowPosition", "GetInt"};
+    EXPECT_EQ(Names(BuildScriptFunctionTables()[1]), expected);
 }
 
 TEST(ScriptTables, EveryExportedFunctionHasItsSlotAndNoNameRepeats)

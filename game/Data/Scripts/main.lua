@@ -1,13 +1,50 @@
 -- main: the first script of the game, started by the engine at start-up. It runs the game's
--- flow; until the menus and levels exist it shows the demo models in a small lit scene (a
--- jeep, crates, barrels, trees, a house and a street lamp on rolling grass) and keeps time.
+-- flow: the main menu, whose buttons report here; until the levels exist, "Start" opens a small
+-- lit scene of the demo models (a jeep, crates, barrels, trees, a house and a street lamp on
+-- rolling grass) and the menu key (Esc) brings the menu back; and a heartbeat for diagnosis.
 
 local verbose = os.getenv("KORSAVIA_LOG") ~= nil
+
+local function Say(text)
+    if verbose then print("main: " .. text) end
+end
 
 -- The menu music loops from the start (PlayMusic exists once the engine offers it).
 if PlayMusic then PlayMusic("menu.wav") end
 local sinceBeat = 0
 local seconds = 0
+local mouseX, mouseY = 0, 0                      -- the cursor, as fractions of the screen
+
+-- The main menu: a backdrop screen (Data\Interface\menuback1024.int, layer 0) that never
+-- reacts to the mouse, and above it the buttons' screen (menu1024.int, layer 2) with the
+-- cursor. The buttons send "button" with their names to this script; the cursor's moves
+-- arrive as "mouse_move".
+local backdrop, menu = nil, nil
+if CreateInterface then
+    backdrop = CreateInterface("menuback", 0)
+    menu = CreateInterface("menu", 2)
+    ActivateInterface(menu)
+end
+
+-- What each button of the menu does. The levels and the options screen come with the game's
+-- own bindings; until then those buttons only say that they were pressed.
+local showingScene = false
+
+local function ShowScene(show)
+    showingScene = show
+    if menu then
+        if show then DeactivateInterface(menu) else ActivateInterface(menu) end
+    end
+end
+
+local buttons = {
+    start = function() ShowScene(true) end,
+    options = function() Say("options pressed: no options screen yet") end,
+    exit = function()
+        Say("leaving the game")
+        KillAllTasks()
+    end,
+}
 
 -- The scene: model description, position and turn about the vertical axis (radians).
 local WORLD_LAYER = 20
@@ -55,8 +92,17 @@ end
 local function HandleCommands()
     while SetNextCommand(globalObject) do
         local command = GetCurrentCommand(globalObject)
-        if command == "any_key" and verbose then
-            print("main: a key was pressed")
+        if command == "button" then
+            local name = GetCurrentParams(globalObject)
+            if buttons[name] then buttons[name]() end
+        elseif command == "mouse_move" then
+            local x, y = GetCurrentParams(globalObject)
+            mouseX, mouseY = tonumber(x) or mouseX, tonumber(y) or mouseY
+        elseif command == "key_action" then
+            local action, pressed = GetCurrentParams(globalObject)
+            if action == "menu" and pressed == "1" and showingScene then ShowScene(false) end
+        elseif command == "any_key" then
+            Say("a key was pressed")
         elseif command == "release_all" then
             for _, object in ipairs(scene) do
                 Release(object)
@@ -69,14 +115,17 @@ end
 BuildScene()
 while true do
     HandleCommands()
-    DrawScene()
+    if showingScene then
+        DrawScene()
+    elseif menu then
+        UpdateInterface(backdrop)
+        UpdateInterface(menu)
+    end
     sinceBeat = sinceBeat + GetDeltaTime()
     if sinceBeat >= 1 then
         sinceBeat = sinceBeat - 1
         seconds = seconds + 1
-        if verbose then
-            print("main: " .. seconds .. " s of game time")
-        end
+        Say(seconds .. " s of game time")
     end
     Update()
 end

@@ -1,0 +1,151 @@
+// PInterface.h - one screen of the user interface (a menu, the shop, the in-game display),
+// built from an ".int" file.
+//
+// The interface is a scene node whose render object carries the quads of all its windows and
+// buttons (rebuilt by UpdateBuffers whenever something visible changes); its text items and
+// cursor items are child nodes with drawables of their own. Coordinates are screen pixels from
+// the top left, the input task's cursor space.
+//
+// "Data\Interface\<name>1024.int" (docs/interface.md): the script that receives the screen's
+// messages; the texture and its size in pixels; the light and effect line; then records
+// "window", "button", "cursor" and "text", each a kind line followed by its own lines. Windows
+// draw on render layer layer + 200, fonts on 201 and up, cursor items on layer + 206 and up.
+//
+// Mouse routing: the input task hands every move, press and release to the static OnMouseMove,
+// OnMouseDownAll and OnMouseUpAll (through IPMouseRouter, installed while any interface
+// exists), which walk every live interface in order of construction. An active interface with
+// a cursor moves the cursor and tracks the element under it (its hot element); presses and
+// releases go to the hot element of every interface, active or not.
+//
+// Lifetime: CreateInterface keeps each interface it makes until ReleaseScriptInterfaces (the
+// shell's shut-down). Windows point back at their interface without a reference.
+#pragma once
+#include "Render/PRenderObject.h"
+#include "core/PHashMap.h"
+#include "core/PPtr.h"
+#include "interface/PWindow.h"
+#include "platform/d3d/PD3D9Types.h"
+#include "scene/PGameObject.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CPTextReader;
+
+// One text item: the node that carries the laid-out glyphs, its font and its pen position.
+struct SPTextItem {
+    CPPtr<CPGameObject> object;
+    std::string         fontName;
+    float               x = 0.0f;                // pixels: the file's value + 0.5
+    float               y = 0.0f;
+};
+
+class CPInterface : public CPGameObject {
+public:
+    // Builds a cursor item's node from a render-object description name and render layer; null
+    // when it cannot.
+    using DescriptionLoader = CPPtr<CPGameObject> (*)(const std::string& name, int32_t layer);
+
+    static constexpr int32_t kWindowLayer = 200;  // added to the load's layer
+    static constexpr int32_t kCursorLayer = 206;
+    static constexpr size_t  kMaxQuads = 16383;   // drawn elements: indices stay 16-bit
+
+    CPInterface();                               // named "Interface", inactive, joins the live list
+    ~CPInterface() override;                     // leaves the live list
+
+    int GetSize() const override { return sizeof(*this); }
+    std::string GetClassName() const override { return "CPInterface - " + GetName(); }
+
+    // Reads "Data\Interface\<name>1024.int" and builds everything from it; the node takes the
+    // name. A file that cannot be read (logged) leaves an empty interface without script.
+    void Load(const std::string& name, int32_t layer);
+    // The same from the file's text.
+    void LoadText(const char* text, int length, int32_t layer);
+    // Rebuilds the quads of the visible elements, in element order.
+    void UpdateBuffers();
+
+    // Sets the active flag, routes the input task's cursor (OnMouseMove), then activates the node.
+    void Activate(int priority) override;
+    void Deactivate() override;                  // clears the flag; the hot element stays
+    bool IsInterfaceActive() const { return m_active; }
+
+    // --- Mouse routing (see the file comment) ---
+    // Sends "mouse_move" with x / screen width and y / screen height ("%f,%f") to the category
+    // "interface", then OnCursorMove on every live interface.
+    static void OnMouseMove(float x, float y);
+    static void OnMouseDownAll(int button, float x, float y);
+    static void OnMouseUpAll(int button, float x, float y);
+    void OnCursorMove(float x, float y);
+    void OnMouseDown(int button, float x, float y);
+    void OnMouseUp(int button, float x, float y);
+    // Every interface that exists, in order of construction.
+    static const std::vector<CPInterface*>& GetLiveInterfaces();
+
+    // --- What the script functions use; names compare exactly ---
+    CPWindow* FindWindow(const std::string& name) const;   // null when none
+    const SPTextItem* FindTextItem(const std::string& name) const;
+    void SetWindowVisible(const std::string& name, bool visible);   // buffers not rebuilt
+    void SetWindowPosition(const std::string& name, float x, float y);
+    // Disables the window; when it is the hot element it gets OnMouseLeave at (0, 0) and stops
+    // being hot. UnlockButton enables it again.
+    void LockButton(const std::string& name);
+    void UnlockButton(const std::string& name);
+    // Hides the current cursor item and shows the named one at the last cursor position. A name
+    // the interface has no cursor item for changes nothing.
+    void SetCursorItem(const std::string& name);
+    // Hands the light to the renderer when it is on (at most 30 lights a frame) and queues the
+    // node and its visible children for this frame's drawing.
+    void QueueForDrawing();
+
+    const std::string& GetScriptName() const { return m_scriptName; }
+    const std::vector<CPPtr<CPWindow>>& GetElements() const { return m_elements; }
+    CPWindow* GetHotElement() const { return m_hot.Get(); }
+    const CPPtr<CPRenderObject>& GetRenderObject() const { return m_renderObject; }
+    const CPPtr<CPGameObject>& GetCursorObject() const { return m_cursor; }
+    const std::string& GetCursorItemName() const { return m_cursorName; }
+    const CPHashMap<CPPtr<CPGameObject>>& GetCursorItems() const { return m_cursorItems; }
+    const CPHashMap<SPTextItem>& GetTextItems() const { return m_textItems; }
+    const CPHashMap<CPPtr<CPWindow>>& GetWindows() const { return m_windows; }
+    bool IsLightOn() const { return m_lightOn; }
+    const D3DLIGHT9& GetLight() const { return m_light; }
+    const std::string& GetEffectName() const { return m_effectName; }
+    float GetCursorX() const { return m_cursorX; }
+    float GetCursorY() const { return m_cursorY; }
+
+    // The loader of cursor items; null restores the built-in one (a textured quad, below).
+    static void SetDescriptionLoader(DescriptionLoader loader);
+    // The built-in loader: a 32 x 32 pixel quad showing the texture named like the description
+    // with ".tga" for ".rdf" ("arrow.rdf" shows "arrow.tga"), its tip at the node's position.
+    static CPPtr<CPGameObject> LoadQuadCursor(const std::string& name, int32_t layer);
+
+    // The interfaces CreateInterface made are kept until this is called (at shut-down).
+    static void KeepForScripts(CPInterface* made);
+    static void ReleaseScriptInterfaces();
+
+private:
+    void ReadHeader(CPTextReader& reader, int32_t layer);
+    void ReadLight(const std::string& line);
+    void ReadRecord(const std::string& kind, CPTextReader& reader, int32_t layer);
+    void AddElement(CPPtr<CPWindow> element);
+    void ReadCursor(CPTextReader& reader, int32_t layer);
+    void ReadText(CPTextReader& reader);
+
+    float                          m_cursorX = 0.0f;   // last cursor position routed here
+    float                          m_cursorY = 0.0f;
+    CPPtr<CPRenderObject>          m_renderObject;     // also the node's drawable
+    CPHashMap<CPPtr<CPWindow>>     m_windows{100};     // by name; a later one replaces
+    std::vector<CPPtr<CPWindow>>   m_elements;         // file order: drawing and hit tests
+    CPPtr<CPWindow>                m_hot;              // the element under the cursor
+    CPHashMap<SPTextItem>          m_textItems{100};
+    D3DLIGHT9                      m_light = {};
+    bool                           m_lightOn = false;
+    CPPtr<CPGameObject>            m_cursor;           // the current cursor item
+    CPHashMap<CPPtr<CPGameObject>> m_cursorItems{100};
+    bool                           m_active = false;
+    std::string                    m_cursorName;
+    std::string                    m_scriptName;
+    std::string                    m_effectName;       // of the windows' material
+    float                          m_textureWidth = 1.0f;
+    float                          m_textureHeight = 1.0f;
+};

@@ -1,0 +1,170 @@
+// The main menu of the staged game folder on the OpenGL back-end (Mesa off-screen): windows,
+// buttons, glyphs and the cursor reach their pixels, and the hovered button changes its look.
+// With KORSAVIA_SHOT_DIR set, the frames are also written there as PNG files to look at.
+#include "InterfaceTestSupport.h"
+
+#include "Render/PMaterialManager.h"
+#include "Render/PRender.h"
+#include "core/PConfig.h"
+#include "core/PGlobalTimer.h"
+#include "interface/PButton.h"
+#include "interface/PFontManager.h"
+#include "platform/PSdlWindow.h"
+#include "platform/d3d/PD3DBackend.h"
+#include "platform/d3d/PGLDevice.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+const std::vector<std::string> kMenuFiles = {
+    "Data/Effects/_default.fx", "Data/Effects/error.fx", "Data/Effects/interface.fx",
+    "Data/Textures/error.tga", "Data/Textures/mainmenu.tga", "Data/Textures/cursor.tga",
+    "Data/Textures/title.tga", "Data/Textures/label.tga", "Data/Textures/small.tga",
+    "Data/Fonts/fonts.dat", "Data/Fonts/title.fnt", "Data/Fonts/label.fnt", "Data/Fonts/small.fnt",
+    "Data/Interface/menuback1024.int", "Data/Interface/menu1024.int"};
+
+// Writes 0xAARRGGBB pixels, top row first, as an RGB PNG.
+void WritePng(const std::string& path, const std::vector<DWORD>& pixels, UINT width, UINT height)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<png_byte> row(size_t(width) * 3);
+        for (UINT y = 0; y < height; ++y) {
+            for (UINT x = 0; x < width; ++x) {
+                const DWORD p = pixels[size_t(y) * width + x];
+                row[x * 3] = png_byte(p >> 16);
+                row[x * 3 + 1] = png_byte(p >> 8);
+                row[x * 3 + 2] = png_byte(p);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+class MenuGLTest : public CPInterfaceScriptTest {
+protected:
+    void SetUp() override
+    {
+        CPInterfaceScriptTest::SetUp();
+        CPD3DBackend::SetType(EPD3DBackend::OpenGL);
+        g_screenWidth = kWidth;
+        g_screenHeight = kHeight;
+        g_frameCounter = 0;
+        window = CPSdlWindow::Create(true, kWidth, kHeight, "menu");
+        if (!window)
+            GTEST_SKIP() << "no off-screen SDL window on this machine";
+        kernel->SetWindow(window.get());
+        InstallStagedFiles(game, kMenuFiles);
+        materials = new CPMaterialManager;
+        render = new CPRender;
+        if (!render->Start())
+            GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
+        fonts = new CPFontManager;               // as the shell does: once the device exists
+        fonts->Load();
+        backdrop = new CPInterface;
+        backdrop->Load("menuback", 0);
+        menu = new CPInterface;
+        menu->Load("menu", 2);
+        menu->Activate(450);
+    }
+    void TearDown() override
+    {
+        menu.Reset();
+        backdrop.Reset();
+        if (render && render->IsRunning())
+            render->Stop();
+        render.Reset();
+        delete fonts;
+        IPMMObject::DeleteReleasedObjects();
+        delete materials;
+        CPInterfaceScriptTest::TearDown();
+        kernel = nullptr;
+        window.reset();
+        CPD3DBackend::Reset();
+        g_screenWidth = 640;
+        g_screenHeight = 480;
+        g_frameCounter = 0;
+    }
+    // Two frames (the first only files the materials); the back buffer afterwards.
+    void DrawFrames(const char* shotName)
+    {
+        for (int frame = 0; frame < 2; ++frame) {
+            ++g_frameCounter;
+            backdrop->QueueForDrawing();
+            menu->QueueForDrawing();
+            render->Execute();
+        }
+        UINT width = 0, height = 0;
+        pixels.clear();
+        ASSERT_TRUE(static_cast<CPGLDevice*>(render->GetDevice())->ReadPixels(nullptr, pixels, width, height));
+        ASSERT_EQ(width, UINT(kWidth));
+        if (const char* folder = std::getenv("KORSAVIA_SHOT_DIR"))
+            WritePng(std::string(folder) + "/" + shotName + ".png", pixels, width, height);
+    }
+    DWORD Pixel(int x, int y) const { return pixels.at(size_t(y) * kWidth + size_t(x)) & 0xFFFFFF; }
+    static int Red(DWORD p) { return int(p >> 16) & 0xFF; }
+    static int Green(DWORD p) { return int(p >> 8) & 0xFF; }
+    static int Blue(DWORD p) { return int(p) & 0xFF; }
+    static int Luma(DWORD p) { return (Red(p) * 3 + Green(p) * 6 + Blue(p)) / 10; }
+    // The brightest pixel of a rectangle.
+    int BrightestIn(int x0, int y0, int x1, int y1) const
+    {
+        int best = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                best = std::max(best, Luma(Pixel(x, y)));
+        return best;
+    }
+
+    std::unique_ptr<CPSdlWindow> window;
+    CPMaterialManager*           materials = nullptr;
+    CPFontManager*               fonts = nullptr;
+    CPPtr<CPRender>              render;
+    CPPtr<CPInterface>           backdrop;
+    CPPtr<CPInterface>           menu;
+    std::vector<DWORD>           pixels;
+};
+
+TEST_F(MenuGLTest, DrawsItsWindowsTextAndCursorAndLightsTheHoveredButton)
+{
+    ASSERT_EQ(fonts->GetFontCount(), 3u);
+    CPWindow* start = menu->FindWindow("start");
+    ASSERT_NE(start, nullptr);
+    const int bx = int(start->GetX() + 0.5f), by = int(start->GetY() + 0.5f);
+
+    CPInterface::OnMouseMove(40.0f, 40.0f);          // the cursor away from every button
+    DrawFrames("menu");
+    const DWORD steel = Pixel(bx + 12, by + 8);       // the button's face beside its label
+    EXPECT_GT(Blue(steel), Red(steel)) << std::hex << steel;
+    EXPECT_GT(BrightestIn(bx + 100, by + 10, bx + 220, by + 50), 200);   // the label "Start"
+    EXPECT_GT(BrightestIn(320, 120, 700, 200), 200);                     // the title
+    EXPECT_GT(BrightestIn(40, 40, 52, 52), 200);                         // the cursor's arrow
+    EXPECT_LT(Luma(Pixel(900, 100)), 60);                                 // the dark backdrop
+
+    CPInterface::OnMouseMove(float(bx + 30), float(by + 30));
+    ASSERT_EQ(menu->GetHotElement(), start);
+    DrawFrames("menu_hover");
+    const DWORD amber = Pixel(bx + 12, by + 8);
+    EXPECT_GT(Red(amber), Blue(amber) + 60) << std::hex << amber;
+}
+
+} // namespace

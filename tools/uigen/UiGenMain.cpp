@@ -1,0 +1,520 @@
+// korsavia_uigen - renders the interface's font pages and draws the main menu into a game folder.
+//
+//   korsavia_uigen <game folder> <DejaVu folder> <licence file>
+//       writes Data/Fonts/fonts.dat, Data/Fonts/<font>.fnt, Data/Textures/<font>.tga (with the
+//       DejaVu licence beside them in both folders), Data/Textures/mainmenu.tga,
+//       Data/Textures/cursor.tga, Data/Interface/menuback1024.int and menu1024.int
+//   korsavia_uigen --corpus <folder>
+//       writes small seed files for the ".int", ".fnt" and "fonts.dat" fuzz targets
+//
+// Glyphs come from DejaVu Sans through FreeType, anti-aliased, coloured with a vertical
+// gradient and ringed by a dark outline so that they read on any background. Each font covers
+// the 160 cells of its page: printable ASCII except "^" (the layout's line break, never drawn)
+// and the Cyrillic letters of CP1251, "Ё" and "ё" included. The menu's texture (backdrop,
+// panel, three button looks, the title's rule) and the arrow cursor are drawn shape by shape
+// with 4 x 4 supersampled edges; the menu's screen is written with its labels centred by the
+// fonts' own advances. Every run writes the same bytes.
+#include "core/PFileWriter.h"
+#include "platform/PCodePage.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// ---- images ---------------------------------------------------------------------------------
+
+struct SPColour {
+    float r = 0, g = 0, b = 0, a = 0;            // 0 .. 1, straight alpha
+};
+
+SPColour Rgb(int r, int g, int b, float a = 1.0f) { return {r / 255.0f, g / 255.0f, b / 255.0f, a}; }
+SPColour Mix(const SPColour& p, const SPColour& q, float t)
+{
+    return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t, p.a + (q.a - p.a) * t};
+}
+
+class CPImage {
+public:
+    CPImage(int width, int height) : m_width(width), m_height(height), m_pixels(size_t(width) * height) {}
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    SPColour& At(int x, int y) { return m_pixels[size_t(y) * m_width + x]; }
+
+    // Blends c over the pixel with the extra coverage (straight alpha "over").
+    void Blend(int x, int y, SPColour c, float coverage = 1.0f)
+    {
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+            return;
+        SPColour& d = At(x, y);
+        const float a = c.a * coverage;
+        const float out = a + d.a * (1.0f - a);
+        if (out <= 0.0f)
+            return;
+        d.r = (c.r * a + d.r * d.a * (1.0f - a)) / out;
+        d.g = (c.g * a + d.g * d.a * (1.0f - a)) / out;
+        d.b = (c.b * a + d.b * d.a * (1.0f - a)) / out;
+        d.a = out;
+    }
+
+    // A 32-bit uncompressed TGA, top row first.
+    std::string Tga() const
+    {
+        std::string bytes(18, '\0');
+        bytes[2] = 2;
+        bytes[12] = char(m_width & 0xFF);
+        bytes[13] = char(m_width >> 8);
+        bytes[14] = char(m_height & 0xFF);
+        bytes[15] = char(m_height >> 8);
+        bytes[16] = 32;
+        bytes[17] = 0x28;                        // 8 alpha bits, top-left origin
+        for (const SPColour& c : m_pixels)
+            for (float v : {c.b, c.g, c.r, c.a})
+                bytes += char(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+        return bytes;
+    }
+
+private:
+    int                   m_width, m_height;
+    std::vector<SPColour> m_pixels;
+};
+
+// Fills every pixel of the rectangle whose 4 x 4 samples fall inside the shape; fill gives the
+// colour at a pixel (local to the rectangle).
+void Paint(CPImage& image, int x0, int y0, int w, int h, const std::function<bool(float, float)>& inside,
+           const std::function<SPColour(float, float)>& fill)
+{
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx)
+                    hits += inside(x + (sx + 0.5f) / 4.0f, y + (sy + 0.5f) / 4.0f);
+            if (hits)
+                image.Blend(x0 + x, y0 + y, fill(x + 0.5f, y + 0.5f), hits / 16.0f);
+        }
+}
+
+// Inside a rectangle of w x h with corners rounded by radius, shrunk by inset on every side.
+std::function<bool(float, float)> RoundRect(float w, float h, float radius, float inset = 0.0f)
+{
+    return [=](float x, float y) {
+        const float l = inset, t = inset, r = w - inset, b = h - inset, rad = std::max(0.0f, radius - inset);
+        if (x < l || y < t || x > r || y > b)
+            return false;
+        const float cx = std::clamp(x, l + rad, r - rad), cy = std::clamp(y, t + rad, b - rad);
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= rad * rad;
+    };
+}
+
+// A rounded panel: border colour, then the fill (a vertical gradient) inside the border.
+void Panel(CPImage& image, int x0, int y0, int w, int h, float radius, float border, SPColour edge,
+           SPColour top, SPColour bottom)
+{
+    Paint(image, x0, y0, w, h, RoundRect(w, h, radius), [&](float, float) { return edge; });
+    Paint(image, x0, y0, w, h, RoundRect(w, h, radius, border),
+          [&](float, float y) { return Mix(top, bottom, y / float(h)); });
+}
+
+// ---- fonts ----------------------------------------------------------------------------------
+
+struct SPFontSpec {
+    const char* name;                            // the game's font name
+    const char* file;                            // DejaVu face
+    int         pixels;                          // FreeType pixel size
+    int         outline;                         // dark ring, pixels
+    SPColour    top, bottom;                     // fill gradient over the cell height
+};
+
+struct SPGlyphCell {
+    unsigned char byte;
+    std::vector<unsigned char> coverage;         // width x rows
+    int width = 0, rows = 0, left = 0, top = 0, advance = 0;
+};
+
+struct SPRenderedFont {
+    std::string fnt;                             // the ".fnt" text
+    CPImage     page{1, 1};
+    float       overlap = 0;
+    int         advances[256] = {};
+    int         lineHeight = 0;
+    int         inset = 0;                       // pixels from the pen to the glyphs' run
+};
+
+// The 160 bytes of a page in cell order.
+std::vector<unsigned char> PageBytes()
+{
+    std::vector<unsigned char> bytes;
+    for (int b = 32; b < 127; ++b)
+        if (b != '^')
+            bytes.push_back(static_cast<unsigned char>(b));
+    bytes.push_back(0xA8);                       // Ё
+    bytes.push_back(0xB8);                       // ё
+    for (int b = 0xC0; b <= 0xFF; ++b)
+        bytes.push_back(static_cast<unsigned char>(b));
+    return bytes;
+}
+
+unsigned CodePointOf(unsigned char byte)
+{
+    if (byte < 0x80)
+        return byte;
+    for (unsigned cp = 0x400; cp < 0x460; ++cp)
+        if (CodePointToCp1251(cp) == byte)
+            return cp;
+    return 0;
+}
+
+bool RenderFont(FT_Library library, const std::string& folder, const SPFontSpec& spec, SPRenderedFont& out)
+{
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, (folder + "/" + spec.file).c_str(), 0, &face) != 0) {
+        std::fprintf(stderr, "uigen: cannot open %s/%s\n", folder.c_str(), spec.file);
+        return false;
+    }
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(spec.pixels));
+    const int ascender = int(std::ceil(face->size->metrics.ascender / 64.0));
+    const int descender = int(std::floor(face->size->metrics.descender / 64.0));
+
+    std::vector<SPGlyphCell> cells;
+    int shift = 0, overhang = 0, extent = 0, widest = 0;
+    for (unsigned char byte : PageBytes()) {
+        SPGlyphCell cell;
+        cell.byte = byte;
+        if (FT_Load_Char(face, CodePointOf(byte), FT_LOAD_RENDER) != 0) {
+            FT_Done_Face(face);
+            return false;
+        }
+        const FT_GlyphSlot g = face->glyph;
+        cell.width = int(g->bitmap.width);
+        cell.rows = int(g->bitmap.rows);
+        cell.left = g->bitmap_left;
+        cell.top = g->bitmap_top;
+        cell.advance = int(std::lround(g->advance.x / 64.0));
+        for (int y = 0; y < cell.rows; ++y)
+            for (int x = 0; x < cell.width; ++x)
+                cell.coverage.push_back(g->bitmap.buffer[y * g->bitmap.pitch + x]);
+        shift = std::max(shift, -cell.left);
+        overhang = std::max(overhang, cell.left + cell.width - cell.advance);
+        extent = std::max(extent, cell.left + cell.width);
+        widest = std::max(widest, cell.advance);
+        cells.push_back(std::move(cell));
+    }
+    FT_Done_Face(face);
+
+    // Every glyph sits shift + outline pixels into its cell; its quad is the advance plus the
+    // overlap wide, which must reach past the outline of the widest overhang.
+    const int pad = spec.outline;
+    const int overlap = shift + overhang + 2 * pad;
+    const int cellWidth = std::max(shift + extent + 2 * pad, widest + overlap) + 1;
+    const int cellHeight = ascender - descender + 2 * pad;
+    out.overlap = float(overlap);
+    out.lineHeight = cellHeight;
+    out.inset = shift + pad;
+    out.page = CPImage(16 * cellWidth, 10 * cellHeight);
+
+    char line[64];
+    std::snprintf(line, sizeof(line), "width\t%d\nheight\t%d\nx\t%d\ny\t%d\n", out.page.Width(),
+                  out.page.Height(), cellWidth, cellHeight);
+    out.fnt = line;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const SPGlyphCell& cell = cells[i];
+        const int cx = int(i % 16) * cellWidth + shift + pad;
+        const int cy = int(i / 16) * cellHeight + pad;
+        const int ox = cx + cell.left, oy = cy + ascender - cell.top;
+        // The outline: the coverage spread by the ring's radius, drawn first.
+        auto cover = [&](int x, int y) -> float {
+            x -= ox;
+            y -= oy;
+            return x >= 0 && y >= 0 && x < cell.width && y < cell.rows ? cell.coverage[size_t(y) * cell.width + x] / 255.0f : 0.0f;
+        };
+        for (int y = oy - pad; y < oy + cell.rows + pad; ++y)
+            for (int x = ox - pad; x < ox + cell.width + pad; ++x) {
+                float ring = 0.0f;
+                for (int dy = -pad; dy <= pad; ++dy)
+                    for (int dx = -pad; dx <= pad; ++dx)
+                        if (dx * dx + dy * dy <= pad * pad + pad)
+                            ring = std::max(ring, cover(x + dx, y + dy));
+                const float depth = float(y - int(i / 16) * cellHeight) / float(cellHeight);
+                out.page.Blend(x, y, Rgb(12, 10, 8, 0.85f), ring);
+                const float c = cover(x, y);
+                const SPColour shade = Mix(spec.top, spec.bottom, depth);
+                out.page.Blend(x, y, shade, c);
+            }
+        out.advances[cell.byte] = cell.advance;
+        if (cell.byte == ' ')
+            std::snprintf(line, sizeof(line), "space\t%d\n", cell.advance);
+        else
+            std::snprintf(line, sizeof(line), "%c\t%d\n", char(cell.byte), cell.advance);
+        out.fnt += line;
+    }
+    return true;
+}
+
+// ---- files ----------------------------------------------------------------------------------
+
+bool Save(const std::string& name, const std::string& bytes)
+{
+    CPFileWriter writer(name);
+    if (FAILED(writer.Write(bytes.data(), int(bytes.size()))) || FAILED(writer.Save())) {
+        std::fprintf(stderr, "uigen: cannot write %s\n", name.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// ---- the main menu --------------------------------------------------------------------------
+
+// Where the menu texture's pieces lie (texture pixels).
+struct SPRegion {
+    int x, y, w, h;
+};
+constexpr int      kMenuTexture = 1024;
+constexpr SPRegion kBackdrop = {0, 0, 256, 256};        // stretched over the screen: sample inside
+constexpr SPRegion kPanel = {272, 0, 440, 330};
+constexpr SPRegion kButtons[3] = {{0, 352, 320, 60}, {0, 424, 320, 60}, {0, 496, 320, 60}};
+constexpr SPRegion kRule = {0, 576, 600, 6};
+
+CPImage DrawMenuTexture()
+{
+    CPImage image(kMenuTexture, kMenuTexture);
+    // Backdrop: night blue-grey, lighter behind the title.
+    for (int y = 0; y < kBackdrop.h; ++y)
+        for (int x = 0; x < kBackdrop.w; ++x) {
+            const float fx = (x + 0.5f) / kBackdrop.w - 0.5f, fy = (y + 0.5f) / kBackdrop.h - 0.3f;
+            const float glow = std::max(0.0f, 1.0f - std::sqrt(fx * fx * 1.6f + fy * fy * 2.4f) * 1.5f);
+            SPColour c = Mix(Rgb(30, 38, 52), Rgb(8, 9, 13), (y + 0.5f) / kBackdrop.h);
+            c = Mix(c, Rgb(74, 62, 48), glow * 0.55f);
+            image.At(kBackdrop.x + x, kBackdrop.y + y) = c;
+        }
+    // Panel: smoked glass with an amber rim.
+    Panel(image, kPanel.x, kPanel.y, kPanel.w, kPanel.h, 16, 2, Rgb(214, 130, 44, 0.95f), Rgb(20, 22, 30, 0.82f),
+          Rgb(10, 11, 16, 0.88f));
+    // Buttons: steel; hot amber under the cursor; pressed darker and sunk.
+    Panel(image, kButtons[0].x, kButtons[0].y, kButtons[0].w, kButtons[0].h, 9, 2, Rgb(126, 136, 156),
+          Rgb(70, 78, 96), Rgb(36, 40, 52));
+    Panel(image, kButtons[1].x, kButtons[1].y, kButtons[1].w, kButtons[1].h, 9, 2, Rgb(255, 206, 130),
+          Rgb(224, 132, 44), Rgb(150, 70, 18));
+    Panel(image, kButtons[2].x, kButtons[2].y, kButtons[2].w, kButtons[2].h, 9, 3, Rgb(255, 180, 90),
+          Rgb(110, 50, 12), Rgb(170, 88, 26));
+    // The title's rule: amber fading out at both ends.
+    for (int y = 0; y < kRule.h; ++y)
+        for (int x = 0; x < kRule.w; ++x) {
+            const float t = (x + 0.5f) / kRule.w;
+            const float fade = std::min(1.0f, std::min(t, 1.0f - t) * 5.0f);
+            const float core = 1.0f - std::fabs((y + 0.5f) / kRule.h - 0.5f) * 2.0f;
+            image.At(kRule.x + x, kRule.y + y) = Rgb(240, 150, 50, fade * (0.35f + 0.65f * core));
+        }
+    return image;
+}
+
+// A 32 x 32 arrow, tip at the top-left pixel: white with an amber tint, dark rim.
+CPImage DrawCursor()
+{
+    CPImage image(32, 32);
+    const float px[] = {1, 1, 7, 11.5f, 15, 11, 18};
+    const float py[] = {1, 23, 18, 27, 25.5f, 16.5f, 16.5f};
+    auto inside = [&](float inset) {
+        return [=](float x, float y) {
+            bool in = false;
+            for (int i = 0, j = 6; i < 7; j = i++)
+                if ((py[i] > y) != (py[j] > y) && x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i])
+                    in = !in;
+            if (!in || inset <= 0.0f)
+                return in;
+            for (int i = 0, j = 6; i < 7; j = i++) {   // distance to every edge at least inset
+                const float ex = px[i] - px[j], ey = py[i] - py[j];
+                const float t = std::clamp(((x - px[j]) * ex + (y - py[j]) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+                const float dx = x - (px[j] + t * ex), dy = y - (py[j] + t * ey);
+                if (dx * dx + dy * dy < inset * inset)
+                    return false;
+            }
+            return true;
+        };
+    };
+    Paint(image, 0, 0, 32, 32, inside(0.0f), [](float, float) { return Rgb(16, 12, 8); });
+    Paint(image, 0, 0, 32, 32, inside(1.4f), [](float, float y) { return Mix(Rgb(255, 250, 240), Rgb(250, 190, 110), y / 28.0f); });
+    return image;
+}
+
+// The width a text takes in a font: the sum of its advances.
+int TextWidth(const SPRenderedFont& font, const std::string& text)
+{
+    int width = 0;
+    for (unsigned char c : text)
+        width += font.advances[c];
+    return width;
+}
+
+std::string WindowLine(const char* name, int x, int y, int w, int h, const SPRegion& r, bool visible = true)
+{
+    char line[160];
+    std::snprintf(line, sizeof(line), "%s %d,%d,%d,%d,%d,%d,%d,%d%s\n", name, x, y, w, h, r.x, r.y, r.w, r.h,
+                  visible ? "" : ",false");
+    return line;
+}
+
+// A text record centred on cx (and, with cy, on the middle of a line).
+std::string CentredText(const char* item, const char* fontName, const SPRenderedFont& font, const std::string& text,
+                        int cx, int top)
+{
+    char line[256];
+    std::snprintf(line, sizeof(line), "text\n%s \"%s,%d,%d,%s\"\n", item, fontName, cx - TextWidth(font, text) / 2 - font.inset,
+                  top, text.c_str());
+    return line;
+}
+
+// The menu is two screens. The backdrop screen (layer 0: windows on render layer 200, the
+// title and small fonts on 201) has no cursor, so nothing on it ever reacts to the mouse. The
+// buttons' screen (layer 2: windows on 202, the "label" font on 206 by its layer offset, the
+// cursor on 208) lies above it; were the backdrop one of its windows, it would be the first
+// element under the cursor everywhere and no button behind it could become hot.
+constexpr int kScreenW = 1024, kScreenH = 768, kCentreX = kScreenW / 2;
+constexpr int kMenuFontLayer = 5;
+
+std::string BackScreen(const SPRenderedFont& title, const SPRenderedFont& small)
+{
+    std::string s =
+        "// menuback1024.int - the main menu's backdrop, written by korsavia_uigen (docs/interface.md).\n"
+        "main\nmainmenu.tga,1024,1024\nlight,off,0,0,1,1,1,1,flat\n";
+    s += "window\n" + WindowLine("backdrop", 0, 0, kScreenW, kScreenH, {8, 8, 240, 240});
+    s += "window\n" + WindowLine("panel", kCentreX - kPanel.w / 2, 262, kPanel.w, kPanel.h, kPanel);
+    s += "window\n" + WindowLine("rule", kCentreX - kRule.w / 2, 206, kRule.w, kRule.h, kRule);
+    s += CentredText("title", "title", title, "KORSAVIA", kCentreX, 206 - title.lineHeight - 4);
+    s += CentredText("tagline", "small", small, Utf8ToCp1251("Броня. Колёса. Огонь."), kCentreX, 222);
+    s += CentredText("hint", "small", small, Utf8ToCp1251("Мышь: выбор   Левая кнопка: нажать"), kCentreX,
+                     kScreenH - small.lineHeight - 24);
+    return s;
+}
+
+std::string MenuScreen(const SPRenderedFont& menu)
+{
+    std::string s =
+        "// menu1024.int - the main menu's buttons and cursor, written by korsavia_uigen (docs/interface.md).\n"
+        "main\nmainmenu.tga,1024,1024\nlight,off,0,0,1,1,1,1,flat\n";
+    const char* const names[3] = {"start", "options", "exit"};
+    const char* const labels[3] = {"Start", "Options", "Exit"};
+    const int buttonW = kButtons[0].w, buttonH = kButtons[0].h;
+    for (int i = 0; i < 3; ++i) {
+        const int x = kCentreX - buttonW / 2, y = 306 + i * 84;
+        s += "button\n";
+        for (const SPRegion& look : kButtons)
+            s += WindowLine(names[i], x, y, buttonW, buttonH, look);
+        s += CentredText(names[i], "label", menu, labels[i], kCentreX, y + (buttonH - menu.lineHeight) / 2);
+    }
+    s += "cursor\narrow cursor.rdf\n";
+    return s;
+}
+
+// ---- the program ------------------------------------------------------------------------------
+
+const SPFontSpec kFonts[] = {
+    {"title", "DejaVuSans-Bold.ttf", 64, 3, Rgb(255, 226, 150), Rgb(226, 112, 26)},
+    {"label", "DejaVuSans-Bold.ttf", 24, 2, Rgb(252, 250, 244), Rgb(214, 216, 224)},
+    {"small", "DejaVuSans.ttf", 15, 1, Rgb(206, 212, 224), Rgb(176, 184, 198)},
+};
+
+bool WriteGame(const std::string& fontFolder, const std::string& licencePath)
+{
+    namespace fs = std::filesystem;
+    for (const char* folder : {"Data/Fonts", "Data/Textures", "Data/Interface"})
+        fs::create_directories(folder);
+    const std::string licence = ReadAll(licencePath);
+    if (licence.empty()) {
+        std::fprintf(stderr, "uigen: the DejaVu licence %s cannot be read\n", licencePath.c_str());
+        return false;
+    }
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return false;
+    bool ok = true;
+    std::vector<SPRenderedFont> fonts(std::size(kFonts));
+    std::string list = "// fonts.dat - the interface's fonts: name, overlap (pixels), layer offset, column adjustment\n";
+    for (size_t i = 0; i < fonts.size() && ok; ++i) {
+        ok = RenderFont(library, fontFolder, kFonts[i], fonts[i]);
+        if (!ok)
+            break;
+        const std::string name = kFonts[i].name;
+        ok &= Save("Data\\Fonts\\" + name + ".fnt", fonts[i].fnt);
+        ok &= Save("Data\\Textures\\" + name + ".tga", fonts[i].page.Tga());
+        char line[96];
+        std::snprintf(line, sizeof(line), "%s\t%g\t%d\t0\n", name.c_str(), fonts[i].overlap,
+                      name == "label" ? kMenuFontLayer : 0);
+        list += line;
+    }
+    FT_Done_FreeType(library);
+    if (!ok)
+        return false;
+    ok &= Save("Data\\Fonts\\fonts.dat", list);
+    ok &= Save("Data\\Fonts\\DejaVu-LICENSE.txt", licence);
+    ok &= Save("Data\\Textures\\DejaVu-LICENSE.txt", licence);
+    ok &= Save("Data\\Textures\\mainmenu.tga", DrawMenuTexture().Tga());
+    ok &= Save("Data\\Textures\\cursor.tga", DrawCursor().Tga());
+    ok &= Save("Data\\Interface\\menuback1024.int", BackScreen(fonts[0], fonts[2]));
+    ok &= Save("Data\\Interface\\menu1024.int", MenuScreen(fonts[1]));
+    return ok;
+}
+
+// Small valid inputs for the fuzz targets.
+bool WriteCorpus()
+{
+    namespace fs = std::filesystem;
+    for (const char* folder : {"interface_int", "font_fnt", "fonts_dat"})
+        fs::create_directories(folder);
+    std::string fnt = "width\t64\nheight\t40\nx\t4\ny\t4\nspace\t2\nA\t3\nB\t3\n";
+    const std::string screen = "menu\nmenu.tga,64,64\nlight,on,0,-1,0,1,0.8,0.5,smooth\n"
+                               "window\nback 0,0,64,64,0,0,64,64\nbutton\nok 8,8,16,8,0,0,16,8\n"
+                               "ok 8,8,16,8,0,8,16,8\nok 8,8,16,8,0,16,16,8\nWINDOW\nhid 1,2,3,4,5,6,7,8,false\n"
+                               "text\nlabel \"small,10,20,Hi there\"\ncursor\narrow cursor.rdf\n";
+    bool ok = Save("interface_int/menu.int", screen);
+    ok &= Save("interface_int/empty_records.int", "s\nt.tga,0,0\nx\nbutton\nwindow\n");
+    ok &= Save("font_fnt/tiny.fnt", fnt);
+    ok &= Save("font_fnt/short_header.fnt", "width\t16\nheight\t16\nx\t4\n");
+    ok &= Save("fonts_dat/fonts.dat", "title\t3\t1\t2\nmenu\n\"quoted name\"\t0.5\n");
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--corpus") {
+        if (chdir(argv[2]) != 0) {
+            std::fprintf(stderr, "uigen: no folder %s\n", argv[2]);
+            return 1;
+        }
+        return WriteCorpus() ? 0 : 1;
+    }
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: korsavia_uigen <game folder> <DejaVu folder> <licence file>\n"
+                             "       korsavia_uigen --corpus <folder>\n");
+        return 2;
+    }
+    std::filesystem::create_directories(argv[1]);
+    const std::string fonts = std::filesystem::absolute(argv[2]).string();
+    const std::string licence = std::filesystem::absolute(argv[3]).string();
+    if (chdir(argv[1]) != 0) {
+        std::fprintf(stderr, "uigen: no folder %s\n", argv[1]);
+        return 1;
+    }
+    return WriteGame(fonts, licence) ? 0 : 1;
+}
