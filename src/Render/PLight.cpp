@@ -10,3 +10,11 @@ const D3DLIGHT9* CPLight::GetLight()
     }
     return &m_light;
 }
+
+CPPtr<IPMMObject> CPLight::CloneFor(CPGameObject* owner) const
+{
+    CPPtr<CPLight> copy(new CPLight);
+    copy->m_light = *const_cast<CPLight*>(this)->GetLight();
+    copy->SetOwner(owner);
+    return copy;
+}

@@ -6,10 +6,11 @@
 #pragma once
 #include "core/IPMMObject.h"
 #include "platform/d3d/PD3D9Types.h"
+#include "scene/IPNodeDrawable.h"
 
 class CPGameObject;
 
-class CPLight : public IPMMObject {
+class CPLight : public IPMMObject, public IPNodeDrawable {
 public:
     CPLight() = default;                         // a zero record, no owner
 
@@ -22,6 +23,9 @@ public:
 
     D3DLIGHT9& GetRecord() { return m_light; }   // the record as stored, for its builder
     void SetOwner(CPGameObject* owner) { m_owner = owner; }   // not counted
+    void SetOwnerNode(CPGameObject* owner) override { m_owner = owner; }
+    // A new light for owner with this light's whole record (as GetLight gives it).
+    CPPtr<IPMMObject> CloneFor(CPGameObject* owner) const override;
     CPGameObject* GetOwner() const { return m_owner; }
 
 private:

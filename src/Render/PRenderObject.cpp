@@ -122,3 +122,11 @@ bool CPRenderObject::IsMirrored(const D3DXMATRIX& m)
     D3DXVec3Cross(&cross, &b, &a);
     return D3DXVec3Dot(&cross, &c) > 0.0f;
 }
+
+CPPtr<IPMMObject> CPRenderObject::CloneFor(CPGameObject* owner) const
+{
+    CPPtr<CPRenderObject> copy(new CPRenderObject(owner));
+    copy->CopyFrom(const_cast<CPRenderObject*>(this));
+    copy->SetOwner(owner);
+    return copy;
+}

@@ -65,6 +65,9 @@ public:
     virtual void SetMaterial(CPPtr<CPMaterial> material) { m_material = material; }
     void SetOwner(CPGameObject* owner) { m_owner = owner; }
     CPGameObject* GetOwner() const { return m_owner; }
+    void SetOwnerNode(CPGameObject* owner) override { m_owner = owner; }
+    // A new render object for owner copying this one (CopyFrom).
+    CPPtr<IPMMObject> CloneFor(CPGameObject* owner) const override;
     // The mesh in object space; the drawn vertices become a copy of the vertices. Indices must
     // address the vertices (a triangle list).
     void SetGeometry(std::vector<SPVertex> vertices, std::vector<uint16_t> indices);

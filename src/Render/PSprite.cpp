@@ -45,3 +45,12 @@ void CPSprite::FillBuffers(SPVertex* vertices, uint16_t* indices, uint16_t baseV
     for (int i = 0; i < 6; ++i)
         indices[i] = uint16_t(pattern[i] + baseVertex);
 }
+
+CPPtr<IPMMObject> CPSprite::CloneFor(CPGameObject* owner) const
+{
+    CPPtr<CPSprite> copy(new CPSprite(m_size));
+    copy->SetMaterial(m_material);
+    copy->SetAngle(m_angle);
+    copy->SetOwnerNode(owner);
+    return copy;
+}

@@ -35,6 +35,10 @@ public:
 
     // The node that shows the sprite (not counted).
     void SetOwner(CPPtr<CPGameObject> owner) { m_owner = owner.Get(); }
+    void SetOwnerNode(CPGameObject* owner) override { m_owner = owner; }
+    // A new sprite of this size for owner, sharing the material, with the angle copied; colour
+    // and texture rectangle as a new sprite has them.
+    CPPtr<IPMMObject> CloneFor(CPGameObject* owner) const override;
     CPGameObject* GetOwner() const { return m_owner; }
     void SetMaterial(CPPtr<CPMaterial> material) { m_material = material; }
 

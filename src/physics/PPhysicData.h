@@ -39,6 +39,7 @@ public:
     // --- Description ---
     SPPhysicsDesc& GetDesc() { return m_desc; }
     const SPPhysicsDesc& GetDesc() const { return m_desc; }
+    const SPPhysicsDesc* GetDescription() const override { return &m_desc; }
     // The clone's rule: the description is copied; flags, vectors and handles stay fresh.
     void CopyDescription(const CPPhysicData& source) { m_desc = source.m_desc; }
     bool IsParticle() const { return m_particle; }

@@ -30,4 +30,7 @@ public:
     virtual void StartAnimation(const SPAnimationRequest& request, bool restart) {}
     // The node whose world matrix places the drawable; not counted (the node holds the drawable).
     virtual void SetOwnerNode(CPGameObject* owner) {}
+    // A new drawable copying this one for owner (node copying): it carries its own per-instance
+    // state and shares what may be shared (materials). Empty for a drawable that is not copied.
+    virtual CPPtr<IPMMObject> CloneFor(CPGameObject* owner) const { return CPPtr<IPMMObject>(); }
 };

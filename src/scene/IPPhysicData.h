@@ -5,6 +5,7 @@
 #include "core/IPMMObject.h"
 #include "platform/math/PD3DXQuaternion.h"
 #include "platform/steer/Vec3.h"
+#include "scene/SPPhysicsDesc.h"
 
 class CPGameObject;
 
@@ -16,6 +17,9 @@ public:
     virtual void SetPosition(const Vec3& position) {}
     // Turns a kinematic body to the orientation (x, y, z, w); nothing for a rigid body or none.
     virtual void SetRotation(const D3DXQUATERNION& orientation) {}
+
+    // The description the body is built from; null when the data has none of its own.
+    virtual const SPPhysicsDesc* GetDescription() const { return nullptr; }
 
     CPGameObject* GetOwner() const { return m_owner; }
 

@@ -10,6 +10,7 @@
 #include "script/PScriptManager.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 namespace {
@@ -413,4 +414,77 @@ void CPGameObject::AlertAIEntity(bool value)
 {
     if (m_aiEntity && (Rand() & 1))
         m_aiEntity->SetGibOnDeath(value);
+}
+
+// ---- copying ----------------------------------------------------------------------------------
+
+void CPGameObject::CopyFrom(CPPtr<CPGameObject> source)
+{
+    assert(source && source.Get() != this);
+    const CPGameObject& from = *source;
+    CopyDrawable(from);
+    for (const CPObb& box : from.m_boxes)
+        m_boxes.emplace_back(box.GetCentre(), box.GetHalfSize());
+    CopyAnimations(from);
+    CopyChildren(from);
+    m_shadowMaterial = from.m_shadowMaterial;
+    m_fireMaterial = from.m_fireMaterial;
+    m_flameType = from.m_flameType;
+    m_position = from.m_position;
+    m_orientation = from.m_orientation;
+    m_base = from.m_base;
+    m_local = from.m_local;
+    m_world = from.m_world;
+    m_vertexRefresh = false;
+    m_dirty = true;
+    m_name = from.m_name;
+    m_visible = from.m_visible;
+    m_static = from.m_static;
+    m_shadow = from.m_shadow;
+    m_receiver = from.m_receiver;
+    CopyPhysicsDescription(from);
+    UpdateMatrices();
+}
+
+// Kinds 0 to 4 get a copy made for this node; a group (or a drawable that is not copied) keeps
+// what this node had.
+void CPGameObject::CopyDrawable(const CPGameObject& source)
+{
+    m_kind = source.m_kind;
+    if (m_kind == kDrawableGroup)
+        return;
+    if (IPNodeDrawable* drawable = source.GetNodeDrawable())
+        if (CPPtr<IPMMObject> copy = drawable->CloneFor(this))
+            m_drawable = copy;
+}
+
+void CPGameObject::CopyAnimations(const CPGameObject& source)
+{
+    for (const auto& [name, animation] : source.m_animations)
+        if (animation)
+            if (CPPtr<IPPartAnimation> copy = animation->CloneFor(this))
+                AddAnimation(name, copy);
+}
+
+void CPGameObject::CopyChildren(const CPGameObject& source)
+{
+    for (const CPPtr<CPGameObject>& child : source.m_children) {
+        CPPtr<CPGameObject> copy(new CPGameObject(child->m_name));
+        copy->m_parent = this;
+        copy->CopyFrom(child);
+        m_children.push_back(copy);
+        m_childByName.Set(copy->m_name, copy);
+    }
+}
+
+// The description travels; the body does not: the physics makes new data from the copied
+// description when the game enables the object.
+void CPGameObject::CopyPhysicsDescription(const CPGameObject& source)
+{
+    const SPPhysicsDesc* description =
+        source.m_physicData ? source.m_physicData->GetDescription() : source.m_physicsDesc.get();
+    if (!description)
+        return;
+    m_physicsDesc.reset(new SPPhysicsDesc(*description));
+    m_physicData.Reset();
 }

@@ -79,6 +79,13 @@ public:
     virtual void Deactivate();
     // Sends "animation_end" (called by the part animation at each end of its track).
     virtual void OnAnimationEnd();
+    // Makes this node a copy of the source tree (another node): the drawable, part animations,
+    // children and physics description are cloned, materials shared, the source's collision
+    // boxes appended (centre and half-size), flame type, placement, matrices, name, flags and
+    // receiver copied. Not copied: the collision flag, activity, parameter text, AI entity,
+    // vehicle and own box. A physics description arrives without a body. Derived game classes
+    // call it from their own clone operations.
+    virtual void CopyFrom(CPPtr<CPGameObject> source);
 
     // --- Hierarchy ---
     // Appends the child and files it under its name (a later child of the same name replaces
@@ -220,6 +227,10 @@ private:
     int  CountHeldReferences(const CPGameObject* child) const;
     void LeaveParent();
     void DeactivateSurvivingChildren();
+    void CopyDrawable(const CPGameObject& source);
+    void CopyAnimations(const CPGameObject& source);
+    void CopyChildren(const CPGameObject& source);
+    void CopyPhysicsDescription(const CPGameObject& source);
 
     int                               m_flameType = -1;    // prepared flame to burn with; -1: none
     bool                              m_active = false;
