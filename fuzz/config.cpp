@@ -2,6 +2,7 @@
 // saved again, which must give the same file.
 #include "FuzzSupport.h"
 
+#include "core/IPMMObject.h"
 #include "core/PConfig.h"
 
 #include <string>
@@ -14,7 +15,7 @@ std::string LoadAndSave(const char* name)
     config.Load(name);
     config.Save("saved.cfg");
     return ReadFuzzFile("saved.cfg");
-}
+}                                                // the settings' objects are released here...
 
 } // namespace
 
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteFuzzFile("config.cfg", data, size);
     const std::string first = LoadAndSave("config.cfg");
     const std::string second = LoadAndSave("saved.cfg");
+    IPMMObject::DeleteReleasedObjects();         // ... and deleted here, as at the end of a frame
     FuzzCheck(first == second, "config.cfg: save, load and save again gives the same file");
     return 0;
 }

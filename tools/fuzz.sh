@@ -18,7 +18,7 @@ seconds="$2"
 shift 2
 ./build.sh sanitize > /dev/null
 source tools/sanitizers/env.sh
-found="build-asan/fuzz/found/$target"
+found="$PWD/build-asan/fuzz/found/$target"       # absolute: the targets change the working folder
 mkdir -p "$found"
 exec "build-asan/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$found/" "$@" "$found" "fuzz/corpus/$target"
+    -print_final_stats=1 -artifact_prefix="$found/" "$@" "$found" "$PWD/fuzz/corpus/$target"

@@ -9,10 +9,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace {
 
+// In memory when the machine offers a memory file system: the targets write files at every
+// run, which a disk makes a hundred times slower. TMPDIR set by the caller wins.
 CPTempDir& Folder()
 {
+    if (access("/dev/shm", W_OK) == 0)
+        setenv("TMPDIR", "/dev/shm", 0);
     static CPTempDir folder;                     // removed at exit
     return folder;
 }
