@@ -5,6 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
     cmake ninja-build g++ pkg-config ccache
+    clang libclang-rt-14-dev llvm
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
     libopenal-dev liblua5.1-0-dev libbullet-dev

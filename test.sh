@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite (no display or sound card
-# needed: the tests draw off-screen and play into OpenAL's null device).
+# needed: the tests draw off-screen and play into OpenAL's null device). Then the same again
+# under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/, leak checking on): the
+# tests, the replay of every fuzz corpus, a few seconds of fuzzing per target, and the real
+# program for 300 frames. Any report fails the run. Arguments go to both ctest runs.
 set -euo pipefail
 cd "$(dirname "$0")"
+jobs="$(nproc)"
+
 ./build.sh
-cd build
-ctest --output-on-failure -j "$(nproc)" "$@"
+(cd build && ctest --output-on-failure -j "$jobs" "$@")
+
+./build.sh sanitize
+source tools/sanitizers/env.sh
+(cd build-asan && ctest --output-on-failure -j "$jobs" "$@")
+echo "Running the program for 300 frames under the sanitizers"
+(cd build-asan/game && KORSAVIA_MAX_FRAMES=300 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \
+    timeout 600 ../korsavia)
+echo "Sanitizer run: no reports"

@@ -1,14 +1,58 @@
 #include "Input/PFieldQuote.h"
 
+#include "core/PUtilities.h"
+
+namespace {
+
+bool HasCommentMarker(const std::string& text)
+{
+    return text.find("//") != std::string::npos || text.find("/*") != std::string::npos ||
+           text.find("*/") != std::string::npos;
+}
+
+bool FormsMarker(char previous, char c)
+{
+    return (previous == '/' && (c == '/' || c == '*')) || (previous == '*' && c == '/');
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += "\"\"";
+        else if (FormsMarker(quoted.back(), c))
+            quoted += std::string("\"") + c + '"'; // out of the quotes for this one character
+        else
+            quoted += c;
+    }
+    return quoted + '"';
+}
+
+} // namespace
+
 std::string QuoteField(const std::string& text, char delimiter)
 {
     if (text.find(delimiter) == std::string::npos && text.find('"') == std::string::npos)
         return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
+    return Quoted(text);
+}
+
+std::string FormatFields(const std::vector<std::string>& fields, char delimiter)
+{
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        std::string field;
+        for (char c : fields[i])
+            if (c != '\n' && c != '\0')
+                field += c;
+        if (field != " ")
+            TrimString(field);
+        const bool quote = field.find(delimiter) != std::string::npos || field.find('"') != std::string::npos ||
+                           HasCommentMarker(field) || field == " " || (i == 0 && !field.empty() && field[0] == '[');
+        if (i > 0)
+            line += delimiter;
+        line += quote ? Quoted(field) : field;
     }
-    return quoted + '"';
+    return line;
 }

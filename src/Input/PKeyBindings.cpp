@@ -100,8 +100,7 @@ std::string CPKeyBindings::Format() const
         const SPKeyBinding* binding = FindAction(action);
         if (!binding)
             binding = &empty;
-        text += QuoteField(action, kDelimiter) + kDelimiter + QuoteField(binding->text, kDelimiter) +
-                kDelimiter + QuoteField(binding->keyName, kDelimiter) + "\r\n";
+        text += FormatFields({action, binding->text, binding->keyName}, kDelimiter) + "\r\n";
     }
     return text;
 }

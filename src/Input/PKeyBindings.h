@@ -4,9 +4,10 @@
 // task consults every frame; the action map (action name -> binding with the label as text);
 // and the action order (the action names in the order of the file's lines, a repeated name
 // once per line). The file has one line per action, "name;label;key name", read with the
-// shared line reader and the tokenizer (";", double quotes honoured). Fields holding ";" or
-// a double quote are written in quotes, so every key name (the ";" key included) survives a
-// save and a reload.
+// shared line reader and the tokenizer (";", double quotes honoured). Fields are written with
+// FormatFields (Input/PFieldQuote.h): those holding ";", a double quote, a comment marker or a
+// single blank go in quotes, so every key name (the ";" key included) and every label survives
+// a save and a reload, and saving what was loaded gives the same file again.
 #pragma once
 #include "Input/SPKeyBinding.h"
 #include "core/PHashMap.h"

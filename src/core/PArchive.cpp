@@ -56,8 +56,20 @@ bool CPArchive::ParseDirectory(const uint8_t* block, size_t size, uint64_t dataB
     CPByteReader reader(block, size);
     std::vector<SPOpenFolder> folders;            // an explicit, bounded stack: no recursion
     std::string prefix;                           // the root's
+    const uint64_t keyBudget = uint64_t(size) * kMaxKeyBytesPerDirectoryByte;
+    uint64_t keyBytes = 0;                        // of every path built so far
     for (;;) {
         const uint32_t nameLength = reader.ReadUInt();
+        if (nameLength > reader.GetRemaining()) {
+            reason = "has a directory record that runs past the directory";
+            return false;
+        }
+        keyBytes += prefix.size() + nameLength;
+        if (keyBytes > keyBudget) {
+            reason = "has keys longer than " + std::to_string(kMaxKeyBytesPerDirectoryByte) +
+                     " times its directory: " + prefix.substr(0, 64);
+            return false;
+        }
         std::string path = prefix + reader.ReadChars(nameLength);
         const int32_t offset = reader.ReadInt();
         const uint32_t fileSize = reader.ReadUInt();

@@ -29,6 +29,11 @@ public:
     static constexpr size_t   kHeaderSize = 8;
     static constexpr size_t   kMinRecordSize = 16; // a record with an empty name
     static constexpr size_t   kMaxDepth = 256;   // folders below the root; deeper is damage
+    // Every key repeats the names of its folders, so a long folder name with many children
+    // would make far more key bytes than the directory holds. The paths built while reading
+    // (files' keys and folders' prefixes) may take at most this many bytes per directory byte;
+    // more is damage. Real archives use about two.
+    static constexpr size_t   kMaxKeyBytesPerDirectoryByte = 16;
 
     // number: the archive's number (higher wins); path: the archive file on disk, resolved.
     CPArchive(int number, std::string path) : m_number(number), m_path(std::move(path)) {}
@@ -37,8 +42,9 @@ public:
 
     // Reads the header and the directory into the file table. 0, or E_FAIL when the file
     // cannot be read, its magic is wrong or its directory is damaged (a length, count or file
-    // range beyond the bytes present, folders nested deeper than kMaxDepth); the failure is
-    // logged and the table is then empty.
+    // range beyond the bytes present, folders nested deeper than kMaxDepth, keys longer in all
+    // than kMaxKeyBytesPerDirectoryByte times the directory); the failure is logged and the
+    // table is then empty.
     HRESULT Open();
 
     // Parses an unscrambled directory block into the table. dataBase is 8 + D, archiveSize the

@@ -7,6 +7,11 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,16 +31,40 @@ bool SizeBuffer(std::vector<uint8_t>& out, size_t size)
 
 enum class EPWriteResult { Written, NotCreated, NotWritten };
 
-// Writes the whole buffer to a new file at path, checking every step.
-EPWriteResult WriteNewFile(const std::string& path, const uint8_t* data, size_t size)
+// Writes the whole buffer to a new file beside path, named path + ".XXXXXX" by mkstemp (created
+// with O_CREAT | O_EXCL, so nothing planted under a name is followed or overwritten), with the
+// permissions of the file it will replace (or the usual ones for a new file), and flushes it to
+// the disk. temporary receives its name once it exists.
+EPWriteResult WriteNewFile(const std::string& path, const uint8_t* data, size_t size, std::string& temporary)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    std::string pattern = path + ".XXXXXX";
+    const int fd = mkostemp(&pattern[0], O_CLOEXEC);
+    if (fd < 0)
         return EPWriteResult::NotCreated;
-    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-    const bool closed = std::fclose(file) == 0;
-    return written && flushed && closed ? EPWriteResult::Written : EPWriteResult::NotWritten;
+    temporary = pattern;
+    struct stat previous;
+    mode_t mode;
+    if (stat(path.c_str(), &previous) == 0) {
+        mode = previous.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool written = fchmod(fd, mode) == 0;
+    for (size_t done = 0; written && done < size;) {
+        const ssize_t count = write(fd, data + done, size - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        written = count > 0;
+        if (written)
+            done += size_t(count);
+    }
+    written = written && fsync(fd) == 0;
+    const int code = errno;
+    const bool closed = close(fd) == 0;
+    errno = code;
+    return written && closed ? EPWriteResult::Written : EPWriteResult::NotWritten;
 }
 
 } // namespace
@@ -78,8 +107,8 @@ bool CPDiskFile::ReadAt(uint64_t offset, size_t size, std::vector<uint8_t>& out,
 
 bool CPDiskFile::Replace(const std::string& path, const uint8_t* data, size_t size)
 {
-    const std::string temporary = path + ".tmp";
-    const EPWriteResult result = WriteNewFile(temporary, data, size);
+    std::string temporary;
+    const EPWriteResult result = WriteNewFile(path, data, size, temporary);
     if (result == EPWriteResult::Written && std::rename(temporary.c_str(), path.c_str()) == 0)
         return true;
     const int code = errno;
@@ -89,7 +118,7 @@ bool CPDiskFile::Replace(const std::string& path, const uint8_t* data, size_t si
         GetLog().Printf(0, "File - %s not saved: %s (%s)\n", path.c_str(),
                         result == EPWriteResult::Written ? "cannot replace the previous file" : "write failed",
                         std::strerror(code));
-    if (result != EPWriteResult::NotCreated)
+    if (!temporary.empty())
         std::remove(temporary.c_str());
     return false;
 }

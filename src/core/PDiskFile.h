@@ -28,8 +28,10 @@ public:
     // been checked against the file's size.
     bool ReadAt(uint64_t offset, size_t size, std::vector<uint8_t>& out, size_t spare = 0);
 
-    // Replaces the file at path with size bytes at data: they are written to path + ".tmp"
-    // beside it, every write is checked, and the temporary file is then renamed over path.
+    // Replaces the file at path with size bytes at data: they are written to a new temporary
+    // file beside it (path + ".XXXXXX", created exclusively, so a link planted beside the file
+    // is never followed), every write is checked, the bytes are flushed to the disk, and the
+    // temporary file is then renamed over path; it keeps the permissions of the file it replaces.
     // False on any failure, logged here; the previous file at path is then left as it was and
     // the temporary file is removed.
     static bool Replace(const std::string& path, const uint8_t* data, size_t size);

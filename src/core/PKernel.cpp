@@ -38,11 +38,12 @@ void CPKernel::RemoveEntries(TaskList& list, const IPTask* task)
             ++it;
             continue;
         }
-        if (m_walking && &list == &m_active && it == m_cursor && !m_cursorErased) {
+        if (m_walking && &list == &m_active && it == m_cursor) {
+            // The walk's position goes: it moves to the entry before, or to "before the front"
+            // (end()). Should that entry go too (a task removing itself and then the one before
+            // it), the position moves back again, so it always names a listed entry.
             m_cursorErased = true;
-            m_resumeAtFront = (it == m_active.begin());
-            if (!m_resumeAtFront)
-                m_cursor = std::prev(it);
+            m_cursor = it == m_active.begin() ? m_active.end() : std::prev(it);
         }
         it = list.erase(it);
     }
@@ -115,7 +116,7 @@ void CPKernel::WalkActiveTasks(bool execute)
             continue;
         }
         if (m_cursorErased)
-            it = m_resumeAtFront ? m_active.begin() : std::next(m_cursor);
+            it = m_cursor == m_active.end() ? m_active.begin() : std::next(m_cursor);
         else
             it = std::next(m_cursor);
     }

@@ -64,9 +64,9 @@ private:
     bool         m_quitSeen = false;
     std::vector<std::function<void()>> m_endOfLoopHooks;
 
-    // The walk's position, kept valid when a task removes entries while it runs.
+    // The walk's position, kept valid when a task removes entries while it runs: once the
+    // current entry went away it names the entry before (end(): the walk resumes at the front).
     bool               m_walking = false;
     TaskList::iterator m_cursor;
     bool               m_cursorErased = false;   // the entry at the cursor went away
-    bool               m_resumeAtFront = false;  // ... and it was the first one
 };

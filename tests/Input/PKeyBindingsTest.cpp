@@ -134,6 +134,25 @@ TEST_F(KeyBindingsTest, EveryKeyNameAndOddLabelSurvivesSaveAndReload)
     EXPECT_NE(saved.find(quotedLine), std::string::npos) << saved;
 }
 
+TEST_F(KeyBindingsTest, FieldsWithCommentMarkersOrBlanksSurviveSaveLoadSave)
+{
+    // Quoted runs let a loaded field hold "//", "/*", "*/", a lone blank or a bracket.
+    Parse("\"a/\"/\"b\";\"/\"*\"x\";\" \"\r\n"
+          "\" \";\"*\"/\"\";[\r\n"
+          "\"[x\";y;\"z]\"\r\n");
+    ASSERT_EQ(bindings.GetActionOrder(), (std::vector<std::string>{"a//b", " ", "[x"}));
+    EXPECT_EQ(bindings.FindAction("a//b")->text, "/*x");
+    EXPECT_EQ(bindings.FindAction("a//b")->keyName, " ");
+    EXPECT_EQ(bindings.FindAction(" ")->text, "*/");
+    EXPECT_EQ(bindings.FindAction("[x")->keyName, "z]");
+    const std::string saved = bindings.Format();
+    ASSERT_EQ(bindings.Save("Actions.cfg"), S_OK);
+    CPKeyBindings reloaded;
+    ASSERT_EQ(reloaded.Load("Actions.cfg"), S_OK);
+    EXPECT_EQ(reloaded.GetActionOrder(), bindings.GetActionOrder());
+    EXPECT_EQ(reloaded.Format(), saved);
+}
+
 TEST_F(KeyBindingsTest, AMissingFileLeavesTheTablesAndSaysSo)
 {
     Parse("fire;Fire;Space\r\n");

@@ -1,9 +1,12 @@
 #include "Input/PFieldQuote.h"
+#include "core/PTextReader.h"
+#include "core/PTokenizer.h"
 #include "Input/PKeyNames.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +53,54 @@ TEST(FieldQuote, QuotesOnlyWhatTheTokenizerWouldSplit)
     };
     for (const auto& c : cases)
         EXPECT_EQ(QuoteField(c.text, c.delimiter), c.quoted) << c.text;
+}
+
+// The fields of one line as the loaders read it: the line reader, then the tokenizer.
+std::vector<std::string> ReadFields(const std::string& line)
+{
+    CPTextReader reader(line.data(), static_cast<int>(line.size()));
+    std::string text;
+    std::vector<std::string> fields;
+    if (!reader.ReadLine(text) || !reader.IsDataLine())
+        return {"<no data line>"};
+    CPTokenizer tokens(text, ";", true);
+    std::string field;
+    while (tokens.NextToken(field))
+        fields.push_back(field);
+    return fields;
+}
+
+TEST(FieldQuote, EveryFieldTheReaderCanGiveIsWrittenSoItReadsBackTheSame)
+{
+    const std::vector<std::vector<std::string>> lines = {
+        {"fire", "Fire", "LCtrl"},
+        {"a//b", "/*x", "*/"},                     // comment markers inside fields
+        {"///", "*/*", "//\"\"//"},
+        {" ", "mid", " "},                         // single blanks at both ends of the line
+        {"[x", "y", "z]"},                         // would read as a section line
+        {"semi;colon", "\"", ";"},
+        {"", "", "last"},
+    };
+    for (const auto& fields : lines) {
+        const std::string line = FormatFields(fields, ';');
+        EXPECT_EQ(line.find("//"), std::string::npos) << line;
+        EXPECT_EQ(line.find("/*"), std::string::npos) << line;
+        EXPECT_EQ(line.find("*/"), std::string::npos) << line;
+        EXPECT_EQ(ReadFields(line), fields) << line;
+    }
+    EXPECT_EQ(FormatFields({"plain", "Label 1", "W"}, ';'), "plain;Label 1;W") << "ordinary fields stay plain";
+}
+
+TEST(FieldQuote, WhatTheReaderCannotGiveIsWrittenAsItWouldReadIt)
+{
+    const struct { std::vector<std::string> fields; const char* line; } cases[] = {
+        {{"  padded  ", "   ", "x"}, "padded;;x"},
+        {{"two\nlines", "zero", "k"}, "twolines;zero;k"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatFields(c.fields, ';'), c.line);
+        EXPECT_EQ(FormatFields(ReadFields(c.line), ';'), c.line);
+    }
 }
 
 } // namespace

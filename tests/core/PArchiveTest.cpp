@@ -77,6 +77,11 @@ TEST(Archive, DamagedDirectoriesAreRefusedWithoutReadingPastThem)
                  Record(b, "f", -1, 0, 1);
              Record(b, "a", 0, 1, 0);
          }, 1000},
+        {"a long folder name repeated in a thousand keys", [](CPFileWriter& b) {
+             Record(b, std::string(20000, 'n'), -1, 0, 1000);
+             for (int i = 0; i < 1000; ++i)
+                 Record(b, "", 0, 0, 0);
+         }, 100000},
     };
     for (const auto& c : cases) {
         CPFileWriter block("");
@@ -86,6 +91,22 @@ TEST(Archive, DamagedDirectoriesAreRefusedWithoutReadingPastThem)
         EXPECT_FALSE(Parse(archive, block.GetBuffer(), c.archiveSize, reason)) << c.what;
         EXPECT_FALSE(reason.empty()) << c.what;
     }
+}
+
+TEST(Archive, KeysMayRepeatTheirFoldersWithinTheBudget)
+{
+    // Eight folders deep with 40-byte names: every key repeats 320 bytes of folder names.
+    CPFileWriter whole("");
+    Record(whole, "data", -1, 0, 1);
+    for (int depth = 0; depth < 7; ++depth)
+        Record(whole, std::string(40, char('a' + depth)), -1, 0, 1);
+    Record(whole, std::string(40, 'h'), -1, 0, 100);
+    for (int i = 0; i < 100; ++i)
+        Record(whole, "f" + std::to_string(i), 0, 0, 0);
+    CPArchive archive(1, "unused");
+    std::string reason;
+    ASSERT_TRUE(Parse(archive, whole.GetBuffer(), 1000, reason)) << reason;
+    EXPECT_EQ(archive.GetFileCount(), 100u);
 }
 
 class ArchiveFileTest : public ::testing::Test {

@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -16,6 +22,26 @@ namespace {
 
 class FileWriterTest : public ::testing::Test {
 protected:
+    // The names in the working folder, sorted.
+    static std::vector<std::string> FolderEntries()
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator("."))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Files written from now on may grow to bytes at most: a write beyond fails as on a full
+    // disk (the signal the kernel sends for it is ignored).
+    static void LimitFileSize(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
     CPTempDir    dir;
     CPLogCapture log;
 };
@@ -69,8 +95,7 @@ TEST_F(FileWriterTest, ASecondSaveWritesTheSameBytes)
 TEST_F(FileWriterTest, AFailedSaveKeepsThePreviousFile)
 {
     const struct { const char* what; const char* name; std::function<void()> arrange; } cases[] = {
-        {"temporary file cannot be created", "score.dat", [] { fs::create_directory("score.dat.tmp"); }},
-        {"disk full", "score.dat", [] { fs::create_symlink("/dev/full", "score.dat.tmp"); }},
+        {"disk full", "score.dat", [] { LimitFileSize(4); }},
         {"target cannot be replaced", "Data", [] {}},                    // a folder with content
         {"folder missing", "NoFolder\\score.dat", [] {}},
         {"name refused", "..\\score.dat", [] {}},
@@ -86,10 +111,28 @@ TEST_F(FileWriterTest, AFailedSaveKeepsThePreviousFile)
         EXPECT_FALSE(log.Lines().empty()) << c.what;
         EXPECT_EQ(dir.Read("score.dat"), "previous") << c.what;
         EXPECT_EQ(dir.Read("Data/keep.txt"), "keep") << c.what;
-        std::error_code error;
-        fs::remove_all("score.dat.tmp", error);
+        LimitFileSize(RLIM_INFINITY);
     }
-    EXPECT_FALSE(fs::exists("Data.tmp"));                           // temporary files cleaned up
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"Data", "score.dat"})) << "temporary files cleaned up";
+}
+
+// A link planted where a temporary file might go is never followed, and what is saved reaches
+// the disk under the target's name with the target's permissions.
+TEST_F(FileWriterTest, TemporaryFilesAreNewAndFollowNoPlantedLink)
+{
+    dir.Write("victim.txt", "untouched");
+    dir.Write("config.cfg", "previous");
+    fs::permissions("config.cfg", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    for (const char* planted : {"config.cfg.tmp", "config.cfg.XXXXXX", "config.cfg.tmp.XXXXXX"})
+        fs::create_symlink(dir.Path() + "/victim.txt", planted);
+    CPFileWriter writer("config.cfg");
+    writer.Write("new", 3);
+    ASSERT_EQ(writer.Save(), 0);
+    EXPECT_EQ(dir.Read("config.cfg"), "new");
+    EXPECT_EQ(dir.Read("victim.txt"), "untouched");
+    EXPECT_EQ(fs::status("config.cfg").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(FolderEntries().size(), 5u) << "no temporary file left";
 }
 
 } // namespace

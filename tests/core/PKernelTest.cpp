@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using Journal = CPProbeTask::Journal;
@@ -136,6 +138,32 @@ TEST_F(KernelTest, TaskSuspendingItselfDoesNotDisturbTheWalk)
     first->onExecute = [&] { kernel->SuspendTask(first); };
     self->onExecute = nullptr;
     EXPECT_EQ(RunOnePass(), (Journal{"first", "last"}));
+}
+
+// A task that takes itself and the tasks before it out of the frame inside its own Execute:
+// the walk goes on with the task behind it, whatever the order of removal.
+TEST_F(KernelTest, TaskRemovingItselfAndTheTasksBeforeItDoesNotDisturbTheWalk)
+{
+    const struct { const char* what; std::vector<int> removed; Journal second; } cases[] = {
+        {"itself, then the one before", {2, 1}, {"a", "d"}},
+        {"the one before, then itself", {1, 2}, {"a", "d"}},
+        {"itself and every one before, the first last", {2, 1, 0}, {"d"}},
+        {"the first, then itself", {0, 2}, {"b", "d"}},
+    };
+    for (const auto& c : cases) {
+        delete kernel;
+        IPMMObject::DeleteReleasedObjects();
+        kernel = new CPKernel;
+        kernel->SetWindow(&window);
+        std::vector<CPPtr<CPProbeTask>> tasks = {Add("a", 1), Add("b", 2), Add("c", 3), Add("d", 4)};
+        tasks[2]->onExecute = [&] {
+            for (int index : c.removed)
+                kernel->SuspendTask(tasks[size_t(index)]);
+        };
+        EXPECT_EQ(RunOnePass(), (Journal{"a", "b", "c", "d"})) << c.what;
+        EXPECT_EQ(RunOnePass(), c.second) << c.what;
+        tasks[2]->onExecute = nullptr;
+    }
 }
 
 TEST_F(KernelTest, InactivePassesRunNothingAndZeroTheDelta)

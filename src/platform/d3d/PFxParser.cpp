@@ -1,6 +1,9 @@
 #include "platform/d3d/PFxParser.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,12 +34,11 @@ bool IsIdentifierStart(char c) { return std::isalpha(static_cast<unsigned char>(
 bool IsIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
-// A number token as an unsigned state value (hex colours, integers; a fraction is truncated).
-DWORD ToDword(const std::string& text)
+// Integers (decimal, octal with a leading 0, hex with 0x) are read as integers; a number with
+// a point or an exponent as a real number.
+bool IsIntegerText(const std::string& text)
 {
-    if (text.find_first_of(".eE") != std::string::npos && text.compare(0, 2, "0x") != 0)
-        return static_cast<DWORD>(static_cast<int64_t>(std::strtod(text.c_str(), nullptr)));
-    return static_cast<DWORD>(std::strtoll(text.c_str(), nullptr, 0));
+    return text.find_first_of(".eE") == std::string::npos || text.compare(0, 2, "0x") == 0;
 }
 
 } // namespace
@@ -183,6 +185,59 @@ bool CPFxParser::ReadRawBlock(std::string& source, int& line)
     return false;
 }
 
+// ---- numbers --------------------------------------------------------------------------------
+
+bool CPFxParser::NumberValue(const SPToken& token, double& value)
+{
+    value = 0;
+    if (token.kind != SPToken::Number) {
+        Error(token, "a number expected");
+        return false;
+    }
+    const char* text = token.text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double read = IsIntegerText(token.text) ? double(std::strtoll(text, &end, 0)) : std::strtod(text, &end);
+    if (end != text + token.text.size()) {
+        Error(token, "'" + token.text + "' is not a number");
+        return false;
+    }
+    if (errno == ERANGE || !std::isfinite(read)) {
+        Error(token, "'" + token.text + "' is out of range");
+        return false;
+    }
+    value = read;
+    return true;
+}
+
+bool CPFxParser::FloatValue(const SPToken& token, float& value)
+{
+    double read;
+    value = 0;
+    if (!NumberValue(token, read))
+        return false;
+    if (std::fabs(read) > FLT_MAX) {
+        Error(token, "'" + token.text + "' is out of range");
+        return false;
+    }
+    value = float(read);
+    return true;
+}
+
+bool CPFxParser::StateValue(const SPToken& token, DWORD& value)
+{
+    double read;
+    value = 0;
+    if (!NumberValue(token, read))
+        return false;
+    if (read < double(INT32_MIN) || read >= 4294967296.0) {
+        Error(token, "'" + token.text + "' is out of range");
+        return false;
+    }
+    value = static_cast<DWORD>(static_cast<int64_t>(read)); // negative values wrap, fractions truncate
+    return true;
+}
+
 // ---- parsing --------------------------------------------------------------------------------
 
 void CPFxParser::ParseFile()
@@ -223,7 +278,9 @@ bool CPFxParser::ParseParameter()
         std::vector<float> values;
         const SPToken at = Peek();
         if (at.kind == SPToken::Number) {
-            values.push_back(float(std::strtod(Next().text.c_str(), nullptr)));
+            float value;
+            FloatValue(Next(), value);
+            values.push_back(value);
         } else if (!ParseNumbers(values)) {
             return false;
         }
@@ -296,8 +353,12 @@ bool CPFxParser::ParseAssignment(SPFxPass& pass)
                          info->kind == EPFxStateKind::Texture;
     if (Accept("[")) {
         const SPToken index = Next();
-        const long value = index.kind == SPToken::Number ? std::strtol(index.text.c_str(), nullptr, 10) : -1;
-        if (!indexed || value < 0 || value >= long(kD3DTextureStages)) {
+        DWORD value = kD3DTextureStages;
+        if (index.kind == SPToken::Number && IsIntegerText(index.text) && !StateValue(index, value)) {
+            SkipStatement();                      // reported
+            return true;
+        }
+        if (!indexed || value >= kD3DTextureStages) {
             Error(index, indexed ? "stage index 0 to 7 expected" : "state '" + name.text + "' takes no index");
             SkipStatement();
             return true;
@@ -366,13 +427,7 @@ bool CPFxParser::ParseValue(const SPFxStateInfo& info, SPFxAssignment& assignmen
     }
     default:
         if (info.kind == EPFxStateKind::Material) {
-            const SPToken number = Next();
-            if (number.kind != SPToken::Number) {
-                Error(number, "a number expected");
-                return false;
-            }
-            assignment.values[0] = float(std::strtod(number.text.c_str(), nullptr));
-            return true;
+            return FloatValue(Next(), assignment.values[0]);
         }
         return ParseSymbols(info.domain, assignment.value);
     }
@@ -385,7 +440,8 @@ bool CPFxParser::ParseSymbols(EPFxDomain domain, DWORD& value)
         const SPToken token = Next();
         DWORD part = 0;
         if (token.kind == SPToken::Number) {
-            part = ToDword(token.text);
+            if (!StateValue(token, part))
+                return false;
         } else if (token.kind != SPToken::Identifier || !CPFxStateTable::FindSymbol(domain, token.text, part)) {
             Error(token, "'" + token.text + "' is not a value of this state");
             return false;
@@ -405,7 +461,9 @@ bool CPFxParser::ParseNumbers(std::vector<float>& values)
             Error(token, "a number expected");
             return false;
         }
-        values.push_back(float(std::strtod(token.text.c_str(), nullptr)));
+        float value;
+        FloatValue(token, value);
+        values.push_back(value);
     } while (Accept(","));
     return Expect("}");
 }

@@ -42,6 +42,12 @@ private:
     bool ParseValue(const SPFxStateInfo& info, SPFxAssignment& assignment, SPFxPass& pass);
     bool ParseSymbols(EPFxDomain domain, DWORD& value);
     bool ParseNumbers(std::vector<float>& values); // { a, b, ... }
+    // The value of a number token read whole; false (reported, value 0) when something follows
+    // the number ("12abc") or the value is out of range: of a double, of a float, or of a
+    // 32-bit state value (-2^31 to 2^32 - 1).
+    bool NumberValue(const SPToken& token, double& value);
+    bool FloatValue(const SPToken& token, float& value);
+    bool StateValue(const SPToken& token, DWORD& value);
     int  FindParameter(const std::string& name) const;
     void SkipStatement();                          // to the next ';' (consumed) or '}' (kept)
     void Error(const SPToken& at, const std::string& text);

@@ -2,7 +2,9 @@
 // readers of TGA (true-colour and grey, raw and run-length), BMP (8-bit palette, 24 and
 // 32 bits) and DDS (32/24-bit uncompressed, DXT1, DXT3, DXT5; the top level only).
 //
-// Every size in a header is checked against the bytes present before anything is read; a
+// Every size in a header is checked against the bytes present before anything is read or
+// sized: TGA, BMP and DDS against the pixel bytes they must hold, PNG and JPEG against the most
+// their compression can give from the file's size (the limit is beside each decoder). A
 // malformed file logs one line ("IMAGE: <format>: why") and the call answers false.
 #pragma once
 #include "platform/d3d/PImage.h"

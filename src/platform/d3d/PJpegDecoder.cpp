@@ -1,4 +1,9 @@
 // JPEG through libjpeg: grey and colour images become opaque texels.
+//
+// Allocation limit: Huffman coding spends at least one bit on every 8x8 block of the first
+// component, so a file of n bytes holds at most 512 n pixels. A header that promises more is
+// refused before the image is sized (arithmetic-coded files that compress further are refused
+// too; our tools never write them).
 #include "platform/d3d/PImageDecoder.h"
 
 #include "base/PLog.h"
@@ -9,6 +14,8 @@
 #include <jpeglib.h>
 
 namespace {
+
+constexpr uint64_t kMaxPixelsPerByte = 512;
 
 struct SPJpegError {
     jpeg_error_mgr manager;
@@ -48,10 +55,15 @@ bool DecodeJpeg(const uint8_t* data, size_t size, SPImage& image)
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
-    if (!PrepareImage("JPEG", info.image_width, info.image_height, image)) {
+    const bool sized = CheckImageSize("JPEG", info.image_width, info.image_height);
+    const bool fits = uint64_t(info.image_width) * info.image_height <= uint64_t(size) * kMaxPixelsPerByte;
+    if (sized && !fits)
+        GetLog().Printf(0, "IMAGE: JPEG: %ux%u image in a file of %zu bytes", info.image_width, info.image_height, size);
+    if (!sized || !fits) {
         jpeg_destroy_decompress(&info);
         return false;
     }
+    PrepareImage("JPEG", info.image_width, info.image_height, image);
     jpeg_start_decompress(&info);
     row.resize(size_t(info.output_width) * 3);
     while (info.output_scanline < info.output_height) {

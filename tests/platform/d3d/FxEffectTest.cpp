@@ -3,6 +3,7 @@
 #include "D3DTestSupport.h"
 
 #include "platform/d3d/PD3DX9.h"
+#include "platform/d3d/PFxParser.h"
 #include "platform/d3d/PGLDevice.h"
 #include "platform/d3d/PRecordingDevice.h"
 #include "platform/d3d/PTexture9.h"
@@ -157,6 +158,13 @@ TEST_F(FxEffectTest, ErrorsCarryTheLineAndColumnOfTheFault)
         {"texture tex0;", "error: the effect has no technique"},
         {"sampler s;", "memory(1,1): error: unexpected 'sampler'"},
         {"technique t { pass p { MaterialDiffuse = {1, 2}; } }", "error: a colour takes 3 or 4 values"},
+        {"technique t { pass p { AlphaRef = 1e99; } }", "memory(1,35): error: '1e99' is out of range"},
+        {"technique t { pass p { AlphaRef = 4294967296; } }", "error: '4294967296' is out of range"},
+        {"technique t { pass p { AlphaRef = 12abc; } }", "memory(1,35): error: '12abc' is not a number"},
+        {"float f = 12abc;\ntechnique t { pass p { } }", "memory(1,11): error: '12abc' is not a number"},
+        {"technique t { pass p { MaterialPower = 3x; } }", "error: '3x' is not a number"},
+        {"technique t { pass p { MaterialDiffuse = {1, 1e39, 0}; } }", "error: '1e39' is out of range"},
+        {"technique t { pass p { ColorOp[1x] = Modulate; } }", "error: '1x' is not a number"},
     };
     for (const auto& c : cases) {
         std::string errors;
@@ -166,6 +174,22 @@ TEST_F(FxEffectTest, ErrorsCarryTheLineAndColumnOfTheFault)
             effect->Release();
         EXPECT_NE(errors.find(c.error), std::string::npos) << c.text << "\n got: " << errors;
     }
+}
+
+TEST_F(FxEffectTest, NumbersInEveryFormStillRead)
+{
+    SPFxDesc desc;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(CPFxParser::Parse("float f = -2.5e1;\ntechnique t { pass p { AlphaRef = 0x80; TextureFactor = -1;\n"
+                                  " ColorWriteEnable = 7.9; MaterialPower = .5; } }", desc, errors))
+        << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(desc.parameters[0].value[0], -25.0f);
+    const auto& assignments = desc.techniques[0].passes[0].assignments;
+    ASSERT_EQ(assignments.size(), 4u);
+    EXPECT_EQ(assignments[0].value, 0x80u);
+    EXPECT_EQ(assignments[1].value, 0xFFFFFFFFu);
+    EXPECT_EQ(assignments[2].value, 7u);
+    EXPECT_EQ(assignments[3].values[0], 0.5f);
 }
 
 TEST_F(FxEffectTest, EveryBadAssignmentIsReportedInOneCompile)

@@ -4,12 +4,10 @@
 
 #include "platform/d3d/PD3DX9.h"
 #include "platform/d3d/PImageDecoder.h"
+#include "support/ImageFiles.h"
 #include "support/LogCapture.h"
 
 #include <png.h>
-#include <cstdio>
-#include <cstdlib>
-#include <jpeglib.h>
 
 #include <cstring>
 #include <string>
@@ -17,197 +15,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void Put16(Bytes& b, unsigned v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-void Put32(Bytes& b, uint32_t v) { Put16(b, v & 0xFFFF); Put16(b, v >> 16); }
-
-// The 2x2 test picture, top row first: red, green / blue, half-transparent white.
-const DWORD kPicture[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF};
-
-Bytes TgaHeader(uint8_t type, uint8_t bits, uint8_t descriptor, uint16_t width = 2, uint16_t height = 2)
-{
-    Bytes b = {0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    Put16(b, width);
-    Put16(b, height);
-    b.insert(b.end(), {bits, descriptor});
-    return b;
-}
-
-void PutBgr(Bytes& b, DWORD c) { b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)}); }
-
-Bytes Tga24BottomUp()
-{
-    Bytes b = TgaHeader(2, 24, 0);
-    for (int i : {2, 3, 0, 1})                    // bottom row first
-        PutBgr(b, kPicture[i]);
-    return b;
-}
-
-Bytes Tga32TopDown()
-{
-    Bytes b = TgaHeader(2, 32, 0x28);
-    for (DWORD c : kPicture)
-        Put32(b, c);
-    return b;
-}
-
-Bytes Tga32Rle()
-{
-    Bytes b = TgaHeader(10, 32, 0x28);
-    b.push_back(0x81);                            // a run of two reds
-    Put32(b, kPicture[0]);
-    b.push_back(0x01);                            // two raw texels
-    Put32(b, kPicture[2]);
-    Put32(b, kPicture[3]);
-    return b;
-}
-
-Bytes TgaGrey()
-{
-    Bytes b = TgaHeader(3, 8, 0x20);
-    b.insert(b.end(), {0x00, 0x40, 0x80, 0xFF});
-    return b;
-}
-
-Bytes Bmp(uint16_t bits, bool topDown)
-{
-    const uint32_t stride = (2 * bits + 31) / 32 * 4;
-    const uint32_t palette = bits == 8 ? 4 * 4 : 0;
-    Bytes b = {'B', 'M'};
-    Put32(b, 54 + palette + stride * 2);
-    Put32(b, 0);
-    Put32(b, 54 + palette);
-    Put32(b, 40);
-    Put32(b, 2);
-    Put32(b, topDown ? uint32_t(-2) : 2u);
-    Put16(b, 1);
-    Put16(b, bits);
-    Put32(b, 0);
-    Put32(b, stride * 2);
-    Put32(b, 0);
-    Put32(b, 0);
-    Put32(b, bits == 8 ? 4 : 0);
-    Put32(b, 0);
-    if (bits == 8)
-        for (DWORD c : kPicture)
-            Put32(b, c & 0xFFFFFF);
-    for (int row = 0; row < 2; ++row) {
-        const int y = topDown ? row : 1 - row;
-        const size_t start = b.size();
-        for (int x = 0; x < 2; ++x) {
-            const int i = y * 2 + x;
-            if (bits == 8)
-                b.push_back(uint8_t(i));
-            else if (bits == 24)
-                PutBgr(b, kPicture[i]);
-            else
-                Put32(b, kPicture[i]);
-        }
-        b.resize(start + stride, 0);
-    }
-    return b;
-}
-
-Bytes DdsHeader(uint32_t width, uint32_t height, uint32_t flags, uint32_t fourCC, uint32_t bits,
-                std::initializer_list<uint32_t> masks)
-{
-    Bytes b = {'D', 'D', 'S', ' '};
-    Put32(b, 124);
-    Put32(b, 0x1007);
-    Put32(b, height);
-    Put32(b, width);
-    for (int i = 0; i < 14; ++i)
-        Put32(b, 0);                              // pitch, depth, mip count, reserved
-    Put32(b, 32);
-    Put32(b, flags);
-    Put32(b, fourCC);
-    Put32(b, bits);
-    for (uint32_t mask : masks)
-        Put32(b, mask);
-    for (int i = 0; i < 5; ++i)
-        Put32(b, i == 0 ? 0x1000 : 0);            // caps, caps2..4, reserved
-    return b;
-}
-
-Bytes DdsArgb()
-{
-    Bytes b = DdsHeader(2, 2, 0x41, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000});
-    for (DWORD c : kPicture)
-        Put32(b, c);
-    return b;
-}
-
-// One 4x4 block: colours red and blue; texel i takes palette index (i % 4).
-Bytes Dxt(uint32_t fourCC, bool transparentMode)
-{
-    Bytes b = DdsHeader(4, 4, 0x4, fourCC, 0, {0, 0, 0, 0});
-    if (fourCC == D3DFMT_DXT3)
-        for (int i = 0; i < 4; ++i)
-            Put16(b, 0xF840);                     // alphas 0, 4, 8, 15 (x17)
-    if (fourCC == D3DFMT_DXT5) {
-        b.insert(b.end(), {255, 0});              // a0 > a1: eight alphas
-        for (int i = 0; i < 6; ++i)
-            b.push_back(0x00);                    // every texel index 0: alpha 255
-        b[b.size() - 6] = 0x01;                   // texel 0: index 1, alpha 0
-    }
-    Put16(b, transparentMode ? 0x001F : 0xF800);
-    Put16(b, transparentMode ? 0xF800 : 0x001F);
-    Put32(b, 0xE4E4E4E4);                         // indices 0, 1, 2, 3 on every row
-    return b;
-}
-
-Bytes Png(bool alpha)
-{
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    png.width = 2;
-    png.height = 2;
-    png.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-    Bytes pixels;
-    for (DWORD c : kPicture) {
-        PutBgr(pixels, c);
-        if (alpha)
-            pixels.push_back(uint8_t(c >> 24));
-    }
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&png, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    Bytes out(size);
-    png_image_write_to_memory(&png, out.data(), &size, 0, pixels.data(), 0, nullptr);
-    return out;
-}
-
-// An 8x8 JPEG of one colour.
-Bytes Jpeg(uint8_t r, uint8_t g, uint8_t b)
-{
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 8;
-    info.image_height = 8;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row;
-    for (int x = 0; x < 8; ++x)
-        row.insert(row.end(), {r, g, b});
-    while (info.next_scanline < 8) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
-}
+using namespace image_files;
 
 TEST(ImageDecoder, EveryFormatAndVariantGivesTheSamePicture)
 {
@@ -311,6 +119,8 @@ TEST(ImageDecoder, DamagedFilesFailWithALogLine)
         {"DXT1 block cut", cut(Dxt(D3DFMT_DXT1, false), 132), "IMAGE: DDS: compressed data truncated"},
         {"PNG truncated", truncated(Png(true)), "IMAGE: PNG:"},
         {"JPEG truncated", truncated(Jpeg(1, 2, 3)), "IMAGE: JPEG:"},
+        {"PNG of 68 bytes promising 8192x8192", PngClaiming(8192, 8192), "IMAGE: PNG: 8192x8192 image in a file of 68 bytes"},
+        {"JPEG promising 8192x8192", JpegClaiming(8192, 8192), "IMAGE: JPEG: 8192x8192 image in a file of"},
         {"empty", Bytes{}, "IMAGE: empty file"},
     };
     for (const auto& c : cases) {
@@ -319,6 +129,28 @@ TEST(ImageDecoder, DamagedFilesFailWithALogLine)
         EXPECT_FALSE(DecodeImage(c.file.data(), c.file.size(), image)) << c.name;
         EXPECT_TRUE(log.Contains(c.log)) << c.name << ": " << (log.Lines().empty() ? "" : log.Lines()[0]);
     }
+}
+
+// The compressed formats may promise no more than their compression can give from the file's
+// size; a picture that does is read whatever its size.
+TEST(ImageDecoder, CompressedImagesWithinTheirLimitStillDecode)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    png.width = 1024;
+    png.height = 1024;
+    png.format = PNG_FORMAT_GRAY;
+    const std::vector<uint8_t> black(1024 * 1024, 0);   // deflate's best case
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&png, nullptr, &size, 0, black.data(), 0, nullptr);
+    Bytes file(size);
+    ASSERT_TRUE(png_image_write_to_memory(&png, file.data(), &size, 0, black.data(), 0, nullptr));
+    file.resize(size);
+    SPImage image;
+    ASSERT_TRUE(DecodeImage(file.data(), file.size(), image)) << file.size() << " bytes";
+    EXPECT_EQ(image.width, 1024u);
+    EXPECT_EQ(image.pixels[1024 * 1024 - 1], 0xFF000000u);
 }
 
 TEST(D3DXTexture, MadeFromAFileInMemoryWithItsSizeAndFullChain)

@@ -1,0 +1,1 @@
+technique t { pass p { AlphaRef = 1e99; AlphaTestEnable = true; } }

@@ -1,0 +1,2 @@
+float f = 12abc;
+technique t { pass p { AlphaRef = 12abc; MaterialPower = 3x; } }

@@ -1,0 +1,170 @@
+// Writes the seed corpora of the fuzz targets: valid files made with the engine's own writers
+// and test fixtures, copies of the authored settings and data files, and the inputs that once
+// broke a reader (the "regress-" files). Run by hand after a reader changes; its output is
+// committed under fuzz/corpus/.
+//
+//   korsavia_fuzz_seeds <game folder of the sources> <fuzz/corpus>
+#include "core/PArchive.h"
+#include "core/PArchiveBuilder.h"
+#include "core/PFileWriter.h"
+#include "core/PScramble.h"
+#include "support/ImageFiles.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using image_files::Bytes;
+
+namespace {
+
+fs::path g_corpus;
+fs::path g_game;
+
+Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Seed(const std::string& target, const std::string& name, const Bytes& bytes)
+{
+    const fs::path folder = g_corpus / target;
+    fs::create_directories(folder);
+    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                        std::streamsize(bytes.size()));
+}
+
+void SeedText(const std::string& target, const std::string& name, const std::string& text)
+{
+    Seed(target, name, FromText(text));
+}
+
+void Put32(std::vector<uint8_t>& b, uint32_t v) { image_files::Put32(b, v); }
+
+// A game archive whose one folder has a 1,000,000-byte name and 10,000 empty files: ten
+// thousand keys that each repeat the name.
+Bytes LongNameArchive()
+{
+    Bytes directory;
+    Put32(directory, 1000000);
+    directory.insert(directory.end(), 1000000, 'n');
+    Put32(directory, uint32_t(-1));               // a folder
+    Put32(directory, 0);
+    Put32(directory, 10000);
+    for (int i = 0; i < 10000; ++i) {
+        Put32(directory, 0);                      // an empty name
+        Put32(directory, 0);                      // a file at offset 0
+        Put32(directory, 0);
+        Put32(directory, 0);
+    }
+    ScrambleBuffer(directory.data(), directory.size());
+    Bytes archive;
+    Put32(archive, CPArchive::kMagic);
+    Put32(archive, uint32_t(directory.size()));
+    archive.insert(archive.end(), directory.begin(), directory.end());
+    return archive;
+}
+
+void SeedArchives()
+{
+    CPArchiveBuilder builder;
+    std::string reason;
+    builder.AddFile("data\\scripts\\list.dat", FromText(ReadText(g_game / "Data/Scripts/list.dat")), reason);
+    builder.AddFile("data\\effects\\error.fx", FromText(ReadText(g_game / "Data/Effects/error.fx")), reason);
+    builder.AddFile("data\\textures\\tiny.tga", image_files::Tga24BottomUp(), reason);
+    Bytes archive;
+    builder.Build(archive, reason);
+    Seed("archive", "three-files.dat", archive);
+    CPArchiveBuilder single;
+    single.AddFile("data\\a.txt", FromText("a"), reason);
+    single.Build(archive, reason);
+    Seed("archive", "one-file.dat", archive);
+    Seed("archive", "regress-long-folder-name.dat", LongNameArchive());
+}
+
+void SeedDataFiles()
+{
+    CPFileWriter writer("unused");
+    writer.WriteInt(3);
+    writer.WriteString("car");
+    const float speed = 12.5f;
+    writer.Write(&speed, sizeof(speed));
+    writer.WriteString(std::string("with\0zero", 9));
+    writer.WriteInt(-7);
+    Bytes plain = writer.GetBuffer();
+    Seed("data_file", "plain.bin", plain);
+    ScrambleBuffer(plain.data(), plain.size());
+    Seed("data_file", "scrambled.sav", plain);
+}
+
+void SeedTexts()
+{
+    const std::string list = ReadText(g_game / "Data/Scripts/list.dat");
+    SeedText("text_reader", "list.dat", list);
+    SeedText("text_reader", "comments.txt",
+             "[section]\r\nkey value\r\n/* a block\r\nstill */\r\nx // dropped\r\n[]\r\nafter\n");
+    SeedText("tokenizer", "semicolon-quoted", "\x81" "fire;\"Fire ; now\";LCtrl");
+    SeedText("tokenizer", "space-quoted", "\x80" "main t_system \"a b\" c");
+    SeedText("tokenizer", "comma-empty", "\x02" "a,,b,");
+    SeedText("tokenizer", "double-colon", "\x87" "x::y:z::\"\"\"\"");
+    SeedText("config", "config.cfg", ReadText(g_game / "config.cfg"));
+    SeedText("config", "signs.cfg", "+statistic\r\n-bboxes\r\nmouse=0.25\r\nunknown = 3\r\n");
+    SeedText("actions", "Actions.cfg", ReadText(g_game / "Actions.cfg"));
+    SeedText("actions", "quoted.cfg", "semicolon;Key \";\";\";\"\r\nquote;\"Say \"\"hi\"\"\";Q\r\n");
+    SeedText("actions", "regress-comment-markers.cfg",
+             "\"a/\"/\"b\";\"/\"*\"x\";\" \"\r\n\" \";\"*\"/\"\";[\r\n\"[x\";y;\"z]\"\r\n");
+    SeedText("list", "list.dat", list);
+    SeedText("list", "probe.dat", "probe t_system main \"two words\"\r\n");
+    for (const char* effect : {"_default.fx", "error.fx", "shad.fx"})
+        SeedText("effect", effect, ReadText(g_game / "Data/Effects" / effect));
+    SeedText("effect", "regress-alpharef-1e99.fx",
+             "technique t { pass p { AlphaRef = 1e99; AlphaTestEnable = true; } }\n");
+    SeedText("effect", "regress-number-with-letters.fx",
+             "float f = 12abc;\ntechnique t { pass p { AlphaRef = 12abc; MaterialPower = 3x; } }\n");
+}
+
+void SeedImages()
+{
+    Seed("image_tga", "24-bit.tga", image_files::Tga24BottomUp());
+    Seed("image_tga", "32-bit.tga", image_files::Tga32TopDown());
+    Seed("image_tga", "rle.tga", image_files::Tga32Rle());
+    Seed("image_tga", "grey.tga", image_files::TgaGrey());
+    Seed("image_bmp", "8-bit.bmp", image_files::Bmp(8, false));
+    Seed("image_bmp", "24-bit.bmp", image_files::Bmp(24, false));
+    Seed("image_bmp", "32-bit-top-down.bmp", image_files::Bmp(32, true));
+    Seed("image_dds", "argb.dds", image_files::DdsArgb());
+    Seed("image_dds", "dxt1.dds", image_files::Dxt(D3DFMT_DXT1, true));
+    Seed("image_dds", "dxt3.dds", image_files::Dxt(D3DFMT_DXT3, false));
+    Seed("image_dds", "dxt5.dds", image_files::Dxt(D3DFMT_DXT5, false));
+    Seed("image_png", "alpha.png", image_files::Png(true));
+    Seed("image_png", "opaque.png", image_files::Png(false));
+    Seed("image_png", "regress-8192x8192.png", image_files::PngClaiming(8192, 8192));
+    Seed("image_jpeg", "colour.jpg", image_files::Jpeg(200, 100, 50));
+    Seed("image_jpeg", "regress-8192x8192.jpg", image_files::JpegClaiming(8192, 8192));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <game folder of the sources> <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    g_game = argv[1];
+    g_corpus = argv[2];
+    SeedArchives();
+    SeedDataFiles();
+    SeedTexts();
+    SeedImages();
+    return 0;
+}

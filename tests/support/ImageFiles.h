@@ -1,0 +1,40 @@
+// ImageFiles.h - small image files of every format the decoders read, made in memory: the
+// fixtures of the decoder tests and the seeds of the image fuzz corpora. Most show the same
+// 2x2 picture.
+#pragma once
+#include "platform/d3d/PD3D9Types.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace image_files {
+
+using Bytes = std::vector<uint8_t>;
+
+// The 2x2 test picture, top row first: red, green / blue, half-transparent white.
+constexpr DWORD kPicture[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF};
+
+void Put16(Bytes& b, unsigned v);                // little-endian
+void Put32(Bytes& b, uint32_t v);
+void PutBgr(Bytes& b, DWORD c);                  // blue, green, red
+
+Bytes TgaHeader(uint8_t type, uint8_t bits, uint8_t descriptor, uint16_t width = 2, uint16_t height = 2);
+Bytes Tga24BottomUp();
+Bytes Tga32TopDown();
+Bytes Tga32Rle();
+Bytes TgaGrey();
+Bytes Bmp(uint16_t bits, bool topDown);          // 8 (palette), 24 or 32 bits
+Bytes DdsHeader(uint32_t width, uint32_t height, uint32_t flags, uint32_t fourCC, uint32_t bits,
+                std::initializer_list<uint32_t> masks);
+Bytes DdsArgb();
+// One 4x4 block: colours red and blue; texel i takes palette index (i % 4).
+Bytes Dxt(uint32_t fourCC, bool transparentMode);
+Bytes Png(bool alpha);
+Bytes Jpeg(uint8_t r, uint8_t g, uint8_t b);     // 8x8 of one colour
+// A 68-byte PNG (true colour with alpha, one tiny data chunk) whose header says width x height.
+Bytes PngClaiming(uint32_t width, uint32_t height);
+// The 8x8 JPEG with a frame header that says width x height.
+Bytes JpegClaiming(uint16_t width, uint16_t height);
+
+} // namespace image_files

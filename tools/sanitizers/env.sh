@@ -1,0 +1,8 @@
+# Sourced by test.sh and tools/fuzz.sh: how the sanitizer build's programs report. Every
+# report ends the program with a failure; leak checking is on, with the suppressions of
+# lsan.supp (system libraries only).
+_sanitizers="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:allocator_may_return_null=0"
+export LSAN_OPTIONS="suppressions=${_sanitizers}/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+unset _sanitizers
