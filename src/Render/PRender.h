@@ -109,6 +109,8 @@ public:
     CPMeshCache& GetMeshCache() { return m_meshCache; }
     // The camera (counted, may be empty) of a layer of the queue, made when absent.
     void SetLayerCamera(int32_t key, CPPtr<CPBaseCamera> camera) { m_queue.SetLayerCamera(key, camera); }
+    // The world matrix that render layer is drawn with (the queue's layer, made when absent).
+    void SetLayerMatrix(const D3DXMATRIX& matrix, int32_t key) { m_queue.SetLayerMatrix(matrix, key); }
 
     // Tells every device resource of the loss, resets the device with the creation's
     // parameters and, when that succeeds, tells them of the reset and sets the states up again.

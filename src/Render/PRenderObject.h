@@ -83,6 +83,9 @@ public:
 
     const std::vector<SPVertex>& GetSourceVertices() const { return m_sourceVertices; }
     const std::vector<SPVertex>& GetDrawnVertices() const { return m_drawnVertices; }
+    // Game code may write world positions into the drawn vertices itself (draw mode 0); they
+    // are drawn as written until the owner's matrix changes again. Keep their number.
+    std::vector<SPVertex>& GetDrawnVertices() { return m_drawnVertices; }
     const std::vector<uint16_t>& GetIndices() const { return m_indices; }
     const std::string& GetStaticMeshName() const { return m_staticMeshName; }
     bool HasVertexEffects() const { return m_hasEffects; }

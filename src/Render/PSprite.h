@@ -43,6 +43,7 @@ public:
     void SetMaterial(CPPtr<CPMaterial> material) { m_material = material; }
 
     float    GetHalfSize() const { return m_size; }
+    void     SetHalfSize(float size) { m_size = size; }  // half the edge; shots grow and shrink it
     float    GetAngle() const { return m_angle; }
     void     SetAngle(float radians) { m_angle = radians; }
     D3DCOLOR GetColour() const { return m_colour; }

@@ -10,7 +10,9 @@
 // - A shape's quaternion (x, y, z, w) is the conjugate of the shape's orientation within its
 //   node, the same convention as the quaternions of node records in geometry files. The
 //   physics turns a shape by the conjugate of its record, so a shape ends up oriented as the
-//   mesh it stands for. A cylinder's axis is its local z; its height runs along that axis.
+//   mesh it stands for. A cylinder's axis is the local y of its shape frame (the frame that
+//   turn gives); its height runs along that axis and its diameter across it. A writer of a
+//   cylinder whose mesh stands along some other axis stores the turn that brings y onto it.
 // - A shape's position is its centre in the node's frame.
 #pragma once
 #include <cstdint>

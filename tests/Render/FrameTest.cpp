@@ -62,7 +62,7 @@ TEST_F(FrameTest, ASmallFrameDrawsLayersBatchesInstancesAndOverlaysInOrder)
     D3DXMATRIX moved, doubled;
     D3DXMatrixTranslation(&moved, 3, 0, 0);
     render->SetLayerCamera(19, CPPtr<CPBaseCamera>(new CPBaseCamera));
-    render->GetQueue().SetLayerMatrix(*D3DXMatrixScaling(&doubled, 2, 2, 2), 21);
+    render->SetLayerMatrix(*D3DXMatrixScaling(&doubled, 2, 2, 2), 21);   // the renderer's own entry
     CPPtr<CPMaterial> world = Material(20), scaled = Material(21), screen = Material(200);
     const std::vector<CPPtr<CPRenderObject>> objects = {Quad(world), Instance(world, "rock", moved), Quad(scaled),
                                                         Quad(screen)};

@@ -116,13 +116,18 @@ TEST_F(LoaderTest, AP3dNodeCarriesItsOrientationPhysicsAndBoxes)
     EXPECT_TRUE(Near(cylinder.size[0], 5) && Near(cylinder.size[1], 2) && Near(cylinder.size[2], 5));
     EXPECT_FLOAT_EQ(cylinder.diameter, 1.0f);
 
-    // The physics turns each shape by the conjugate of its record: both kinds end up oriented
-    // as the mesh parts they stand for.
-    for (size_t i = 0; i < 2; ++i) {
-        const float* q = physics->shapes[i].rotation;
-        const float turned[4] = {-q[0], -q[1], -q[2], q[3]};
-        EXPECT_TRUE(SameOrientation(turned, model.nodes[0].shapes[i].orientation)) << "shape " << i;
-    }
+    // The physics turns each shape by the conjugate of its record: the box ends up oriented as
+    // its mesh part, the cylinder's shape frame with its y axis on the mesh cylinder's z axis.
+    const float* q = physics->shapes[0].rotation;
+    const float turned[4] = {-q[0], -q[1], -q[2], q[3]};
+    EXPECT_TRUE(SameOrientation(turned, model.nodes[0].shapes[0].orientation));
+    const float* c = physics->shapes[1].rotation;
+    const D3DXQUATERNION cylinderTurn(-c[0], -c[1], -c[2], c[3]);
+    D3DXMATRIX frame, part;
+    D3DXMatrixRotationQuaternion(&frame, &cylinderTurn);
+    D3DXMatrixRotationQuaternion(&part, &model.nodes[0].shapes[1].orientation);
+    EXPECT_TRUE(Near(frame._21, part._31) && Near(frame._22, part._32) && Near(frame._23, part._33))
+        << "the cylinder's axis";
 
     // The collision box of the box record covers the box's mesh part corner for corner.
     ASSERT_EQ(body->GetCollisionBoxes().size(), 1u);

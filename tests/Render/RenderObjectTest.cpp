@@ -82,6 +82,21 @@ TEST_F(RenderObjectTest, WithoutOwnerOrInDrawModeOneNothingIsRecomputed)
     EXPECT_EQ(loose->GetVertexCount(), 3);               // still announces its source size
 }
 
+TEST_F(RenderObjectTest, WorldVerticesWrittenByGameCodeStayUntilTheOwnerMoves)
+{
+    CPPtr<CPGameObject> node(new CPGameObject("beam"));
+    CPPtr<CPRenderObject> object = Triangle(node.Get());
+    node->SetDrawable(kDrawableMesh, object);
+    node->UpdateMatrices();
+    Fill(*object);                                // takes the owner's matrix once
+    object->GetDrawnVertices()[0].x = 42.0f;      // a world position written by the game
+    EXPECT_EQ(Fill(*object).vertices[0].x, 42.0f);
+    EXPECT_EQ(Fill(*object).vertices[0].x, 42.0f);
+    node->SetPosition(Vec3(1, 0, 0));
+    node->UpdateMatrices();
+    EXPECT_NEAR(Fill(*object).vertices[0].x, 2.0f, 1e-5f);   // the owner moved: recomputed
+}
+
 TEST_F(RenderObjectTest, EffectsChainEachOnTheOutputOfTheOneBefore)
 {
     g_frameCounter = 1;

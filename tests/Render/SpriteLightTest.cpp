@@ -81,6 +81,11 @@ TEST_F(SpriteTest, TheSquareFacesTheCameraAroundItsNode)
     Fill();
     EXPECT_TRUE(Near(vertices[0].x, rightTop.x) && Near(vertices[0].z, rightTop.z))
         << "turned a quarter, the left-top corner takes the right-top place";
+
+    sprite->SetAngle(0.0f);
+    sprite->SetHalfSize(1.0f);                    // game code grows it
+    Fill();
+    EXPECT_TRUE(Near(vertices[0].x, 11.0f) && Near(vertices[0].z, 1.0f));
 }
 
 TEST_F(SpriteTest, WithoutCameraOrOwnerTheCountsStillHold)

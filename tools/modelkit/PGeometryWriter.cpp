@@ -53,6 +53,17 @@ private:
 
 D3DXQUATERNION Conjugate(const D3DXQUATERNION& q) { return D3DXQUATERNION(-q.x, -q.y, -q.z, q.w); }
 
+// The orientation of a cylinder's shape frame, whose local y is the axis, for an author's
+// cylinder around its local z: a quarter turn about x (taking y onto z), then the orientation.
+D3DXQUATERNION CylinderShapeFrame(const D3DXQUATERNION& orientation)
+{
+    const float half = 0.70710678f;              // sin and cos of 45 degrees
+    const D3DXQUATERNION yOntoZ(half, 0.0f, 0.0f, half);
+    D3DXQUATERNION frame;
+    D3DXQuaternionMultiply(&frame, &yOntoZ, &orientation);
+    return frame;
+}
+
 // kind, size 1..3, base x, y, z, quaternion, diameter, mass value
 void BoxRecord(CPBytes& out, int32_t kind, const float sizes[3], const D3DXVECTOR3& base, const D3DXQUATERNION& q,
                float diameter, float massValue)
@@ -108,7 +119,7 @@ void ShapeRecord(CPBytes& out, const SPModelShape& s)
 {
     if (s.kind == 1) {
         const float sizes[3] = {s.diameter, s.height, s.diameter};
-        BoxRecord(out, 1, sizes, s.centre, s.orientation, s.diameter, 0.0f);
+        BoxRecord(out, 1, sizes, s.centre, CylinderShapeFrame(s.orientation), s.diameter, 0.0f);
         return;
     }
     const float sizes[3] = {s.size[0], s.size[2], s.size[1]};

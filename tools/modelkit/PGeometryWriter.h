@@ -6,9 +6,11 @@
 //   - a box record holds its sizes as size 1 = x, size 2 = height (z), size 3 = y, the centre
 //     of its bottom face (the centre lowered by half the height, along the node's z whatever
 //     the tilt) and the conjugate of its orientation;
-//   - a cylinder record holds its centre and its orientation itself (the loader conjugates
-//     cylinder records, not box records), so that the physics, which turns every shape by the
-//     conjugate of what the loader keeps, lines both kinds up with their meshes;
+//   - a cylinder record holds its centre and the orientation of its shape frame itself, not
+//     its conjugate (the loader conjugates cylinder records, not box records). The shape
+//     frame's local y is the cylinder's axis, so the author's cylinder around its local z is
+//     first turned a quarter turn about x (y onto z). The physics turns every shape by the
+//     conjugate of what the loader keeps, which lines both kinds up with their meshes;
 //   - the physics block holds the inertia box (x, height, y as sizes 1, 2, 3) and the mass
 //     value, the mass x 100.
 // A geometry file whose name ends in "p3d" (any case) gets the p3d layout; any other name the

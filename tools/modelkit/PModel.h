@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-// A collision shape of a node: a box of sizes x, y, z or a cylinder around its local z.
+// A collision shape of a node: a box of sizes x, y, z or a cylinder around its local z (as the
+// mesh builder makes them; the writer turns the cylinder onto the files' y-axis rule).
 struct SPModelShape {
     int            kind = 0;                     // 0 box, 1 cylinder; others (tests) are written as boxes
     D3DXVECTOR3    centre{0, 0, 0};              // in the node's frame
