@@ -78,8 +78,8 @@ public:
     // direction, then by the owner's rotation; with placeAtOwner the owner's position is added.
     SPParticleDesc MakeParticleDesc(const SPParticleEmitter& emitter, bool placeAtOwner) const;
     // v (given about +z) turned onto the unit direction d: the rotation about (-d.y, d.x, 0)
-    // by the angle whose cosine is d.z. d = (0, 0, -1) reverses v; a zero d leaves v's part
-    // along no axis (the rotation of a zero axis keeps only the cosine of the angle).
+    // by the angle whose cosine is d.z. d = (0, 0, -1) (a zero axis, half a turn) reverses v;
+    // a zero d (a zero axis, a quarter turn) leaves next to nothing of v.
     static Vec3 TurnOntoDirection(const Vec3& v, const Vec3& d);
 
 private:
