@@ -50,6 +50,11 @@ CPBenchScene::CPBenchScene(EPD3DBackend backend, const std::vector<std::pair<std
     m_ready = m_render->Start();
 }
 
+void CPBenchScene::WriteGameFile(const std::string& path, const std::string& content) const
+{
+    m_folder->Write(path, content);
+}
+
 CPBenchScene::~CPBenchScene()
 {
     m_nodes.clear();

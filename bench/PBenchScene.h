@@ -27,6 +27,8 @@ public:
     ~CPBenchScene();
 
     bool IsReady() const { return m_ready; }    // false: no device (no GL here)
+    // Writes a file into the scene's game folder (path relative to it, "Data/...").
+    void WriteGameFile(const std::string& path, const std::string& content) const;
     CPPtr<CPMaterial> Material(int layer, const std::string& effect);
     CPRender& Render() const { return *m_render; }
     CPGLDevice* GL() const;                      // null unless on the OpenGL back-end

@@ -5,6 +5,7 @@
 #include "Render/PLight.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PNodeDrawables.h"
+#include "Render/PParticleSystem.h"
 #include "Render/PRender.h"
 #include "Render/PRenderObject.h"
 #include "Render/PSprite.h"
@@ -318,4 +319,35 @@ void CPRenderObjectLoader::ReadElement(CPPtr<CPGameObject> node, CPElementTable&
     }
     // "animation" (part animations of the node's subtree) is read by the part-animation
     // loader, which comes with the animations.
+}
+
+// ---- particle-system nodes -----------------------------------------------------------------
+
+namespace {
+
+CPPtr<CPGameObject> NewParticleSystemNode(const std::string& name, const std::vector<std::string>& names,
+                                          float timeStep)
+{
+    CPPtr<CPGameObject> node(new CPGameObject(name));
+    CPPtr<CPParticleSystem> system(new CPParticleSystem(node.Get(), names));
+    system->SetTimeStep(timeStep);               // logs "DTime - ..."; a step of 0 or less emits nothing
+    node->SetDrawable(kDrawableParticles, system);
+    node->SetShadow(false);
+    node->SetBoundingObb(CPObb(D3DXVECTOR4(0, 0, 0, 0), D3DXVECTOR4(0.5f, 0.5f, 0.5f, 0)));
+    return node;
+}
+
+} // namespace
+
+void CPRenderObjectLoader::CreateParticleSystem(CPPtr<CPGameObject>& node, const std::vector<std::string>& names,
+                                                float timeStep)
+{
+    node = NewParticleSystemNode("psystem", names, timeStep);
+}
+
+CPPtr<CPGameObject> CPRenderObjectLoader::BuildParticleSystem(const SPParticleSystemLine& line)
+{
+    CPPtr<CPGameObject> node = NewParticleSystemNode(line.name, line.systems, line.timeStep);
+    node->SetPosition(Vec3(line.position[0], line.position[1], line.position[2]));
+    return node;
 }

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CPFile;
 
@@ -39,6 +40,13 @@ public:
     // "texturefile1" and "type" are added empty.
     void ReadElement(CPPtr<CPGameObject> node, CPElementTable& table, int32_t layer);
 
+    // A new node of kind 4 named "psystem" holding a new particle system of those emitter names
+    // (Data\particlesystems.dat) with that time step, owned by the node: no shadow, a box of
+    // half size 0.5 at its centre, not attached, not activated, at the origin. Activating the
+    // node starts the system.
+    static void CreateParticleSystem(CPPtr<CPGameObject>& node, const std::vector<std::string>& names,
+                                     float timeStep);
+
     // The diffuse colour every vertex read from a geometry file gets (the level sets its own).
     void     SetVertexColour(D3DCOLOR colour) { m_vertexColour = colour; }
     D3DCOLOR GetVertexColour() const { return m_vertexColour; }
@@ -58,9 +66,9 @@ private:
     void AttachListNodes(CPRenderDescription& description, int32_t layer, const CPPtr<CPGameObject>& root);
     CPPtr<CPGameObject> BuildSprite(const SPSpriteLine& line, CPRenderDescription& description, int32_t layer);
     static CPPtr<CPGameObject> BuildLight(const SPLightLine& line);
-    // Particle-system nodes come with the particle systems; until then a "psystem" line is
-    // read and kept in the description and builds nothing.
-    virtual CPPtr<CPGameObject> BuildParticleSystem(const SPParticleSystemLine& line) { return {}; }
+    // A "psystem" line's node (CreateParticleSystem's node under the line's name), placed at
+    // the line's position; the description's scale and sections do not apply.
+    virtual CPPtr<CPGameObject> BuildParticleSystem(const SPParticleSystemLine& line);
     static bool OpenGeometry(CPFile& file);      // logs a file that cannot be loaded
     static std::string& CurrentAnimationFile();
 

@@ -41,6 +41,8 @@ const std::vector<SPSlot> kGlobalObjectOrder = {
     // Beyond the thirty: a scene camera for a layer, which sprites face (menu backgrounds and the
     // model viewer, before a level's chase camera exists).
     {"SetViewCamera"},
+    // Sets a model alight (its nodes with a flame type burn), for scenes without weapons.
+    {"AddFlame"},
 };
 
 // The first game table: levels, camera, rays and shots; interfaces and texts; the shop, money

@@ -1,5 +1,5 @@
 // The scene's script functions: commands to a node's receiver, placement, look-ups, flags,
-// animations and activation. Objects are checked before use; a null or unknown object makes a
+// animations, activation and fire. Objects are checked before use; a null or unknown object makes a
 // function do nothing (functions with a result still push one).
 #include "scene/PSceneScriptFunctions.h"
 
@@ -124,6 +124,17 @@ int DeactivateObject(lua_State* L)
     return 0;
 }
 
+// (object, value): sets the object's tree alight; every node with a flame type gets its flame
+// once (CPGameObject::AddFlame). value is handed on as the engine's explosions and flame
+// thrower do (0 or 1.0).
+int AddFlame(lua_State* L)
+{
+    const float value = FloatArg(L, 2);
+    if (CPGameObject* object = ToObject<CPGameObject>(L, 1, "AddFlame"))
+        object->AddFlame(value);
+    return 0;
+}
+
 } // namespace
 
 const SPLuaFunction g_sceneScriptFunctions[] = {
@@ -136,5 +147,6 @@ const SPLuaFunction g_sceneScriptFunctions[] = {
     {"GetParentObject", GetParentObject},
     {"ActivateObject", ActivateObject},
     {"DeactivateObject", DeactivateObject},
+    {"AddFlame", AddFlame},
     {nullptr, nullptr},
 };

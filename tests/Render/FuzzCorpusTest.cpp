@@ -1,9 +1,12 @@
-// The seed corpora of the description and geometry fuzz targets (fuzz/corpus/...), replayed
-// through the same readers, whole and cut short at many places, and with bytes overwritten.
+// The seed corpora of the description, geometry and particle-table fuzz targets
+// (fuzz/corpus/...), replayed through the same readers, whole and cut short at many places, and
+// with bytes overwritten.
 #include "ModelTestSupport.h"
 
 #include "Render/PRenderDescription.h"
+#include "Render/PParticlesManager.h"
 #include "Render/PRenderObjectLoader.h"
+#include "core/PGlobalTimer.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +78,46 @@ TEST(FuzzCorpus, GeometryFilesLoadOrAreRefused)
         }
     }
     EXPECT_GE(loaded, int(seeds.size())) << "every seed loads as the layout it was written in";
+}
+
+// Every variant of the four particle tables read by a running manager, which then adds a
+// particle of every type it knows (emitted by a system of every emitter and by every flame) and
+// runs a few frames. Nothing may hang, crash or read outside its tables.
+TEST(FuzzCorpus, ParticleTablesReadWithoutFault)
+{
+    CPTempDir game;
+    CPLogCapture log;
+    for (const char* table : {"particles", "spots", "particlesystems", "flames"})
+        game.Write(std::string("Data/") + table + ".dat", "");
+    CPPtr<CPParticlesManager> manager(new CPParticlesManager);
+    ASSERT_TRUE(manager->Start());
+    g_frameDelta = 0.1f;
+    const struct { const char* corpus; void (*read)(CPParticlesManager&, const std::string&); } readers[] = {
+        {"particles_dat", [](CPParticlesManager& m, const std::string& t) { m.ReadParticleTypes(t.data(), int(t.size()), false); }},
+        {"spots_dat", [](CPParticlesManager& m, const std::string& t) { m.ReadParticleTypes(t.data(), int(t.size()), true); }},
+        {"particlesystems_dat", [](CPParticlesManager& m, const std::string& t) { m.ReadEmitters(t.data(), int(t.size())); }},
+        {"flames_dat", [](CPParticlesManager& m, const std::string& t) { m.ReadFlames(t.data(), int(t.size())); }},
+    };
+    for (const auto& reader : readers) {
+        const std::vector<std::string> seeds = Corpus(reader.corpus);
+        ASSERT_GE(seeds.size(), 2u) << reader.corpus;
+        for (const std::string& seed : seeds)
+            for (const std::string& text : Variants(seed, 5))
+                reader.read(*manager, text);
+    }
+    EXPECT_GT(manager->GetTypeCount(), 0u);
+    for (int flame = 0; flame < manager->GetFlameCount(); ++flame) {
+        CPPtr<IPTask> system = manager->GetFlame(flame);
+        system->Start();
+        for (int frame = 0; frame < 3; ++frame)
+            system->Execute();
+    }
+    for (int frame = 0; frame < 3; ++frame)
+        manager->Execute();
+    manager->ClearParticles();
+    g_frameDelta = 0.0f;
+    manager.Reset();
+    IPMMObject::DeleteReleasedObjects();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "PImageWriter.h"
 #include "Render/PCurrentCamera.h"
 #include "Render/PMaterialManager.h"
+#include "Render/PParticlesManager.h"
 #include "Render/PRenderObjectLoader.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
@@ -155,17 +156,23 @@ TEST_F(ModelGLTest, TheJeepIsVisibleAndLitByALight)
     EXPECT_NE(lit[size_t(kHeight / 2) * kWidth + kWidth / 2] & 0xFFFFFF, 0u) << "the centre shows the jeep";
 }
 
+// The main script's scene (game/Data/Scripts/main.lua): the first barrel burns, the house smokes.
+const struct SPPlacement {
+    const char* name;
+    float x, y, z, turn;
+    const char* action;                          // "fire", "active" or nothing
+} kDemoScene[] = {
+    {"sky.rdf", 0, 0, 0, 0, ""}, {"ground.rdf", 0, 0, 0, 0, ""}, {"jeep.rdf", 0, 0, 0.8f, -0.9f, ""},
+    {"crate.rdf", 6.6f, -4.2f, 0, 0.2f, ""}, {"crate.rdf", 6.9f, -2.3f, 0, -0.1f, ""},
+    {"crate.rdf", 6.7f, -3.2f, 1.6f, 0.5f, ""}, {"barrel.rdf", -4.2f, -3.0f, 0, 0, "fire"},
+    {"barrel.rdf", -5.1f, -1.8f, 0, 0, ""}, {"barrel.rdf", -3.7f, -1.6f, 0, 0, ""},
+    {"building.rdf", -3, 13, 0, 0.1f, "active"}, {"lamp.rdf", 3.2f, 8.2f, 0, 3.3f, ""}, {"tree.rdf", 8, 9, 0, 0, ""},
+    {"tree.rdf", -11, 5, 0, 1, ""}, {"tree.rdf", 12, 17, 0, 2, ""}, {"tree.rdf", -12, 16, 0, 0.5f, ""},
+};
+
 TEST_F(ModelGLTest, TheDemoSceneShowsEveryModel)
 {
-    // The main script's scene (game/Data/Scripts/main.lua).
-    const struct { const char* name; float x, y, z, turn; } placements[] = {
-        {"sky.rdf", 0, 0, 0, 0}, {"ground.rdf", 0, 0, 0, 0}, {"jeep.rdf", 0, 0, 0.8f, -0.9f},   {"crate.rdf", 6.6f, -4.2f, 0, 0.2f},
-        {"crate.rdf", 6.9f, -2.3f, 0, -0.1f}, {"crate.rdf", 6.7f, -3.2f, 1.6f, 0.5f},
-        {"barrel.rdf", -4.2f, -3.0f, 0, 0}, {"barrel.rdf", -5.1f, -1.8f, 0, 0}, {"barrel.rdf", -3.7f, -1.6f, 0, 0},
-        {"building.rdf", -3, 13, 0, 0.1f}, {"lamp.rdf", 3.2f, 8.2f, 0, 3.3f}, {"tree.rdf", 8, 9, 0, 0},
-        {"tree.rdf", -11, 5, 0, 1},        {"tree.rdf", 12, 17, 0, 2},         {"tree.rdf", -12, 16, 0, 0.5f},
-    };
-    for (const auto& p : placements)
+    for (const SPPlacement& p : kDemoScene)
         Place(p.name, p.x, p.y, p.z, p.turn);
     Look(D3DXVECTOR3(9, -12, 5.5f), D3DXVECTOR3(0, 3, 1), 0.85f);
     Draw();
@@ -176,6 +183,61 @@ TEST_F(ModelGLTest, TheDemoSceneShowsEveryModel)
     for (DWORD p : pixels)
         black += (p & 0xFFFFFF) == 0;
     EXPECT_LT(black, int(pixels.size()) / 2) << "ground and models cover most of the view";
+}
+
+bool IsFiery(DWORD p)
+{
+    const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+    return r >= 200 && g >= 70 && r - b >= 90;
+}
+
+bool IsGrey(DWORD p)
+{
+    const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+    return std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)) < 24;
+}
+
+// The same scene after three seconds of its particles, as the main script runs it: the
+// particle manager among the tasks, the burning barrel and the smoking chimney.
+TEST_F(ModelGLTest, TheDemoSceneSmokesAndBurns)
+{
+    CPPtr<CPParticlesManager> particles(new CPParticlesManager);
+    particles->SetPriority(9000);
+    ASSERT_TRUE(kernel->AddTask(particles));
+    std::vector<std::pair<CPPtr<CPGameObject>, std::string>> actions;
+    for (const SPPlacement& p : kDemoScene)
+        actions.emplace_back(Place(p.name, p.x, p.y, p.z, p.turn), p.action);
+    Look(D3DXVECTOR3(9, -12, 5.5f), D3DXVECTOR3(0, 3, 1), 0.85f);
+    Draw();
+    const std::vector<DWORD> still = Pixels();
+
+    for (auto& a : actions) {
+        if (a.second == "fire")
+            a.first->AddFlame(1.0f);
+        else if (a.second == "active")
+            a.first->Activate(5000);
+    }
+    g_frameDelta = 1.0f / 30.0f;
+    for (int frame = 0; frame < 90; ++frame) {
+        ++g_frameCounter;
+        kernel->RunPass();                        // the systems emit, the manager moves and batches
+        for (const CPPtr<CPGameObject>& object : objects)
+            render->GetRenderBlock()->AddObjectTree(object.Get());
+        render->Execute();
+    }
+    g_frameDelta = 0.0f;
+    Snapshot("scene_particles");
+    const std::vector<DWORD> burning = Pixels();
+
+    int fiery = 0, smoky = 0;
+    for (size_t i = 0; i < burning.size(); ++i) {
+        fiery += IsFiery(burning[i]) && !IsFiery(still[i]);
+        smoky += i < burning.size() / 2 && IsGrey(burning[i]) && Brightness(burning[i]) + 45 < Brightness(still[i]);
+    }
+    EXPECT_GT(fiery, 60) << "flames show on the barrel";
+    EXPECT_GT(smoky, 500) << "grey smoke darkens the sky above the house";
+    particles->RequestStop();
+    kernel->RunPass();
 }
 
 } // namespace

@@ -27,8 +27,11 @@ void InstallDemoModels(const CPTempDir& game)
     for (const auto& entry : std::filesystem::directory_iterator(std::string(KORSAVIA_SOURCE_DIR) + "/tools/modeler/models"))
         SaveModel(DemoModel(entry.path().stem().string()));
     ASSERT_TRUE(CPTextureGenerator::SaveAll());
-    for (const char* effect : {"_default.fx", "error.fx", "shad.fx", "solid.fx", "glow.fx", "holey.fx", "holey_shadow.fx", "sky.fx"})
+    for (const char* effect : {"_default.fx", "error.fx", "shad.fx", "solid.fx", "glow.fx", "holey.fx", "holey_shadow.fx",
+                               "sky.fx", "particle.fx"})
         game.Write(std::string("Data/Effects/") + effect, ReadGameFile(std::string("Data/Effects/") + effect));
+    for (const char* table : {"particles.dat", "spots.dat", "particlesystems.dat", "flames.dat"})
+        game.Write(std::string("Data/") + table, ReadGameFile(std::string("Data/") + table));
     game.Write("Data/Textures/error.tga", ReadGameFile("Data/Textures/error.tga"));
 }
 

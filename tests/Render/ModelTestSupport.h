@@ -9,7 +9,8 @@
 // The demo model source of that name ("jeep") from tools/modeler/models, parsed; the test
 // fails when it cannot be read.
 SPModel DemoModel(const std::string& name);
-// Writes every demo model and texture, and the demo effects, into the test's game folder.
+// Writes every demo model and texture, the demo effects and the particle tables into the test's
+// game folder.
 void InstallDemoModels(const CPTempDir& game);
 // Writes the model's geometry file and description into "Data/Meshes" of the game folder.
 void SaveModel(const SPModel& model);

@@ -228,7 +228,8 @@ TEST_F(LoaderTest, ListNodesHangUnderTheirParents)
     EXPECT_TRUE(lamp->FindChild("shade")->GetChild("deep"));
     EXPECT_FALSE(lamp->FindChild("lost"));
     EXPECT_FALSE(lamp->FindChild("no_parent_light")) << "but not for a light";
-    EXPECT_FALSE(lamp->FindChild("smoke")) << "particle systems are built by the particle systems";
+    ASSERT_TRUE(lamp->GetChild("smoke")) << "a particle system hangs on the root";
+    EXPECT_EQ(lamp->GetChild("smoke")->GetDrawableKind(), kDrawableParticles);
 
     CPPtr<CPGameObject> deep = lamp->FindChild("deep");
     EXPECT_EQ(deep->GetDrawableKind(), kDrawableSprite);

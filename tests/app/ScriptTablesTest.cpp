@@ -25,7 +25,7 @@ TEST(ScriptTables, GlobalObjectTableKeepsItsOrder)
         "PointerToString", "StringToPointer", "SetPTransformation", "CheckString", "GetChildObject",
         "SetVisible", "SetCollision", "SplitString", "LoadRenderObject", "DrawDynamicObject",
         "SetAnimation", "GetParentObject", "ActivateObject", "DeactivateObject", "SetFade",
-        "LockButton", "UnlockButton", "KillAllTasks", "ToInt", "PlayMusic", "SetViewCamera"};
+        "LockButton", "UnlockButton", "KillAllTasks", "ToInt", "PlayMusic", "SetViewCamera", "AddFlame"};
     const auto tables = BuildScriptFunctionTables();
     ASSERT_EQ(tables.size(), 3u);
     EXPECT_EQ(Names(tables[0]), expected);

@@ -68,7 +68,8 @@ public:
 
 class FakeParticleSystem : public CPParticleSystem {
 public:
-    explicit FakeParticleSystem(int flameIndex = -1) : index(flameIndex) {}
+    explicit FakeParticleSystem(int flameIndex = -1)
+        : CPParticleSystem(nullptr, std::vector<std::string>()), index(flameIndex) {}
     void Execute() override {}
     int GetTaskType() const override { return kTaskTypeLevel; }
     int GetSize() const override { return sizeof(*this); }

@@ -242,11 +242,130 @@ void Wrong(SPImage& image)
     });
 }
 
+// ---- particles ------------------------------------------------------------------------------
+// Particle quads show a texture with its first row at the bottom of the quad (the corner
+// (-s, -s) takes the texture's top left), so the flame and puff pictures stand on their heads:
+// their base is at the top of the image.
+
+// Fills every pixel: shade(x, y) answers colour and alpha (0..255 each).
+void PaintAlpha(SPImage& image, const std::function<void(int, int, SPColour&, float&)>& shade)
+{
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            SPColour c{0, 0, 0};
+            float a = 0.0f;
+            shade(x, y, c, a);
+            uint8_t* p = image.At(x, y);
+            p[0] = Byte(c.r);
+            p[1] = Byte(c.g);
+            p[2] = Byte(c.b);
+            p[3] = Byte(a);
+        }
+}
+
+// Distance from the centre of a square frame of side size at (x, y), 0 at the centre, 1 at the
+// middle of an edge.
+float Radius(int x, int y, int size)
+{
+    const float half = float(size) / 2;
+    const float dx = (float(x) + 0.5f - half) / half, dy = (float(y) + 0.5f - half) / half;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// A soft round puff of cloudy density: white, tinted by the keyframes of its type.
+void Smoke(SPImage& image)
+{
+    const CPNoise lumps(64, 8, 131), fine(64, 3, 132);
+    PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
+        const float d = Radius(x, y, image.width);
+        const float body = std::clamp(1.0f - d * d, 0.0f, 1.0f);
+        const float density = std::clamp(0.75f + 0.35f * lumps.At(x, y) + 0.12f * fine.At(x, y), 0.0f, 1.0f);
+        const float shade = 225 + 25 * lumps.At(x + 17, y + 9);
+        c = {shade, shade, shade};
+        a = 255 * std::pow(body, 1.6f) * density;
+    });
+}
+
+// Sandy dust: a looser, browner puff.
+void Dust(SPImage& image)
+{
+    const CPNoise lumps(64, 6, 141), grit(64, 2, 142);
+    PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
+        const float d = Radius(x, y, image.width);
+        const float body = std::clamp(1.0f - d, 0.0f, 1.0f);
+        const float density = std::clamp(0.6f + 0.5f * lumps.At(x, y) + 0.2f * grit.At(x, y), 0.0f, 1.0f);
+        c = Scale(SPColour{196, 168, 124}, 1.0f + 0.1f * grit.At(x + 5, y));
+        a = 200 * body * body * density;
+    });
+}
+
+// Four frames (an atlas of 4 x 1) of a flickering tongue of flame, base at the top: a white-
+// yellow core through orange to a dark red rim, transparent around it. Drawn additively.
+void Fire(SPImage& image)
+{
+    const int frame = image.height;              // square frames side by side
+    const CPNoise flicker(frame * 4, 6, 151);
+    PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
+        const int f = x / frame;
+        const float u = (float(x % frame) + 0.5f) / float(frame) * 2.0f - 1.0f;   // -1 .. 1 across
+        const float v = (float(y) + 0.5f) / float(frame);                        // 0 base .. 1 tip
+        const float sway = 0.12f * std::sin(v * 4.2f + float(f) * 1.7f) * v;
+        const float width = 0.55f * std::pow(std::max(0.0f, 1.0f - v), 0.65f) * (0.75f + 0.25f * std::sin(v * 3.1f)) + 0.02f;
+        const float across = std::fabs(u - sway) / width;
+        const float heat = std::clamp((1.0f - across) * (1.1f - 0.6f * v) + 0.25f * flicker.At(x, y + f * 13), 0.0f, 1.0f);
+        const float base = std::clamp(v * 6.0f, 0.0f, 1.0f);                    // a soft foot
+        if (heat > 0.66f)
+            c = {255, 236 + 19 * (heat - 0.66f) / 0.34f, 150 + 90 * (heat - 0.66f) / 0.34f};
+        else if (heat > 0.33f)
+            c = {255, 120 + 116 * (heat - 0.33f) / 0.33f, 30 + 120 * (heat - 0.33f) / 0.33f};
+        else
+            c = {150 + 105 * heat / 0.33f, 30 + 90 * heat / 0.33f, 10 + 20 * heat / 0.33f};
+        a = 255 * std::clamp(heat * 1.4f, 0.0f, 1.0f) * base;
+    });
+}
+
+// A hot spark: a white point with a yellow halo and a faint cross of rays.
+void Spark(SPImage& image)
+{
+    const float half = float(image.width) / 2;
+    PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
+        const float dx = std::fabs(float(x) + 0.5f - half) / half, dy = std::fabs(float(y) + 0.5f - half) / half;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        const float core = std::clamp(1.0f - d * 2.5f, 0.0f, 1.0f);
+        const float halo = std::clamp(1.0f - d, 0.0f, 1.0f);
+        const float rays = std::clamp(1.0f - std::min(dx, dy) * 10.0f, 0.0f, 1.0f) * halo;
+        const float glow = std::max(core, std::max(halo * halo * 0.6f, rays * 0.5f));
+        c = {255, 200 + 55 * core, 90 + 165 * core};
+        a = 255 * glow;
+    });
+}
+
+// Tyre marks, an atlas of 2 x 1 lying on the ground: a rolling track of tread bars across the
+// direction of travel, and a skid, smeared along it. Dark, partly transparent.
+void TyreMarks(SPImage& image)
+{
+    const int frame = image.height;
+    const CPNoise scuff(frame * 2, 3, 161);
+    PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
+        const int f = x / frame;
+        const float u = (float(x % frame) + 0.5f) / float(frame);                // across the track
+        const float edge = std::clamp(std::min(u, 1.0f - u) * 10.0f, 0.0f, 1.0f);
+        float density;
+        if (f == 0)
+            density = (y / 6) % 2 == 0 ? 0.85f : 0.35f;                           // tread bars
+        else
+            density = 0.6f + 0.3f * scuff.At(x, y / 6);                           // smeared skid
+        c = Scale(SPColour{34, 31, 28}, 1.0f + 0.2f * scuff.At(x + 7, y));
+        a = 255 * std::clamp(density + 0.15f * scuff.At(x, y), 0.0f, 1.0f) * edge;
+    });
+}
+
 struct SPRecipe {
     const char* name;
-    int         size;
+    int         size;                            // width
     bool        alpha;
     void (*paint)(SPImage&);
+    int         height = 0;                      // 0: square
 };
 
 const SPRecipe kRecipes[] = {
@@ -258,6 +377,9 @@ const SPRecipe kRecipes[] = {
     {"concrete.tga", 128, false, Concrete},    {"grass.tga", 128, false, Grass},
     {"glow.tga", 64, true, Glow},              {"sky.tga", 64, false, Sky},
                   {"wrong.tga", 64, false, Wrong},
+    {"smoke.tga", 64, true, Smoke},            {"dust.tga", 64, true, Dust},
+    {"fire.tga", 256, true, Fire, 64},         {"spark.tga", 32, true, Spark},
+    {"tyre_marks.tga", 128, true, TyreMarks, 64},
 };
 
 } // namespace
@@ -274,7 +396,7 @@ bool CPTextureGenerator::Make(const std::string& name, SPImage& image, bool& alp
 {
     for (const SPRecipe& recipe : kRecipes) {
         if (name == recipe.name) {
-            image = SPImage(recipe.size, recipe.size);
+            image = SPImage(recipe.size, recipe.height ? recipe.height : recipe.size);
             alpha = recipe.alpha;
             recipe.paint(image);
             return true;

@@ -1,7 +1,8 @@
 -- main: the first script of the game, started by the engine at start-up. It runs the game's
 -- flow: the main menu, whose buttons report here; until the levels exist, "Start" opens a small
--- lit scene of the demo models (a jeep, crates, barrels, trees, a house and a street lamp on
--- rolling grass) and the menu key (Esc) brings the menu back; and a heartbeat for diagnosis.
+-- lit scene of the demo models (a jeep, crates, barrels, trees, a house with a smoking chimney
+-- and a street lamp on rolling grass; one barrel burns) and the menu key (Esc) brings the menu
+-- back; and a heartbeat for diagnosis.
 
 local verbose = os.getenv("KORSAVIA_LOG") ~= nil
 
@@ -48,6 +49,10 @@ local buttons = {
 
 -- The scene: model description, position and turn about the vertical axis (radians).
 local WORLD_LAYER = 20
+-- What moves in the scene runs as tasks at this priority (the chimney's smoke).
+local SCENE_PRIORITY = 5000
+-- Entry 6: "fire" sets the model alight (its nodes with a flame type burn), "active" starts
+-- its particle systems.
 local placements = {
     {"sky.rdf", 0, 0, 0, 0},
     {"ground.rdf", 0, 0, 0, 0},
@@ -55,10 +60,10 @@ local placements = {
     {"crate.rdf", 6.6, -4.2, 0, 0.2},
     {"crate.rdf", 6.9, -2.3, 0, -0.1},
     {"crate.rdf", 6.7, -3.2, 1.6, 0.5},
-    {"barrel.rdf", -4.2, -3.0, 0, 0},
+    {"barrel.rdf", -4.2, -3.0, 0, 0, "fire"},
     {"barrel.rdf", -5.1, -1.8, 0, 0},
     {"barrel.rdf", -3.7, -1.6, 0, 0},
-    {"building.rdf", -3, 13, 0, 0.1},
+    {"building.rdf", -3, 13, 0, 0.1, "active"},
     {"lamp.rdf", 3.2, 8.2, 0, 3.3},
     {"tree.rdf", 8, 9, 0, 0},
     {"tree.rdf", -11, 5, 0, 1},
@@ -75,6 +80,11 @@ local function BuildScene()
         local object = LoadRenderObject(p[1], WORLD_LAYER)
         if PointerToString(object) ~= "0" then     -- a null object: nothing could be built
             SetPTransformation(object, p[2], p[3], p[4], 0, 0, p[5])
+            if p[6] == "fire" and AddFlame then
+                AddFlame(object, 1.0)
+            elseif p[6] == "active" and ActivateObject then
+                ActivateObject(object, SCENE_PRIORITY)
+            end
             table.insert(scene, object)
         end
     end
