@@ -24,6 +24,17 @@ void CPPartAnimation::CopyFrom(CPPtr<CPPartAnimation> source)
     SetLoop(source->IsLooping());
 }
 
+bool CPPartAnimation::Start()
+{
+    if (!IPTask::Start())
+        return false;
+    if (m_key >= EndKey()) {                     // an ended track plays again from its start
+        m_key = 0;
+        m_elapsed = 0.0f;
+    }
+    return true;
+}
+
 int CPPartAnimation::EndKey() const { return std::max(int(m_durations.size()) - 2, 1); }
 
 bool CPPartAnimation::PassKeys()
@@ -59,8 +70,8 @@ bool CPPartAnimation::PassKeys()
 
 void CPPartAnimation::Execute()
 {
-    if (m_durations.empty()) {
-        Stop();                                  // nothing to play
+    if (m_durations.empty() || m_key >= EndKey()) {
+        Stop();                                  // nothing (more) to play
         return;
     }
     m_elapsed += g_frameDelta;

@@ -31,7 +31,10 @@ public:
     std::string GetClassName() const override { return "CPPartAnimation"; }
     int GetTaskType() const override { return kTaskTypeLevel; }
 
-    // One frame: elapsed += the global frame delta, then the keys it passes, then the pose.
+    // A track that has ended (a node activated again) starts over at key 0.
+    bool Start() override;
+    // One frame: elapsed += the global frame delta, then the keys it passes, then the pose. A
+    // track that has ended stops without another end.
     void Execute() override;
 
     // Copies the keys and their durations (one each; the shorter list sets the count) and
