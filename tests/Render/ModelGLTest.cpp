@@ -174,6 +174,7 @@ TEST_F(ModelGLTest, TheDemoSceneShowsEveryModel)
         {"barrel.rdf", -4.2f, -3.0f, 0, 0}, {"barrel.rdf", -5.1f, -1.8f, 0, 0}, {"barrel.rdf", -3.7f, -1.6f, 0, 0},
         {"building.rdf", -3, 13, 0, 0.1f}, {"lamp.rdf", 3.2f, 8.2f, 0, 3.3f}, {"tree.rdf", 8, 9, 0, 0},
         {"tree.rdf", -11, 5, 0, 1},        {"tree.rdf", 12, 17, 0, 2},         {"tree.rdf", -12, 16, 0, 0.5f},
+        {"creature.rdf", -1, -5.5f, 0, 2.1f}, {"turret.rdf", 5, 10, 0, 0.6f},
     };
     for (const auto& p : placements)
         Place(p.name, p.x, p.y, p.z, p.turn);

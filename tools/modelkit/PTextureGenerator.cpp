@@ -240,9 +240,9 @@ void Hide(SPImage& image)
 {
     const CPNoise mottle(128, 16, 131), fine(128, 2, 132);
     Paint(image, [&](int x, int y) {
-        const int row = y / 8;
-        const float sx = float((x + (row % 2) * 4) % 8) - 3.5f, sy = float(y % 8) - 3.5f;
-        const float rim = std::clamp((sx * sx + sy * sy) / 16.0f, 0.0f, 1.0f);
+        const int row = y / 16;
+        const float sx = float((x + (row % 2) * 8) % 16) - 7.5f, sy = float(y % 16) - 7.5f;
+        const float rim = std::clamp((sx * sx + sy * sy) / 64.0f, 0.0f, 1.0f);
         const float m = mottle.At(x, y);
         const SPColour base = m > 0.2f ? SPColour{120, 84, 48} : SPColour{92, 104, 58};
         return Scale(base, 1.1f - 0.45f * rim * rim + 0.08f * fine.At(x, y));

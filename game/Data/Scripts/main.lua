@@ -1,6 +1,7 @@
 -- main: the first script of the game, started by the engine at start-up. It runs the game's
 -- flow; until the menus and levels exist it shows the demo models in a small lit scene (a
--- jeep, crates, barrels, trees, a house and a street lamp on rolling grass) and keeps time.
+-- jeep, crates, barrels, trees, a house and a street lamp on rolling grass, a creature that
+-- walks and now and then bites, a turret sweeping its gun) and keeps time.
 
 local verbose = os.getenv("KORSAVIA_LOG") ~= nil
 
@@ -27,8 +28,27 @@ local placements = {
     {"tree.rdf", -11, 5, 0, 1},
     {"tree.rdf", 12, 17, 0, 2},
     {"tree.rdf", -12, 16, 0, 0.5},
+    {"creature.rdf", -1, -5.5, 0, 2.1},
+    {"turret.rdf", 5, 10, 0, 0.6},
 }
 local scene = {}
+local creature, turret
+local sinceBite = 0
+local biting = false                             -- every node of the creature reports; say it once
+
+-- The creature walks; every few seconds it bites once ("animation_stopped" brings it back).
+local function Walk()
+    if creature and SetAnimation then
+        SetAnimation(creature, "walk", 1, 0, -1, globalObject)
+    end
+end
+
+local function Bite()
+    if creature and SetAnimation then
+        SetAnimation(creature, "attack", 1, 1, 5, globalObject)
+        biting = true
+    end
+end
 
 local function BuildScene()
     if not (LoadRenderObject and DrawDynamicObject and SetPTransformation) then
@@ -39,11 +59,17 @@ local function BuildScene()
         if PointerToString(object) ~= "0" then     -- a null object: nothing could be built
             SetPTransformation(object, p[2], p[3], p[4], 0, 0, p[5])
             table.insert(scene, object)
+            if p[1] == "creature.rdf" then creature = object end
+            if p[1] == "turret.rdf" then turret = object end
         end
     end
     if SetViewCamera then
         SetViewCamera(WORLD_LAYER, 9, -12, 5.5, 0, 3, 1, 0.85)
     end
+    if turret and ActivateObject then
+        ActivateObject(turret, 300)              -- its "idle" track runs while it is active
+    end
+    Walk()
 end
 
 local function DrawScene()
@@ -57,11 +83,20 @@ local function HandleCommands()
         local command = GetCurrentCommand(globalObject)
         if command == "any_key" and verbose then
             print("main: a key was pressed")
+        elseif command == "animation_stopped" then
+            Walk()
+        elseif command == "animation_report" and biting then
+            biting = false
+            if verbose then print("main: the creature bites") end
         elseif command == "release_all" then
+            if turret and DeactivateObject then
+                DeactivateObject(turret)
+            end
             for _, object in ipairs(scene) do
                 Release(object)
             end
             scene = {}
+            creature, turret = nil, nil
         end
     end
 end
@@ -70,6 +105,11 @@ BuildScene()
 while true do
     HandleCommands()
     DrawScene()
+    sinceBite = sinceBite + GetDeltaTime()
+    if sinceBite >= 5 then
+        sinceBite = 0
+        Bite()
+    end
     sinceBeat = sinceBeat + GetDeltaTime()
     if sinceBeat >= 1 then
         sinceBeat = sinceBeat - 1
