@@ -1,5 +1,8 @@
-// Fuzz target: geometry files through the render-object loader, once as a p3d file and once as
-// a plain file, from a temporary game folder (no "wrong.rdf" there, so damage yields nothing).
+// Fuzz target: geometry files through the render-object loader, once as a p3d file, once as
+// a plain file and once as the animation files of an animated description (the first entry
+// builds the tree, the second adds to it), from a temporary game folder (no "wrong.rdf"
+// there, so damage yields nothing).
+#include "Render/PAnimationLibrary.h"
 #include "Render/PRenderObjectLoader.h"
 #include "core/IPMMObject.h"
 
@@ -31,6 +34,8 @@ bool EnterGameFolder()
     mkdir("Data/Meshes", 0700);
     WriteFile("Data/Meshes/f.rdf", "mesh = f.p3d\n", 13);
     WriteFile("Data/Meshes/g.rdf", "mesh = g.msh\n", 13);
+    const char animated[] = "mesh = anim;idle,h.anm;walk,h.anm\nscale = 2\n";
+    WriteFile("Data/Meshes/h.rdf", animated, sizeof(animated) - 1);
     return true;
 }
 
@@ -42,8 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static CPRenderObjectLoader loader;
     if (!ready)
         std::abort();
-    for (const char* name : {"f", "g"}) {
-        WriteFile(std::string("Data/Meshes/") + name + (name[0] == 'f' ? ".p3d" : ".msh"), data, size);
+    static CPAnimationLibrary library;
+    for (const char* name : {"f", "g", "h"}) {
+        const char* extension = name[0] == 'f' ? ".p3d" : (name[0] == 'g' ? ".msh" : ".anm");
+        WriteFile(std::string("Data/Meshes/") + name + extension, data, size);
         CPPtr<CPGameObject> root;
         loader.Load(root, std::string(name) + ".rdf", 20);
     }

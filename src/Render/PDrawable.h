@@ -49,4 +49,9 @@ public:
     virtual const SPMesh* GetInstanceMesh() const { return nullptr; }
     // The matrix an instance is drawn with; the identity by default.
     virtual const D3DXMATRIX& GetWorldMatrix() const;
+
+    // For batched drawables: d's position becomes s's placed by w (translation included), its
+    // normal s's turned by the upper 3 x 3 part of w (not renormalised); colours and texture
+    // coordinates of d are not touched.
+    static void PlaceVertex(SPVertex& d, const SPVertex& s, const D3DXMATRIX& w);
 };

@@ -1,5 +1,9 @@
 #include "Render/PGeometryReader.h"
 
+#include "Render/PAnimatedObject.h"
+#include "Render/PAnimationLibrary.h"
+#include "Render/PMeshRecord.h"
+#include "Render/PNodeDrawables.h"
 #include "Render/PRenderObject.h"
 #include "base/PLog.h"
 #include "core/PUtilities.h"
@@ -16,6 +20,8 @@ constexpr float kCylinderSpan = 5.0f;            // what cylinder shapes store a
 // Smallest records, used to check child counts against the bytes left.
 constexpr uint32_t kMinP3dRecord = 4 + 260 + 12 + 16 + 52 + 4 + 4 + 4 + 4;
 constexpr uint32_t kMinPlainRecord = 4 + 260 + 4 + 4 + 4 + 4;
+constexpr uint32_t kAnimatedUnusedBytes = 28;   // position and rotation of an animated record
+constexpr uint32_t kMinAnimatedRecord = 260 + 28 + 52 + 52 + 8 + 4 + 4;
 
 // The local matrix of a collision box: rotation by the conjugate of q, then the move to c.
 D3DXMATRIX BoxPlacement(const float q[4], const D3DXVECTOR3& c)
@@ -93,65 +99,44 @@ CPGeometryReader::SPBoxRecord CPGeometryReader::ReadBoxRecord()
 
 bool CPGeometryReader::ReadMesh(CPRenderObject& mesh)
 {
-    int32_t count = 0;
-    if (!ReadCount(count, kVertexBytes, false, "vertex count"))
-        return false;
-    std::vector<SPVertex> vertices(static_cast<size_t>(count));
-    for (SPVertex& v : vertices) {
-        float* fields[] = {&v.x, &v.y, &v.z, &v.nx, &v.ny, &v.nz};
-        for (float* f : fields)
-            *f = m_file.ReadFloat();
-        m_file.ReadInt();                        // the stored colour gives way to the loader's
-        v.diffuse = m_vertexColour;
-        v.specular = D3DCOLOR(m_file.ReadInt());
-        float* uvs[] = {&v.u, &v.v, &v.u2, &v.v2};
-        for (float* f : uvs)
-            *f = m_file.ReadFloat();
-    }
-    int32_t indexCount = 0;
-    if (!ReadCount(indexCount, 2, false, "index count"))
-        return false;
-    std::vector<uint16_t> indices(static_cast<size_t>(indexCount));
-    uint8_t pair[2];
-    for (uint16_t& index : indices) {
-        m_file.Read(pair, 2);
-        index = uint16_t(pair[0] | (pair[1] << 8));
-        if (index >= vertices.size())
-            return Fail("index outside the vertices");
-    }
-    if (m_file.HasFailed())
-        return Fail("mesh");
+    std::vector<SPVertex> vertices;
+    std::vector<uint16_t> indices;
+    if (const char* damaged = ReadMeshRecord(m_file, m_vertexColour, vertices, indices))
+        return Fail(damaged);
     mesh.SetGeometry(std::move(vertices), std::move(indices));
     return true;
 }
 
-void CPGeometryReader::AddCollisionRecord(const SPBoxRecord& d, CPGameObject& node, SPPhysicsDesc& physics) const
+void CPGeometryReader::AddCollisionRecord(const SPBoxRecord& d, float scale, CPGameObject& node,
+                                          SPPhysicsDesc& physics) const
 {
     SPShapeRecord shape;
     shape.kind = d.kind;
     shape.mass = d.mass * kMassUnit;
     if (d.kind == kShapeBox) {
-        const D3DXVECTOR3 c(d.base[0], d.base[1], d.base[2] + d.size[1] / 2);
+        const D3DXVECTOR3 c(d.base[0] * scale, d.base[1] * scale, (d.base[2] + d.size[1] / 2) * scale);
         shape.position[0] = c.x;
         shape.position[1] = c.y;
         shape.position[2] = c.z;
         for (int i = 0; i < 4; ++i)
             shape.rotation[i] = d.q[i];           // kept as stored
         for (int i = 0; i < 3; ++i)
-            shape.size[i] = d.size[i];
-        CPObb box(D3DXVECTOR4(0, 0, 0, 0), D3DXVECTOR4(d.size[0] / 2, d.size[2] / 2, d.size[1] / 2, 0));
+            shape.size[i] = d.size[i] * scale;
+        CPObb box(D3DXVECTOR4(0, 0, 0, 0),
+                  D3DXVECTOR4(d.size[0] * scale / 2, d.size[2] * scale / 2, d.size[1] * scale / 2, 0));
         box.SetLocalMatrix(BoxPlacement(d.q, c));
         node.GetCollisionBoxes().push_back(box);
     } else if (d.kind == kShapeCylinder) {
         for (int i = 0; i < 3; ++i)
-            shape.position[i] = d.base[i];
+            shape.position[i] = d.base[i] * scale;
         const float conjugate[4] = {-d.q[0], -d.q[1], -d.q[2], d.q[3]};
         for (int i = 0; i < 4; ++i)
             shape.rotation[i] = conjugate[i];
         shape.size[0] = kCylinderSpan;
-        shape.size[1] = d.size[1];
+        shape.size[1] = d.size[1] * scale;
         shape.size[2] = kCylinderSpan;
-        shape.diameter = d.diameter;
+        shape.diameter = d.diameter * scale;
+        shape.mass = d.mass * scale * kMassUnit;
     } else {
         return;                                  // other kinds are consumed and ignored
     }
@@ -230,7 +215,7 @@ bool CPGeometryReader::ReadP3d(CPPtr<CPGameObject>& out, int depth)
     if (!ReadCount(boxes, kBoxRecordBytes, true, "collision record count"))
         return false;
     for (int32_t i = 0; i < boxes; ++i)
-        AddCollisionRecord(ReadBoxRecord(), *node, physics);
+        AddCollisionRecord(ReadBoxRecord(), 1.0f, *node, physics);
     node->SetPhysicsDesc(physics);
 
     if (!ReadChildren(*node, depth, kMinP3dRecord, &CPGeometryReader::ReadP3d))
@@ -284,13 +269,120 @@ bool CPGeometryReader::ReadPlain(CPPtr<CPGameObject>& out, int depth)
 bool CPGeometryReader::ReadAnimatedNode(CPPtr<CPGameObject>& node, const std::string& animation, float scale)
 {
     node.Reset();
-    GetLog().Printf(0, "MESHES: [%s] animated geometry cannot be shown yet\n", m_file.GetName().c_str());
-    return true;                                 // no node, and nothing of the file is trusted
+    m_animation = animation;
+    m_scale = scale;
+    CPPtr<CPGameObject> read;
+    if (!ReadAnimated(read, 0))
+        return false;
+    node = read;
+    return true;
+}
+
+std::string CPGeometryReader::AnimationKey(const CPGameObject& node) const
+{
+    return node.GetName() + "&" + m_animationFile;
+}
+
+bool CPGeometryReader::ReadAnimationBlock(CPGameObject& node, CPAnimatedObject& drawable)
+{
+    const char* damage = nullptr;
+    CPPtr<CPAnimation> animation =
+        CPAnimationLibrary::GetAnimation(AnimationKey(node), m_file, m_scale, m_vertexColour, &damage);
+    if (!animation)
+        return Fail(damage ? damage : "animation");
+    drawable.AddAnimation(m_animation, animation);
+    return true;
+}
+
+bool CPGeometryReader::ReadAnimated(CPPtr<CPGameObject>& out, int depth)
+{
+    if (!BeginNode(depth))
+        return false;
+    const float s = m_scale;
+    CPPtr<CPGameObject> node(new CPGameObject(ReadName()));
+    uint8_t unused[kAnimatedUnusedBytes];
+    m_file.Read(unused, sizeof(unused));         // a position and a rotation nobody reads
+    const SPBoxRecord block = ReadBoxRecord();
+    const SPBoxRecord bounds = ReadBoxRecord();
+    if (m_file.HasFailed())
+        return Fail("node head");
+
+    SPPhysicsDesc physics;
+    physics.inertiaKind = kShapeBox;
+    physics.inertiaX = block.size[0] * s;
+    physics.inertiaHeight = block.size[1] * s;
+    physics.inertiaY = block.size[2] * s;
+    physics.mass = block.mass * kMassUnit;
+
+    CPPtr<CPAnimatedObject> drawable(new CPAnimatedObject(node.Get(), s));
+    node->SetDrawable(kDrawableAnimated, drawable);
+    if (!ReadAnimationBlock(*node, *drawable))
+        return false;
+
+    if (bounds.mass > 0.0f) {
+        CPObb box(D3DXVECTOR4(0, 0, 0, 0),
+                  D3DXVECTOR4(bounds.size[0] * s / 2, bounds.size[2] * s / 2, bounds.size[1] * s / 2, 0));
+        box.SetLocalMatrix(BoxPlacement(
+            bounds.q, D3DXVECTOR3(bounds.base[0] * s, bounds.base[1] * s, (bounds.base[2] + bounds.size[1] / 2) * s)));
+        node->SetBoundingObb(box);
+    } else if (CPAnimation* animation = drawable->GetCurrentAnimation()) {
+        node->SetBoundingObb(animation->GetBox());
+    }
+
+    int32_t boxes = 0;
+    if (!ReadCount(boxes, kBoxRecordBytes, true, "collision record count"))
+        return false;
+    for (int32_t i = 0; i < boxes; ++i)
+        AddCollisionRecord(ReadBoxRecord(), s, *node, physics);
+    node->SetPhysicsDesc(physics);
+
+    if (!ReadChildren(*node, depth, kMinAnimatedRecord, &CPGeometryReader::ReadAnimated))
+        return false;
+    out = node;
+    return true;
 }
 
 bool CPGeometryReader::ReadAnimationNode(const CPPtr<CPGameObject>& node, const std::string& animation, float scale)
 {
-    return true;                                 // nothing to add to without animated nodes
+    m_animation = animation;
+    m_scale = scale;
+    return ReadFurtherAnimation(node.Get(), 0);
+}
+
+// The root's name was read by the caller; each child's name is read here, before its record.
+bool CPGeometryReader::ReadFurtherAnimation(CPGameObject* node, int depth)
+{
+    if (!BeginNode(depth))
+        return false;
+    uint8_t skipped[kAnimatedUnusedBytes + 2 * kBoxRecordBytes];
+    m_file.Read(skipped, sizeof(skipped));
+    if (m_file.HasFailed())
+        return Fail("node head");
+    CPAnimatedObject* drawable = node ? GetAnimatedObject(*node) : nullptr;
+    if (drawable) {
+        drawable->SetScale(m_scale);
+        if (!ReadAnimationBlock(*node, *drawable))
+            return false;
+    } else {
+        const char* damage = nullptr;            // no node of this name: read past its block
+        if (!CPAnimation::Skip(m_file, &damage))
+            return Fail(damage ? damage : "animation");
+    }
+    int32_t boxes = 0;
+    if (!ReadCount(boxes, kBoxRecordBytes, true, "collision record count"))
+        return false;
+    std::vector<uint8_t> records(size_t(boxes) * kBoxRecordBytes);
+    m_file.Read(records.data(), uint32_t(records.size()));
+    int32_t children = 0;
+    if (!ReadCount(children, kNameBytes + kMinAnimatedRecord, true, "child count"))
+        return false;
+    for (int32_t i = 0; i < children; ++i) {
+        const std::string name = ReadName();     // lower-cased, as the tree's names are
+        const CPPtr<CPGameObject> child = node ? node->GetChild(name) : CPPtr<CPGameObject>();
+        if (!ReadFurtherAnimation(child.Get(), depth + 1))
+            return false;
+    }
+    return !m_file.HasFailed() || Fail("node");
 }
 
 bool CPGeometryReader::SkipNamedMatrices()

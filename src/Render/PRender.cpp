@@ -1,9 +1,10 @@
 #include "Render/PRender.h"
 
 #include "Render/IPDeviceResource.h"
+#include "Render/PAnimatedObject.h"
 #include "Render/PDeviceStates.h"
-#include "Render/SPScreenVertex.h"
 #include "Render/PMaterialManager.h"
+#include "Render/SPScreenVertex.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
@@ -307,9 +308,12 @@ void CPRender::EndRenderBlockFrame()
 
 void CPRender::Execute()
 {
-    if (!m_device)
+    if (!m_device) {
+        CPAnimatedObject::AdvanceWaiting();      // animations end and report undrawn too
         return;
+    }
     BatchQueuedBlocks();
+    CPAnimatedObject::AdvanceWaiting();          // those drawn just now have taken this step
     if (FAILED(m_device->TestCooperativeLevel())) {
         EndRenderBlockFrame();                   // lost: the reset comes from the window
         m_lightCount = 0;

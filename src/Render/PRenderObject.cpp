@@ -30,26 +30,16 @@ void CPRenderObject::SetGeometry(std::vector<SPVertex> vertices, std::vector<uin
 
 void CPRenderObject::AddVertexEffect(std::unique_ptr<CPTextureEffect> effect)
 {
-    if (!effect)
-        return;
-    m_effects.push_back(std::move(effect));
-    m_hasEffects = true;
+    if (CPTextureEffect::Append(m_effects, std::move(effect)))
+        m_hasEffects = true;
 }
 
 void CPRenderObject::UpdateWorldVertices()
 {
     const D3DXMATRIX& w = GetWorldMatrix();
     const size_t count = std::min(m_sourceVertices.size(), m_drawnVertices.size());
-    for (size_t i = 0; i < count; ++i) {
-        const SPVertex& s = m_sourceVertices[i];
-        SPVertex& d = m_drawnVertices[i];
-        d.x = s.x * w._11 + s.y * w._21 + s.z * w._31 + w._41;
-        d.y = s.x * w._12 + s.y * w._22 + s.z * w._32 + w._42;
-        d.z = s.x * w._13 + s.y * w._23 + s.z * w._33 + w._43;
-        d.nx = s.nx * w._11 + s.ny * w._21 + s.nz * w._31;
-        d.ny = s.nx * w._12 + s.ny * w._22 + s.nz * w._32;
-        d.nz = s.nx * w._13 + s.ny * w._23 + s.nz * w._33;
-    }
+    for (size_t i = 0; i < count; ++i)
+        PlaceVertex(m_drawnVertices[i], m_sourceVertices[i], w);
 }
 
 void CPRenderObject::FillBuffers(SPVertex* vertices, uint16_t* indices, uint16_t baseVertex)
@@ -110,9 +100,7 @@ void CPRenderObject::CopyFrom(CPPtr<CPRenderObject> source)
         m_staticMesh = RequestStaticMesh(m_staticMeshName);
     }
     m_hasEffects = source->m_hasEffects;
-    m_effects.clear();
-    for (const std::unique_ptr<CPTextureEffect>& effect : source->m_effects)
-        m_effects.push_back(effect->Clone());
+    m_effects = CPTextureEffect::CloneAll(source->m_effects);
 }
 
 bool CPRenderObject::IsMirrored(const D3DXMATRIX& m)

@@ -6,6 +6,7 @@
 #include "Render/PMaterialManager.h"
 #include "Render/PNodeDrawables.h"
 #include "Render/PParticleSystem.h"
+#include "Render/PPartAnimation.h"
 #include "Render/PRender.h"
 #include "Render/PRenderObject.h"
 #include "Render/PSprite.h"
@@ -24,6 +25,7 @@ namespace {
 
 const char kMeshFolder[] = "Data\\Meshes\\";
 const char kTextureFolder[] = "Data\\Textures\\";
+const char kAnimationFolder[] = "Data\\Animations\\";
 const char kCannotLoad[] = "Невозможно загрузить файл - %s";
 constexpr int32_t kFireLayer = 20;
 const char kFireEffect[] = "holey.fx";
@@ -160,6 +162,7 @@ bool CPRenderObjectLoader::BuildAnimated(CPRenderDescription& description, int32
                                 [this, layer](const CPPtr<CPGameObject>& node, CPElementTable& table) {
                                     ReadElement(node, table, layer);
                                 });
+        reader.SetAnimationFile(entry.file);
         file.ReadInt();                          // neither is used
         file.ReadInt();
         if (!root) {
@@ -306,8 +309,9 @@ void CPRenderObjectLoader::ReadElement(CPPtr<CPGameObject> node, CPElementTable&
             if (CPRenderObject* mesh = GetRenderObject(*node)) {
                 mesh->AddVertexEffect(std::move(textureEffect));
                 node->SetStatic(false);
-            } else if (kind == kDrawableAnimated) {
-                node->SetStatic(false);          // the animated drawable takes effects with the animations
+            } else if (CPAnimatedObject* animated = GetAnimatedObject(*node)) {
+                animated->AddTextureEffect(std::move(textureEffect));
+                node->SetStatic(false);
             }
         }
     } else if (CPRenderObject* mesh = GetRenderObject(*node)) {
@@ -317,8 +321,39 @@ void CPRenderObjectLoader::ReadElement(CPPtr<CPGameObject> node, CPElementTable&
         if (animated->GetDrawMode() == CPDrawable::kDrawBatched)
             animated->SetDrawMode(CPDrawable::kDrawAnimated);
     }
-    // "animation" (part animations of the node's subtree) is read by the part-animation
-    // loader, which comes with the animations.
+
+    if (const std::string* value = table.Find("animation"))
+        ReadPartAnimations(*node, *value);
+}
+
+// Each "name,file" entry: the file's tracks go to the nodes of the subtree named like their
+// parts, in pre-order. A second node of the same name gets its own copy of the track, so each
+// track moves the node it was given to.
+void CPRenderObjectLoader::ReadPartAnimations(CPGameObject& node, const std::string& value)
+{
+    std::vector<CPPtr<CPGameObject>> subtree;
+    node.CollectObjects(subtree);
+    for (const std::string& entry : CPTokenizer::Split(value, ";")) {
+        const std::vector<std::string> fields = CPTokenizer::Split(entry, ",");
+        const std::string name = fields.empty() ? std::string() : fields[0];
+        const std::string file = fields.size() > 1 ? fields[1] : std::string();
+        CPPartAnimationTable tracks(100);
+        LoadAnimation(file, tracks);
+        CPHashMap<bool> given(100);
+        for (const CPPtr<CPGameObject>& object : subtree) {
+            const CPPtr<CPPartAnimation>* found = tracks.Find(object->GetName());
+            if (!found)
+                continue;
+            CPPtr<CPPartAnimation> track = *found;
+            if (given.Find(object->GetName())) {
+                track = new CPPartAnimation;
+                track->CopyFrom(*found);
+            }
+            given.Set(object->GetName(), true);
+            track->SetTarget(object.Get());
+            object->AddAnimation(name, track);
+        }
+    }
 }
 
 // ---- particle-system nodes -----------------------------------------------------------------
@@ -351,3 +386,71 @@ CPPtr<CPGameObject> CPRenderObjectLoader::BuildParticleSystem(const SPParticleSy
     node->SetPosition(Vec3(line.position[0], line.position[1], line.position[2]));
     return node;
 }
+
+// ---- part-animation files ------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kPartKeyBytes = 4 + 12 * 4;   // duration, 12 matrix elements
+constexpr uint32_t kMinPartBytes = 4 + 4;        // empty name, no keys
+
+struct SPPartTrack {
+    std::string             name;
+    std::vector<D3DXMATRIX> keys;
+    std::vector<float>      durations;
+};
+
+// The whole file, or false at the first damage.
+bool ReadPartTracks(CPFile& file, std::vector<SPPartTrack>& tracks)
+{
+    auto remaining = [&file] { return uint64_t(file.GetLength() - file.GetPosition()); };
+    const int32_t parts = file.ReadInt();
+    if (file.HasFailed() || (parts > 0 && uint64_t(parts) * kMinPartBytes > remaining()))
+        return false;
+    for (int32_t part = 0; part < parts; ++part) {
+        SPPartTrack track;
+        track.name = file.ReadString();
+        ToLowerString(track.name);
+        const int32_t keys = file.ReadInt();
+        if (file.HasFailed() || (keys > 0 && uint64_t(keys) * kPartKeyBytes > remaining()))
+            return false;
+        for (int32_t key = 0; key < keys; ++key) {
+            track.durations.push_back(file.ReadFloat());
+            D3DXMATRIX m;
+            float* columns[3][4] = {{&m._11, &m._21, &m._31, &m._41},
+                                    {&m._12, &m._22, &m._32, &m._42},
+                                    {&m._13, &m._23, &m._33, &m._43}};
+            for (auto& column : columns)
+                for (float* element : column)
+                    *element = file.ReadFloat();
+            m._14 = m._24 = m._34 = 0.0f;
+            m._44 = 1.0f;
+            track.keys.push_back(m);
+        }
+        if (file.HasFailed())
+            return false;
+        tracks.push_back(std::move(track));
+    }
+    return true;
+}
+
+} // namespace
+
+void CPRenderObjectLoader::LoadAnimation(const std::string& fileName, CPPartAnimationTable& table)
+{
+    CPFile file(kAnimationFolder + fileName);
+    if (fileName.empty() || file.Load() != 0)
+        return;                                  // nothing to add, as for any missing file
+    std::vector<SPPartTrack> tracks;
+    if (!ReadPartTracks(file, tracks)) {
+        GetLog().Printf(0, "MESHES: [%s] damaged part animation at byte %u\n", file.GetName().c_str(),
+                        file.GetPosition());
+        return;
+    }
+    for (const SPPartTrack& track : tracks) {
+        CPPtr<CPPartAnimation> animation(new CPPartAnimation);
+        animation->SetTracks(track.keys, track.durations);
+        table.Set(track.name, animation);
+    }
+}
+

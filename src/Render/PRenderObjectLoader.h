@@ -12,6 +12,7 @@
 // memory-managed. docs/models.md describes the files for content authors.
 #pragma once
 #include "Render/PRenderDescription.h"
+#include "core/PHashMap.h"
 #include "core/PPtr.h"
 #include "core/PSingleton.h"
 #include "platform/d3d/PD3D9Types.h"
@@ -22,6 +23,10 @@
 #include <vector>
 
 class CPFile;
+class CPPartAnimation;
+
+// Part animations by lower-case part name (LoadAnimation).
+using CPPartAnimationTable = CPHashMap<CPPtr<CPPartAnimation>>;
 
 class CPRenderObjectLoader : public CPSingleton<CPRenderObjectLoader> {
 public:
@@ -36,8 +41,9 @@ public:
     void Load(CPPtr<CPGameObject>& node, const std::string& name, int32_t layer);
 
     // Applies one section's element table to a node (material, shadow and fire materials, flags,
-    // receiver script, vertex effects, static mesh). Keys the table lacks among "effectfile",
-    // "texturefile1" and "type" are added empty.
+    // receiver script, vertex effects, static mesh or animated mesh, part animations of the
+    // node's subtree). Keys the table lacks among "effectfile", "texturefile1" and "type" are
+    // added empty.
     void ReadElement(CPPtr<CPGameObject> node, CPElementTable& table, int32_t layer);
 
     // A new node of kind 4 named "psystem" holding a new particle system of those emitter names
@@ -46,6 +52,15 @@ public:
     // node starts the system.
     static void CreateParticleSystem(CPPtr<CPGameObject>& node, const std::vector<std::string>& names,
                                      float timeStep);
+
+    // Reads the part-animation file "Data\Animations\<fileName>" and files one new track per
+    // part in table under the part's lower-cased name (replacing an entry of that name). The
+    // file (little-endian): i32 part count (0 or less: no parts), then per part a string (i32
+    // length, the bytes), i32 key count (0 or less: an empty track) and per key f32 seconds to
+    // the next key and 12 f32: the key matrix's first three columns, column by column, rows 1
+    // to 4 (the fourth column is 0, 0, 0, 1). A missing file adds nothing; a damaged one
+    // (counts the file cannot hold, cut short) adds nothing and is logged once.
+    static void LoadAnimation(const std::string& fileName, CPPartAnimationTable& table);
 
     // The diffuse colour every vertex read from a geometry file gets (the level sets its own).
     void     SetVertexColour(D3DCOLOR colour) { m_vertexColour = colour; }
@@ -71,6 +86,7 @@ private:
     virtual CPPtr<CPGameObject> BuildParticleSystem(const SPParticleSystemLine& line);
     static bool OpenGeometry(CPFile& file);      // logs a file that cannot be loaded
     static std::string& CurrentAnimationFile();
+    static void ReadPartAnimations(CPGameObject& node, const std::string& value);
 
     D3DCOLOR    m_vertexColour = 0xFFFFFFFF;
     std::string m_meshName;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CPTextureEffect {
 public:
@@ -29,6 +30,24 @@ public:
     // Back to the starting state where the kind has one (a fade turns opaque again); the
     // others do nothing.
     virtual void Reset() {}
+
+    // A drawable's list of effects: appends effect (owned by the list from now on); false, and
+    // nothing appended, for a null effect.
+    static bool Append(std::vector<std::unique_ptr<CPTextureEffect>>& list, std::unique_ptr<CPTextureEffect> effect)
+    {
+        if (!effect)
+            return false;
+        list.push_back(std::move(effect));
+        return true;
+    }
+    // Clones of every effect of a list, in order (a copied drawable's own effects).
+    static std::vector<std::unique_ptr<CPTextureEffect>> CloneAll(const std::vector<std::unique_ptr<CPTextureEffect>>& list)
+    {
+        std::vector<std::unique_ptr<CPTextureEffect>> clones;
+        for (const std::unique_ptr<CPTextureEffect>& effect : list)
+            clones.push_back(effect->Clone());
+        return clones;
+    }
 
 protected:
     // One vertex, already copied to the destination.

@@ -53,6 +53,11 @@ CPGameObject::~CPGameObject()
         particles->Stop();
     m_vehicle.Reset();
     m_physicData.Reset();
+    // An animated drawable may outlive the node (a frame's batch still holds it) and must not
+    // report to a node that is gone.
+    if (m_kind == kDrawableAnimated)
+        if (IPNodeDrawable* drawable = GetNodeDrawable())
+            drawable->SetOwnerNode(nullptr);
     m_drawable.Reset();
     m_fireMaterial.Reset();
     m_shadowMaterial.Reset();

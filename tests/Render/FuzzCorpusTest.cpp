@@ -3,8 +3,10 @@
 // with bytes overwritten.
 #include "ModelTestSupport.h"
 
-#include "Render/PRenderDescription.h"
+#include "Render/PAnimationLibrary.h"
+#include "Render/PPartAnimation.h"
 #include "Render/PParticlesManager.h"
+#include "Render/PRenderDescription.h"
 #include "Render/PRenderObjectLoader.h"
 #include "core/PGlobalTimer.h"
 #include "support/LogCapture.h"
@@ -65,11 +67,14 @@ TEST(FuzzCorpus, GeometryFilesLoadOrAreRefused)
     CPRenderObjectLoader loader;
     game.Write("Data/Meshes/f.rdf", "mesh = f.p3d\n");
     game.Write("Data/Meshes/g.rdf", "mesh = g.msh\n");
+    game.Write("Data/Meshes/h.rdf", "mesh = anim;idle,h.anm;walk,h.anm\nscale = 2\n");
+    CPAnimationLibrary library;
     int loaded = 0;
     for (const std::string& seed : seeds) {
         for (const std::string& bytes : Variants(seed, 97)) {
-            for (const char* name : {"f", "g"}) {
-                game.Write(std::string("Data/Meshes/") + name + (name[0] == 'f' ? ".p3d" : ".msh"), bytes);
+            for (const char* name : {"f", "g", "h"}) {
+                const char* extension = name[0] == 'f' ? ".p3d" : (name[0] == 'g' ? ".msh" : ".anm");
+                game.Write(std::string("Data/Meshes/") + name + extension, bytes);
                 CPPtr<CPGameObject> root;
                 loader.Load(root, std::string(name) + ".rdf", 20);
                 loaded += bool(root);
@@ -118,6 +123,32 @@ TEST(FuzzCorpus, ParticleTablesReadWithoutFault)
     g_frameDelta = 0.0f;
     manager.Reset();
     IPMMObject::DeleteReleasedObjects();
+}
+
+TEST(FuzzCorpus, PartAnimationFilesLoadOrAreRefused)
+{
+    const std::vector<std::string> seeds = Corpus("part_animation");
+    ASSERT_GE(seeds.size(), 3u);
+    CPTempDir game;
+    CPLogCapture log;
+    int tracks = 0;
+    for (const std::string& seed : seeds) {
+        for (const std::string& bytes : Variants(seed, 5)) {
+            game.Write("Data/Animations/p.anm", bytes);
+            CPPartAnimationTable table(100);
+            CPRenderObjectLoader::LoadAnimation("p.anm", table);
+            tracks += int(table.size());
+            g_frameDelta = 0.3f;
+            for (auto& entry : table) {
+                entry.second->SetLoop(true);
+                for (int frame = 0; frame < 4; ++frame)
+                    entry.second->Execute();
+            }
+            g_frameDelta = 0.0f;
+        }
+        IPMMObject::DeleteReleasedObjects();
+    }
+    EXPECT_GE(tracks, 3) << "the seeds' own tracks load";
 }
 
 } // namespace

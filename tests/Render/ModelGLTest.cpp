@@ -6,8 +6,12 @@
 
 #include "PImageWriter.h"
 #include "Render/PCurrentCamera.h"
+#include "Render/PAnimatedObject.h"
+#include "Render/PAnimationLibrary.h"
 #include "Render/PMaterialManager.h"
+#include "Render/PNodeDrawables.h"
 #include "Render/PParticlesManager.h"
+#include "Render/PPartAnimation.h"
 #include "Render/PRenderObjectLoader.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
@@ -39,12 +43,17 @@ protected:
         if (!StartRender())
             GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
         loader.reset(new CPRenderObjectLoader);
+        library.reset(new CPAnimationLibrary);
     }
     void TearDown() override
     {
         objects.clear();
         SetCurrentCamera(nullptr);
         loader.reset();
+        IPMMObject::DeleteReleasedObjects();
+        library.reset();
+        g_totalTime = 0.0;
+        g_frameDelta = 0.0f;
         CPRenderTest::TearDown();                // the device goes before its window
         sdlWindow.reset();
         g_frameCounter = 0;
@@ -120,6 +129,7 @@ protected:
 
     std::unique_ptr<CPSdlWindow>        sdlWindow;
     std::unique_ptr<CPRenderObjectLoader> loader;
+    std::unique_ptr<CPAnimationLibrary> library;
     std::vector<CPPtr<CPGameObject>>    objects;
 };
 
@@ -156,7 +166,8 @@ TEST_F(ModelGLTest, TheJeepIsVisibleAndLitByALight)
     EXPECT_NE(lit[size_t(kHeight / 2) * kWidth + kWidth / 2] & 0xFFFFFF, 0u) << "the centre shows the jeep";
 }
 
-// The main script's scene (game/Data/Scripts/main.lua): the first barrel burns, the house smokes.
+// The main script's scene (game/Data/Scripts/main.lua): the first barrel burns, the house smokes,
+// a creature walks and a turret sweeps its gun.
 const struct SPPlacement {
     const char* name;
     float x, y, z, turn;
@@ -168,6 +179,7 @@ const struct SPPlacement {
     {"barrel.rdf", -5.1f, -1.8f, 0, 0, ""}, {"barrel.rdf", -3.7f, -1.6f, 0, 0, ""},
     {"building.rdf", -3, 13, 0, 0.1f, "active"}, {"lamp.rdf", 3.2f, 8.2f, 0, 3.3f, ""}, {"tree.rdf", 8, 9, 0, 0, ""},
     {"tree.rdf", -11, 5, 0, 1, ""}, {"tree.rdf", 12, 17, 0, 2, ""}, {"tree.rdf", -12, 16, 0, 0.5f, ""},
+    {"creature.rdf", -1, -5.5f, 0, 2.1f, ""}, {"turret.rdf", 5, 10, 0, 0.6f, ""},
 };
 
 TEST_F(ModelGLTest, TheDemoSceneShowsEveryModel)
@@ -238,6 +250,67 @@ TEST_F(ModelGLTest, TheDemoSceneSmokesAndBurns)
     EXPECT_GT(smoky, 500) << "grey smoke darkens the sky above the house";
     particles->RequestStop();
     kernel->RunPass();
+}
+
+// Sum of the colour differences between two frames.
+long Difference(const std::vector<DWORD>& a, const std::vector<DWORD>& b)
+{
+    auto channels = [](DWORD p) { return int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF); };
+    long sum = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        sum += std::abs(channels(a[i]) - channels(b[i]));
+    return sum;
+}
+
+TEST_F(ModelGLTest, TheCreatureAndTheTurretMoveMidAnimation)
+{
+    // Four creatures, one per animation, and the turret, seen from the front left.
+    const char* animations[] = {"idle", "walk", "attack", "death"};
+    std::vector<CPPtr<CPGameObject>> creatures;
+    for (int i = 0; i < 4; ++i)
+        creatures.push_back(Place("creature.rdf", -5.4f + 3.6f * float(i), 0, 0, 0.5f));
+    const CPPtr<CPGameObject> turret = Place("turret.rdf", 0, 5, 0, 0);
+    ASSERT_TRUE(turret);
+    for (const CPPtr<CPGameObject>& creature : creatures) {
+        ASSERT_TRUE(creature);
+        ASSERT_TRUE(GetAnimatedObject(*creature)) << "the creature's root is animated";
+        EXPECT_EQ(GetAnimatedObject(*creature)->GetDrawMode(), CPDrawable::kDrawAnimated);
+    }
+    Look(D3DXVECTOR3(-3, -13, 6), D3DXVECTOR3(0, 1.5f, 0.8f), 0.85f);
+
+    g_totalTime = 10.0;
+    for (int i = 0; i < 4; ++i) {
+        SPAnimationRequest request;
+        request.name = animations[i];
+        request.cycleLimit = i == 3 ? 1 : 0;     // death plays once
+        creatures[size_t(i)]->SetAnimation(request, true);
+    }
+    Draw({Lamp(-4, -10, 12)});
+    const std::vector<DWORD> start = Pixels();
+    Snapshot("animated_start");
+
+    // Mid-animation: the walk a quarter through, the bite at its strike, the death near its end;
+    // the turret's head turned by its track, the barrel waiting.
+    g_totalTime = 10.0 + 0.2;
+    const CPPtr<CPGameObject> head = turret->FindChild("head");
+    ASSERT_TRUE(head);
+    auto* track = dynamic_cast<CPPartAnimation*>(head->GetCurrentAnimation().Get());
+    ASSERT_TRUE(track) << "the turret's head got its idle track";
+    EXPECT_TRUE(track->IsLooping());
+    g_frameDelta = 0.9f;
+    track->Execute();
+    EXPECT_GT(std::abs(head->GetRotation().z), 0.2f) << "the head turned about its vertical axis";
+    Draw({Lamp(-4, -10, 12)});
+    const std::vector<DWORD> middle = Pixels();
+    Snapshot("animated_middle");
+    EXPECT_EQ(GetAnimatedObject(*creatures[1])->GetCurrentFrameIndex(), 3) << "0.2 s into a walk of 0.06 s frames";
+    EXPECT_GT(Difference(start, middle), long(kWidth) * kHeight / 8) << "the poses changed visibly";
+
+    g_totalTime = 10.0 + 1.0;                   // the death has ended: its last pose stays
+    Draw({Lamp(-4, -10, 12)});
+    EXPECT_TRUE(GetAnimatedObject(*creatures[3])->IsStopped());
+    EXPECT_EQ(GetAnimatedObject(*creatures[3])->GetCurrentFrameIndex(), 12);
+    Snapshot("animated_end");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/PFileWriter.h"
 #include "base/PLog.h"
 #include "core/PUtilities.h"
+#include "PModelSource.h"
 
 #include <algorithm>
 #include <cstring>
@@ -181,6 +182,137 @@ void PlainNode(CPBytes& out, const SPModel& model, int index)
         PlainNode(out, model, child);
 }
 
+// ---- animated models ---------------------------------------------------------------------
+
+D3DXMATRIX Placement(const D3DXQUATERNION& orientation, const D3DXVECTOR3& position)
+{
+    D3DXMATRIX r, t, m;
+    D3DXMatrixRotationQuaternion(&r, &orientation);
+    D3DXMatrixTranslation(&t, position.x, position.y, position.z);
+    return *D3DXMatrixMultiply(&m, &r, &t);
+}
+
+D3DXMATRIX Turn(const D3DXVECTOR3& degrees)
+{
+    D3DXMATRIX m;
+    const D3DXQUATERNION q = CPModelSource::Orientation(degrees.x, degrees.y, degrees.z);
+    return *D3DXMatrixRotationQuaternion(&m, &q);
+}
+
+// The node's frame in the model's: its placement, then its parent's.
+D3DXMATRIX ModelFrame(const SPModel& model, int index)
+{
+    const SPModelNode& node = model.nodes[size_t(index)];
+    const D3DXMATRIX local = Placement(node.orientation, node.position);
+    if (node.parent < 0)
+        return local;
+    return local * ModelFrame(model, node.parent);
+}
+
+// The node's own motion at a frame of the animation: its keys interpolated (none: at rest).
+void PoseAt(const SPModelNode& node, const std::string& animation, float frame, D3DXVECTOR3& angles,
+            D3DXVECTOR3& offset)
+{
+    std::vector<const SPModelPose*> keys;
+    for (const SPModelPose& pose : node.poses)
+        if (pose.animation == animation)
+            keys.push_back(&pose);
+    std::stable_sort(keys.begin(), keys.end(), [](const SPModelPose* a, const SPModelPose* b) { return a->frame < b->frame; });
+    angles = offset = D3DXVECTOR3(0, 0, 0);
+    if (keys.empty())
+        return;
+    const SPModelPose* before = keys.front();
+    const SPModelPose* after = keys.front();
+    for (const SPModelPose* key : keys) {
+        if (float(key->frame) <= frame)
+            before = after = key;
+        else {
+            after = key;
+            break;
+        }
+    }
+    const float span = float(after->frame - before->frame);
+    const float t = span > 0 ? std::clamp((frame - float(before->frame)) / span, 0.0f, 1.0f) : 0.0f;
+    angles = before->angles + (after->angles - before->angles) * t;
+    offset = before->offset + (after->offset - before->offset) * t;
+}
+
+} // namespace
+
+D3DXMATRIX CPGeometryWriter::NodeMotion(const SPModel& model, int index, const std::string& animation, float frame)
+{
+    const SPModelNode& node = model.nodes[size_t(index)];
+    D3DXVECTOR3 angles, offset;
+    PoseAt(node, animation, frame, angles, offset);
+    const D3DXMATRIX frame0 = ModelFrame(model, index);
+    D3DXVECTOR3 pivot;
+    D3DXVec3TransformCoord(&pivot, &node.pivot, &frame0);
+    D3DXMATRIX toPivot, back, move;
+    D3DXMatrixTranslation(&toPivot, -pivot.x, -pivot.y, -pivot.z);
+    D3DXMatrixTranslation(&back, pivot.x, pivot.y, pivot.z);
+    D3DXMatrixTranslation(&move, offset.x, offset.y, offset.z);
+    const D3DXMATRIX own = toPivot * Turn(angles) * back * move;
+    return node.parent >= 0 ? own * NodeMotion(model, node.parent, animation, frame) : own;
+}
+
+namespace {
+
+SPModelMesh PosedMesh(const SPModel& model, int index, const std::string& animation, int frame)
+{
+    const D3DXMATRIX m = ModelFrame(model, index) * CPGeometryWriter::NodeMotion(model, index, animation, float(frame));
+    SPModelMesh mesh = model.nodes[size_t(index)].mesh;
+    for (SPVertex& v : mesh.vertices) {
+        D3DXVECTOR3 p(v.x, v.y, v.z), n(v.nx, v.ny, v.nz);
+        D3DXVec3TransformCoord(&p, &p, &m);
+        D3DXVec3TransformNormal(&n, &n, &m);
+        v.x = p.x, v.y = p.y, v.z = p.z;
+        v.nx = n.x, v.ny = n.y, v.nz = n.z;
+    }
+    return mesh;
+}
+
+// A shape of the node, placed in the model's frame (animated records keep no placement).
+SPModelShape ShapeInModel(const SPModel& model, int index, const SPModelShape& shape)
+{
+    const D3DXMATRIX m = Placement(shape.orientation, shape.centre) * ModelFrame(model, index);
+    SPModelShape placed = shape;
+    placed.centre = D3DXVECTOR3(m._41, m._42, m._43);
+    D3DXQuaternionRotationMatrix(&placed.orientation, &m);
+    D3DXQuaternionNormalize(&placed.orientation, &placed.orientation);
+    return placed;
+}
+
+void AnimatedNode(CPBytes& out, const SPModel& model, int index, const SPModelAnimation& animation)
+{
+    const SPModelNode& node = model.nodes[size_t(index)];
+    out.Name(node.name);
+    out.Zeros(28);                               // a position and a rotation the loader does not read
+    PhysicsBlock(out, node);
+    const float none[3] = {0, 0, 0};
+    BoxRecord(out, 0, none, D3DXVECTOR3(0, 0, 0), D3DXQUATERNION(0, 0, 0, 1), 0.0f, 0.0f);  // box: the animation's
+    out.I32(animation.frames);
+    out.F32(animation.frameTime * 2400.0f);
+    for (int frame = 0; frame < animation.frames; ++frame)
+        Mesh(out, PosedMesh(model, index, animation.name, frame));
+    out.I32(int32_t(node.shapes.size()));
+    for (const SPModelShape& shape : node.shapes)
+        ShapeRecord(out, ShapeInModel(model, index, shape));
+    const std::vector<int> children = ChildrenOf(model, index);
+    out.I32(int32_t(children.size()));
+    for (int child : children)
+        AnimatedNode(out, model, child, animation);
+}
+
+std::vector<std::string> TrackFiles(const SPModel& model)
+{
+    std::vector<std::string> files;
+    for (const SPModelNode& node : model.nodes)
+        for (const SPModelTrackKey& key : node.trackKeys)
+            if (std::find(files.begin(), files.end(), key.file) == files.end())
+                files.push_back(key.file);
+    return files;
+}
+
 void WriteSection(std::string& text, const std::string& name, const SPElementKeys& keys)
 {
     if (keys.empty())
@@ -190,9 +322,9 @@ void WriteSection(std::string& text, const std::string& name, const SPElementKey
         text += key.first + " = " + key.second + "\n";
 }
 
-HRESULT SaveFile(const std::string& name, const void* bytes, size_t count)
+HRESULT SaveFile(const std::string& folder, const std::string& name, const void* bytes, size_t count)
 {
-    CPFileWriter writer(std::string("Data\\Meshes\\") + name);
+    CPFileWriter writer(folder + name);
     if (count > 0 && writer.Write(bytes, int(count)) != 0)
         return E_FAIL;
     return writer.Save();
@@ -231,9 +363,62 @@ std::vector<uint8_t> CPGeometryWriter::WriteGeometry(const SPModel& model)
     return std::move(out.Get());
 }
 
+std::vector<uint8_t> CPGeometryWriter::WriteAnimation(const SPModel& model, const SPModelAnimation& animation)
+{
+    CPBytes out;
+    out.U32(0);
+    out.I32(0);
+    const std::vector<int> roots = ChildrenOf(model, -1);
+    if (!roots.empty())
+        AnimatedNode(out, model, roots.front(), animation);
+    return std::move(out.Get());
+}
+
+std::vector<uint8_t> CPGeometryWriter::WritePartAnimation(const SPModel& model, const std::string& file)
+{
+    CPBytes out;
+    std::vector<const SPModelNode*> parts;
+    for (const SPModelNode& node : model.nodes)
+        for (const SPModelTrackKey& key : node.trackKeys)
+            if (key.file == file) {
+                parts.push_back(&node);
+                break;
+            }
+    out.I32(int32_t(parts.size()));
+    for (const SPModelNode* node : parts) {
+        out.I32(int32_t(node->name.size()));
+        for (char c : node->name)
+            out.Get().push_back(uint8_t(c));
+        int32_t keys = 0;
+        for (const SPModelTrackKey& key : node->trackKeys)
+            keys += key.file == file;
+        out.I32(keys);
+        for (const SPModelTrackKey& key : node->trackKeys) {
+            if (key.file != file)
+                continue;
+            const D3DXMATRIX m = Turn(key.angles) * Placement(node->orientation, node->position + key.offset);
+            out.F32(key.seconds);
+            for (int column = 0; column < 3; ++column)
+                for (int row = 0; row < 4; ++row)
+                    out.F32(m.m[row][column]);
+        }
+    }
+    return std::move(out.Get());
+}
+
+std::string CPGeometryWriter::HeadValue(const SPModel& model)
+{
+    if (!model.IsAnimated())
+        return model.geometryFile;
+    std::string head = "anim";
+    for (const SPModelAnimation& animation : model.animations)
+        head += ";" + animation.name + "," + animation.file;
+    return head;
+}
+
 std::string CPGeometryWriter::WriteDescription(const SPModel& model)
 {
-    std::string text = "mesh = " + model.geometryFile + "\n";
+    std::string text = "mesh = " + HeadValue(model) + "\n";
     for (const std::string& line : model.listLines)
         text += line + "\n";
     for (const SPModelNode& node : model.nodes) {
@@ -251,10 +436,26 @@ HRESULT CPGeometryWriter::Save(const SPModel& model)
 {
     std::error_code error;
     std::filesystem::create_directories("Data/Meshes", error);
-    const std::vector<uint8_t> geometry = WriteGeometry(model);
+    const char meshes[] = "Data\\Meshes\\";
+    if (model.IsAnimated()) {
+        for (const SPModelAnimation& animation : model.animations) {
+            const std::vector<uint8_t> bytes = WriteAnimation(model, animation);
+            if (SaveFile(meshes, animation.file, bytes.data(), bytes.size()) != 0)
+                return E_FAIL;
+        }
+    } else {
+        const std::vector<uint8_t> geometry = WriteGeometry(model);
+        if (SaveFile(meshes, model.geometryFile, geometry.data(), geometry.size()) != 0)
+            return E_FAIL;
+    }
+    const std::vector<std::string> tracks = TrackFiles(model);
+    if (!tracks.empty())
+        std::filesystem::create_directories("Data/Animations", error);
+    for (const std::string& file : tracks) {
+        const std::vector<uint8_t> bytes = WritePartAnimation(model, file);
+        if (SaveFile("Data\\Animations\\", file, bytes.data(), bytes.size()) != 0)
+            return E_FAIL;
+    }
     const std::string description = WriteDescription(model);
-    if (SaveFile(model.geometryFile, geometry.data(), geometry.size()) != 0 ||
-        SaveFile(model.descriptionFile, description.data(), description.size()) != 0)
-        return E_FAIL;
-    return 0;
+    return SaveFile(meshes, model.descriptionFile, description.data(), description.size());
 }

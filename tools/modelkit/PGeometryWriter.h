@@ -15,6 +15,13 @@
 //     value, the mass x 100.
 // A geometry file whose name ends in "p3d" (any case) gets the p3d layout; any other name the
 // plain layout (meshes and axis-aligned boxes, no physics).
+//
+// An animated model (one with animations) is written as one geometry file per animation, in
+// the animated layout: its single root and every child, each frame of each node's mesh posed
+// in the model's frame (a node's placement and its motion, then its parent's motion), the
+// collision shapes placed in the model's frame. Nodes with part-animation keys get their
+// tracks written to "Data\Animations" (each key: the node's placement turned and moved by
+// the key).
 #pragma once
 #include "PModel.h"
 #include "base/PWinTypes.h"
@@ -29,11 +36,21 @@ public:
 
     // The bytes of the model's geometry file.
     static std::vector<uint8_t> WriteGeometry(const SPModel& model);
-    // The text of the model's description: the head line naming the geometry file, the list
+    // The bytes of one animation file of an animated model.
+    static std::vector<uint8_t> WriteAnimation(const SPModel& model, const SPModelAnimation& animation);
+    // The bytes of a part-animation file: the tracks of the nodes with keys for that file.
+    static std::vector<uint8_t> WritePartAnimation(const SPModel& model, const std::string& file);
+    // The head value: the geometry file, or "anim;name,file;..." for an animated model.
+    static std::string HeadValue(const SPModel& model);
+    // The text of the model's description: the head line naming the geometry, the list
     // lines, then one section per node (and extra section) that has element keys.
     static std::string WriteDescription(const SPModel& model);
-    // Both files into "Data\Meshes" below the working directory (folders made), each through
-    // the engine's safe writer. 0, or E_FAIL (logged) when a file cannot be written.
+    // The motion of a node at a frame of an animation, in the model's frame (its own key
+    // interpolated, turned about its pivot and moved, then its parent's motion).
+    static D3DXMATRIX NodeMotion(const SPModel& model, int node, const std::string& animation, float frame);
+    // The geometry (or animation) files and the description into "Data\Meshes" below the
+    // working directory, part-animation tracks into "Data\Animations" (folders made), each
+    // through the engine's safe writer. 0, or E_FAIL (logged) when a file cannot be written.
     static HRESULT Save(const SPModel& model);
 
     // The physics block's mass value for a mass.

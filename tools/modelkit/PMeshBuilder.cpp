@@ -1,5 +1,7 @@
 #include "PMeshBuilder.h"
 
+#include "Render/PDrawable.h"
+
 #include "core/PRandom.h"
 
 #include <cmath>
@@ -35,13 +37,11 @@ uint16_t CPMeshBuilder::Vertex(const D3DXVECTOR3& p, const D3DXVECTOR3& n, float
                                const D3DXVECTOR3& faceNormal)
 {
     const D3DXMATRIX& m = m_placement;
+    SPVertex part{};
+    part.x = p.x, part.y = p.y, part.z = p.z;
+    part.nx = n.x, part.ny = n.y, part.nz = n.z;
     SPVertex out{};
-    out.x = p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41;
-    out.y = p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42;
-    out.z = p.x * m._13 + p.y * m._23 + p.z * m._33 + m._43;
-    out.nx = n.x * m._11 + n.y * m._21 + n.z * m._31;
-    out.ny = n.x * m._12 + n.y * m._22 + n.z * m._32;
-    out.nz = n.x * m._13 + n.y * m._23 + n.z * m._33;
+    CPDrawable::PlaceVertex(out, part, m);
     out.diffuse = 0xFFFFFFFF;
     out.u = u;
     out.v = v;

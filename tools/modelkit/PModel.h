@@ -30,6 +30,34 @@ struct SPModelMesh {
 
 using SPElementKeys = std::vector<std::pair<std::string, std::string>>;
 
+// A key of a node's motion in one vertex animation: at frame, the node (with its children)
+// turns by the angles (degrees about x, then y, then z) about its pivot and then moves by the
+// offset; frames between keys interpolate the angles and offsets.
+struct SPModelPose {
+    std::string animation;                       // the animation's name
+    int         frame = 0;
+    D3DXVECTOR3 angles{0, 0, 0};
+    D3DXVECTOR3 offset{0, 0, 0};
+};
+
+// A key of a part-animation track: the node's placement turned further by the angles (degrees,
+// in its own frame) and moved by the offset (in its parent's frame), held for seconds until
+// the next key.
+struct SPModelTrackKey {
+    std::string file;                            // the track file in "Data\Animations"
+    float       seconds = 0.0f;
+    D3DXVECTOR3 angles{0, 0, 0};
+    D3DXVECTOR3 offset{0, 0, 0};
+};
+
+// One vertex animation of an animated model, written as its own geometry file.
+struct SPModelAnimation {
+    std::string name;                            // "walk", as the description names it
+    std::string file;                            // "creature_walk.anm" in "Data\Meshes"
+    int         frames = 1;
+    float       frameTime = 0.1f;                // seconds
+};
+
 struct SPModelNode {
     std::string    name;
     int            parent = -1;                  // index of the parent node; -1: a root
@@ -41,6 +69,9 @@ struct SPModelNode {
     float          inertia[3] = {0, 0, 0};       // x, y, height
     std::vector<SPModelShape> shapes;
     SPElementKeys  elements;                     // the description's section for this node
+    D3DXVECTOR3    pivot{0, 0, 0};               // animated models: what the node turns about (its frame)
+    std::vector<SPModelPose>     poses;          // animated models: motion keys, by animation
+    std::vector<SPModelTrackKey> trackKeys;      // part-animation keys, in order per file
 };
 
 struct SPModel {
@@ -50,6 +81,8 @@ struct SPModel {
     std::vector<std::string> listLines;         // "sprite = ...", "light = ...", "psystem = ...", "scale = ..."
     std::vector<std::pair<std::string, SPElementKeys>> extraSections;  // sections of sprites and the like
     std::vector<std::string> namedMatrices;     // names written to the optional table (identity)
+    std::vector<SPModelAnimation> animations;   // not empty: an animated model (one root node)
 
     int FindNode(const std::string& name) const; // index, or -1
+    bool IsAnimated() const { return !animations.empty(); }
 };

@@ -49,6 +49,9 @@ private:
     bool NodeKey(SPModelNode& node, const std::string& key, const std::string& value);
     bool Part(SPModelNode& node, const std::string& key, const std::vector<float>& n);
     bool Shape(SPModelNode& node, const std::string& key, const std::vector<float>& n);
+    bool Animation(const std::string& value);
+    bool Pose(SPModelNode& node, const std::string& value);
+    bool TrackKey(SPModelNode& node, const std::string& value);
 
     SPModel&       m_model;
     std::string&   m_error;
@@ -110,6 +113,8 @@ bool CPParser::FileKey(const std::string& key, const std::string& value)
         m_model.listLines.push_back(key + " = " + value);
     else if (key == "matrix")
         m_model.namedMatrices.push_back(value);
+    else if (key == "animation")
+        return Animation(value);
     else
         return Fail("unknown key before the first node: " + key);
     return true;
@@ -149,6 +154,14 @@ bool CPParser::NodeKey(SPModelNode& node, const std::string& key, const std::str
         return Part(node, key, n);
     } else if (key == "collisionbox" || key == "collisioncylinder") {
         return Shape(node, key, n);
+    } else if (key == "pivot") {
+        if (n.size() != 3)
+            return Fail("pivot takes x, y, z");
+        node.pivot = D3DXVECTOR3(n[0], n[1], n[2]);
+    } else if (key == "pose") {
+        return Pose(node, value);
+    } else if (key == "track") {
+        return TrackKey(node, value);
     } else if (key == "solidbox") {
         return Part(node, "box", n) && Shape(node, "collisionbox", n);
     } else if (key == "solidcylinder") {
@@ -225,6 +238,69 @@ bool CPParser::Shape(SPModelNode& node, const std::string& key, const std::vecto
     return true;
 }
 
+// animation = name, file, frames, seconds per frame
+bool CPParser::Animation(const std::string& value)
+{
+    const std::vector<std::string> fields = CPTokenizer::Split(value, ",");
+    if (fields.size() != 4 || fields[0].empty() || fields[1].empty())
+        return Fail("animation takes name, file, frames, seconds per frame");
+    SPModelAnimation animation;
+    animation.name = fields[0];
+    animation.file = fields[1];
+    animation.frames = std::atoi(fields[2].c_str());
+    animation.frameTime = float(std::strtod(fields[3].c_str(), nullptr));
+    if (animation.frames < 1 || animation.frames > 1000 || !(animation.frameTime > 0.0f))
+        return Fail("animation: frames 1 to 1000 and a positive frame time");
+    for (const SPModelAnimation& other : m_model.animations)
+        if (other.name == animation.name)
+            return Fail("a second animation named " + animation.name);
+    m_model.animations.push_back(animation);
+    return true;
+}
+
+// pose = animation, frame, rx, ry, rz [, ox, oy, oz]
+bool CPParser::Pose(SPModelNode& node, const std::string& value)
+{
+    const std::vector<std::string> fields = CPTokenizer::Split(value, ",");
+    if (fields.size() != 5 && fields.size() != 8)
+        return Fail("pose takes animation, frame, three angles [, offset x, y, z]");
+    bool declared = false;
+    for (const SPModelAnimation& animation : m_model.animations)
+        declared = declared || animation.name == fields[0];
+    if (!declared)
+        return Fail("pose of an animation not declared before the first node: " + fields[0]);
+    std::vector<float> n;
+    for (size_t i = 1; i < fields.size(); ++i)
+        n.push_back(float(std::strtod(fields[i].c_str(), nullptr)));
+    SPModelPose pose;
+    pose.animation = fields[0];
+    pose.frame = int(n[0]);
+    pose.angles = D3DXVECTOR3(n[1], n[2], n[3]);
+    if (n.size() == 7)
+        pose.offset = D3DXVECTOR3(n[4], n[5], n[6]);
+    node.poses.push_back(pose);
+    return true;
+}
+
+// track = file, seconds, rx, ry, rz [, ox, oy, oz]
+bool CPParser::TrackKey(SPModelNode& node, const std::string& value)
+{
+    const std::vector<std::string> fields = CPTokenizer::Split(value, ",");
+    if ((fields.size() != 5 && fields.size() != 8) || fields[0].empty())
+        return Fail("track takes file, seconds, three angles [, offset x, y, z]");
+    std::vector<float> n;
+    for (size_t i = 1; i < fields.size(); ++i)
+        n.push_back(float(std::strtod(fields[i].c_str(), nullptr)));
+    SPModelTrackKey key;
+    key.file = fields[0];
+    key.seconds = n[0];
+    key.angles = D3DXVECTOR3(n[1], n[2], n[3]);
+    if (n.size() == 7)
+        key.offset = D3DXVECTOR3(n[4], n[5], n[6]);
+    node.trackKeys.push_back(key);
+    return true;
+}
+
 } // namespace
 
 D3DXQUATERNION CPModelSource::Orientation(float degreesX, float degreesY, float degreesZ)
@@ -249,12 +325,19 @@ bool CPModelSource::Parse(const std::string& text, const std::string& sourceName
     while (reader.ReadLine(line))
         if (!parser.Line(line, !reader.IsDataLine(), reader.GetLineCount()))
             return false;
-    if (model.geometryFile.empty()) {
+    if (model.geometryFile.empty() && !model.IsAnimated()) {
         error = "no geometry file named";
         return false;
     }
     if (model.nodes.empty()) {
         error = "no node described";
+        return false;
+    }
+    int roots = 0;
+    for (const SPModelNode& node : model.nodes)
+        roots += node.parent < 0;
+    if (model.IsAnimated() && roots != 1) {
+        error = "an animated model has exactly one root node";
         return false;
     }
     if (model.descriptionFile.empty()) {

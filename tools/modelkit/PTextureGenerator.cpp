@@ -235,6 +235,20 @@ void Sky(SPImage& image)
     });
 }
 
+// A creature's hide: rows of rounded scales over mottled olive and rust.
+void Hide(SPImage& image)
+{
+    const CPNoise mottle(128, 16, 131), fine(128, 2, 132);
+    Paint(image, [&](int x, int y) {
+        const int row = y / 16;
+        const float sx = float((x + (row % 2) * 8) % 16) - 7.5f, sy = float(y % 16) - 7.5f;
+        const float rim = std::clamp((sx * sx + sy * sy) / 64.0f, 0.0f, 1.0f);
+        const float m = mottle.At(x, y);
+        const SPColour base = m > 0.2f ? SPColour{120, 84, 48} : SPColour{92, 104, 58};
+        return Scale(base, 1.1f - 0.45f * rim * rim + 0.08f * fine.At(x, y));
+    });
+}
+
 void Wrong(SPImage& image)
 {
     Paint(image, [&](int x, int y) {
@@ -380,6 +394,7 @@ const SPRecipe kRecipes[] = {
     {"smoke.tga", 64, true, Smoke},            {"dust.tga", 64, true, Dust},
     {"fire.tga", 256, true, Fire, 64},         {"spark.tga", 32, true, Spark},
     {"tyre_marks.tga", 128, true, TyreMarks, 64},
+    {"hide.tga", 128, false, Hide},            {"wrong.tga", 64, false, Wrong},
 };
 
 } // namespace

@@ -1,8 +1,9 @@
 -- main: the first script of the game, started by the engine at start-up. It runs the game's
 -- flow: the main menu, whose buttons report here; until the levels exist, "Start" opens a small
 -- lit scene of the demo models (a jeep, crates, barrels, trees, a house with a smoking chimney
--- and a street lamp on rolling grass; one barrel burns) and the menu key (Esc) brings the menu
--- back; and a heartbeat for diagnosis.
+-- and a street lamp on rolling grass; one barrel burns; a creature walks and now and then bites,
+-- a turret sweeps its gun) and the menu key (Esc) brings the menu back; and a heartbeat for
+-- diagnosis.
 
 local verbose = os.getenv("KORSAVIA_LOG") ~= nil
 
@@ -69,8 +70,27 @@ local placements = {
     {"tree.rdf", -11, 5, 0, 1},
     {"tree.rdf", 12, 17, 0, 2},
     {"tree.rdf", -12, 16, 0, 0.5},
+    {"creature.rdf", -1, -5.5, 0, 2.1},
+    {"turret.rdf", 5, 10, 0, 0.6},
 }
 local scene = {}
+local creature, turret
+local sinceBite = 0
+local biting = false                             -- every node of the creature reports; say it once
+
+-- The creature walks; every few seconds it bites once ("animation_stopped" brings it back).
+local function Walk()
+    if creature and SetAnimation then
+        SetAnimation(creature, "walk", 1, 0, -1, globalObject)
+    end
+end
+
+local function Bite()
+    if creature and SetAnimation then
+        SetAnimation(creature, "attack", 1, 1, 5, globalObject)
+        biting = true
+    end
+end
 
 local function BuildScene()
     if not (LoadRenderObject and DrawDynamicObject and SetPTransformation) then
@@ -86,11 +106,17 @@ local function BuildScene()
                 ActivateObject(object, SCENE_PRIORITY)
             end
             table.insert(scene, object)
+            if p[1] == "creature.rdf" then creature = object end
+            if p[1] == "turret.rdf" then turret = object end
         end
     end
     if SetViewCamera then
         SetViewCamera(WORLD_LAYER, 9, -12, 5.5, 0, 3, 1, 0.85)
     end
+    if turret and ActivateObject then
+        ActivateObject(turret, 300)              -- its "idle" track runs while it is active
+    end
+    Walk()
 end
 
 local function DrawScene()
@@ -113,11 +139,20 @@ local function HandleCommands()
             if action == "menu" and pressed == "1" and showingScene then ShowScene(false) end
         elseif command == "any_key" then
             Say("a key was pressed")
+        elseif command == "animation_stopped" then
+            Walk()
+        elseif command == "animation_report" and biting then
+            biting = false
+            Say("the creature bites")
         elseif command == "release_all" then
+            if turret and DeactivateObject then
+                DeactivateObject(turret)
+            end
             for _, object in ipairs(scene) do
                 Release(object)
             end
             scene = {}
+            creature, turret = nil, nil
         end
     end
 end
@@ -130,6 +165,11 @@ while true do
     elseif menu then
         UpdateInterface(backdrop)
         UpdateInterface(menu)
+    end
+    sinceBite = sinceBite + GetDeltaTime()
+    if sinceBite >= 5 then
+        sinceBite = 0
+        Bite()
     end
     sinceBeat = sinceBeat + GetDeltaTime()
     if sinceBeat >= 1 then
