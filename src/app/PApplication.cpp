@@ -271,6 +271,9 @@ void CPApplication::ShutDown(SPStartupTasks& tasks, int firstStep)
     delete CPAnimationLibrary::GetInstance();
     delete CPGameData::GetInstance();
     IPMMObject::DumpObjects();
+    // What the census still lists as released (the music player) goes now, so its stream gives
+    // the audio output back and the device closes before the process ends.
+    IPMMObject::DeleteReleasedObjects();
 }
 
 int GameMain()
