@@ -47,7 +47,12 @@ SPCarConstants CPCar::StartingConstants()
     return c;
 }
 
-CPCar::CPCar(CPGameObject* node) : m_node(node) {}
+CPCar::CPCar(CPGameObject* node) : m_nodeHandle(node ? node->GetHandle() : 0) {}
+
+CPGameObject* CPCar::GetNode() const
+{
+    return dynamic_cast<CPGameObject*>(IPMMObject::FromHandle(m_nodeHandle));
+}
 
 CPCar::~CPCar() { Detach(); }
 
@@ -66,7 +71,8 @@ void CPCar::SetControl(CPGameObject* node, float throttle, float steering)
 
 CPPhysicsController* CPCar::GetController() const
 {
-    const CPPhysicData* data = m_node ? dynamic_cast<CPPhysicData*>(m_node->GetPhysicData().Get()) : nullptr;
+    const CPGameObject* node = GetNode();
+    const CPPhysicData* data = node ? dynamic_cast<CPPhysicData*>(node->GetPhysicData().Get()) : nullptr;
     const CPPhysicsBody* body = data ? data->GetRigidBody() : nullptr;
     return body && m_controller && body->GetSerial() == m_bodySerial ? m_controller : nullptr;
 }
@@ -87,17 +93,18 @@ void CPCar::TakeSensorsFrom(const CPCar& earlier)
 
 bool CPCar::SetupWheels()
 {
-    CPPhysicData* data = m_node ? CPPhysicData::For(m_node) : nullptr;
+    CPGameObject* node = GetNode();
+    CPPhysicData* data = node ? CPPhysicData::For(node) : nullptr;
     CPPhysicsBody* body = data ? data->GetRigidBody() : nullptr;
     if (!body) {
-        GetLog().Printf(0, "CAR: '%s' has no rigid body; no car", m_node ? m_node->GetName().c_str() : "");
+        GetLog().Printf(0, "CAR: '%s' has no rigid body; no car", node ? node->GetName().c_str() : "");
         return false;
     }
     CPPtr<CPGameObject> dummies[kWheels];
     for (int i = 0; i < kWheels; ++i) {
-        dummies[i] = m_node->GetChild(kWheelNames[i]);
+        dummies[i] = node->GetChild(kWheelNames[i]);
         if (!dummies[i]) {
-            GetLog().Printf(0, "CAR: '%s' has no wheel '%s'; no car", m_node->GetName().c_str(), kWheelNames[i]);
+            GetLog().Printf(0, "CAR: '%s' has no wheel '%s'; no car", node->GetName().c_str(), kWheelNames[i]);
             return false;
         }
     }
@@ -106,7 +113,7 @@ bool CPCar::SetupWheels()
     for (int i = 0; i < kWheels; ++i) {
         CPPhysicsSensor* sensor = reuse ? body->GetSensor(m_firstSensor + i) : body->AddSensor();
         if (!sensor) {
-            GetLog().Printf(0, "CAR: no more sensors for '%s'; no car", m_node->GetName().c_str());
+            GetLog().Printf(0, "CAR: no more sensors for '%s'; no car", node->GetName().c_str());
             return false;
         }
         const Vec3& at = dummies[i]->GetPosition();
@@ -283,7 +290,7 @@ void CPCar::Simulate(IPPhysicsBodyView& body, float dt)
     }
 
     // 8. Visual wheels.
-    if (m_node) {
+    if (CPGameObject* node = GetNode()) {
         const float angles[kWheels][3] = {
             {-kHalfPi, -m_steering, m_spin[0]},
             {kHalfPi, m_steering, -m_spin[1]},
@@ -291,7 +298,7 @@ void CPCar::Simulate(IPPhysicsBodyView& body, float dt)
             {kHalfPi, 0.0f, -m_spin[3]},
         };
         for (int i = 0; i < kWheels; ++i) {
-            CPPtr<CPGameObject> wheel = m_node->GetChild(kWheelNames[i]);
+            CPPtr<CPGameObject> wheel = node->GetChild(kWheelNames[i]);
             if (!wheel)
                 continue;
             D3DXQUATERNION q;

@@ -12,8 +12,8 @@
 // The model's numbers live in one table (SPCarConstants): the defaults are the values tuned on
 // our physics; StartingConstants() gives the values the model was first written with.
 //
-// Ownership: the node holds the car (its vehicle link); the car points back at the node (not
-// counted) and at its body and controller (handles of the world). A car that is replaced or
+// Ownership: the node holds the car (its vehicle link); the car knows the node by its handle
+// (not counted) and its body and controller by handles of the world. A car that is replaced or
 // ends takes its controller off the body.
 #pragma once
 #include "platform/physics/PPhysicsBodyView.h"
@@ -85,7 +85,9 @@ public:
     void SetConstants(const SPCarConstants& constants) { m_constants = constants; }
     const SPCarConstants& GetConstants() const { return m_constants; }
 
-    CPGameObject* GetNode() const { return m_node; }
+    // The car's node while it exists (the car keeps its handle, so a car outliving its node
+    // touches nothing of it).
+    CPGameObject* GetNode() const;
     float GetThrottle() const { return m_throttle; }
     float GetSteering() const { return m_steering; }
     float GetSpeed() const { return m_speed; }
@@ -105,7 +107,7 @@ public:
     void TakeSensorsFrom(const CPCar& earlier);
 
 private:
-    CPGameObject*        m_node;
+    uint64_t             m_nodeHandle;
     float                m_dustTimers[kWheels] = {};
     Vec3                 m_marks[kWheels];
     bool                 m_airborne[kWheels] = {true, true, true, true};

@@ -3,12 +3,11 @@
 // player expects. Each criterion is one assertion; the figures are printed for docs/physics.md.
 #include "PhysicsFixture.h"
 
-#include "Render/IPDeviceResource.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PRenderObjectLoader.h"
 #include "physics/PCar.h"
 #include "physics/PCarParticles.h"
-#include "platform/d3d/PRecordingDevice.h"
+#include "support/RecordingDevice.h"
 
 #include <unistd.h>
 
@@ -33,12 +32,7 @@ protected:
         ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
         previousDir = cwd;
         ASSERT_EQ(chdir(KORSAVIA_GAME_DIR), 0) << "the build's game folder holds jeep.rdf";
-        D3DPRESENT_PARAMETERS pp = {};
-        pp.BackBufferWidth = 64;
-        pp.BackBufferHeight = 64;
-        pp.Windowed = TRUE;
-        device = new CPRecordingDevice(pp);
-        IPDeviceResource::SetDevice(device);
+        device = InstallRecordingDevice();
         materials = new CPMaterialManager;
         loader = new CPRenderObjectLoader;
         SetCarParticleSink([this](const SPCarParticle& p) { ++(p.type == "trace" ? marks : dust); });
@@ -70,9 +64,7 @@ protected:
         delete loader;
         delete materials;
         IPMMObject::DeleteReleasedObjects();
-        IPDeviceResource::SetDevice(nullptr);
-        if (device)
-            device->Release();
+        UninstallRecordingDevice(device);
         if (!previousDir.empty()) {
             EXPECT_EQ(chdir(previousDir.c_str()), 0);
         }

@@ -72,7 +72,8 @@ protected:
     void TearDown() override
     {
         SetCarParticleSink(nullptr);
-        node->SetVehicle(CPPtr<IPCar>());
+        if (node)
+            node->SetVehicle(CPPtr<IPCar>());
         IPMMObject::DeleteReleasedObjects();
     }
     int Count(const char* type) const
@@ -231,6 +232,19 @@ TEST_F(CarModelTest, VisualWheelsTurnAndLift)
     EXPECT_NEAR(car->GetSteeringDirection().x, std::sin(0.3f), 1e-6f);
     EXPECT_NEAR(car->GetSteeringDirection().y, std::cos(0.3f), 1e-6f);
     EXPECT_FLOAT_EQ(car->GetSpeed(), 3.0f);
+}
+
+TEST_F(CarModelTest, ACarOutlivingItsNodeTouchesNothingOfIt)
+{
+    node->SetVehicle(CPPtr<IPCar>());
+    node.Reset();
+    IPMMObject::DeleteReleasedObjects();
+    EXPECT_EQ(car->GetNode(), nullptr);
+    body.Touch(0, Vec3(1, 1, 0));
+    car->Simulate(body, kDt);                    // no visual wheels to pose
+    EXPECT_FALSE(car->IsAirborne(0));
+    EXPECT_EQ(car->GetController(), nullptr);
+    car->Detach();
 }
 
 }   // namespace
