@@ -3,6 +3,7 @@
 #include "Render/PRenderObject.h"
 #include "base/PLog.h"
 #include "core/PGlobalTimer.h"
+#include "physics/PCar.h"
 #include "physics/PPhysicData.h"
 #include "physics/PPlayerCar.h"
 #include "scene/PGameObject.h"
@@ -351,4 +352,25 @@ void CPPhysics::OnCollision(const SPPhysicsContact& contact)
         other->Damage(&hit, &direction, speed * (1.0f / kRamDamageSpeed), 0, false, 0);
     else if (speed > kRamWeakSpeed)
         other->Damage(&hit, &direction, kRamWeakDamage, 0, false, 1);
+}
+
+void CPPhysics::CreateCar(CPGameObject* object)
+{
+    if (!object)
+        return;
+    CPPtr<CPCar> earlier(CPCar::Of(object));
+    CPPtr<CPCar> car(new CPCar(object));
+    if (earlier) {
+        car->TakeSensorsFrom(*earlier);
+        earlier->Detach();
+    }
+    object->SetVehicle(CPPtr<IPCar>());
+    const CPPhysicData* data = CPPhysicData::For(object);
+    if (!data || !data->GetRigidBody()) {
+        GetLog().Printf(0, "CAR: '%s' has no rigid body; no car", object->GetName().c_str());
+        return;
+    }
+    object->SetVehicle(CPPtr<IPCar>(car.Get()));
+    if (!car->SetupWheels())
+        object->SetVehicle(CPPtr<IPCar>());
 }

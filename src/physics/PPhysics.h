@@ -86,6 +86,12 @@ public:
     void RemoveObject(CPGameObject* object);
     void RemoveObject(const CPPtr<CPGameObject>& object) { RemoveObject(object.Get()); }
 
+    // Makes the object a car (PCar.h): a new car replaces the node's earlier one (taking over
+    // its wheel sensors) and sets up its wheels. Without a rigid body or a wheel dummy: one
+    // log line and the node keeps no car.
+    void CreateCar(CPGameObject* object);
+    void CreateCar(const CPPtr<CPGameObject>& object) { CreateCar(object.Get()); }
+
     // The collision callback: ramming damage from the player's car.
     void OnCollision(const SPPhysicsContact& contact);
 

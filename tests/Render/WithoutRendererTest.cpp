@@ -1,6 +1,7 @@
 // The renderer's parts built on their own, without the renderer task: resources on a device the
 // test makes, the render queue, and a render block with a sink of its own.
 #include "RenderTestSupport.h"
+#include "support/RecordingDevice.h"
 
 #include "Render/PLight.h"
 #include "Render/PMaterialManager.h"
@@ -35,12 +36,7 @@ class WithoutRendererTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        D3DPRESENT_PARAMETERS pp = {};
-        pp.BackBufferWidth = 64;
-        pp.BackBufferHeight = 64;
-        pp.Windowed = TRUE;
-        device = new CPRecordingDevice(pp);
-        IPDeviceResource::SetDevice(device);
+        device = InstallRecordingDevice();
         for (const char* file : {"Data/Effects/_default.fx", "Data/Effects/error.fx", "Data/Textures/error.tga"})
             game.Write(file, ReadGameFile(file));
         game.Write("Data/Textures/a.tga", MakeTga(2, 2));
@@ -50,8 +46,7 @@ protected:
     {
         delete materials;
         IPMMObject::DeleteReleasedObjects();
-        IPDeviceResource::SetDevice(nullptr);
-        device->Release();
+        UninstallRecordingDevice(device);
     }
 
     CPTempDir          game;
