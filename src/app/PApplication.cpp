@@ -1,6 +1,7 @@
 #include "app/PApplication.h"
 
 #include "app/PScriptTables.h"
+#include "physics/PCarParticles.h"
 
 #include "AI/AI_Task.h"
 #include "Input/NInput.h"
@@ -74,6 +75,23 @@ CPPtr<T> NewTask(int priority)
     CPPtr<T> task(new T);
     task->SetPriority(priority);
     return task;
+}
+
+// The car's tyre marks and dust become particles of the manager.
+void AddCarParticleToManager(const SPCarParticle& particle)
+{
+    CPParticlesManager* manager = CPParticlesManager::GetInstance();
+    if (!manager)
+        return;
+    SPParticleDesc desc;
+    desc.type = particle.type;
+    desc.position = particle.position;
+    desc.velocity = particle.velocity;
+    desc.startSize = particle.startSize;
+    desc.growth = particle.sizeGrowth;
+    desc.life = particle.lifetime;
+    desc.fade = particle.fade != 0;
+    manager->AddParticle(desc);
 }
 
 } // namespace
@@ -198,6 +216,7 @@ bool CPApplication::StartTasks(SPStartupTasks& tasks)
 
     tasks.particles = NewTask<CPParticlesManager>(9000);
     kernel->AddTask(tasks.particles);
+    SetCarParticleSink(AddCarParticleToManager);
     tasks.weapons = NewTask<CPWeaponsSystem>(390);
     kernel->AddTask(tasks.weapons);
 
@@ -246,6 +265,7 @@ void CPApplication::ShutDown(SPStartupTasks& tasks, int firstStep)
         tasks.input->WriteActionsFile();
         CPInterface::ReleaseScriptInterfaces();
         IPMMObject::DeleteReleasedObjects();
+        SetCarParticleSink(nullptr);
         tasks.physics.Reset();
         tasks.ai.Reset();
         tasks.input.Reset();
