@@ -6,7 +6,6 @@
 #include "Render/PMaterialManager.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
-#include "platform/PSdlWindow.h"
 #include "platform/d3d/PGLDevice.h"
 #include "support/PngFile.h"
 
@@ -17,25 +16,15 @@ namespace {
 constexpr int kWidth = 256;
 constexpr int kHeight = 192;
 
-class BloomGLTest : public CPRenderTest {
+class BloomGLTest : public CPGLRenderTest {
 protected:
     void SetUp() override
     {
         CPRenderTest::SetUp();
-        CPD3DBackend::SetType(EPD3DBackend::OpenGL);
-        g_screenWidth = kWidth;
-        g_screenHeight = kHeight;
-        sdlWindow = CPSdlWindow::Create(true, kWidth, kHeight, "bloom");
-        if (!sdlWindow)
-            GTEST_SKIP() << "no off-screen SDL window on this machine";
-        kernel->SetWindow(sdlWindow.get());
+        if (!OpenWindow(kWidth, kHeight, "bloom"))
+            return;
         InstallDemoData();
         InstallTestEffects(game);
-    }
-    void TearDown() override
-    {
-        CPRenderTest::TearDown();                // the device goes before its window
-        sdlWindow.reset();
     }
     // Draws two frames of the scene (the first only collects) and reads the back buffer.
     std::vector<DWORD> DrawScene()
@@ -74,7 +63,6 @@ protected:
     static int Red(const std::vector<DWORD>& pixels, int x, int y) { return int(pixels.at(size_t(y) * kWidth + x) >> 16 & 0xFF); }
     static int Green(const std::vector<DWORD>& pixels, int x, int y) { return int(pixels.at(size_t(y) * kWidth + x) >> 8 & 0xFF); }
 
-    std::unique_ptr<CPSdlWindow> sdlWindow;
 };
 
 TEST_F(BloomGLTest, BrightSpotsSpreadAndTheRestStaysDark)

@@ -5,7 +5,6 @@
 #include "Render/PMaterialManager.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
-#include "platform/PSdlWindow.h"
 #include "platform/d3d/PGLDevice.h"
 
 #include <memory>
@@ -14,26 +13,17 @@ namespace {
 
 constexpr int kSize = 64;
 
-class FrameGLTest : public CPRenderTest {
+class FrameGLTest : public CPGLRenderTest {
 protected:
     void SetUp() override
     {
         CPRenderTest::SetUp();
-        CPD3DBackend::SetType(EPD3DBackend::OpenGL);
-        g_screenWidth = g_screenHeight = kSize;
-        sdlWindow = CPSdlWindow::Create(true, kSize, kSize, "frame");
-        if (!sdlWindow)
-            GTEST_SKIP() << "no off-screen SDL window on this machine";
-        kernel->SetWindow(sdlWindow.get());
+        if (!OpenWindow(kSize, kSize, "frame"))
+            return;
         InstallDemoData();
         InstallTestEffects(game);
         if (!StartRender())
             GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
-    }
-    void TearDown() override
-    {
-        CPRenderTest::TearDown();                // the device goes before its window
-        sdlWindow.reset();
     }
     // The back buffer's pixel as 0xRRGGBB.
     DWORD Pixel(int x, int y) const
@@ -53,7 +43,6 @@ protected:
         render->Execute();
     }
 
-    std::unique_ptr<CPSdlWindow> sdlWindow;
 };
 
 TEST_F(FrameGLTest, BatchedQuadsOfTwoMaterialsReachTheirPixels)

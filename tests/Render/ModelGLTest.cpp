@@ -15,7 +15,6 @@
 #include "Render/PRenderObjectLoader.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
-#include "platform/PSdlWindow.h"
 #include "platform/d3d/PGLDevice.h"
 
 #include <cstdlib>
@@ -27,18 +26,13 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr int32_t kWorldLayer = 20;
 
-class ModelGLTest : public CPRenderTest {
+class ModelGLTest : public CPGLRenderTest {
 protected:
     void SetUp() override
     {
         CPRenderTest::SetUp();
-        CPD3DBackend::SetType(EPD3DBackend::OpenGL);
-        g_screenWidth = kWidth;
-        g_screenHeight = kHeight;
-        sdlWindow = CPSdlWindow::Create(true, kWidth, kHeight, "models");
-        if (!sdlWindow)
-            GTEST_SKIP() << "no off-screen SDL window on this machine";
-        kernel->SetWindow(sdlWindow.get());
+        if (!OpenWindow(kWidth, kHeight, "models"))
+            return;
         InstallDemoModels(game);
         if (!StartRender())
             GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
@@ -54,8 +48,7 @@ protected:
         library.reset();
         g_totalTime = 0.0;
         g_frameDelta = 0.0f;
-        CPRenderTest::TearDown();                // the device goes before its window
-        sdlWindow.reset();
+        CPGLRenderTest::TearDown();
         g_frameCounter = 0;
     }
 
@@ -127,7 +120,6 @@ protected:
         EXPECT_TRUE(CPImageWriter::SavePng(image, std::string(folder) + "/" + name + ".png", false));
     }
 
-    std::unique_ptr<CPSdlWindow>        sdlWindow;
     std::unique_ptr<CPRenderObjectLoader> loader;
     std::unique_ptr<CPAnimationLibrary> library;
     std::vector<CPPtr<CPGameObject>>    objects;

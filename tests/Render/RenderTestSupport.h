@@ -7,6 +7,7 @@
 #include "Render/PRender.h"
 #include "core/PKernel.h"
 #include "platform/IPAppWindow.h"
+#include "platform/PSdlWindow.h"
 #include "platform/d3d/PD3DBackend.h"
 #include "platform/d3d/PRecordingDevice.h"
 #include "support/LogCapture.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,4 +71,17 @@ protected:
     CPKernel*          kernel = nullptr;
     CPMaterialManager* materials = nullptr;
     CPPtr<CPRender>    render;
+};
+
+// The same on OpenGL: an off-screen SDL window of the size the test asks for, which the kernel
+// hands to the renderer. The tear-down lets the device go before its window.
+class CPGLRenderTest : public CPRenderTest {
+protected:
+    void TearDown() override;
+
+    // Switches to the OpenGL back-end with a window and screen of that size; false (the test
+    // skipped) when the machine has no off-screen window.
+    bool OpenWindow(int width, int height, const char* title);
+
+    std::unique_ptr<CPSdlWindow> sdlWindow;
 };
