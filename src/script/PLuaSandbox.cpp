@@ -1,5 +1,6 @@
 #include "script/PLuaSandbox.h"
 
+#include "base/PLog.h"
 #include "platform/PPathResolver.h"
 
 #include <cstring>
@@ -8,6 +9,7 @@
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
+#include <lualib.h>
 }
 
 namespace {
@@ -81,6 +83,19 @@ void Guard(lua_State* L, const char* name, EPFileUse use, bool runsCode = false)
     lua_setfield(L, -2, name);
 }
 
+int LuaPanic(lua_State* L)
+{
+    const char* message = lua_tostring(L, -1);
+    GetLog().Printf(0, "\nScript Error!\n%s\n", message ? message : "");
+    return 0;
+}
+
+void OpenLibrary(lua_State* L, lua_CFunction open)
+{
+    lua_pushcfunction(L, open);
+    lua_call(L, 0, 0);
+}
+
 void Remove(lua_State* L, const char* name)
 {
     lua_pushnil(L);
@@ -109,4 +124,20 @@ void ApplySandbox(lua_State* L)
     Guard(L, "dofile", kReadFile, true);
     Guard(L, "loadfile", kReadFile, true);
     lua_pop(L, 1);
+}
+
+lua_State* NewGameState(PLuaAllocator allocator, void* userData)
+{
+    lua_State* L = allocator ? lua_newstate(allocator, userData) : luaL_newstate();
+    if (!L)
+        return nullptr;
+    lua_atpanic(L, LuaPanic);
+    OpenLibrary(L, luaopen_base);                // with the coroutine library
+    OpenLibrary(L, luaopen_io);
+    OpenLibrary(L, luaopen_os);
+    OpenLibrary(L, luaopen_string);
+    OpenLibrary(L, luaopen_math);
+    OpenLibrary(L, luaopen_table);
+    ApplySandbox(L);
+    return L;
 }

@@ -8,7 +8,17 @@
 // A refused io.open answers nil and a message, as a failed open does; the others raise an error.
 #pragma once
 
+#include <cstddef>
+
 struct lua_State;
 
 // Applies the sandbox to a state whose libraries are open.
 void ApplySandbox(lua_State* L);
+
+// Allocation function of a Lua state (the lua_Alloc shape).
+using PLuaAllocator = void* (*)(void* userData, void* block, size_t oldSize, size_t newSize);
+
+// A state as game scripts get it: the libraries open (base with coroutines, io, os, string,
+// math, table), the sandbox applied, a panic that logs. With an allocator the state allocates
+// through it (a capped one makes running a script safe to try). Null when out of memory.
+lua_State* NewGameState(PLuaAllocator allocator = nullptr, void* userData = nullptr);

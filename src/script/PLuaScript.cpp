@@ -20,24 +20,11 @@ const char kScriptKey[] = "korsavia.script";   // the registry field naming the 
 
 constexpr double kUpdateYield = 7.0;
 
-int LuaPanic(lua_State* L)
-{
-    const char* message = lua_tostring(L, -1);
-    GetLog().Printf(0, "\nScript Error!\n%s\n", message ? message : "");
-    return 0;
-}
-
 // Update(): hands control back to the engine until the next frame.
 int LuaUpdate(lua_State* L)
 {
     lua_pushnumber(L, kUpdateYield);
     return lua_yield(L, 1);
-}
-
-void OpenLibrary(lua_State* L, lua_CFunction open)
-{
-    lua_pushcfunction(L, open);
-    lua_call(L, 0, 0);
 }
 
 void RegisterTable(lua_State* L, const SPLuaFunctionTable& table)
@@ -84,7 +71,8 @@ HRESULT CPLuaScript::Load(const std::string& name)
     CloseState();
     CheckSyntax(path);
     CreateState();
-
+    if (!m_thread)
+        return E_OUTOFMEMORY;
     if (luaL_loadbuffer(m_thread, m_source.data(), m_source.size(), m_name.c_str()) != 0) {
         // The coroutine now holds the message instead of a function: the first step fails.
         GetLog().Printf(0, "\nОшибка!\n%s\n\n", m_name.c_str());
@@ -110,15 +98,9 @@ void CPLuaScript::CheckSyntax(const std::string& path) const
 
 void CPLuaScript::CreateState()
 {
-    m_state = luaL_newstate();
-    OpenLibrary(m_state, luaopen_base);          // with the coroutine library
-    OpenLibrary(m_state, luaopen_io);
-    OpenLibrary(m_state, luaopen_os);
-    OpenLibrary(m_state, luaopen_string);
-    OpenLibrary(m_state, luaopen_math);
-    OpenLibrary(m_state, luaopen_table);
-    lua_atpanic(m_state, LuaPanic);
-    ApplySandbox(m_state);
+    m_state = NewGameState();
+    if (!m_state)
+        return;
     lua_pushlightuserdata(m_state, this);        // the registry is out of the scripts' reach
     lua_setfield(m_state, LUA_REGISTRYINDEX, kScriptKey);
     lua_register(m_state, "Update", LuaUpdate);
