@@ -116,6 +116,15 @@ TEST_F(CPShotSoundTest, ClonesShareThePrototypesSound)
     EXPECT_EQ(first->GetSoundParam(), "");        // not copied
     EXPECT_EQ(cache->GetEntries().size(), 1u);
     EXPECT_EQ(GetLiveSounds().size(), 1u);
+
+    // Two instances launched one after the other restart the one shared sound.
+    const Vec3 at(0, 0, 0), along(0, -1, 0);
+    first->Launch(&at, &along, -1.0f, CPPtr<CPGameObject>(), nullptr);
+    const DWORD played = DWORD(Voice(first->GetSound())->plays);
+    second->Launch(&at, &along, -1.0f, CPPtr<CPGameObject>(), nullptr);
+    EXPECT_EQ(DWORD(Voice(first->GetSound())->plays), played + 1);
+    EXPECT_EQ(Voice(first->GetSound())->position, 0u);
+    EXPECT_TRUE(first->GetSound()->IsPlaying());
 }
 
 TEST(CPShotFacing, TurnsTheModelsMinusYOntoTheDirection)
