@@ -128,6 +128,10 @@ void SeedTexts()
         SeedText("effect", effect, ReadText(g_game / "Data/Effects" / effect));
     SeedText("effect", "regress-alpharef-1e99.fx",
              "technique t { pass p { AlphaRef = 1e99; AlphaTestEnable = true; } }\n");
+    SeedText("weapons_dat", "weapons.dat", ReadText(g_game / "Data/weapons.dat"));
+    SeedText("weapons_dat", "quoted-short-duplicate.dat",
+             "[s]\r\nm  simple \"my flag.rdf\"; enemy; 1; 2; \"a b\"; \"x,y.wav\",2d\r\n"
+             "m simple flag.rdf;player;0;0;m;none\r\nshort simple flag.rdf;none\r\nz zap 1;none\r\n");
     SeedText("effect", "regress-number-with-letters.fx",
              "float f = 12abc;\ntechnique t { pass p { AlphaRef = 12abc; MaterialPower = 3x; } }\n");
 }

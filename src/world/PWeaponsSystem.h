@@ -82,6 +82,7 @@ public:
     // The pool of name; null when no line defined it.
     const ShotPool* FindPool(const std::string& name) const { return m_pools.Find(name); }
     size_t GetPoolCount() const { return m_pools.size(); }
+    const CPHashMap<ShotPool>& GetPools() const { return m_pools; }
 
 protected:
     // Queues a surviving shot for this frame's drawing (AddObjectTree); block is null without

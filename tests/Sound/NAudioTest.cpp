@@ -1,6 +1,6 @@
 // The sound cache and the sound device on the recording back-end: sharing, named sounds, the
 // output format, the listener, failing start-up steps and the silent game.
-#include "SoundFixture.h"
+#include "support/SoundFixture.h"
 #include "Sound/NAudio.h"
 #include "Sound/NSoundCache.h"
 #include "Sound/PMusic.h"

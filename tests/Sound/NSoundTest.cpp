@@ -1,6 +1,6 @@
 // Sounds on the recording back-end: buffers and their data, the volume law and the speed
 // factor, play, stop and rewind, 3-D placement, lost buffers and silent sounds.
-#include "SoundFixture.h"
+#include "support/SoundFixture.h"
 #include "platform/audio/PVolumeLaw.h"
 #include "support/WaveBytes.h"
 

@@ -231,6 +231,22 @@ bool WriteGame()
     AddNoise(super, 0, 1.5, 0.4, 1.5, 0.9);
     Finish(super, 0.9, false);
     ok &= Write("Data\\Sounds\\super.wav", super);
+    // The weapons' own launch sounds (named by Data\weapons.dat): a rocket's rushing start, the
+    // plasma gun's falling zap and the gauss gun's crack with its ringing rail.
+    Samples rocket = Make(0.7);
+    AddNoise(rocket, 0, 0.7, 0.9, 4.0, 0.9);
+    AddTone(rocket, 0, 0.7, 90, 240, 0.4, 3.0, true);
+    Finish(rocket, 0.9, false);
+    ok &= Write("Data\\Sounds\\rocket_launch.wav", rocket);
+    Samples plasma = Make(0.45);
+    AddTone(plasma, 0, 0.45, 1400, 220, 0.7, 6.0);
+    AddTone(plasma, 0, 0.45, 700, 110, 0.3, 6.0, true);
+    Finish(plasma, 0.85, false);
+    ok &= Write("Data\\Sounds\\plasma_shot.wav", plasma);
+    Samples gauss = Shot(0.6, 2400, 0.5);
+    AddTone(gauss, 0.02, 0.55, 3200, 3000, 0.25, 5.0);
+    Finish(gauss, 0.9, false);
+    ok &= Write("Data\\Sounds\\gauss_shot.wav", gauss);
     // A calm minor progression for the menus, a driving one for the levels.
     ok &= Write("Data\\Music\\menu.wav", Track({{0, 3, 7}, {-4, 0, 3}, {-7, -4, 0}, {-5, -1, 2}}, 90, 8, false));
     ok &= Write("Data\\Music\\level.wav", Track({{-3, 0, 4}, {-3, 0, 4}, {-7, -3, 0}, {-5, -2, 2}}, 132, 12, true));

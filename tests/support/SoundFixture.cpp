@@ -1,4 +1,4 @@
-#include "SoundFixture.h"
+#include "support/SoundFixture.h"
 
 #include "platform/audio/PSoundBuffer8.h"
 #include "support/WaveBytes.h"
