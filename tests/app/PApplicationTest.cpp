@@ -45,6 +45,7 @@ protected:
         game.Write("Actions.cfg", "forward;Forward;W\r\n");
         for (const char* table : {"particles", "spots", "particlesystems", "flames"})
             game.Write(std::string("Data/") + table + ".dat", "");  // the particle manager starts
+        game.Write("Data/weapons.dat", "");     // the weapons system starts
         CPD3DBackend::SetType(EPD3DBackend::Recording);   // the renderer's device draws nothing
         g_appActive = true;
         g_appExiting = false;
