@@ -1,6 +1,7 @@
 // The car's cost: one physics step with the car driving circles on flat ground (the world with
 // the car's four wheel sensors and its controller), and the vehicle model alone per call on a
 // body view that answers at once.
+#include "PBenchCar.h"
 #include "physics/PCar.h"
 #include "physics/PPhysicData.h"
 #include "physics/PPhysics.h"
@@ -15,25 +16,7 @@ const float kStep = 1.0f / 150.0f;
 CPPtr<CPGameObject> MakeCarNode()
 {
     CPPtr<CPGameObject> node = new CPGameObject("car");
-    SPPhysicsDesc desc;
-    desc.inertiaX = 2.4f;
-    desc.inertiaY = 4.6f;
-    desc.inertiaHeight = 1.6f;
-    desc.mass = 12.0f;
-    SPShapeRecord shape;
-    shape.size[0] = 2.0f;
-    shape.size[1] = 0.7f;
-    shape.size[2] = 4.4f;
-    shape.position[2] = 0.7f;
-    desc.shapes.push_back(shape);
-    node->SetPhysicsDesc(desc);
-    node->SetPosition(Vec3(0, 0, 1.2f));
-    const Vec3 at[4] = {Vec3(1.25f, -1.55f, 0), Vec3(-1.25f, -1.55f, 0), Vec3(1.25f, 1.356f, 0), Vec3(-1.25f, 1.356f, 0)};
-    for (int i = 0; i < 4; ++i) {
-        CPPtr<CPGameObject> wheel = new CPGameObject(CPCar::kWheelNames[i]);
-        wheel->SetPosition(at[i]);
-        node->AddChild(wheel);
-    }
+    ShapeBenchCar(node.Get(), 1.2f);
     return node;
 }
 
@@ -41,11 +24,7 @@ void BM_CarPhysicsStepOnFlatGround(benchmark::State& state)
 {
     CPPhysics physics;
     physics.Init();
-    const Vec3 ground[4] = {Vec3(-500, -500, 0), Vec3(500, -500, 0), Vec3(500, 500, 0), Vec3(-500, 500, 0)};
-    SPTerrainTriangle triangles[2];
-    triangles[0].indices[0] = 0, triangles[0].indices[1] = 1, triangles[0].indices[2] = 2;
-    triangles[1].indices[0] = 0, triangles[1].indices[1] = 2, triangles[1].indices[2] = 3;
-    physics.GetWorld()->SetTerrainMesh(ground, 4, triangles, 2);
+    SetFlatBenchGround(physics);
     CPPtr<CPGameObject> node = MakeCarNode();
     physics.AddObject(node);
     physics.CreateBodyFor(node, true);

@@ -115,6 +115,17 @@ Samples Engine(double firing, double throb)
     return s;
 }
 
+// The engine starting to drive: the firing frequency climbs from the idle hum's to the driving
+// hum's. Played once, between the two loops.
+Samples EngineStart(double fromFiring, double toFiring, double seconds)
+{
+    Samples s = Make(seconds);
+    AddTone(s, 0, seconds, fromFiring, toFiring, 0.6, 0, true);
+    AddTone(s, 0, seconds, fromFiring * 2, toFiring * 2, 0.25, 0);
+    Finish(s, 0.7, false);
+    return s;
+}
+
 Samples Shot(double seconds, double pitch, double body)
 {
     Samples s = Make(seconds);
@@ -202,7 +213,7 @@ bool WriteGame()
     SeedRand(17);
     bool ok = true;
     ok &= Write("Data\\Sounds\\engine_low.wav", Engine(45, 15));
-    ok &= Write("Data\\Sounds\\engine_med.wav", Engine(70, 23));
+    ok &= Write("Data\\Sounds\\engine_med.wav", EngineStart(45, 105, 0.8));
     ok &= Write("Data\\Sounds\\engine_high.wav", Engine(105, 35));
     ok &= Write("Data\\Sounds\\gun_shot.wav", Shot(0.18, 900, 0.4));
     ok &= Write("Data\\Sounds\\cannon_shot.wav", Shot(0.5, 180, 0.8));

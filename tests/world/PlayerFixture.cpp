@@ -1,0 +1,179 @@
+#include "PlayerFixture.h"
+
+#include "physics/PPlayerCar.h"
+#include "platform/audio/PSoundBuffer8.h"
+
+#include <unistd.h>
+
+namespace {
+
+const float kGroundHalf = 500.0f;
+const float kStartHeight = 2.5f;                 // the level loader's start height
+
+} // namespace
+
+std::vector<SPSpawn>*     CPRecordingShot::s_spawns = nullptr;
+std::vector<std::string>* CPRecordingShot::s_journal = nullptr;
+
+void CPRecordingShot::Launch(const Vec3* position, const Vec3* direction, float value,
+                             CPPtr<CPGameObject> owner, const void* extra)
+{
+    SPSpawn spawn;
+    spawn.name = GetPrototypeName();
+    spawn.position = position ? *position : Vec3();
+    spawn.direction = direction ? *direction : Vec3();
+    spawn.value = value;
+    spawn.owner = bool(owner);
+    spawn.extra = extra;
+    if (s_spawns)
+        s_spawns->push_back(spawn);
+    if (s_journal)
+        s_journal->push_back("spawn:" + spawn.name);
+    CPShot::Launch(position, direction, value, owner, extra);
+}
+
+void PlayerFixture::SetUp()
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    previousDir = cwd;
+    ASSERT_EQ(chdir(KORSAVIA_GAME_DIR), 0) << "the build's game folder holds jeep.rdf and Sounds.dat";
+    g_frameDelta = 0.0f;
+    SetAudioBackend(&backend);
+    SetSoundsVolume(1.0f);
+    SetSoundsSpeed(1.0f);
+    device = InstallRecordingDevice();
+    config = std::make_unique<CPConfig>();
+    timer = std::make_unique<CPGlobalTimer>();
+    scripts = std::make_unique<CPRecordingScripts>(journal);
+    gameData = std::make_unique<CPGameData>();
+    audio = std::make_unique<CNAudio>();
+    audio->Init(nullptr);
+    materials = std::make_unique<CPMaterialManager>();
+    loader = std::make_unique<CPRenderObjectLoader>();
+    physics = std::make_unique<CPPhysics>();
+    CPRecordingShot::s_spawns = &spawns;
+    CPRecordingShot::s_journal = &journal;
+    weapons = std::make_unique<CPWeaponsSystem>();
+    weapons->GetFactory().Register(CPRecordingShot::kKeyword, 1, MakeShot<CPRecordingShot>);
+    ASSERT_TRUE(weapons->DefinePrototype("mine1", CPRecordingShot::kKeyword, CPShot::kNoSound));
+    ASSERT_TRUE(weapons->DefinePrototype("player_death", CPRecordingShot::kKeyword, CPShot::kNoSound));
+
+    // The level's ground quad, handed to the physics world as its static mesh.
+    CPPtr<CPGameObject> ground = new CPGameObject("ground");
+    ground->UpdateMatrices();
+    keep.push_back(ground);
+    CPPtr<CPRenderObject> mesh = new CPRenderObject(ground.Get());
+    std::vector<SPVertex> v(4);
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (size_t i = 0; i < 4; ++i) {
+        v[i] = SPVertex{};
+        v[i].x = corners[i][0] * kGroundHalf;
+        v[i].y = corners[i][1] * kGroundHalf;
+    }
+    mesh->SetGeometry(v, {0, 1, 2, 0, 2, 3});
+    physics->AddStaticMesh(mesh);
+    ASSERT_TRUE(physics->Init());
+}
+
+void PlayerFixture::TearDown()
+{
+    car.Reset();
+    IPMMObject::DeleteReleasedObjects();
+    SetPlayerCarSource(nullptr);
+    weapons.reset();
+    CPRecordingShot::s_spawns = nullptr;
+    CPRecordingShot::s_journal = nullptr;
+    physics.reset();
+    keep.clear();
+    loader.reset();
+    materials.reset();
+    IPMMObject::DeleteReleasedObjects();
+    audio.reset();
+    gameData.reset();
+    scripts.reset();
+    timer.reset();
+    config.reset();
+    IPMMObject::DeleteReleasedObjects();
+    UninstallRecordingDevice(device);
+    SetAudioBackend(nullptr);
+    SetSoundsVolume(0.0f);
+    g_frameDelta = 0.0f;
+    if (!previousDir.empty()) {
+        EXPECT_EQ(chdir(previousDir.c_str()), 0);
+    }
+}
+
+CPPtr<CPPlayer> PlayerFixture::BuildCar(bool body)
+{
+    CPPtr<CPGameObject> model;
+    loader->Load(model, "jeep.rdf", 20);
+    EXPECT_TRUE(model);
+    CPPtr<CPPlayer> player = new CPPlayer;
+    if (!model)
+        return player;
+    player->CopyFrom(model);
+    player->SetPosition(Vec3(0, 0, kStartHeight));
+    player->SetRotation(D3DXQUATERNION(0, 0, 0, 1));
+    player->UpdateMatrices();
+    if (!body)
+        return player;
+    physics->AddObject(player.Get());
+    physics->CreateBodyFor(player.Get(), true);
+    physics->CreateCar(player.Get());
+    EXPECT_NE(CPCar::Of(player.Get()), nullptr);
+    if (CPPhysicsBody* rigid = Data(player) ? Data(player)->GetRigidBody() : nullptr) {
+        rigid->AddSensor()->SetLineSensor(Vec3(), Vec3(0, -10, 0));   // the level's forward sensor
+        rigid->UpdateBoundingInfo();
+        Data(player)->SetControllerRequest(true);
+    }
+    return player;
+}
+
+void PlayerFixture::Frame(float delta)
+{
+    g_frameDelta = delta;
+    physics->Execute();
+    if (car)
+        car->Update();
+}
+
+void PlayerFixture::Frames(int count, float delta)
+{
+    for (int i = 0; i < count; ++i)
+        Frame(delta);
+}
+
+int PlayerFixture::Count(const std::string& entry) const
+{
+    int n = 0;
+    for (const std::string& e : journal)
+        n += e == entry ? 1 : 0;
+    return n;
+}
+
+int PlayerFixture::VoiceOf(const char* name) const
+{
+    const CPPtr<CNSound>* sound = audio->GetNamedSounds().Find(name);
+    if (!sound || !*sound)
+        return 0;
+    auto* buffer = static_cast<CPSoundBuffer8*>((*sound)->GetBuffer());
+    return buffer ? buffer->GetVoice() : 0;
+}
+
+const CPRecordingAudioBackend::SPVoiceState* PlayerFixture::Voice(const char* name) const
+{
+    return backend.GetVoice(VoiceOf(name));
+}
+
+bool PlayerFixture::Playing(const char* name) const
+{
+    const auto* voice = Voice(name);
+    return voice && voice->playing;
+}
+
+bool PlayerFixture::Looping(const char* name) const
+{
+    const auto* voice = Voice(name);
+    return voice && voice->looping;
+}

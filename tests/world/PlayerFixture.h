@@ -1,0 +1,118 @@
+// PlayerFixture.h - the player's car as the level loader builds it, on a code-built ground: the
+// build's game folder (the demo "jeep.rdf" and "Sounds.dat"), a ground quad in the physics
+// world, a CPPlayer holding a copy of the jeep at height 2.5 with its body, vehicle controller
+// and forward sensor; the sounds on the recording back-end, a recording script manager, game
+// data in memory and a settable frame delta. Commands (and whatever else a test records) land
+// in one journal, in the order they came.
+#pragma once
+#include "Render/PMaterialManager.h"
+#include "Render/PRenderObject.h"
+#include "Render/PRenderObjectLoader.h"
+#include "Sound/NAudio.h"
+#include "core/PConfig.h"
+#include "core/PGlobalTimer.h"
+#include "game/data/PGameData.h"
+#include "physics/PCar.h"
+#include "physics/PPhysicData.h"
+#include "physics/PPhysics.h"
+#include "platform/audio/PRecordingAudioBackend.h"
+#include "script/PScriptManager.h"
+#include "support/LogCapture.h"
+#include "support/RecordingDevice.h"
+#include "world/PPlayer.h"
+#include "world/PWeaponsSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Commands as "script:command(params)", categories as "[category]:command(params)".
+class CPRecordingScripts : public CPScriptManager {
+public:
+    explicit CPRecordingScripts(std::vector<std::string>& journal) : m_journal(journal) {}
+    void SendCommand(const std::string& script, const std::string& command, const std::string& params) override
+    {
+        m_journal.push_back(script + ":" + command + "(" + params + ")");
+    }
+    void SendCommandToCategory(const std::string& category, const std::string& command,
+                               const std::string& params) override
+    {
+        m_journal.push_back("[" + category + "]:" + command + "(" + params + ")");
+    }
+
+private:
+    std::vector<std::string>& m_journal;
+};
+
+// One launch of a shot, as the weapons system handed it to the shot.
+struct SPSpawn {
+    std::string name;
+    Vec3        position;
+    Vec3        direction;
+    float       value = 0.0f;
+    bool        owner = false;
+    const void* extra = nullptr;
+};
+
+// A shot kind "record" that keeps every launch (also as "spawn:<name>" in the journal) and
+// finishes at once, back to its pool.
+class CPRecordingShot : public CPShot {
+public:
+    static constexpr const char* kKeyword = "record";
+    explicit CPRecordingShot(const std::string& prototypeName) : CPShot(prototypeName) {}
+    CPPtr<CPShot> Clone() override { return CloneAs<CPRecordingShot>(); }
+    bool Update() override { return false; }
+    void Launch(const Vec3* position, const Vec3* direction, float value, CPPtr<CPGameObject> owner,
+                const void* extra) override;
+
+    static std::vector<SPSpawn>*     s_spawns;   // where launches go (the fixture's)
+    static std::vector<std::string>* s_journal;
+};
+
+class PlayerFixture : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 1.0f / 16.0f;   // exact in binary: sums land on the marks
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // A CPPlayer built as the level loader builds it; with body false, only the copy of the
+    // model (no body, no controller).
+    CPPtr<CPPlayer> BuildCar(bool body = true);
+    // One frame of the delta: the physics task (as the kernel runs it before the level), then
+    // the car's Update.
+    void Frame(float delta = kFrame);
+    void Frames(int count, float delta = kFrame);
+
+    // The journal's entries equal to entry.
+    int Count(const std::string& entry) const;
+    // The recorded state of a named sound's voice (null without one).
+    const CPRecordingAudioBackend::SPVoiceState* Voice(const char* name) const;
+    int VoiceOf(const char* name) const;
+    bool Playing(const char* name) const;
+    bool Looping(const char* name) const;
+    static CPPhysicData* Data(const CPPtr<CPPlayer>& car)
+    {
+        return dynamic_cast<CPPhysicData*>(car->GetPhysicData().Get());
+    }
+
+    std::vector<std::string>              journal;
+    std::vector<SPSpawn>                  spawns;
+    CPLogCapture                          log;
+    CPRecordingAudioBackend               backend;
+    std::string                           previousDir;
+    CPRecordingDevice*                    device = nullptr;
+    std::unique_ptr<CPConfig>             config;
+    std::unique_ptr<CPGlobalTimer>        timer;
+    std::unique_ptr<CPRecordingScripts>   scripts;
+    std::unique_ptr<CPGameData>           gameData;
+    std::unique_ptr<CNAudio>              audio;
+    std::unique_ptr<CPMaterialManager>    materials;
+    std::unique_ptr<CPRenderObjectLoader> loader;
+    std::unique_ptr<CPPhysics>            physics;
+    std::unique_ptr<CPWeaponsSystem>      weapons;   // "mine1" and "player_death" record
+    std::vector<CPPtr<CPGameObject>>      keep;      // the ground node and its mesh
+    CPPtr<CPPlayer>                       car;
+};
