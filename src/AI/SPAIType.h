@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-struct SPAIType {
-    float   life = 0.0f;                         // hit points before the difficulty coefficient
+// What an enemy copies of its type: everything but life, reference direction and sounds.
+struct SPAITypeValues {
     float   despawnRange = 0.0f;                 // the file's value x 3
     float   fireRange = 0.0f;                    // x 1.5
     float   evadeRange = 0.0f;                   // x 1.2
@@ -23,10 +23,14 @@ struct SPAIType {
     float   uprightGain = 0.0f;                  // strength of the righting torque
     std::string bloodEffect;                     // effect prototype spawned at hits
     int32_t reward = 0;                          // money and score when it dies of damage
-    Vec3    referenceDirection{0.0f, 1.0f, 0.0f}; // model forward, flat and of unit length
     SPAIAttack melee1;
     SPAIAttack melee2;
     SPAIAttack fire;
+};
+
+struct SPAIType : SPAITypeValues {
+    float   life = 0.0f;                         // hit points before the difficulty coefficient
+    Vec3    referenceDirection{0.0f, 1.0f, 0.0f}; // model forward, flat and of unit length
     // animation or strike name -> sound name; held by pointer so records can move.
     std::unique_ptr<CPHashMap<std::string>> sounds = std::make_unique<CPHashMap<std::string>>(100);
 };
