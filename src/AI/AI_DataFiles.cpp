@@ -90,11 +90,15 @@ SPAttackLines AI_ParseAttackText(const char* text, int length, const std::string
 }
 
 bool AI_ReadAttackFile(const std::string& path, SPAIAttack& melee1, SPAIAttack& melee2, SPAIAttack& fire,
-                       CPHashMap<std::string>& sounds, SPAttackLines* found)
+                       CPHashMap<std::string>& sounds, SPAttackLines* found, const SPDataLine* from)
 {
     CPFile file(path);
     if (FAILED(file.Load())) {
-        GetLog().Printf(1, "%s: [%s] cannot be read; its attacks stay empty", kTag, path.c_str());
+        if (from)
+            GetLog().Printf(1, "%s: [%s] line %d: the attack file [%s] cannot be read; its attacks stay empty",
+                            kTag, from->file.c_str(), from->line, path.c_str());
+        else
+            GetLog().Printf(1, "%s: [%s] cannot be read; its attacks stay empty", kTag, path.c_str());
         return false;
     }
     const SPAttackLines lines =
@@ -138,7 +142,7 @@ void AI_ParseTypes(const char* text, int length, const std::string& source, CPHa
 
         const std::string attackPath = std::string(kAIAttackFolder) + "\\" + FieldAt(f, 15);
         SPAttackLines lines;
-        if (AI_ReadAttackFile(attackPath, type.melee1, type.melee2, type.fire, *type.sounds, &lines)) {
+        if (AI_ReadAttackFile(attackPath, type.melee1, type.melee2, type.fire, *type.sounds, &lines, &where)) {
             if (type.canMelee && lines.melee == 0)
                 GetLog().Printf(1, "%s: [%s] line %d: type \"%s\" strikes but [%s] has no \"melee\" line",
                                 kTag, source.c_str(), number, name.c_str(), attackPath.c_str());

@@ -10,6 +10,7 @@
 #pragma once
 #include "AI/SPAIType.h"
 #include "core/PHashMap.h"
+#include "game/data/PTableText.h"
 
 #include <string>
 
@@ -25,9 +26,11 @@ struct SPAttackLines {
 // Reads the attack file at path (a game path, through the path resolver). The first "melee"
 // line fills melee1, every later one melee2; the first "fire" line fills fire; any other line,
 // and a second "fire", is a sound line: sounds[key] := its second field. False when the file
-// cannot be read (logged; the attacks and the map are left as they are).
+// cannot be read (logged, with the line that named it when from is given; the attacks and the
+// map are left as they are).
 bool AI_ReadAttackFile(const std::string& path, SPAIAttack& melee1, SPAIAttack& melee2, SPAIAttack& fire,
-                       CPHashMap<std::string>& sounds, SPAttackLines* found = nullptr);
+                       CPHashMap<std::string>& sounds, SPAttackLines* found = nullptr,
+                       const SPDataLine* from = nullptr);
 // The same on text already in memory, named source in log lines; answers what it found.
 SPAttackLines AI_ParseAttackText(const char* text, int length, const std::string& source, SPAIAttack& melee1,
                         SPAIAttack& melee2, SPAIAttack& fire, CPHashMap<std::string>& sounds);

@@ -70,8 +70,7 @@ TEST_F(AIDataFilesTest, ReadsTheNineteenFields)
     EXPECT_EQ(t.melee1.secondFrame, -1);        // no field 11
     EXPECT_EQ(Sound(t, "run"), "growl");
     EXPECT_EQ(t.fire.firstFrame, -1);           // no "fire" line: logged
-    EXPECT_TRUE(log.Contains("fires but [data\\ai\\a.dat] has no \"fire\" line") ||
-                log.Contains("has no \"fire\" line"));
+    EXPECT_TRUE(log.Contains("[Data\\ai.dat] line 2: type \"beast\" fires but [Data\\Ai\\a.dat] has no \"fire\" line"));
 }
 
 TEST_F(AIDataFilesTest, MendsBadLines)
@@ -111,7 +110,7 @@ TEST_F(AIDataFilesTest, MendsBadLines)
     EXPECT_EQ(s.melee1.firstFrame, -1);
     EXPECT_EQ(s.melee1.firstPoint, Vec3::zero);
     EXPECT_TRUE(log.Contains("[Data\\ai.dat] line 1: 3 of 19 fields"));
-    EXPECT_TRUE(log.Contains("cannot be read; its attacks stay empty"));
+    EXPECT_TRUE(log.Contains("[Data\\ai.dat] line 1: the attack file [Data\\Ai\\] cannot be read"));
 }
 
 TEST_F(AIDataFilesTest, LaterLineOfATypeWinsWhole)
