@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const SPAIType& type = pair.second;
         const Vec3& d = type.referenceDirection;
         FuzzCheck(std::isfinite(d.x) && std::isfinite(d.y) && d.z == 0.0f, "reference direction finite and flat");
-        FuzzCheck(std::fabs(d.length() - 1.0f) < 1e-3f || !std::isfinite(d.length()), "reference direction of unit length");
+        FuzzCheck(std::fabs(d.length() - 1.0f) < 1e-3f, "reference direction of unit length");
         FuzzCheck(!type.canMelee || type.meleeCount >= 1, "a striking type has a melee animation");
         FuzzCheck(groupSounds.Find(pair.first) != nullptr, "every type has a group-sound entry");
     }

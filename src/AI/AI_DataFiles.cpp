@@ -4,6 +4,8 @@
 #include "core/PFile.h"
 #include "game/data/PTableText.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -138,7 +140,10 @@ void AI_ParseTypes(const char* text, int length, const std::string& source, CPHa
                             kTag, source.c_str(), number, name.c_str());
             direction = Vec3(0.0f, 1.0f, 0.0f);
         }
-        type.referenceDirection = direction.normalize();
+        // Divided by its largest component first (not multiplied by its reciprocal, which may be
+        // below the normal range), so that huge values cannot overflow the length.
+        const float largest = std::max(std::fabs(direction.x), std::fabs(direction.y));
+        type.referenceDirection = Vec3(direction.x / largest, direction.y / largest, 0.0f).normalize();
 
         const std::string attackPath = std::string(kAIAttackFolder) + "\\" + FieldAt(f, 15);
         SPAttackLines lines;

@@ -80,6 +80,7 @@ TEST_F(AIDataFilesTest, MendsBadLines)
         {"upward", "upward 10 1 1 1 1 1 0 1 none 1 1 0 1 5 a.dat b s 1", {0, 1, 0}, 1, nullptr},
         {"flat", "flat 10 1 1 1 1 1 0 1 none 1 1 0 0 7 a.dat b s 1", {0, 1, 0}, 1, "no flat reference direction"},
         {"nomelee", "nomelee 10 1 1 1 1 1 0 1 none 0 1 1 0 0 a.dat b s 1", {1, 0, 0}, 1, "melee animations; 1 is used"},
+        {"huge", "huge 10 1 1 1 1 1 0 1 none 1 1 1e38 -3e38 0 a.dat b s 1", {0.316228f, -0.948683f, 0}, 1, nullptr},
         {"noclaws", "noclaws 10 1 1 1 1 1 0 0 none 0 1 1 0 0 a.dat b s 1", {1, 0, 0}, 0, nullptr},
         {"dead", "dead 0 1 1 1 1 1 0 1 none 1 1 1 0 0 a.dat b s 1", {1, 0, 0}, 1, "will never act"},
     };
