@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float kSmokeTimeStep = 0.02f;          // the enemies' smoke steps like the level's fires
+constexpr float kSmokeTimeStep = 0.05f;          // one puff of the enemy's smoke every 0.05 s
 
 } // namespace
 
