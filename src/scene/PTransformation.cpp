@@ -2,48 +2,43 @@
 
 void CPTransformation::Reset()
 {
-    m_forward = Vec3(0.0f, 1.0f, 0.0f);
-    m_side = LocalRotateForwardToSide(m_forward);
-    m_up = Vec3(0.0f, 0.0f, 1.0f);
-    m_position = Vec3::zero;
+    m_frame.Reset();
 }
 
 Vec3 CPTransformation::LocalizeDirection(const Vec3& v) const
 {
-    return Vec3(v.dot(m_side), v.dot(m_forward), v.dot(m_up));
+    return m_frame.LocalizeDirection(v);
 }
 
 Vec3 CPTransformation::LocalizePosition(const Vec3& p) const
 {
-    return LocalizeDirection(p - m_position);
+    return m_frame.LocalizePosition(p);
 }
 
 Vec3 CPTransformation::GlobalizePosition(const Vec3& p) const
 {
-    return m_position + GlobalizeDirection(p);
+    return m_frame.GlobalizePosition(p);
 }
 
 Vec3 CPTransformation::GlobalizeDirection(const Vec3& v) const
 {
-    return m_side * v.x + m_forward * v.y + m_up * v.z;
+    return m_frame.GlobalizeDirection(v);
 }
 
 void CPTransformation::Orthonormalize()
 {
-    m_side = m_forward.cross(m_up).normalize();
+    m_frame.Orthonormalize();
 }
 
 void CPTransformation::RegenerateBasisUnitForward(const Vec3& f)
 {
-    m_forward = f;
-    Orthonormalize();
-    m_up = m_side.cross(m_forward);
+    m_frame.RegenerateBasisUnitForward(f);
 }
 
 void CPTransformation::RegenerateBasis(const Vec3& f, const Vec3& u)
 {
-    m_up = u;
-    RegenerateBasis(f.normalize());
+    m_frame.up = u;
+    RegenerateBasis(f.normalize());              // the one-argument form, as a virtual call
 }
 
 void CPTransformation::RegenerateBasis(const Vec3& f)
@@ -53,10 +48,10 @@ void CPTransformation::RegenerateBasis(const Vec3& f)
 
 Vec3 CPTransformation::LocalRotateForwardToSide(const Vec3& v) const
 {
-    return Vec3(-v.y, v.x, v.z);
+    return SPFrame::LocalRotateForwardToSide(v);
 }
 
 Vec3 CPTransformation::GlobalRotateForwardToSide(const Vec3& v) const
 {
-    return GlobalizeDirection(LocalRotateForwardToSide(LocalizeDirection(v)));
+    return m_frame.GlobalRotateForwardToSide(v);
 }

@@ -1,30 +1,27 @@
-// PTransformation.h - a local 3-D frame: side, up and forward axes and a position, with the
-// conversions between the frame and the world.
+// PTransformation.h - a local 3-D frame object: side, up and forward axes and a position, with
+// the conversions between the frame and the world.
 //
 // The engine's world is Z-up: x side, y forward, z up, and local coordinates are likewise
-// (side, forward, up). The frame is the local space of the steering vehicles and keeps the
-// steering library's interface and formulas in these axes, on its right-handed branch.
-//
-// Note on the side axis: Reset turns forward (0, 1, 0) into side (-1, 0, 0), while every
-// regeneration of the basis computes side = forward x up = (1, 0, 0) for the same axes. A
-// frame that was only reset therefore has the opposite side to a regenerated one; the steering
-// code relies on this, so it stays.
+// (side, forward, up). The frame is the local space of the enemies' steering vehicles. Its
+// formulas are the platform maths' (platform/math/SPFrame.h), which the steering library uses
+// too; this class gives them the engine's overridable interface. As there, a frame that was
+// only reset has side (-1, 0, 0), and the first regeneration flips it to (1, 0, 0).
 #pragma once
-#include "platform/steer/Vec3.h"
+#include "platform/math/SPFrame.h"
 
 class CPTransformation {
 public:
     CPTransformation() { CPTransformation::Reset(); }
     virtual ~CPTransformation() = default;
 
-    virtual Vec3 GetSide() const { return m_side; }
-    virtual Vec3 SetSide(float x, float y, float z) { return m_side.set(x, y, z); }     // returns it
-    virtual Vec3 GetUp() const { return m_up; }
-    virtual Vec3 SetUp(float x, float y, float z) { return m_up.set(x, y, z); }
-    virtual Vec3 GetForward() const { return m_forward; }
-    virtual Vec3 SetForward(float x, float y, float z) { return m_forward.set(x, y, z); }
-    virtual Vec3 GetPosition() const { return m_position; }
-    virtual Vec3 SetPosition(float x, float y, float z) { return m_position.set(x, y, z); }
+    virtual Vec3 GetSide() const { return m_frame.side; }
+    virtual Vec3 SetSide(float x, float y, float z) { return m_frame.side.set(x, y, z); } // returns it
+    virtual Vec3 GetUp() const { return m_frame.up; }
+    virtual Vec3 SetUp(float x, float y, float z) { return m_frame.up.set(x, y, z); }
+    virtual Vec3 GetForward() const { return m_frame.forward; }
+    virtual Vec3 SetForward(float x, float y, float z) { return m_frame.forward.set(x, y, z); }
+    virtual Vec3 GetPosition() const { return m_frame.position; }
+    virtual Vec3 SetPosition(float x, float y, float z) { return m_frame.position.set(x, y, z); }
 
     virtual bool IsRightHanded() const { return true; }
 
@@ -54,9 +51,9 @@ public:
     // The same for a world direction.
     virtual Vec3 GlobalRotateForwardToSide(const Vec3& v) const;
 
+    // The axes and position as one record.
+    const SPFrame& GetFrame() const { return m_frame; }
+
 private:
-    Vec3 m_side;
-    Vec3 m_up;
-    Vec3 m_forward;
-    Vec3 m_position;
+    SPFrame m_frame;                             // side, up, forward, position
 };

@@ -306,3 +306,46 @@ TEST_F(ModelGLTest, TheCreatureAndTheTurretMoveMidAnimation)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModelGLTest, TheMuteRunsStrikesAndFalls)
+{
+    // The first enemy type: four mutes standing on the ground (the origin is the body's centre,
+    // 0.9 above the feet), one per animation, seen from the front; the strike and the deaths
+    // play once.
+    const char* animations[] = {"run", "melee1", "death1", "death2"};
+    std::vector<CPPtr<CPGameObject>> mutes;
+    for (int i = 0; i < 4; ++i)
+        mutes.push_back(Place("mute.rdf", -3.3f + 2.2f * float(i), 0, 0.9f, 0.3f));
+    for (const CPPtr<CPGameObject>& mute : mutes) {
+        ASSERT_TRUE(mute);
+        ASSERT_TRUE(GetAnimatedObject(*mute)) << "the mute's root is animated";
+    }
+    Look(D3DXVECTOR3(-1, -9, 3.5f), D3DXVECTOR3(0, 0, 0.7f), 0.85f);
+
+    g_totalTime = 10.0;
+    for (int i = 0; i < 4; ++i) {
+        SPAnimationRequest request;
+        request.name = animations[i];
+        request.cycleLimit = i == 0 ? 0 : 1;
+        mutes[size_t(i)]->SetAnimation(request, true);
+    }
+    Draw({Lamp(-4, -10, 12)});
+    const std::vector<DWORD> start = Pixels();
+    Snapshot("mute_start");
+
+    g_totalTime = 10.0 + 0.27;                    // the claw at its strike, the falls half-way
+    Draw({Lamp(-4, -10, 12)});
+    Snapshot("mute_middle");
+    EXPECT_EQ(GetAnimatedObject(*mutes[1])->GetCurrentFrameIndex(), 5) << "the strike's report frame";
+
+    g_totalTime = 10.0 + 2.0;                     // the deaths have ended lying down
+    Draw({Lamp(-4, -10, 12)});
+    const std::vector<DWORD> end = Pixels();
+    Snapshot("mute_end");
+    EXPECT_TRUE(GetAnimatedObject(*mutes[2])->IsStopped());
+    EXPECT_GT(Difference(start, end), long(kWidth) * kHeight / 20) << "the poses changed visibly";
+}
+
+} // namespace

@@ -3,19 +3,14 @@
 #include "scene/PObb.h"
 #include "scene/PLevelShadow.h"
 
+#include "support/VecExpect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 namespace {
-
-void ExpectNear(const Vec3& got, const Vec3& want, const char* what)
-{
-    EXPECT_NEAR(got.x, want.x, 1e-5f) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-5f) << what;
-    EXPECT_NEAR(got.z, want.z, 1e-5f) << what;
-}
 
 void ExpectNear(const D3DXPLANE& got, const D3DXPLANE& want, const char* what)
 {

@@ -11,6 +11,8 @@
 #include "scene/PLevelQuery.h"
 #include "scene/PLevelShadow.h"
 
+#include "support/VecExpect.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,13 +31,6 @@ CPPtr<CPGameObject> Node(const std::string& name)
 CPObb Box(const Vec3& centre, float half)
 {
     return CPObb(D3DXVECTOR4(centre.x, centre.y, centre.z, 1), D3DXVECTOR4(half, half, half, 0));
-}
-
-void ExpectNear(const Vec3& got, const Vec3& want, const std::string& what)
-{
-    EXPECT_NEAR(got.x, want.x, 1e-4f) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-4f) << what;
-    EXPECT_NEAR(got.z, want.z, 1e-4f) << what;
 }
 
 Vec3 Translation(const D3DXMATRIX& m) { return Vec3(m._41, m._42, m._43); }

@@ -1,19 +1,14 @@
 // The Z-up local frame and the vector helpers it is built on.
 #include "scene/PTransformation.h"
 
+#include "support/VecExpect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <type_traits>
 
 namespace {
-
-void ExpectNear(const Vec3& got, const Vec3& want, const char* what)
-{
-    EXPECT_NEAR(got.x, want.x, 1e-5f) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-5f) << what;
-    EXPECT_NEAR(got.z, want.z, 1e-5f) << what;
-}
 
 } // namespace
 

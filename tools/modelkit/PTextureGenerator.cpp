@@ -223,6 +223,24 @@ void Glow(SPImage& image)
         }
 }
 
+// Haze for the fog wall: pale blue-grey, thick (opaque) at the left edge (u = 0, the outer
+// edge of a fog sheet) and clearing toward the right, with soft wisps.
+void Fog(SPImage& image)
+{
+    const CPNoise wisps(64, 8, 141);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const float u = float(x) / float(image.width - 1);
+            const float clear = std::clamp(u + 0.12f * wisps.At(x, y), 0.0f, 1.0f);
+            const float a = (1.0f - clear) * (1.0f - clear) * (3.0f - 2.0f * (1.0f - clear));
+            uint8_t* p = image.At(x, y);
+            p[0] = Byte(188 + 20 * a);
+            p[1] = Byte(200 + 16 * a);
+            p[2] = Byte(214 + 12 * a);
+            p[3] = Byte(255 * a);
+        }
+}
+
 void Sky(SPImage& image)
 {
     const CPNoise clouds(64, 8, 121);
@@ -390,6 +408,7 @@ const SPRecipe kRecipes[] = {
     {"roof.tga", 128, false, Roof},            {"window.tga", 128, false, Window},
     {"concrete.tga", 128, false, Concrete},    {"grass.tga", 128, false, Grass},
     {"glow.tga", 64, true, Glow},              {"sky.tga", 64, false, Sky},
+    {"fog.tga", 64, true, Fog},
                   {"wrong.tga", 64, false, Wrong},
     {"smoke.tga", 64, true, Smoke},            {"dust.tga", 64, true, Dust},
     {"fire.tga", 256, true, Fire, 64},         {"spark.tga", 32, true, Spark},

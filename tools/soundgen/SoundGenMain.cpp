@@ -178,6 +178,38 @@ Samples Flame()
     return s;
 }
 
+// A creature's growl: a low saw gliding from pitch to end under rough noise, shaken by a 9 Hz
+// wobble. A looping growl (pitch = end, whole seconds) is whole cycles long; its noise is
+// cross-faded at the join like the flame's.
+Samples Growl(double seconds, double pitch, double end, bool loop)
+{
+    const double length = loop ? seconds + 0.05 : seconds;
+    Samples s = Make(length);
+    AddTone(s, 0, length, pitch, end, 0.55, loop ? 0 : 1.2 / seconds, true);
+    AddTone(s, 0, length, pitch * 1.5, end * 1.5, 0.2, loop ? 0 : 1.2 / seconds, true);
+    AddNoise(s, 0, length, 0.3, loop ? 0 : 1.5 / seconds, 0.9);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] *= float(0.6 + 0.4 * std::sin(2 * kPi * 9 * double(i) / kRate));
+    if (loop) {
+        const size_t cycle = size_t(seconds * kRate), join = s.size() - cycle;
+        for (size_t i = 0; i < join; ++i)
+            s[i] = float(s[i] * double(i) / join + s[cycle + i] * (1.0 - double(i) / join));
+        s.resize(cycle);
+    }
+    Finish(s, 0.7, loop);
+    return s;
+}
+
+// A claw's swipe: a short rush of bright noise with a thud at its end.
+Samples Swipe()
+{
+    Samples s = Make(0.3);
+    AddNoise(s, 0, 0.22, 0.8, 12.0, 0.2);
+    AddTone(s, 0.18, 0.12, 140, 70, 0.7, 25.0);
+    Finish(s, 0.85, false);
+    return s;
+}
+
 double Note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
 
 // A looping track: bars of a chord progression, a bass note per beat, an arpeggio of eighths
@@ -226,6 +258,10 @@ bool WriteGame()
     ok &= Write("Data\\Sounds\\change_weapon.wav", Click(0.08, 600));
     ok &= Write("Data\\Sounds\\undo_weapon.wav", Click(0.08, 350));
     ok &= Write("Data\\Sounds\\fire_gun_flame.wav", Flame());
+    ok &= Write("Data\\Sounds\\mute_pack.wav", Growl(1.0, 62, 62, true));
+    ok &= Write("Data\\Sounds\\mute_growl.wav", Growl(0.6, 95, 70, false));
+    ok &= Write("Data\\Sounds\\mute_death.wav", Growl(1.1, 120, 45, false));
+    ok &= Write("Data\\Sounds\\claw_swipe.wav", Swipe());
     Samples super = Make(1.5);
     AddTone(super, 0, 1.5, 120, 1600, 0.6, 1.0, true);
     AddNoise(super, 0, 1.5, 0.4, 1.5, 0.9);

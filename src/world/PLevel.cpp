@@ -1,0 +1,154 @@
+#include "world/PLevel.h"
+
+#include "Render/PRender.h"
+#include "Sound/NAudio.h"
+#include "physics/PPlayerCar.h"
+#include "world/PLevelBranch.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// The physics reaches the player's car through the current level.
+CPPtr<CPGameObject> CurrentLevelCar()
+{
+    CPLevel* level = CPLevel::GetInstance();
+    return level ? CPPtr<CPGameObject>(level->GetPlayer()) : CPPtr<CPGameObject>();
+}
+
+int CellCount(float extent)
+{
+    const float cells = extent / CPLevel::kCellSize;
+    return std::isfinite(cells) && cells > 0.0f ? int(cells) : 0;
+}
+
+void StopUpdater(CPPtr<CPObjUpdater>& updater)
+{
+    // The kernel stops a task with the stop flag at its turn, before it would run again.
+    if (updater)
+        updater->RequestStop();
+    updater.Reset();
+}
+
+}   // namespace
+
+CPLevel::CPLevel()
+{
+    SetPlayerCarSource(&CurrentLevelCar);
+}
+
+CPLevel::~CPLevel()
+{
+    m_player.Reset();
+    m_camera.Reset();
+    m_enemies.clear();
+    m_active.clear();
+    m_root.Reset();
+    m_levelModel.Reset();
+    StopUpdater(m_levelUpdater);
+    StopUpdater(m_lightUpdater);
+    m_currentCheckpoint.Reset();
+    m_checkpoints.clear();
+    m_sources.Clear();
+    m_grid.clear();
+    m_staticObjects.clear();
+    if (GetInstance() == this)
+        SetPlayerCarSource(nullptr);
+}
+
+void CPLevel::ResetListener()
+{
+    if (CNAudio* audio = CNAudio::GetInstance())
+        audio->SetListenerPosition(D3DVECTOR{0.0f, 0.0f, 5.0f}, D3DVECTOR{0.0f, 0.0f, 0.0f});
+}
+
+void CPLevel::RestoreLight()
+{
+    CPRender* render = CPRender::GetInstance();
+    if (render && render->GetLightCount() < CPRender::kMaxLights)
+        render->AddLight(m_sun);
+}
+
+void CPLevel::SetExtent(float width, float depth)
+{
+    m_width = width;
+    m_depth = depth;
+    m_nx = CellCount(width);
+    m_ny = CellCount(depth);
+    m_grid.clear();
+    m_grid.resize(size_t(m_nx) * size_t(m_ny));
+}
+
+int CPLevel::GetCell(float x, float y) const
+{
+    const float cx = (x + m_width * 0.5f) * 0.1f;
+    const float cy = (y + m_depth * 0.5f) * 0.1f;
+    // Truncation toward zero: anything above -1 reads as 0, as the cell rule says.
+    if (!(cx > -1.0f && cx < float(m_nx)) || !(cy > -1.0f && cy < float(m_ny)))
+        return -1;
+    return int(cx) * m_ny + int(cy);
+}
+
+void CPLevel::ParkObject(CPPtr<CPGameObject> object)
+{
+    if (!object)
+        return;
+    const Vec3& p = object->GetPosition();
+    const int cell = GetCell(p.x, p.y);
+    if (cell >= 0)
+        m_grid[size_t(cell)].push_back(std::move(object));
+}
+
+const CPObjectList& CPLevel::GetParkedObjects(int cell) const
+{
+    static const CPObjectList kNone;
+    return cell >= 0 && size_t(cell) < m_grid.size() ? m_grid[size_t(cell)] : kNone;
+}
+
+void CPLevel::FreeParkingGrid()
+{
+    for (CPObjectList& cell : m_grid)
+        cell.clear();
+}
+
+void CPLevel::AddEnemyObject(CPPtr<CPGameObject> object)
+{
+    m_enemies.push_back(std::move(object));
+}
+
+void CPLevel::RemoveEnemyObject(CPPtr<CPGameObject> object)
+{
+    m_enemies.remove(object);
+}
+
+void CPLevel::BuildTree()
+{
+    m_root = new CPLevelBranch();
+    m_root->Build(m_staticObjects);
+    m_root->Split(0);
+    m_staticObjects.clear();
+}
+
+void CPLevel::CreateCamera()
+{
+    if (!m_camera)
+        m_camera = new CPCamera();
+}
+
+void CPLevel::DrawTree(CPPerspectiveCamera* camera, CPRenderBlock* block)
+{
+    CPPtr<CPRenderBlock> rendererBlock;
+    if (!block) {
+        if (CPRender* render = CPRender::GetInstance())
+            rendererBlock = render->GetRenderBlock();
+        block = rendererBlock.Get();
+    }
+    CPPtr<CPPerspectiveCamera> chase;
+    if (!camera && m_camera) {
+        chase = m_camera->GetRenderCamera();
+        camera = chase.Get();
+    }
+    if (m_root && block && camera)
+        m_root->Draw(*camera, *block);
+}

@@ -1,0 +1,145 @@
+// The level object: one current level, its defaults, the enemy list, the parking grid and the
+// order in which it lets go of what it holds.
+#include "LevelTestSupport.h"
+
+#include "Render/PCurrentCamera.h"
+#include "physics/PPlayerCar.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string>& ReleaseLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+// Logs its tag at every release that drops the last reference.
+template <class Base>
+class Counted : public Base {
+public:
+    template <class... Args>
+    explicit Counted(std::string tag, Args&&... args) : Base(std::forward<Args>(args)...), m_tag(std::move(tag)) {}
+    void Release() override
+    {
+        if (this->GetRefCount() == 1)
+            ReleaseLog().push_back(m_tag);
+        Base::Release();
+    }
+
+private:
+    std::string m_tag;
+};
+
+class CountedUpdater : public Counted<CPObjUpdater> {
+public:
+    using Counted<CPObjUpdater>::Counted;
+};
+
+}   // namespace
+
+TEST(Level, OneLevelIsCurrentAndAnOlderOneNeverClearsANewer)
+{
+    EXPECT_EQ(CPLevel::GetInstance(), nullptr);
+    auto* older = new CPLevel;
+    EXPECT_EQ(CPLevel::GetInstance(), older);
+    EXPECT_EQ(older->GetWidth(), 10.0f);
+    EXPECT_EQ(older->GetDepth(), 10.0f);
+    EXPECT_EQ(older->GetClassName(), "CPLevel");
+    EXPECT_FALSE(older->GetCamera());
+    auto* newer = new CPLevel;
+    EXPECT_EQ(CPLevel::GetInstance(), newer);
+    delete older;
+    EXPECT_EQ(CPLevel::GetInstance(), newer) << "the newer level keeps its place";
+    delete newer;
+    EXPECT_EQ(CPLevel::GetInstance(), nullptr);
+}
+
+TEST(Level, BacksThePhysicsViewOfThePlayersCar)
+{
+    EXPECT_FALSE(GetPlayerCar());
+    {
+        CPLevel level;
+        EXPECT_FALSE(GetPlayerCar()) << "a level without a car";
+        CPPtr<CPPlayer> car = new CPPlayer();
+        level.SetPlayer(car);
+        EXPECT_EQ(GetPlayerCar().Get(), car.Get());
+    }
+    EXPECT_FALSE(GetPlayerCar()) << "no level, no car";
+    IPMMObject::DeleteReleasedObjects();
+}
+
+TEST(Level, CameraAndEnemyList)
+{
+    CPLevel level;
+    level.CreateCamera();
+    CPPtr<CPCamera> camera = level.GetCamera();
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(camera->GetRefCount(), 2) << "the level's and ours";
+    level.CreateCamera();
+    EXPECT_EQ(level.GetCamera(), camera) << "made once";
+
+    CPPtr<CPGameObject> a = BoxNode("a", Vec3()), b = BoxNode("b", Vec3());
+    level.AddEnemyObject(a);
+    level.AddEnemyObject(b);
+    level.AddEnemyObject(a);
+    level.RemoveEnemyObject(a);
+    EXPECT_EQ(Names(level.GetEnemyObjects()), (std::vector<std::string>{"b"})) << "every entry of it";
+    level.RemoveEnemyObject(a);
+    EXPECT_EQ(level.GetEnemyObjects().size(), 1u);
+    SetCurrentCamera(CPPtr<CPPerspectiveCamera>());
+}
+
+TEST(Level, ParksObjectsByTheirCell)
+{
+    CPLevel level;
+    level.SetExtent(400, 200);
+    ASSERT_EQ(level.GetColumns(), 40);
+    ASSERT_EQ(level.GetRows(), 20);
+    const struct { float x, y; int cell; } cases[] = {
+        {-200, -100, 0},            {-195, -95, 0},         {-189.5f, -95, 20},
+        {-195, -85, 1},             {199.9f, 99.9f, 799},   {200, 0, -1},
+        {0, 100, -1},               {-200.5f, 0, 10},       {-211, 0, -1},
+        {5, -100.5f, 20 * 20},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(level.GetCell(c.x, c.y), c.cell) << c.x << ", " << c.y;
+
+    CPPtr<CPGameObject> first = BoxNode("first", Vec3(-195, -95, 0)), second = BoxNode("second", Vec3(-191, -91, 0));
+    CPPtr<CPGameObject> outside = BoxNode("outside", Vec3(0, 500, 0));
+    level.ParkObject(first);
+    level.ParkObject(second);
+    level.ParkObject(outside);
+    EXPECT_EQ(Names(level.GetParkedObjects(0)), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(outside->GetRefCount(), 1) << "not parked";
+    level.FreeParkingGrid();
+    EXPECT_TRUE(level.GetParkedObjects(0).empty());
+}
+
+TEST(Level, LetsGoOfWhatItHoldsInOrder)
+{
+    ReleaseLog().clear();
+    {
+        CPLevel level;
+        level.SetPlayer(CPPtr<CPPlayer>(new Counted<CPPlayer>("player")));
+        level.SetCamera(CPPtr<CPCamera>(new Counted<CPCamera>("camera")));
+        level.AddEnemyObject(CPPtr<CPGameObject>(new Counted<CPGameObject>("enemy", "enemy")));
+        level.AddActiveObject(CPPtr<CPGameObject>(new Counted<CPGameObject>("active", "active")));
+        level.SetRootBranch(CPPtr<CPLevelBranch>(new Counted<CPLevelBranch>("root")));
+        level.SetLevelModel(CPPtr<CPGameObject>(new Counted<CPGameObject>("model", "model")));
+        level.GetLevelUpdater() = CPPtr<CPObjUpdater>(new CountedUpdater("level updater"));
+        level.GetLightUpdater() = CPPtr<CPObjUpdater>(new CountedUpdater("light updater"));
+        level.SetCurrentCheckpoint(CPPtr<CPGameObject>(new Counted<CPGameObject>("current", "current")));
+        level.GetCheckpoints().push_back(
+            SPLevelCheckpoint{"1", 1, CPPtr<CPGameObject>(new Counted<CPGameObject>("checkpoint", "checkpoint"))});
+        level.SetExtent(20, 20);
+        level.ParkObject(CPPtr<CPGameObject>(new Counted<CPGameObject>("parked", "parked")));
+        EXPECT_TRUE(ReleaseLog().empty());
+    }
+    EXPECT_EQ(ReleaseLog(), (std::vector<std::string>{"player", "camera", "enemy", "active", "root", "model",
+                                                      "level updater", "light updater", "current", "checkpoint",
+                                                      "parked"}));
+    SetCurrentCamera(CPPtr<CPPerspectiveCamera>());
+    IPMMObject::DeleteReleasedObjects();
+}

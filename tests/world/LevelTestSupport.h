@@ -1,0 +1,24 @@
+// LevelTestSupport.h - scene nodes for the level tests: boxes at chosen places, meshes with a
+// material of their own, and levels built from code through the level's own operations.
+#pragma once
+#include "Render/PMaterial.h"
+#include "Render/PRenderObject.h"
+#include "scene/PGameObject.h"
+#include "world/PLevel.h"
+
+#include <string>
+#include <vector>
+
+// An oriented box (local frame) of that centre and half-size.
+CPObb LevelBox(const Vec3& centre, const Vec3& half);
+// A node at position whose own bounding box and one collision box are the box of that
+// half-size round its origin; matrices up to date.
+CPPtr<CPGameObject> BoxNode(const std::string& name, const Vec3& position, const Vec3& half = Vec3(1, 1, 1));
+// The same with a mesh drawable (kind 0, a quad) under material; static unless told otherwise.
+CPPtr<CPGameObject> MeshNode(const std::string& name, const Vec3& position, const CPPtr<CPMaterial>& material,
+                             bool isStatic = true, const Vec3& half = Vec3(1, 1, 1));
+// A material of that layer without effect or textures: a key the render block files under.
+CPPtr<CPMaterial> KeyMaterial(int layer);
+// The names of the nodes, in order.
+std::vector<std::string> Names(const std::vector<CPPtr<CPGameObject>>& nodes);
+std::vector<std::string> Names(const CPObjectList& nodes);
