@@ -157,30 +157,23 @@ SPBenchLevel& BenchLevel(int staticCount)
     return b;
 }
 
-void BM_LevelCrossSegment(benchmark::State& state)
+// One segment query a round, over the level's segments in turn; hit_share: how many hit.
+template <class Ask>
+void RunSegments(benchmark::State& state, Ask ask)
 {
     SPBenchLevel& b = BenchLevel(int(state.range(0)));
     size_t i = 0, hits = 0;
     for (auto _ : state) {
         SPLevelQuery q = b.segments[i++ % kQueries];
-        hits += b.level->CrossSegment(q);
+        hits += ask(b, q);
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
     state.counters["hit_share"] = double(hits) / double(std::max<int64_t>(1, int64_t(state.iterations())));
 }
 
-void BM_LevelCrossRay(benchmark::State& state)
-{
-    SPBenchLevel& b = BenchLevel(int(state.range(0)));
-    size_t i = 0;
-    for (auto _ : state) {
-        SPLevelQuery q = b.segments[i++ % kQueries];
-        benchmark::DoNotOptimize(b.level->CrossRay(q, true));
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()));
-}
-
-void BM_LevelObjectsInRadius(benchmark::State& state)
+// One sphere query a round; found: objects per query.
+template <class Ask>
+void RunSpheres(benchmark::State& state, Ask ask)
 {
     SPBenchLevel& b = BenchLevel(int(state.range(0)));
     size_t i = 0, found = 0;
@@ -188,48 +181,47 @@ void BM_LevelObjectsInRadius(benchmark::State& state)
     for (auto _ : state) {
         const auto& s = b.spheres[i++ % kQueries];
         out.clear();
-        b.level->GetObjectsInRadius(&s.first, s.second, &out);
+        ask(b, s.first, s.second, out);
         found += out.size();
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
     state.counters["found"] = double(found) / double(std::max<int64_t>(1, int64_t(state.iterations())));
 }
 
+void BM_LevelCrossSegment(benchmark::State& state)
+{
+    RunSegments(state, [](SPBenchLevel& b, SPLevelQuery& q) { return b.level->CrossSegment(q); });
+}
+
 void BM_ScanCrossSegment(benchmark::State& state)
 {
-    SPBenchLevel& b = BenchLevel(int(state.range(0)));
-    const CPGameObject* car = b.level->GetPlayer().Get();
-    size_t i = 0;
-    for (auto _ : state) {
-        SPLevelQuery q = b.segments[i++ % kQueries];
-        benchmark::DoNotOptimize(ScanSegment(b.everything, q, car));
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()));
+    RunSegments(state, [](SPBenchLevel& b, SPLevelQuery& q) {
+        return ScanSegment(b.everything, q, b.level->GetPlayer().Get());
+    });
+}
+
+void BM_LevelCrossRay(benchmark::State& state)
+{
+    RunSegments(state, [](SPBenchLevel& b, SPLevelQuery& q) { return b.level->CrossRay(q, true); });
 }
 
 void BM_ScanCrossRay(benchmark::State& state)
 {
-    SPBenchLevel& b = BenchLevel(int(state.range(0)));
-    size_t i = 0;
-    for (auto _ : state) {
-        SPLevelQuery q = b.segments[i++ % kQueries];
-        benchmark::DoNotOptimize(ScanSegment(b.everything, q, nullptr));
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()));
+    RunSegments(state, [](SPBenchLevel& b, SPLevelQuery& q) { return ScanSegment(b.everything, q, nullptr); });
+}
+
+void BM_LevelObjectsInRadius(benchmark::State& state)
+{
+    RunSpheres(state, [](SPBenchLevel& b, const Vec3& c, float r, CPObjectList& out) {
+        b.level->GetObjectsInRadius(&c, r, &out);
+    });
 }
 
 void BM_ScanObjectsInRadius(benchmark::State& state)
 {
-    SPBenchLevel& b = BenchLevel(int(state.range(0)));
-    size_t i = 0, found = 0;
-    CPObjectList out;
-    for (auto _ : state) {
-        const auto& s = b.spheres[i++ % kQueries];
-        out.clear();
-        found += ScanSphere(b.everything, s.first, s.second, out);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()));
-    state.counters["found"] = double(found) / double(std::max<int64_t>(1, int64_t(state.iterations())));
+    RunSpheres(state, [](SPBenchLevel& b, const Vec3& c, float r, CPObjectList& out) {
+        ScanSphere(b.everything, c, r, out);
+    });
 }
 
 }   // namespace
