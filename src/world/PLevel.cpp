@@ -2,6 +2,7 @@
 
 #include "Render/PRender.h"
 #include "Sound/NAudio.h"
+#include "base/PLog.h"
 #include "physics/PPlayerCar.h"
 #include "world/PLevelBranch.h"
 
@@ -17,10 +18,19 @@ CPPtr<CPGameObject> CurrentLevelCar()
     return level ? CPPtr<CPGameObject>(level->GetPlayer()) : CPPtr<CPGameObject>();
 }
 
-int CellCount(float extent)
+// A size the grid can be made for: 0 for negative or non-finite sizes, at most kMaxExtent.
+float UsableExtent(float extent, const char* what)
 {
-    const float cells = extent / CPLevel::kCellSize;
-    return std::isfinite(cells) && cells > 0.0f ? int(cells) : 0;
+    if (!std::isfinite(extent) || extent < 0.0f) {
+        GetLog().Printf(0, "LEVEL: %s %f is not a size; taken as 0\n", what, double(extent));
+        return 0.0f;
+    }
+    if (extent > CPLevel::kMaxExtent) {
+        GetLog().Printf(0, "LEVEL: %s %f is larger than %f; cut to it\n", what, double(extent),
+                        double(CPLevel::kMaxExtent));
+        return CPLevel::kMaxExtent;
+    }
+    return extent;
 }
 
 void StopUpdater(CPPtr<CPObjUpdater>& updater)
@@ -72,10 +82,10 @@ void CPLevel::RestoreLight()
 
 void CPLevel::SetExtent(float width, float depth)
 {
-    m_width = width;
-    m_depth = depth;
-    m_nx = CellCount(width);
-    m_ny = CellCount(depth);
+    m_width = UsableExtent(width, "width");
+    m_depth = UsableExtent(depth, "depth");
+    m_nx = int(m_width / kCellSize);
+    m_ny = int(m_depth / kCellSize);
     m_grid.clear();
     m_grid.resize(size_t(m_nx) * size_t(m_ny));
 }

@@ -56,6 +56,9 @@ public:
     static constexpr float kDefaultExtent = 10.0f; // width and depth before a load
     static constexpr int   kWakePriority = 200;    // kernel priority of objects woken up
     static constexpr int   kModelLayer = 20;       // render layer of the level's models
+    // Widest and deepest level: the grid and the land carpet are sized from the extent, so a
+    // damaged size must not ask for millions of cells (200 x 200 cells at most).
+    static constexpr float kMaxExtent = 2000.0f;
 
     // An empty level (no car, no camera, no tree, width and depth 10), now the current one.
     CPLevel();
@@ -81,7 +84,8 @@ public:
     // --- Extent and the parking grid ---
     // Width (along x) and depth (along y) of the level, centred at the origin; the grid gets
     // truncate(width / 10) columns and truncate(depth / 10) rows, all empty (anything parked
-    // before is let go). Negative or non-finite sizes count as 0.
+    // before is let go). Negative or non-finite sizes count as 0, sizes beyond kMaxExtent as
+    // kMaxExtent (logged).
     void SetExtent(float width, float depth);
     float GetWidth() const { return m_width; }
     float GetDepth() const { return m_depth; }

@@ -42,6 +42,17 @@ CPRenderObject* FindMesh(CPGameObject& node)
     return nullptr;
 }
 
+// A copy of a model leaves its nodes' own boxes behind; culling needs them, so they are copied
+// node by node (the copy has the model's shape).
+void CopyOwnBoxes(const CPGameObject& model, CPGameObject& copy)
+{
+    copy.SetBoundingObb(model.GetBoundingObb());
+    const auto& from = model.GetChildren();
+    const auto& to = copy.GetChildren();
+    for (size_t i = 0; i < from.size() && i < to.size(); ++i)
+        CopyOwnBoxes(*from[i], *to[i]);
+}
+
 // 0.5 when the next draw lies above half the range, else 0: half a texture of shift.
 float HalfShift()
 {
@@ -127,6 +138,7 @@ void CPLevel::BuildLandTiles(const std::string& levelName)
             const float y = 5.0f - hd + kCellSize * float(j);
             CPPtr<CPGameObject> tile = new CPGameObject(model->GetName());
             tile->CopyFrom(model);
+            CopyOwnBoxes(*model, *tile);
             CPRenderObject* mesh = FindMesh(*tile);
             mesh->SetMaterial(material);
             mesh->SetDrawMode(CPDrawable::kDrawBatched);

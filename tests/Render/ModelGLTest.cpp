@@ -4,7 +4,6 @@
 #include "ModelTestSupport.h"
 #include "RenderTestSupport.h"
 
-#include "PImageWriter.h"
 #include "Render/PCurrentCamera.h"
 #include "Render/PAnimatedObject.h"
 #include "Render/PAnimationLibrary.h"
@@ -16,6 +15,7 @@
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "platform/d3d/PGLDevice.h"
+#include "support/Snapshot.h"
 
 #include <cstdlib>
 #include <memory>
@@ -102,23 +102,7 @@ protected:
         return pixels;
     }
     static int Brightness(DWORD pixel) { return int((pixel >> 16) & 0xFF) + int((pixel >> 8) & 0xFF) + int(pixel & 0xFF); }
-    void Snapshot(const char* name) const
-    {
-        const char* folder = std::getenv("KORSAVIA_SNAPSHOT_DIR");
-        if (!folder)
-            return;
-        const std::vector<DWORD> pixels = Pixels();
-        SPImage image(kWidth, kHeight);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                const DWORD p = pixels[size_t(y) * kWidth + size_t(x)];
-                uint8_t* out = image.At(x, y);
-                out[0] = uint8_t(p >> 16);
-                out[1] = uint8_t(p >> 8);
-                out[2] = uint8_t(p);
-            }
-        EXPECT_TRUE(CPImageWriter::SavePng(image, std::string(folder) + "/" + name + ".png", false));
-    }
+    void Snapshot(const char* name) const { SaveSnapshot(Pixels(), kWidth, kHeight, name); }
 
     std::unique_ptr<CPRenderObjectLoader> loader;
     std::unique_ptr<CPAnimationLibrary> library;

@@ -86,7 +86,11 @@ TEST_F(LevelGroundTest, FogEdgesFollowTheWidth)
     EXPECT_EQ(Placed(tiles[4 + 2 * 35]), Vec3(175, 195, 0.2f));
     EXPECT_EQ(Placed(tiles[4 + 72]), Vec3(195, -175, 0.2f)) << "then along y, the +x edge first";
     EXPECT_EQ(Placed(tiles[4 + 73]), Vec3(-195, -175, 0.2f));
-    EXPECT_FALSE(tiles[4]->HasCollision()) << "shots pass through the fog";
+    SPLevelQuery through;
+    through.start = Vec3(-175, 180, 3);
+    through.direction = Vec3(0, 1, 0);
+    through.length = 30;
+    EXPECT_FALSE(tiles[4]->Pick(through)) << "shots pass through the fog";
 }
 
 TEST_F(LevelGroundTest, FogTilesFaceOutOfTheLevel)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 std::vector<std::string>& ReleaseLog()
@@ -105,6 +107,17 @@ TEST(Level, ParksObjectsByTheirCell)
     };
     for (const auto& c : cases)
         EXPECT_EQ(level.GetCell(c.x, c.y), c.cell) << c.x << ", " << c.y;
+
+    const struct { float width, depth; int columns, rows; } sizes[] = {
+        {55, 39.9f, 5, 3}, {-10, 20, 0, 2}, {std::nanf(""), 20, 0, 2}, {1e9f, 1e30f, 200, 200},
+    };
+    for (const auto& s : sizes) {
+        CPLevel sized;
+        sized.SetExtent(s.width, s.depth);
+        EXPECT_EQ(sized.GetColumns(), s.columns) << s.width;
+        EXPECT_EQ(sized.GetRows(), s.rows) << s.depth;
+        EXPECT_EQ(sized.GetCell(0, 0), s.columns ? (s.columns / 2) * s.rows + s.rows / 2 : -1) << s.width;
+    }
 
     CPPtr<CPGameObject> first = BoxNode("first", Vec3(-195, -95, 0)), second = BoxNode("second", Vec3(-191, -91, 0));
     CPPtr<CPGameObject> outside = BoxNode("outside", Vec3(0, 500, 0));

@@ -1,5 +1,7 @@
 #include "LevelTestSupport.h"
 
+namespace level_test {
+
 CPObb LevelBox(const Vec3& centre, const Vec3& half)
 {
     return CPObb(D3DXVECTOR4(centre.x, centre.y, centre.z, 1), D3DXVECTOR4(half.x, half.y, half.z, 0));
@@ -45,3 +47,5 @@ std::vector<std::string> Names(const CPObjectList& nodes)
 {
     return Names(std::vector<CPPtr<CPGameObject>>(nodes.begin(), nodes.end()));
 }
+
+}   // namespace level_test

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// In a namespace of their own: tests/world is one program shared with other parts of the world.
+namespace level_test {
+
 // An oriented box (local frame) of that centre and half-size.
 CPObb LevelBox(const Vec3& centre, const Vec3& half);
 // A node at position whose own bounding box and one collision box are the box of that
@@ -22,3 +25,7 @@ CPPtr<CPMaterial> KeyMaterial(int layer);
 // The names of the nodes, in order.
 std::vector<std::string> Names(const std::vector<CPPtr<CPGameObject>>& nodes);
 std::vector<std::string> Names(const CPObjectList& nodes);
+
+}   // namespace level_test
+
+using namespace level_test;

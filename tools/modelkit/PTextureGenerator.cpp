@@ -223,21 +223,22 @@ void Glow(SPImage& image)
         }
 }
 
-// Haze for the fog wall: pale blue-grey, thick (opaque) at the left edge (u = 0, the outer
-// edge of a fog sheet) and clearing toward the right, with soft wisps.
+// Haze for the fog wall: blue-grey (the renderer's glow lifts it to a pale haze), thick (opaque) at the left edge (u = 0, where a fog
+// sheet meets the level's edge) and clear from 85 % of the width on, so that the texture's wrap
+// leaves no seam where the sheet ends; soft wisps in between.
 void Fog(SPImage& image)
 {
     const CPNoise wisps(64, 8, 141);
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
-            const float u = float(x) / float(image.width - 1);
-            const float clear = std::clamp(u + 0.12f * wisps.At(x, y), 0.0f, 1.0f);
-            const float a = (1.0f - clear) * (1.0f - clear) * (3.0f - 2.0f * (1.0f - clear));
+            const float u = float(x) / float(image.width - 1) / 0.85f;
+            const float thick = 1.0f - std::clamp(u + 0.1f * wisps.At(x, y) * (1.0f - u), 0.0f, 1.0f);
+            const float a = thick * thick * (3.0f - 2.0f * thick);
             uint8_t* p = image.At(x, y);
-            p[0] = Byte(188 + 20 * a);
-            p[1] = Byte(200 + 16 * a);
-            p[2] = Byte(214 + 12 * a);
-            p[3] = Byte(255 * a);
+            p[0] = Byte(84 + 16 * a);
+            p[1] = Byte(92 + 16 * a);
+            p[2] = Byte(106 + 14 * a);
+            p[3] = Byte(230 * a);
         }
 }
 

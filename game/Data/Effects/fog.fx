@@ -1,5 +1,6 @@
 // fog.fx - the haze round the edge of a level: the texture's colour blended over what lies
-// behind by its alpha, unlit, seen from both sides, never hiding anything behind it.
+// behind by its alpha, unlit, seen from both sides, never hiding anything behind it. The
+// texture is clamped across the sheet so that its thick edge never bleeds into the clear one.
 texture tex0;
 
 technique fog
@@ -12,11 +13,14 @@ technique fog
         SrcBlend         = SrcAlpha;
         DestBlend        = InvSrcAlpha;
         CullMode         = None;
-        ColorOp[0]       = SelectArg1;
+        ColorOp[0]       = Modulate;
         ColorArg1[0]     = Texture;
-        AlphaOp[0]       = SelectArg1;
+        ColorArg2[0]     = Diffuse;
+        AlphaOp[0]       = Modulate;
         AlphaArg1[0]     = Texture;
+        AlphaArg2[0]     = Diffuse;
         ColorOp[1]       = Disable;
         Texture[0]       = <tex0>;
+        AddressU[0]      = Clamp;
     }
 }
