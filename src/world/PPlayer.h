@@ -77,6 +77,17 @@ public:
     // The level's own write of the throttle (no sound switch).
     void SetThrottle(float throttle) { m_throttle = throttle; }
 
+    // --- Weapons and equipment (start-up shapes: the weapons of the car fill them) ---
+    // Takes up the weapon of the current slot.
+    void SelectWeapon() {}
+    // Steps to the previous or next non-empty slot with a sound, then SelectWeapon.
+    void PrevWeapon() {}
+    void NextWeapon() {}
+    // Turns the gun toward the aim point and fires when the trigger is set; target null: none.
+    void AimWeapon(const Vec3* aimPoint, CPPtr<CPGameObject> target) {}
+    // Fits the active car settings once per level; always true.
+    bool ApplyEquipment() { return true; }
+
     // --- Engine ---
     float GetThrottle() const { return m_throttle; }
     float GetSteering() const { return m_steering; }
