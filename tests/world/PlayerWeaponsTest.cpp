@@ -333,6 +333,24 @@ TEST_F(PlayerWeaponsTest, RocketElevationAndLevelShots)
     EXPECT_NEAR(spawns[0].position.x, flare->GetWorldMatrix()._41, 1e-4f) << "from the shown flare";
 }
 
+TEST_F(PlayerWeaponsTest, ATargetWithABodyTakesTheShotToItsHeight)
+{
+    CPPtr<CPPlayer> target = BuildCar(true);    // a body of the physics world
+    ASSERT_TRUE(Data(target) && Data(target)->GetRigidBody());
+    Arm({"gauss", "", ""});
+    car->SetShot(true);
+    const Vec3 mount = car->GetPosition() + Vec3(0, 0.6f, 2.05f);
+    const Vec3 at(0.0f, -20.0f, 0.0f);
+    Aim(at, 1, 2.0f, CPPtr<CPGameObject>(target.Get()));
+    ASSERT_EQ(Spawned("gauss1"), 1);
+    const Vec3 d(at.x - mount.x, at.y - mount.y, target->GetBounds().GetCentre().z - mount.z);
+    EXPECT_NEAR(spawns[0].direction.x, d.normalize().x, 1e-5f);
+    EXPECT_NEAR(spawns[0].direction.y, d.normalize().y, 1e-5f);
+    EXPECT_NEAR(spawns[0].direction.z, d.normalize().z, 1e-5f) << "the height of the target's box centre";
+    EXPECT_NE(spawns[0].direction.z, 0.0f);
+    target.Reset();
+}
+
 TEST_F(PlayerWeaponsTest, PlasmaHangsOnTheFlareAndGuidedRocketsFlyAlong)
 {
     Arm({"plasma", "ssrlauncher", ""});
