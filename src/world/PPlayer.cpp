@@ -8,12 +8,16 @@
 #include "physics/PPhysicData.h"
 #include "physics/PPhysics.h"
 #include "script/PScriptManager.h"
-#include "world/PWeaponsSystem.h"
+#include "world/PPlayerHelpers.h"
 
 #include <algorithm>
 #include <cstdio>
 
 const char* const CPPlayer::kEngineSoundNames[kEngineSounds] = {"motor_low", "motor_med", "motor_high"};
+
+using player::Send;
+using player::ToWorldPoint;
+using player::ToWorldVector;
 
 namespace {
 
@@ -31,36 +35,10 @@ const Vec3 kDeathThrow(0.0f, 0.0f, 10.0f);
 // The car that took the shared engine and flame sounds last (its handle; 0 for none).
 uint64_t s_soundHolder = 0;
 
-void Send(const char* script, const char* command, const std::string& params = std::string())
-{
-    if (CPScriptManager* scripts = GetScriptManager())
-        scripts->SendCommand(script, command, params);
-}
-
 void SendToCategory(const char* category, const char* command)
 {
     if (CPScriptManager* scripts = GetScriptManager())
         scripts->SendCommandToCategory(category, command, "");
-}
-
-void Spawn(const std::string& name, const Vec3& position, const Vec3& direction)
-{
-    if (CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance())
-        weapons->Spawn(name, &position, &direction, -1.0f, CPPtr<CPGameObject>(), nullptr);
-}
-
-Vec3 ToWorldPoint(const Vec3& local, const D3DXMATRIX& world)
-{
-    D3DXVECTOR3 in = local, out;
-    D3DXVec3TransformCoord(&out, &in, &world);
-    return out;
-}
-
-Vec3 ToWorldVector(const Vec3& local, const D3DXMATRIX& world)
-{
-    D3DXVECTOR3 in = local, out;
-    D3DXVec3TransformNormal(&out, &in, &world);
-    return out;
 }
 
 } // namespace
@@ -201,7 +179,7 @@ bool CPPlayer::UpdateMines(float dt)
 void CPPlayer::DropMine()
 {
     const D3DXMATRIX& world = GetWorldMatrix();
-    Spawn(m_mineKey, ToWorldPoint(kMineDropPoint, world), ToWorldVector(kMineThrow, world));
+    player::SpawnShot(m_mineKey, ToWorldPoint(kMineDropPoint, world), ToWorldVector(kMineThrow, world));
 }
 
 // The selected slot regains its charge until it is full; a slot of -1 ends the recharge.
@@ -305,7 +283,7 @@ void CPPlayer::Kill()
         data->Disable();
     if (CPPhysics* physics = CPPhysics::GetInstance())
         physics->RemoveObject(this);
-    Spawn(kDeathEffect, GetPosition() + kDeathLift, kDeathThrow);
+    player::SpawnShot(kDeathEffect, GetPosition() + kDeathLift, kDeathThrow);
     Send("level", "death");
 }
 

@@ -23,11 +23,11 @@
 // them, and a car that ends while it holds them stops them, so a deleted level does not hum on.
 //
 // Ownership: the car counts its weapon node, flares, laser node and drawable, sounds and the
-// objects of the flame-hit set. The weapons and the fitting of the active car settings
-// (SelectWeapon, AimWeapon, ApplyEquipment) come with the player's weapons; until then the
-// fields they set are set through the setters below, as that fitting will.
+// objects of the flame-hit set. The fitting of the active car settings (ApplyEquipment) sets the
+// rates, mine and engine; the setters below set the same fields one by one (tests, benchmarks).
 #pragma once
 #include "Render/PRenderObject.h"
+#include "Render/SPParticle.h"
 #include "Sound/NSound.h"
 #include "core/PPtr.h"
 #include "game/data/SPPartInfo.h"
@@ -77,16 +77,43 @@ public:
     // The level's own write of the throttle (no sound switch).
     void SetThrottle(float throttle) { m_throttle = throttle; }
 
-    // --- Weapons and equipment (start-up shapes: the weapons of the car fill them) ---
-    // Takes up the weapon of the current slot.
-    void SelectWeapon() {}
-    // Steps to the previous or next non-empty slot with a sound, then SelectWeapon.
-    void PrevWeapon() {}
-    void NextWeapon() {}
-    // Turns the gun toward the aim point and fires when the trigger is set; target null: none.
-    void AimWeapon(const Vec3* aimPoint, CPPtr<CPGameObject> target) {}
-    // Fits the active car settings once per level; always true.
-    bool ApplyEquipment() { return true; }
+    // --- Weapons and equipment (PPlayerWeapons.cpp) ---
+    // Weapon types by key: 0 "lgun", "mgun", "mgun2x"; 1 "lgun2x"; 2 "hmgun"; 3 "ssrlauncher";
+    // 4 "rlauncher"; 5 "plasma"; 6 "shotgun", "autoshotgun"; 7 "gauss"; 8 "firethrower"; 9 any
+    // other key, or a key the weapon table lacks (logged): the gun turns and fires nothing.
+    static int WeaponTypeOf(const std::string& key);
+    // Takes up the weapon of the current slot: the old weapon node hidden, the slot's node shown,
+    // a copy of its record, its four flares found and hidden (the first shot shows flare 0);
+    // a slot whose charge is below 0 starts recharging. Then aims at the stored aim point.
+    // Nothing for a dead car. Nodes the model lacks are skipped with a log line.
+    void SelectWeapon();
+    // Steps to the previous or next non-empty slot ("change_weapon", or "undo_weapon" when the
+    // slot stays; -1 when all three are empty), then SelectWeapon.
+    void PrevWeapon() { StepWeapon(-1); }
+    void NextWeapon() { StepWeapon(+1); }
+    // Turns the gun toward the aim point (the rocket launcher also raised to its lobbing
+    // elevation), runs the flame thrower's bursts, spins the heavy gun's barrel, lays the laser
+    // beam and fires when the trigger is set and the reload time has passed. Only the target's
+    // reference is let go for a dead car. Target null: none (the shot then flies level).
+    void AimWeapon(const Vec3* aimPoint, CPPtr<CPGameObject> target);
+    // The fire trigger (SetShot): on only with a slot selected and the weapon not recharging;
+    // switching it on with the flame thrower brings the next burst at once.
+    void SetShot(bool on);
+    // The per-frame callback of every flame particle; object is the car that threw it. A flame
+    // of a car that is dead or no longer the current level's car does nothing.
+    static void FlameParticleHit(IPMMObject* object, SPParticle* particle);
+    // Throws one spent cartridge case out of the car's left side.
+    void EjectShell();
+    // Fits the active car settings once per level: flame sound, laser sight, equipment, mine,
+    // armour, bumper and engine. Keys the tables lack leave that part unfitted (logged).
+    // Always true.
+    bool ApplyEquipment();
+    const std::vector<CPPtr<CPGameObject>>& GetFlameHits() const { return m_flameHits; }
+    float GetFlameBurstTimer() const { return m_flameBurstTimer; }
+    float GetBarrelAngle() const { return m_barrelAngle; }
+    const CPPtr<CPGameObject>&   GetLaserNode() const { return m_laserNode; }
+    const CPPtr<CPRenderObject>& GetLaserDrawable() const { return m_laserDrawable; }
+    const CPPtr<CNSound>&        GetFlameSound() const { return m_flameSound; }
 
     // --- Engine ---
     float GetThrottle() const { return m_throttle; }
@@ -176,6 +203,21 @@ private:
     bool UsableMine(float& capacity, float& fireRate);
     void DropMine();
     void PlaySound(EPEngineSound which, bool loop);
+    // The weapons' steps (PPlayerWeapons.cpp).
+    void StepWeapon(int step);
+    void FindFlares();
+    void FlameBursts(float dt);
+    void SpinBarrel(float dt);
+    void TurnGun(Vec3& d, const CPPtr<CPGameObject>& target, float& elevation);
+    void DrawLaser(const Vec3& d);
+    void Fire(const Vec3& d, float elevation);
+    bool UsableWeapon(float& capacity, float& fireRate);
+    void Shoot(const Vec3& position, const Vec3& dir, float elevation);
+    void Spread(const char* name, const Vec3& position, const Vec3& dir, const Vec3& axis, float tilt);
+    void ThrowFlame(const Vec3& position, const Vec3& dir);
+    void AddFlameHit(CPPtr<CPGameObject> object);
+    void MakeLaser();
+    void FitEquipment(const std::string& key);
     void StopSound(EPEngineSound which);
     bool HoldsSharedSounds() const;
 
@@ -225,4 +267,6 @@ private:
     bool                  m_deathReported = false;     // "player_dead" has been sent
     bool                  m_badMineReported = false;   // the mine's numbers were logged
     std::string           m_badWeaponReported;         // the weapon key whose capacity was logged
+    std::string           m_badShotReported;           // the weapon key whose numbers stop its shots
+    float                 m_shotSpeed = 0.0f;          // the car's speed handed to the shots
 };

@@ -142,6 +142,43 @@ TEST_F(ModelGLTest, TheJeepIsVisibleAndLitByALight)
     EXPECT_NE(lit[size_t(kHeight / 2) * kWidth + kWidth / 2] & 0xFFFFFF, 0u) << "the centre shows the jeep";
 }
 
+// The jeep with each weapon of the shop on its roof mount, four cars a frame (the gun shown as
+// the car shows it when selected, its first flare lit, a bumper fitted): every gun stands out
+// against the car. Frames "jeep_weapons1" to "jeep_weapons3".
+TEST_F(ModelGLTest, TheJeepCarriesEveryWeapon)
+{
+    const char* const keys[] = {"lgun", "mgun", "mgun2x", "lgun2x", "hmgun", "ssrlauncher",
+                                "rlauncher", "plasma", "shotgun", "autoshotgun", "gauss", "firethrower"};
+    Look(D3DXVECTOR3(0, -9.5f, 8.5f), D3DXVECTOR3(0, 0.5f, 1.0f), 0.9f);
+    for (int frame = 0; frame < 3; ++frame) {
+        objects.clear();
+        std::vector<int> gunPixels;
+        for (int i = 0; i < 4; ++i) {
+            const char* key = keys[frame * 4 + i];
+            CPPtr<CPGameObject> jeep = Place("jeep.rdf", i % 2 ? 2.9f : -2.9f, i / 2 ? 3.0f : -2.2f, 0, -0.35f);
+            ASSERT_TRUE(jeep);
+            CPPtr<CPGameObject> gun = jeep->FindChild(key);
+            ASSERT_TRUE(gun) << key;
+            EXPECT_FALSE(gun->IsVisible()) << key << " hidden until selected";
+            gun->SetVisible(true);
+            CPPtr<CPGameObject> flare = jeep->FindChild(std::string("flare_") + key);
+            ASSERT_TRUE(flare) << key;
+            flare->SetVisible(true);
+            jeep->FindChild(i % 2 ? "bumper_thorn" : "bumper1")->SetVisible(true);
+            if (std::string(key) == "hmgun") {
+                EXPECT_TRUE(gun->GetChild("stvol")) << "the heavy gun's barrels";
+            }
+        }
+        Draw({Lamp(6, -10, 14)});
+        const std::vector<DWORD> lit = Pixels();
+        SaveSnapshot(lit, kWidth, kHeight, "jeep_weapons" + std::to_string(frame + 1));
+        int covered = 0;
+        for (DWORD pixel : lit)
+            covered += (pixel & 0xFFFFFF) != 0;
+        EXPECT_GT(covered, kWidth * kHeight / 8) << "four jeeps fill the frame";
+    }
+}
+
 // The main script's scene (game/Data/Scripts/main.lua): the first barrel burns, the house smokes,
 // a creature walks and a turret sweeps its gun.
 const struct SPPlacement {

@@ -393,6 +393,38 @@ void TyreMarks(SPImage& image)
     });
 }
 
+// The laser sight's beam: u runs along the beam (bright at the gun, thinning out toward the
+// far end), v across it (a hot red core with a soft glow to both edges).
+void Lazer(SPImage& image)
+{
+    const float w = float(image.width), h = float(image.height);
+    PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
+        const float u = (float(x) + 0.5f) / w;
+        const float across = std::fabs((float(y) + 0.5f) / h - 0.5f) * 2.0f;   // 0 centre, 1 edge
+        const float core = std::clamp(1.0f - across * 4.0f, 0.0f, 1.0f);
+        const float glow = std::clamp(1.0f - across, 0.0f, 1.0f);
+        const float fade = std::clamp(1.2f - u, 0.0f, 1.0f);
+        c = {255, 40 + 215 * core, 30 + 200 * core};
+        a = 255 * std::max(core, glow * glow * 0.5f) * fade;
+    });
+}
+
+// A spent cartridge case seen from the side: a brass tube with a darker rim, on clear ground.
+void Gilze(SPImage& image)
+{
+    const float n = float(image.width);
+    PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
+        const float u = (float(x) + 0.5f) / n, v = (float(y) + 0.5f) / n;
+        const bool inside = u > 0.3f && u < 0.7f && v > 0.15f && v < 0.85f;
+        const float shine = 1.0f - std::fabs(u - 0.45f) * 3.0f;
+        const SPColour brass{200, 160, 60};
+        c = Scale(brass, std::clamp(0.7f + 0.5f * shine, 0.4f, 1.2f));
+        if (v > 0.75f)
+            c = Scale(brass, 0.6f);              // the rim
+        a = inside ? 255.0f : 0.0f;
+    });
+}
+
 struct SPRecipe {
     const char* name;
     int         size;                            // width
@@ -415,6 +447,7 @@ const SPRecipe kRecipes[] = {
     {"fire.tga", 256, true, Fire, 64},         {"spark.tga", 32, true, Spark},
     {"tyre_marks.tga", 128, true, TyreMarks, 64},
     {"hide.tga", 128, false, Hide},            {"wrong.tga", 64, false, Wrong},
+    {"lazer.tga", 64, true, Lazer, 16},        {"gilze.tga", 16, true, Gilze},
 };
 
 } // namespace
