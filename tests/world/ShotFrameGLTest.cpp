@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
 
 class ShotFrameGLTest : public ::testing::Test {
 protected:
@@ -137,6 +137,8 @@ TEST_F(ShotFrameGLTest, TheDemoTracersAndRocketsFlyAndShow)
 {
     level = std::make_unique<CPLevel>();
     level->SetExtent(200, 200);
+    level->AddStaticObject(Model("ground.rdf", Vec3(0, -50, 0)));   // 80 units of grass each
+    level->AddStaticObject(Model("ground.rdf", Vec3(0, 25, 0)));
     const Vec3 crates[] = {{-4, -34, 0}, {5, -40, 0}, {0, -55, 0}};
     for (const Vec3& at : crates)
         level->AddStaticObject(Model("crate.rdf", at));
@@ -145,8 +147,8 @@ TEST_F(ShotFrameGLTest, TheDemoTracersAndRocketsFlyAndShow)
     level->CreateCamera();
     D3DLIGHT9 sun{};
     sun.Type = D3DLIGHT_DIRECTIONAL;
-    sun.Diffuse = {0.5f, 0.48f, 0.43f, 1.0f};
-    sun.Ambient = {0.25f, 0.25f, 0.27f, 1.0f};
+    sun.Diffuse = {0.8f, 0.76f, 0.66f, 1.0f};
+    sun.Ambient = {0.35f, 0.35f, 0.38f, 1.0f};
     sun.Direction = {0.35f, 0.45f, -0.82f};
     level->SetSunLight(sun);
     CPPtr<CPCamera> camera = level->GetCamera();
@@ -164,8 +166,8 @@ TEST_F(ShotFrameGLTest, TheDemoTracersAndRocketsFlyAndShow)
             Fire("trasser11", muzzle + Vec3(-0.6f, 0, 0), crates[0] + Vec3(0, 0, 0.6f));
         if (frame % 4 == 1)
             Fire("trasser12", muzzle + Vec3(0.6f, 0, 0), Vec3(14, -70, 2));
-        if (frame % 5 == 2)
-            Fire("trasser21", Vec3(12, -45, 1.2f), crates[1] + Vec3(0, 0, 0.6f));
+        if (frame % 4 == 2)
+            Fire("trasser22", Vec3(-16, -62, 1.5f), Vec3(-1, -3, 1.2f));   // an enemy's, at the car
         if (frame == 2)
             Fire("srocket1", muzzle, crates[2] + Vec3(0, 0, 0.5f));
         if (frame == 6)
@@ -180,7 +182,7 @@ TEST_F(ShotFrameGLTest, TheDemoTracersAndRocketsFlyAndShow)
     int streaks = 0;                             // bright, warm pixels: tracer cores
     for (DWORD p : pixels) {
         const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
-        streaks += r > 200 && g > 120 && b < r - 40;
+        streaks += r > 180 && g > 150 && b < g - 30;
     }
     EXPECT_GT(streaks, 20) << "the tracers show as bright streaks";
     int rockets = 0, tracers = 0;

@@ -401,8 +401,8 @@ void Streak(SPImage& image, SPColour glow)
     PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
         const float u = (float(x) + 0.5f) / float(image.width);
         const float v = std::fabs((float(y) + 0.5f) / float(image.height) * 2.0f - 1.0f);   // 0 centre, 1 edge
-        const float along = std::pow(u, 1.6f) * std::clamp((1.0f - u) * 30.0f, 0.0f, 1.0f);
-        const float core = std::clamp(1.0f - v * 3.0f, 0.0f, 1.0f);
+        const float along = (0.15f + 0.85f * std::pow(u, 1.3f)) * std::clamp((1.0f - u) * 30.0f, 0.0f, 1.0f);
+        const float core = std::clamp(1.0f - v * 2.2f, 0.0f, 1.0f);
         const float halo = std::clamp(1.0f - v, 0.0f, 1.0f);
         c = {glow.r + (255 - glow.r) * core, glow.g + (255 - glow.g) * core, glow.b + (255 - glow.b) * core};
         a = 255 * along * std::max(core, halo * halo * 0.7f);
