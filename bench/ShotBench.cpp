@@ -104,9 +104,9 @@ void BM_ShotsInFlight(benchmark::State& state)
             allocations += BenchAllocationCount() - before;
             ++frames;
         }
-        // Shot-frames in millions per second, inverted: microseconds per shot and frame.
-        state.counters["us_per_shot_frame"] = benchmark::Counter(
-            double(frames) * (kTracers + kRockets) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        // Shot-frames per second, inverted: the time of one shot's frame (shown with its unit).
+        state.counters["per_shot_frame"] = benchmark::Counter(
+            double(frames) * (kTracers + kRockets), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         state.counters["allocations_per_frame"] = frames ? double(allocations) / double(frames) : 0.0;
         g_frameDelta = 0.0f;
     }
