@@ -201,3 +201,22 @@ TEST_F(ShotFrameGLTest, TheDemoTracersAndRocketsFlyAndShow)
         EXPECT_EQ(named, 1) << kind;
     }
 }
+
+TEST_F(ShotFrameGLTest, TheRocketModelsPointTheirNosesAlongMinusY)
+{
+    for (const auto& [file, nose] : {std::pair{"srocket.rdf", "srocket_nose"}, {"rocket.rdf", "rocket_head"}}) {
+        const CPPtr<CPGameObject> model = Model(file, Vec3());
+        ASSERT_TRUE(model) << file;
+        const CPPtr<CPGameObject> head = model->FindChild(nose);
+        ASSERT_TRUE(head) << file;
+        const auto* mesh = dynamic_cast<CPRenderObject*>(head->GetDrawable().Get());
+        ASSERT_NE(mesh, nullptr) << file;
+        float lowest = 0.0f, highest = -1e9f;
+        for (const SPVertex& v : mesh->GetSourceVertices()) {
+            lowest = std::min(lowest, v.y);
+            highest = std::max(highest, v.y);
+        }
+        EXPECT_LT(lowest, -0.7f) << file << ": the tip ahead of the body";
+        EXPECT_LT(highest, -0.4f) << file << ": the whole nose in front";
+    }
+}
