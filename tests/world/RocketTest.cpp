@@ -129,7 +129,7 @@ TEST_F(RocketTest, AGuidedRocketPicksTheNearestInItsWedgeAndKeepsItsTarget)
     CPSRocket* rocket = Guided("guided", Vec3(100, 0, 1), Vec3(0, 1, 0));
     Frame();
     EXPECT_EQ(rocket->GetTarget().Get(), nearest.Get());
-    EXPECT_GT(Velocity(ahead).z, 0.0f) << "every candidate scanned is lifted";
+    EXPECT_NEAR(Velocity(ahead).z, CPSRocket::kLift / BodyMass(ahead), 1e-3f) << "every candidate scanned is lifted";
     EXPECT_GT(Velocity(nearest).z, 0.0f);
     EXPECT_EQ(Velocity(behind).z, 0.0f) << "outside the wedge";
 

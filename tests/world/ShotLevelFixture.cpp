@@ -162,6 +162,12 @@ Vec3 ShotLevelFixture::Velocity(const CPPtr<CPGameObject>& node) const
     return data && data->GetRigidBody() ? data->GetRigidBody()->GetVelocity() : Vec3();
 }
 
+float ShotLevelFixture::BodyMass(const CPPtr<CPGameObject>& node) const
+{
+    const CPPhysicData* data = dynamic_cast<CPPhysicData*>(node->GetPhysicData().Get());
+    return data && data->GetRigidBody() ? data->GetRigidBody()->GetMass() : 0.0f;
+}
+
 std::vector<Vec3> ShotLevelFixture::TrailPositions() const
 {
     std::vector<Vec3> out;

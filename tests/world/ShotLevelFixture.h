@@ -71,6 +71,7 @@ protected:
     std::vector<std::string> Commands(const CPPtr<CPGameObject>& node);
     CPRecordingEntity* Entity(const CPPtr<CPGameObject>& node);
     Vec3 Velocity(const CPPtr<CPGameObject>& node) const;
+    float BodyMass(const CPPtr<CPGameObject>& node) const;   // 0 without a rigid body
     // The trail particles alive, in order.
     std::vector<Vec3> TrailPositions() const;
     // The spawns of the recording kind of that name.

@@ -155,7 +155,7 @@ TEST_F(TrasserTest, AHitPushesTheBodyAndFacesTheEffectAlongTheFace)
         ExpectVec(Entity(c.target)->hits[0].direction, c.damageAlong, name + ": damage direction");
     }
     const Vec3 push = Velocity(rigid);
-    EXPECT_GT(push.y, 0.0f) << "pushed along the flight, 3 x impulse";
+    EXPECT_NEAR(push.y, 3 * 2.0f / BodyMass(rigid), 1e-3f) << "pushed along the flight with 3 x impulse";
     EXPECT_NEAR(push.x, 0.0f, 1e-4f);
 }
 
