@@ -7,6 +7,7 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
+#include "PBenchAllocations.h"
 #include "world/WeaponsFakeShot.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,8 @@ void* operator new(size_t size)
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+size_t BenchAllocationCount() { return g_allocations; }
 
 namespace {
 

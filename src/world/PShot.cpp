@@ -2,6 +2,7 @@
 #include "world/PShot.h"
 
 #include "Render/PRenderObject.h"
+#include "Render/PRenderObjectLoader.h"
 #include "Sound/NAudio.h"
 #include "Sound/NSoundCache.h"
 #include "core/PTokenizer.h"
@@ -81,4 +82,17 @@ void CPShot::CopySoundTo(CPShot& target) const
 {
     target.m_sound = m_sound;
     target.m_sound2D = m_sound2D;
+}
+
+bool CPShot::CopyModel(const std::string& description)
+{
+    CPRenderObjectLoader* loader = CPRenderObjectLoader::GetInstance();
+    if (!loader)
+        return false;
+    CPPtr<CPGameObject> model;
+    loader->Load(model, description, kModelLayer);
+    if (!model)
+        return false;
+    CopyFrom(model);
+    return true;
 }

@@ -37,6 +37,7 @@ public:
     static constexpr const char* kNodeName = "CPShot";
     static constexpr const char* kNoSound = "none";    // sound parameter of a silent shot
     static constexpr const char* k2DMode = "2d";       // sound mode of a non-positional sound
+    static constexpr int kModelLayer = 20;               // render layer of the kinds' models
 
     // The node "CPShot" with a new mesh drawable (kind 0), held as the own drawable; no sound,
     // launch value -1.
@@ -80,6 +81,11 @@ public:
     const CPPtr<CPRenderObject>& GetOwnDrawable() const { return m_ownDrawable; }
 
 protected:
+    // Loads the ".rdf" description (render layer 20) and makes this node a copy of it, which
+    // replaces the drawable, boxes and children; false, the node as it was, when there is no
+    // loader or the description cannot be loaded. The kinds with a model call it in Init.
+    bool CopyModel(const std::string& description);
+
     // The first steps of every kind's Clone: a new T(prototype name, args...), sharing the
     // sound, made a copy of this node (CopyFrom). The kind then copies its own fields.
     template <class T, class... Args> CPPtr<T> CloneAs(Args&&... args)

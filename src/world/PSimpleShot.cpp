@@ -1,7 +1,6 @@
 // PSimpleShot.cpp - the simple shot.
 #include "world/PSimpleShot.h"
 
-#include "Render/PRenderObjectLoader.h"
 #include "world/PShotParams.h"
 
 CPPtr<CPShot> CPSimple::Clone()
@@ -23,12 +22,7 @@ bool CPSimple::Update()
 bool CPSimple::Init(const std::vector<std::string>& params)
 {
     const CPShotParams p(params);
-    if (CPRenderObjectLoader* loader = CPRenderObjectLoader::GetInstance()) {
-        CPPtr<CPGameObject> model;
-        loader->Load(model, p.GetString(1), kModelLayer);
-        if (model)
-            CopyFrom(model);
-    }
+    CopyModel(p.GetString(1));
     m_playerShot = !p.IsEnemy(2);
     m_speed = p.GetFloat(3);
     m_damage = p.GetFloat(4);

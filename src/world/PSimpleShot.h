@@ -33,8 +33,6 @@ public:
     const std::string& GetShotName() const { return m_shotName; }
     bool  IsPlayerShot() const { return m_playerShot; }
 
-    static constexpr int kModelLayer = 20;       // render layer of world objects
-
 private:
     float       m_speed = 0.0f;                  // parameter 3
     float       m_damage = 0.0f;                 // parameter 4

@@ -425,6 +425,24 @@ void Gilze(SPImage& image)
     });
 }
 
+// A tracer streak, u along it (0 the tail, 1 the head), v across: a white-hot core inside a
+// coloured glow, both fading toward the tail and brightest just behind the head. Drawn additively
+// (trasser.fx) and clamped, so the fading head coordinate dims the whole streak.
+void Streak(SPImage& image, SPColour glow)
+{
+    PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
+        const float u = (float(x) + 0.5f) / float(image.width);
+        const float v = std::fabs((float(y) + 0.5f) / float(image.height) * 2.0f - 1.0f);   // 0 centre, 1 edge
+        const float along = (0.15f + 0.85f * std::pow(u, 1.3f)) * std::clamp((1.0f - u) * 30.0f, 0.0f, 1.0f);
+        const float core = std::clamp(1.0f - v * 2.2f, 0.0f, 1.0f);
+        const float halo = std::clamp(1.0f - v, 0.0f, 1.0f);
+        c = {glow.r + (255 - glow.r) * core, glow.g + (255 - glow.g) * core, glow.b + (255 - glow.b) * core};
+        a = 255 * along * std::max(core, halo * halo * 0.7f);
+    });
+}
+void PlayerStreak(SPImage& image) { Streak(image, {255, 190, 70}); }
+void EnemyStreak(SPImage& image) { Streak(image, {255, 70, 60}); }
+
 struct SPRecipe {
     const char* name;
     int         size;                            // width
@@ -442,12 +460,12 @@ const SPRecipe kRecipes[] = {
     {"concrete.tga", 128, false, Concrete},    {"grass.tga", 128, false, Grass},
     {"glow.tga", 64, true, Glow},              {"sky.tga", 64, false, Sky},
     {"fog.tga", 64, true, Fog},
-                  {"wrong.tga", 64, false, Wrong},
     {"smoke.tga", 64, true, Smoke},            {"dust.tga", 64, true, Dust},
     {"fire.tga", 256, true, Fire, 64},         {"spark.tga", 32, true, Spark},
     {"tyre_marks.tga", 128, true, TyreMarks, 64},
     {"hide.tga", 128, false, Hide},            {"wrong.tga", 64, false, Wrong},
     {"lazer.tga", 64, true, Lazer, 16},        {"gilze.tga", 16, true, Gilze},
+    {"trasser.tga", 128, true, PlayerStreak, 16}, {"trasser_enemy.tga", 128, true, EnemyStreak, 16},
 };
 
 } // namespace

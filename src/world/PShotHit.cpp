@@ -1,0 +1,35 @@
+// PShotHit.cpp - query by side, hit directions and the push of a hit body.
+#include "world/PShotHit.h"
+
+#include "physics/PPhysicData.h"
+#include "world/PLevel.h"
+
+bool CPShotHit::Cross(CPLevel& level, SPLevelQuery& query, bool playerShot, bool withEnemies)
+{
+    query.hitPlane = D3DXPLANE();
+    return playerShot ? level.CrossSegment(query) : level.CrossRay(query, withEnemies);
+}
+
+Vec3 CPShotHit::FaceNormal(const SPLevelQuery& query)
+{
+    const Vec3 normal(query.hitPlane.a, query.hitPlane.b, query.hitPlane.c);
+    if (normal == Vec3::zero)
+        return -query.direction.normalize();
+    return normal.normalize();
+}
+
+Vec3 CPShotHit::DamageDirection(const SPLevelQuery& query)
+{
+    const Vec3 normal = FaceNormal(query);
+    return Vec3(normal.x, normal.y, 0.0f).normalize();
+}
+
+bool CPShotHit::Push(CPGameObject* node, const Vec3& impulse, const Vec3& point)
+{
+    CPPhysicData* data = node ? dynamic_cast<CPPhysicData*>(node->GetPhysicData().Get()) : nullptr;
+    CPPhysicsBody* body = data ? data->GetRigidBody() : nullptr;
+    if (!body)
+        return false;
+    body->ApplyImpulse(impulse, point);
+    return true;
+}

@@ -1,0 +1,222 @@
+// The demo tracer and rocket lines fired by name at scenery and crates in a level built from
+// code, drawn on the OpenGL back-end (Mesa off-screen) from the chase camera: the streaks, the
+// rockets and their trails show, and the hit effects and explosions, whose kinds are not there
+// yet, spawn nothing (each missing kind named once in the log). The frame is written as a PNG
+// when KORSAVIA_SNAPSHOT_DIR names a folder.
+#include "LevelTestSupport.h"
+
+#include "Render/PCurrentCamera.h"
+#include "Render/PMaterialManager.h"
+#include "Render/PParticlesManager.h"
+#include "Render/PRender.h"
+#include "Render/PRenderObjectLoader.h"
+#include "core/PConfig.h"
+#include "core/PGlobalTimer.h"
+#include "core/PKernel.h"
+#include "platform/PSdlWindow.h"
+#include "platform/d3d/PD3DBackend.h"
+#include "platform/d3d/PGLDevice.h"
+#include "support/LogCapture.h"
+#include "support/Snapshot.h"
+#include "world/PRocket.h"
+#include "world/PSRocket.h"
+#include "world/PTrasser.h"
+#include "world/PWeaponsSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+class ShotFrameGLTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+        previousDir = cwd;
+        ASSERT_EQ(chdir(KORSAVIA_GAME_DIR), 0) << "the build's game folder holds the demo data";
+        CPD3DBackend::SetType(EPD3DBackend::OpenGL);
+        g_screenWidth = kWidth;
+        g_screenHeight = kHeight;
+        g_fullScreen = 0;
+        kernel = new CPKernel;
+        timer = std::make_unique<CPGlobalTimer>();
+        window = CPSdlWindow::Create(true, kWidth, kHeight, "shots");
+        if (!window)
+            GTEST_SKIP() << "no off-screen SDL window on this machine";
+        kernel->SetWindow(window.get());
+        materials = new CPMaterialManager;
+        render = new CPRender;
+        if (!render->Start())
+            GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
+        loader = std::make_unique<CPRenderObjectLoader>();
+        particles = new CPParticlesManager;
+        ASSERT_TRUE(particles->Start());
+        weapons = new CPWeaponsSystem;
+        ASSERT_TRUE(weapons->LoadFile(CPWeaponsSystem::kFileName));
+    }
+    void TearDown() override
+    {
+        weapons.Reset();
+        if (particles)
+            particles->ClearParticles();
+        particles.Reset();
+        level.reset();
+        SetCurrentCamera(nullptr);
+        loader.reset();
+        IPMMObject::DeleteReleasedObjects();
+        if (render && render->IsRunning())
+            render->Stop();
+        render.Reset();
+        IPMMObject::DeleteReleasedObjects();
+        delete materials;
+        IPMMObject::DeleteReleasedObjects();
+        timer.reset();
+        delete kernel;
+        window.reset();
+        CPD3DBackend::Reset();
+        g_screenWidth = 640;
+        g_screenHeight = 480;
+        g_frameCounter = 0;
+        g_frameDelta = 0.0f;
+        if (!previousDir.empty()) {
+            EXPECT_EQ(chdir(previousDir.c_str()), 0);
+        }
+    }
+    CPPtr<CPGameObject> Model(const char* file, const Vec3& position)
+    {
+        CPPtr<CPGameObject> node;
+        loader->Load(node, file, 20);
+        EXPECT_TRUE(node) << file;
+        if (node) {
+            node->SetPosition(position);
+            node->UpdateMatrices();
+        }
+        return node;
+    }
+    void Fire(const char* name, const Vec3& at, const Vec3& toward, bool lob = false)
+    {
+        Vec3 along = (toward - at).normalize();
+        if (lob)
+            along = Vec3(along.x, along.y, 0.5f);   // z: the elevation
+        weapons->Spawn(name, &at, &along, -1.0f, CPPtr<CPGameObject>(), nullptr);
+    }
+    void Frame()
+    {
+        ++g_frameCounter;
+        g_frameDelta = 1.0f / 60.0f;
+        level->RestoreLight();
+        level->DrawTree();
+        weapons->Execute();
+        particles->Execute();
+        render->Execute();
+    }
+
+    std::string                           previousDir;
+    CPLogCapture                          log;
+    CPKernel*                             kernel = nullptr;
+    std::unique_ptr<CPGlobalTimer>        timer;
+    std::unique_ptr<CPSdlWindow>          window;
+    CPMaterialManager*                    materials = nullptr;
+    CPPtr<CPRender>                       render;
+    std::unique_ptr<CPRenderObjectLoader> loader;
+    CPPtr<CPParticlesManager>             particles;
+    CPPtr<CPWeaponsSystem>                weapons;
+    std::unique_ptr<CPLevel>              level;
+};
+
+}   // namespace
+
+TEST_F(ShotFrameGLTest, TheDemoTracersAndRocketsFlyAndShow)
+{
+    level = std::make_unique<CPLevel>();
+    level->SetExtent(200, 200);
+    level->AddStaticObject(Model("ground.rdf", Vec3(0, -50, 0)));   // 80 units of grass each
+    level->AddStaticObject(Model("ground.rdf", Vec3(0, 25, 0)));
+    const Vec3 crates[] = {{-4, -34, 0}, {5, -40, 0}, {0, -55, 0}};
+    for (const Vec3& at : crates)
+        level->AddStaticObject(Model("crate.rdf", at));
+    level->AddStaticObject(Model("building.rdf", Vec3(14, -70, 0)));
+    level->BuildTree();
+    level->CreateCamera();
+    D3DLIGHT9 sun{};
+    sun.Type = D3DLIGHT_DIRECTIONAL;
+    sun.Diffuse = {0.8f, 0.76f, 0.66f, 1.0f};
+    sun.Ambient = {0.35f, 0.35f, 0.38f, 1.0f};
+    sun.Direction = {0.35f, 0.45f, -0.82f};
+    level->SetSunLight(sun);
+    CPPtr<CPCamera> camera = level->GetCamera();
+    camera->SetDistance(30.0f);
+    camera->SetYaw(-1.5707963f);
+    camera->SetTargetYaw(-1.5707963f);
+    camera->SetTarget(Vec3(0, 0, 0.1f));
+    camera->Update(1.0f / 60.0f);
+    camera->Attach(CPRender::kShadowLayer);
+
+    // A burst of player tracers and enemy tracers, one each frame, then the rockets.
+    const Vec3 muzzle(0, -2, 1.2f);
+    for (int frame = 0; frame < 24; ++frame) {
+        if (frame % 3 == 0)
+            Fire("trasser11", muzzle + Vec3(-0.6f, 0, 0), crates[0] + Vec3(0, 0, 0.6f));
+        if (frame % 4 == 1)
+            Fire("trasser12", muzzle + Vec3(0.6f, 0, 0), Vec3(14, -70, 2));
+        if (frame % 4 == 2)
+            Fire("trasser22", Vec3(-16, -62, 1.5f), Vec3(-1, -3, 1.2f));   // an enemy's, at the car
+        if (frame == 2)
+            Fire("srocket1", muzzle, crates[2] + Vec3(0, 0, 0.5f));
+        if (frame == 6)
+            Fire("rocket1", muzzle, crates[1], true);
+        Frame();
+    }
+    std::vector<DWORD> pixels;
+    UINT width = 0, height = 0;
+    ASSERT_TRUE(static_cast<CPGLDevice*>(render->GetDevice())->ReadPixels(nullptr, pixels, width, height));
+    SaveSnapshot(pixels, int(width), int(height), "shots");
+
+    int streaks = 0;                             // bright, warm pixels: tracer cores
+    for (DWORD p : pixels) {
+        const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        streaks += r > 180 && g > 150 && b < g - 30;
+    }
+    EXPECT_GT(streaks, 20) << "the tracers show as bright streaks";
+    int rockets = 0, tracers = 0;
+    for (const CPPtr<CPShot>& shot : weapons->GetLiveShots()) {
+        rockets += dynamic_cast<CPRocketBase*>(shot.Get()) != nullptr;
+        tracers += dynamic_cast<CPTrasser*>(shot.Get()) != nullptr;
+    }
+    EXPECT_EQ(rockets, 2) << "both rockets still fly";
+    EXPECT_GT(tracers, 5);
+    EXPECT_GT(particles->FindType("smoke")->GetParticleCount(), 0u) << "the rockets leave smoke";
+    // The hit effects and explosions have no kind yet: each kind is named once, at load.
+    for (const char* kind : {"\"sparks\"", "\"s_explosion\""}) {
+        int named = 0;
+        for (const std::string& line : log.Lines())
+            named += line.find(kind) != std::string::npos;
+        EXPECT_EQ(named, 1) << kind;
+    }
+}
+
+TEST_F(ShotFrameGLTest, TheRocketModelsPointTheirNosesAlongMinusY)
+{
+    for (const auto& [file, nose] : {std::pair{"srocket.rdf", "srocket_nose"}, {"rocket.rdf", "rocket_head"}}) {
+        const CPPtr<CPGameObject> model = Model(file, Vec3());
+        ASSERT_TRUE(model) << file;
+        const CPPtr<CPGameObject> head = model->FindChild(nose);
+        ASSERT_TRUE(head) << file;
+        const auto* mesh = dynamic_cast<CPRenderObject*>(head->GetDrawable().Get());
+        ASSERT_NE(mesh, nullptr) << file;
+        float lowest = 0.0f, highest = -1e9f;
+        for (const SPVertex& v : mesh->GetSourceVertices()) {
+            lowest = std::min(lowest, v.y);
+            highest = std::max(highest, v.y);
+        }
+        EXPECT_LT(lowest, -0.7f) << file << ": the tip ahead of the body";
+        EXPECT_LT(highest, -0.4f) << file << ": the whole nose in front";
+    }
+}
