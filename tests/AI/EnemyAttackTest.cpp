@@ -20,13 +20,6 @@ protected:
         e->GetVehicle()->setForward((car->GetPosition() - at).normalize());
         return e;
     }
-    void MoveCar(const Vec3& at)
-    {
-        car->SetPosition(at);
-        car->UpdateMatrices();
-        if (CPPhysicsBody* body = Data(CPPtr<CPGameObject>(car.Get()))->GetRigidBody())
-            body->SetPos(at);
-    }
     static float Angle(const Vec3& a, const Vec3& b) { return std::acos(std::min(1.0f, a.normalize().dot(b.normalize()))); }
 };
 

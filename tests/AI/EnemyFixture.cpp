@@ -248,6 +248,12 @@ CPPtr<AI_Entity> EnemyFixture::Add(const std::string& type, float x, float y)
     return enemy;
 }
 
+void EnemyFixture::MoveCar(const Vec3& at)
+{
+    car->SetPosition(at);
+    car->UpdateMatrices();
+}
+
 void EnemyFixture::Place(const CPPtr<AI_Entity>& enemy, const Vec3& at)
 {
     enemy->GetGameObject()->SetPosition(at);

@@ -86,6 +86,8 @@ protected:
     int Count(const std::string& entry) const;   // journal entries equal to entry
     int Spawned(const std::string& name) const;  // recorded spawns of a prototype
     static CPPhysicData* Data(const CPPtr<CPGameObject>& node) { return CPPhysicData::For(node.Get()); }
+    // Parks the car at another place (its animated body follows).
+    void MoveCar(const Vec3& at);
     // Moves an enemy's node and body to at.
     static void Place(const CPPtr<AI_Entity>& enemy, const Vec3& at);
 

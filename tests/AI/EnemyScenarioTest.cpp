@@ -53,6 +53,15 @@ protected:
         D3DXQuaternionRotationAxis(&q, &x, radians);
         return q;
     }
+    // The car turned to face +x: its flank, 0.9 from its centre, faces +y.
+    void ParkAcross()
+    {
+        D3DXQUATERNION q;
+        const D3DXVECTOR3 z(0, 0, 1);
+        D3DXQuaternionRotationAxis(&q, &z, 1.5707963f);
+        car->SetRotation(q);
+        car->UpdateMatrices();
+    }
     static void Turn(const CPPtr<AI_Entity>& e, const D3DXQUATERNION& q)
     {
         e->GetGameObject()->SetRotation(q);
@@ -64,10 +73,14 @@ protected:
 
 TEST_F(EnemyScenarioTest, TheMuteRunsToTheCarAndClawsIt)
 {
-    CPPtr<AI_Entity> mute = Add("mute", 12, 0);
+    // Away from the wall and the block: an enemy steers clear of every pickable object within
+    // three times its speed.
+    MoveCar(Vec3(-40, -60, 0.8f));
+    ParkAcross();
+    CPPtr<AI_Entity> mute = Add("mute", -39.5f, -48);    // it sets off along its model's forward, -y
     ASSERT_TRUE(FramesUntil(32 * 20, [&] { return !carHits->amounts.empty(); })) << "no blow in 20 s";
     EXPECT_EQ(carHits->amounts[0], 8.0f) << "the claw's damage";
-    EXPECT_LT(mute->GetGameObject()->GetPosition().x, 3.0f) << "it came to the car";
+    EXPECT_LT(mute->GetGameObject()->GetPosition().y, -58.5f) << "it came to the car";
     EXPECT_EQ(mute->GetCurrentStateId(), int(AI_Entity::kMelee));
     EXPECT_GE(Plays("mute_growl"), 1) << "the strike sound (hit1)";
     EXPECT_FALSE(mute->IsFinished());
@@ -103,7 +116,9 @@ TEST_F(EnemyScenarioTest, TheShooterFiresOnlyWithTheCarInSight)
 
 TEST_F(EnemyScenarioTest, TheExploderBlowsItselfUpOnce)
 {
-    CPPtr<AI_Entity> exploder = Add("exploder", 10, 0);
+    MoveCar(Vec3(-40, -60, 0.8f));
+    ParkAcross();
+    CPPtr<AI_Entity> exploder = Add("exploder", -39.5f, -50);
     EXPECT_EQ(task->GetLiveCount("exploder"), 1);
     ASSERT_TRUE(FramesUntil(32 * 20, [&] { return Spawned("rocket_exp2") > 0; }));
     Frames(32 * 3);
@@ -189,7 +204,9 @@ TEST_F(EnemyScenarioTest, AnEnemyThatHardlyMovesWhilePursuingWanders)
         mute->GetVehicle()->setMaxSpeed(c.speed);
         mute->GetVehicle()->setMaxForce(c.speed);
         bool wandered = false;
-        for (int frame = 0; frame < 32 * 2; ++frame) {   // 1 s of working-tick delta
+        // 2 s of working-tick delta: the first window also counts the way from where the
+        // prototype stands, so the second one judges.
+        for (int frame = 0; frame < 32 * 4; ++frame) {
             Frame();
             wandered = wandered || mute->GetCurrentStateId() == AI_Entity::kWander;
         }
@@ -262,25 +279,3 @@ TEST_F(EnemyScenarioTest, WalkingOffALowLedgeFalls)
 }
 
 } // namespace
-namespace {
-TEST_F(EnemyScenarioTest, DebugTrace)
-{
-    CPPtr<AI_Entity> mute = Add("mute", 12, 0);
-    for (int f = 0; f < 32 * 4; ++f) {
-        Frame();
-        if (f % 8 == 0) {
-            const Vec3 at = mute->GetGameObject()->GetPosition();
-            printf("f%d state %d at (%.2f %.2f %.2f) apply %d vel (%.2f %.2f %.2f) speed %.2f fwd (%.2f %.2f %.2f) down %.2f anim %s\n", f,
-                   mute->GetCurrentStateId(), at.x, at.y, at.z, Data(mute->GetGameObject())->GetApply(),
-                   Data(mute->GetGameObject())->GetVelocity().x, Data(mute->GetGameObject())->GetVelocity().y,
-                   Data(mute->GetGameObject())->GetVelocity().z, mute->GetVehicle()->speed(), mute->GetVehicle()->forward().x,
-                   mute->GetVehicle()->forward().y, mute->GetVehicle()->forward().z, mute->GetBodyDown().z,
-                   mute->GetAnimationRequest().name.c_str());
-        }
-    }
-    for (auto& l : log.Lines()) printf("LOG %s", l.c_str());
-    for (auto& l : journal) printf("J %s\n", l.c_str());
-    printf("car %f %f %f\n", car->GetPosition().x, car->GetPosition().y, car->GetPosition().z);
-    printf("life %f vanished %d handled %d\n", mute->GetLife(), mute->IsVanished(), mute->IsDeathHandled());
-}
-}

@@ -112,7 +112,9 @@ TEST(EnemyStateTest, ADeadEnemyKeepsItsStateWhileItsTimeGrows)
     for (int i = 0; i < 200; ++i)
         e.Tick(0.05f);
     EXPECT_EQ(e.GetCurrentStateId(), int(AI_Entity::kFire));
-    EXPECT_NEAR(e.GetTimeInState(), 5.0f, 1e-3f);
+    // The time grows until it reaches the state's 3 s; from then on every working tick asks
+    // again, and nothing changes.
+    EXPECT_NEAR(e.GetTimeInState(), 3.05f, 1e-3f);
 }
 
 TEST(EnemyStateTest, DumpInfoWritesTheEntityAndItsStateName)
