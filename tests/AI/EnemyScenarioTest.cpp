@@ -165,6 +165,8 @@ TEST_F(EnemyScenarioTest, AnEnemyKilledByDamageAllPaysOnceAndItsCorpseSinksAndLe
     EXPECT_TRUE(level->GetEnemyObjects().empty());
     EXPECT_TRUE(mute->IsFinished());
     EXPECT_FALSE(mute->GetGameObject()->CastsShadow());
+    for (const CPPtr<CPGameObject>& child : mute->GetGameObject()->GetChildren())
+        EXPECT_FALSE(child->CastsShadow()) << "the whole model casts no shadow";
     EXPECT_GT(sunkAt, 4.0f);
     EXPECT_LT(sunkAt, 5.0f) << "sinking starts 4 s after the death animation";
     EXPECT_GT(accumulated, 14.0f);
