@@ -1,54 +1,86 @@
-// The AI's cost per enemy: one pass of the entity list (AI_Task::Execute) over 100 and 1,000
-// enemies whose tick is a pursuit step of their vehicle toward the player proxy, the working
-// step of the pursuing state.
+// The AI's cost per enemy: full passes of the entity list (AI_Task::Execute) over 100 and 1,000
+// demo mutes chasing the parked car on a flat level (the ground quad, a land slab in the box
+// tree, the car), each enemy with its model, body and ground ray. Every enemy works on every
+// second pass, so one iteration is two passes and the figure is the cost per enemy per working
+// tick: the state machine, the ground ray, the obstacle query, the pursuit step, the model's
+// turn and the body's velocity. The physics does not run: the enemies stay where they are.
 #include "AI/AI_Task.h"
+#include "PBenchCar.h"
+#include "Render/PMaterialManager.h"
+#include "Render/PRenderObjectLoader.h"
+#include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
+#include "world/PLevel.h"
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <unistd.h>
+
 namespace {
 
-class CPPursuingEntity : public AI_Entity {
-public:
-    CPPursuingEntity(const CPPtr<SimpleVehicle>& quarry, const Vec3& at) : AI_Entity("bench", at, Vec3(0, 1, 0)), m_quarry(quarry)
-    {
-        SPAIType type;
-        type.speed = 6.0f;
-        ApplyType(type);
-    }
-    void Tick(float dt) override
-    {
-        const Vec3 s = m_vehicle->steerForPursuit(*m_quarry, 0.0f);
-        m_vehicle->applySteeringForce(Vec3(s.x, s.y, 0.0f), dt);
-    }
-
-private:
-    CPPtr<SimpleVehicle> m_quarry;
-};
-
-void BM_AIPass(benchmark::State& state)
+void BM_AIPassChasingTheCar(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    g_frameDelta = 1.0f / 60.0f;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof(cwd)) || chdir(KORSAVIA_GAME_DIR) != 0) {
+        state.SkipWithError("the game folder is missing");
+        return;
+    }
     {
+        CPConfig config;
+        CPGlobalTimer timer;
+        CPMaterialManager materials;
+        CPRenderObjectLoader loader;
+        CPPhysics physics;
+        CPLevel level;
+        level.SetExtent(400, 400);
+        level.BuildGroundQuad();
+        physics.Init();
+        CPPtr<CPGameObject> land = new CPGameObject("land");
+        const CPObb slab(D3DXVECTOR4(0, 0, 0, 1), D3DXVECTOR4(200, 200, 1, 0));
+        land->SetBoundingObb(slab);
+        land->GetCollisionBoxes().push_back(slab);
+        land->SetPosition(Vec3(0, 0, -1));
+        land->UpdateMatrices();
+        level.AddStaticObject(land);
+        level.BuildTree();
+        CPPtr<CPPlayer> car = new CPPlayer;
+        ShapeBenchCar(car.Get(), 0.8f);
+        car->SetBoundingObb(CPObb(D3DXVECTOR4(0, 0, 0, 1), D3DXVECTOR4(0.9f, 1.8f, 0.8f, 0)));
+        car->UpdateMatrices();
+        level.SetPlayer(car);
+
         CPPtr<AI_Task> task(new AI_Task);
-        Vec3 heading(0, 1, 0);
-        CPPtr<CPGameObject> car(new CPGameObject("PLAYER"));
-        task->UpdatePlayerVehicle(car, &heading, 5.0f);
+        task->Load();
         for (int i = 0; i < count; ++i) {
-            const Vec3 at(static_cast<float>(i % 40) - 20.0f, static_cast<float>(i / 40) - 12.0f, 0.0f);
-            task->GetEntityList().AddEntity(CPPtr<AI_Entity>(new CPPursuingEntity(task->GetPlayerVehicle(), at)));
+            const float x = static_cast<float>(i % 40) * 3.0f - 60.0f;
+            const float y = static_cast<float>(i / 40) * 3.0f + 10.0f;
+            task->AddEnemy("mute", x, y);
         }
+        g_frameDelta = 1.0f / 60.0f;
+        Vec3 heading(0, 1, 0);
+        task->UpdatePlayerVehicle(CPPtr<CPGameObject>(car.Get()), &heading, 0.0f);
+        for (int i = 0; i < 8; ++i)
+            task->Execute();                     // past the first decision: all pursuing
         for (auto _ : state) {
+            task->Execute();
             task->Execute();
             benchmark::ClobberMemory();
         }
-        state.counters["ns_per_enemy"] = benchmark::Counter(
+        state.counters["ns_per_enemy_tick"] = benchmark::Counter(
             static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        task->GetEntityList().Clear();
+        task = nullptr;
+        car = nullptr;
+        land = nullptr;
+        IPMMObject::DeleteReleasedObjects();
     }
     g_frameDelta = 0.0f;
     IPMMObject::DeleteReleasedObjects();
+    if (chdir(cwd) != 0)
+        state.SkipWithError("cannot return to the working folder");
 }
-BENCHMARK(BM_AIPass)->Arg(100)->Arg(1000);
+BENCHMARK(BM_AIPassChasingTheCar)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -151,6 +151,23 @@ void CNAudio::StopSoundByName(const std::string& name)
     }
 }
 
+void CNAudio::PlaySoundAt(const std::string& name, const Vec3& position)
+{
+    CPPtr<CNSound>* found = m_named.Find(name);
+    if (!found || !*found)
+        return;
+    const CPPtr<CNSound>& sound = *found;
+    D3DVECTOR at;
+    at.x = position.x;
+    at.y = position.y;
+    at.z = position.z;
+    const D3DVECTOR still{};
+    SetSound3DParams(sound, at, still);
+    sound->Stop();
+    sound->Rewind();
+    sound->Play(0, 0);
+}
+
 void CNAudio::SetSound3DParams(const CPPtr<CNSound>& sound, const D3DVECTOR& position,
                                const D3DVECTOR& velocity)
 {

@@ -15,6 +15,7 @@
 #include "core/PPtr.h"
 #include "core/PSingleton.h"
 #include "platform/audio/PDSound8.h"
+#include "platform/steer/Vec3.h"
 
 #include <memory>
 #include <string>
@@ -47,6 +48,10 @@ public:
     // it; nothing for a name the table does not hold.
     void PlaySoundByName(const std::string& name, bool loop);
     void StopSoundByName(const std::string& name);
+    // Plays the named sound once from the start at position, standing still (a playing one is
+    // stopped and rewound first; a 2-D sound just plays); nothing for a name the table does
+    // not hold.
+    void PlaySoundAt(const std::string& name, const Vec3& position);
 
     // A 3-D sound's position and velocity / minimum and maximum distance, at once; nothing for
     // a 2-D sound or null. The sound is not started.

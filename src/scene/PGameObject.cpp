@@ -397,6 +397,13 @@ void CPGameObject::Damage(const Vec3* hitPoint, const Vec3* direction, float amo
                              amount * g_damageFactor, a != 0, suppressEvent, b != 0);
 }
 
+void CPGameObject::SetShadowTree(bool shadow)
+{
+    m_shadow = shadow;
+    for (const CPPtr<CPGameObject>& child : m_children)
+        child->SetShadowTree(shadow);
+}
+
 void CPGameObject::NotifyAIAnimationEnd()
 {
     if (m_aiEntity)

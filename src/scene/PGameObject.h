@@ -210,6 +210,7 @@ public:
     void SetCollision(bool collision) { m_collision = collision; }   // picks skip the subtree
     bool CastsShadow() const { return m_shadow; }
     void SetShadow(bool shadow) { m_shadow = shadow; }               // bounds follow at the next rebuild
+    void SetShadowTree(bool shadow);                                 // this node and all below it
     int  GetFlameType() const { return m_flameType; }
     void SetFlameType(int type) { m_flameType = type; }              // -1: none
     const std::string& GetParam() const { return m_param; }

@@ -131,6 +131,27 @@ TEST_F(CPAudioFixture, NamedSoundsPlayAndStopByName)
     EXPECT_EQ(audio->GetNamedSounds().Find("nothing"), nullptr);
 }
 
+TEST_F(CPAudioFixture, PlaySoundAtPlacesAndRestartsANamedSound)
+{
+    Start("bang;bang.wav;3d\nhum;hum.wav\n");
+    CPPtr<CNSound> bang = audio->GetSoundByName("bang");
+    bang->Set3DPosition(D3DVECTOR{0, 0, 0}, D3DVECTOR{1, 2, 3});
+    bang->Play(0, 0);
+    backend.SetVoicePosition(VoiceOf(bang), 10);
+    audio->PlaySoundAt("bang", Vec3(4, 5, 6));
+    const auto* voice = Voice(bang);
+    EXPECT_EQ(voice->plays, 2) << "a playing sound starts again";
+    EXPECT_EQ(voice->position, 0u) << "from the start";
+    EXPECT_FALSE(voice->looping);
+    EXPECT_EQ(voice->placement.position.x, 4.0f);
+    EXPECT_EQ(voice->placement.position.z, 6.0f);
+    EXPECT_EQ(voice->placement.velocity.y, 0.0f) << "standing still";
+    audio->PlaySoundAt("hum", Vec3(1, 1, 1));    // a 2-D sound just plays
+    EXPECT_TRUE(audio->GetSoundByName("hum")->IsPlaying());
+    audio->PlaySoundAt("nothing", Vec3());       // unknown: nothing, and no entry
+    EXPECT_EQ(audio->GetNamedSounds().Find("nothing"), nullptr);
+}
+
 TEST_F(CPAudioFixture, ListenerTakesFrontAndTopByMeaning)
 {
     Start("");
