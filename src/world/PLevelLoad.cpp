@@ -121,7 +121,12 @@ bool CPLevel::Load(const std::string& name)
         return false;
     }
     m_sources.Clear();
-    if (CPRenderObjectLoader* loader = CPRenderObjectLoader::GetInstance())
+    // The level's own models take the level's vertex colour. Our loader gives it to every mesh
+    // it reads, not only to animated models, so the generated scenery and the car are read with
+    // the colour the loader had before: the unlit fog would otherwise turn nearly black.
+    CPRenderObjectLoader* loader = CPRenderObjectLoader::GetInstance();
+    const D3DCOLOR sceneryColour = loader ? loader->GetVertexColour() : 0xFFFFFFFF;
+    if (loader)
         loader->SetVertexColour(kAnimatedVertexColour);
     m_camera.Reset();
     m_camera = new CPCamera();
@@ -132,6 +137,9 @@ bool CPLevel::Load(const std::string& name)
     if (!ReadLevelFile(file, moving))
         GetLog().Printf(0, "LEVEL: %s ends early (at byte %u); the level holds what came before\n",
                         path.c_str(), file.GetPosition());
+
+    if (loader)
+        loader->SetVertexColour(sceneryColour);
 
     // Border, ground and land.
     CPPhysics* physics = CPPhysics::GetInstance();

@@ -35,7 +35,7 @@ TEST_F(LevelDriveTest, TheJeepDrivesToTheFirstCheckpointOfLevel1)
     EXPECT_FALSE(AwakeAt(*level, -5.0f, -112.0f)) << "the crate by the first checkpoint sleeps";
     car->SetCarParams(1.0f, 0.0f);
 
-    const std::string reached = "[level]:check_point(1,-10.000000,-100.000000)";
+    const std::string reached = "[level]:check_point(1,-76.000000,-100.000000)";
     int frames = 0;
     while (Count(reached) == 0 && frames < 32 * 40) {
         Pass();
@@ -43,11 +43,19 @@ TEST_F(LevelDriveTest, TheJeepDrivesToTheFirstCheckpointOfLevel1)
     }
     ASSERT_EQ(Count(reached), 1) << "the car stands at " << car->GetPosition().x << ", " << car->GetPosition().y;
     const int at = IndexOf(reached);
-    EXPECT_EQ(IndexOf("gamemenu:check_point(1,-10.000000,-100.000000)"), at + 1);
+    EXPECT_EQ(IndexOf("gamemenu:check_point(1,-76.000000,-100.000000)"), at + 1);
     EXPECT_EQ(IndexOf("[main]:say_point()"), at + 2);
     EXPECT_GT(level->GetCarSpeed(), 5.0f);
+
+    // On along the straight: the crate ahead wakes as the car comes, the one behind is parked.
+    while (car->GetPosition().x < -15.0f && frames < 32 * 60) {
+        Pass();
+        ++frames;
+    }
+    ASSERT_GE(car->GetPosition().x, -15.0f);
     EXPECT_TRUE(AwakeAt(*level, -5.0f, -112.0f)) << "the crate ahead woke as the car came";
     EXPECT_FALSE(AwakeAt(*level, -104.0f, -110.0f)) << "the crate behind went back to the grid";
+    EXPECT_EQ(Count("[level]:check_point(2,50.000000,-60.000000)"), 0) << "the second is not shown yet";
 
     // A short level time: one "level_failed".
     level->SetTimeLeft(0.1f);

@@ -26,9 +26,20 @@ void LevelRunFixture::SetUp()
     SetAudioBackend(&backend);
     SetSoundsVolume(1.0f);
     SetSoundsSpeed(1.0f);
-    CPD3DBackend::SetType(EPD3DBackend::Recording);
     kernel = new CPKernel;
-    kernel->SetWindow(&window);
+    if (m_gl) {
+        CPD3DBackend::SetType(EPD3DBackend::OpenGL);
+        g_screenWidth = kGLWidth;
+        g_screenHeight = kGLHeight;
+        g_fullScreen = 0;
+        glWindow = CPSdlWindow::Create(true, kGLWidth, kGLHeight, "level");
+        if (!glWindow)
+            GTEST_SKIP() << "no off-screen SDL window on this machine";
+        kernel->SetWindow(glWindow.get());
+    } else {
+        CPD3DBackend::SetType(EPD3DBackend::Recording);
+        kernel->SetWindow(&window);
+    }
     config = std::make_unique<CPConfig>();
     timer = std::make_unique<CPGlobalTimer>();
     scripts = std::make_unique<CPRecordingScripts>(journal);
@@ -38,7 +49,11 @@ void LevelRunFixture::SetUp()
     materials = new CPMaterialManager;
     render = new CPRender;
     render->SetPriority(kRenderPriority);
-    ASSERT_TRUE(kernel->AddTask(CPPtr<IPTask>(render.Get())));
+    if (!kernel->AddTask(CPPtr<IPTask>(render.Get()))) {
+        if (m_gl)
+            GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
+        FAIL() << "the recording renderer starts";
+    }
     loader = std::make_unique<CPRenderObjectLoader>();
     physics = new CPPhysics;
     CPRecordingShot::s_spawns = &spawns;
@@ -54,7 +69,8 @@ void LevelRunFixture::TearDown()
 {
     CPLevel::DeleteLevel();
     delete CPLevel::GetInstance();               // a level a test made itself
-    kernel->KillAll();
+    if (kernel)
+        kernel->KillAll();
     if (render && render->IsRunning())
         render->Stop();
     delete kernel;
@@ -78,7 +94,10 @@ void LevelRunFixture::TearDown()
     config.reset();
     IPMMObject::DeleteReleasedObjects();
     SetPlayerCarSource(nullptr);
+    glWindow.reset();
     CPD3DBackend::Reset();
+    g_screenWidth = 640;
+    g_screenHeight = 480;
     SetAudioBackend(nullptr);
     SetSoundsVolume(0.0f);
     g_frameDelta = 0.0f;

@@ -13,6 +13,7 @@
 #include "AI/AI_Task.h"
 #include "Render/PRender.h"
 #include "core/PKernel.h"
+#include "platform/PSdlWindow.h"
 #include "support/HandleWindow.h"
 #include "support/TempDir.h"
 #include "world/PLevel.h"
@@ -26,6 +27,12 @@
 class LevelRunFixture : public ::testing::Test {
 protected:
     static constexpr float kFrame = 1.0f / 32.0f;   // exact in binary
+
+    // true: the renderer draws on OpenGL into an off-screen window of kGLWidth x kGLHeight
+    // (the test is skipped where none can be made); set before SetUp.
+    bool m_gl = false;
+    static constexpr int kGLWidth = 480;
+    static constexpr int kGLHeight = 360;
 
     void SetUp() override;
     void TearDown() override;
@@ -51,6 +58,7 @@ protected:
     CPRecordingAudioBackend               backend;
     std::unique_ptr<CPTempDir>            game;
     CPHandleWindow                        window;
+    std::unique_ptr<CPSdlWindow>          glWindow;
     CPKernel*                             kernel = nullptr;
     std::unique_ptr<CPConfig>             config;
     std::unique_ptr<CPGlobalTimer>        timer;

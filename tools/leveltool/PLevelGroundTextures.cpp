@@ -75,9 +75,9 @@ SPImage CPLevelGroundTextures::Colour(const SPLevelSource& level, uint32_t seed)
             d += wobble.At(tx, ty) * 0.8f;
             const float road = std::clamp((5.0f - d) / 1.5f, 0.0f, 1.0f);
             const float rut = m * 0.8f;
-            r = r + (150.0f + rut - r) * road;
-            g = g + (122.0f + rut - g) * road;
-            b = b + (84.0f + rut - b) * road;
+            r = r + (124.0f + rut - r) * road;
+            g = g + (110.0f + rut - g) * road;
+            b = b + (80.0f + rut - b) * road;
             Set(image, tx, ty, r, g, b);
         }
     }
