@@ -41,6 +41,7 @@
 #include "world/PPlayer.h"
 
 #include <list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,9 @@ public:
 private:
     // The parked objects of the cells of the car's window that meet the sphere.
     void CollectParked(const Vec3& car, const Vec3& centre, float radius, CPObjectList* out) const;
+    // A copy of a loaded model with everything a copy leaves behind (own boxes, collision flags,
+    // parameter texts), node by node.
+    static CPPtr<CPGameObject> CopyModel(const CPPtr<CPGameObject>& model);
     // Load's steps.
     bool ReadLevelFile(CPFile& file, std::vector<CPPtr<CPGameObject>>& moving);
     void AddLevelObject(const std::string& baseName, const float* values,
@@ -307,4 +311,5 @@ private:
     D3DXQUATERNION                   m_carStartRotation{0.0f, 0.0f, 0.0f, 1.0f};
     D3DXMATRIX                       m_shadowMatrix{};
     std::list<SPLevelCheckpoint>::iterator m_checkpointPos;  // the checkpoint to reach next
+    std::map<std::string, CPPtr<CPGameObject>> m_loadedModels; // during Load: each model read once
 };

@@ -137,6 +137,7 @@ bool CPLevel::Load(const std::string& name)
     if (!ReadLevelFile(file, moving))
         GetLog().Printf(0, "LEVEL: %s ends early (at byte %u); the level holds what came before\n",
                         path.c_str(), file.GetPosition());
+    m_loadedModels.clear();
 
     if (loader)
         loader->SetVertexColour(sceneryColour);
@@ -256,9 +257,14 @@ bool CPLevel::ReadLevelFile(CPFile& file, std::vector<CPPtr<CPGameObject>>& movi
 void CPLevel::AddLevelObject(const std::string& baseName, const float* values,
                              std::vector<CPPtr<CPGameObject>>& moving)
 {
-    CPPtr<CPGameObject> object = LoadModel(baseName + ".rdf", kModelLayer);
-    if (!object)
+    // Each model is read once per load; every record gets a copy of it.
+    const std::string file = baseName + ".rdf";
+    auto found = m_loadedModels.find(file);
+    if (found == m_loadedModels.end())
+        found = m_loadedModels.emplace(file, LoadModel(file, kModelLayer)).first;
+    if (!found->second)
         return;
+    CPPtr<CPGameObject> object = CopyModel(found->second);
     object->SetPosition(Vec3(values[0], values[1], values[2]));
     object->SetRotation(D3DXQUATERNION(-values[3], -values[4], -values[5], values[6]));
     object->UpdateMatrices();

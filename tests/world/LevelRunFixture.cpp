@@ -2,8 +2,10 @@
 
 #include "physics/PPlayerCar.h"
 #include "platform/d3d/PD3DBackend.h"
+#include "scene/PLevelShadow.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -94,6 +96,7 @@ void LevelRunFixture::TearDown()
     config.reset();
     IPMMObject::DeleteReleasedObjects();
     SetPlayerCarSource(nullptr);
+    std::memset(&g_levelShadowMatrix, 0, sizeof(g_levelShadowMatrix));   // as before any level
     glWindow.reset();
     CPD3DBackend::Reset();
     g_screenWidth = 640;
