@@ -4,6 +4,8 @@
 // committed under fuzz/corpus/.
 //
 //   korsavia_fuzz_seeds <game folder of the sources> <fuzz/corpus>
+#include "PLevelSource.h"
+#include "PLevelWriter.h"
 #include "core/PArchive.h"
 #include "core/PArchiveBuilder.h"
 #include "core/PFileWriter.h"
@@ -158,6 +160,29 @@ void SeedImages()
 
 } // namespace
 
+void SeedLevels()
+{
+    // The demo level as the level tool writes it, and small levels of every light layout.
+    SPLevelSource level;
+    const std::string source = ReadText(g_game / "../tools/leveltool/levels/level1.level");
+    std::string error;
+    if (CPLevelSource::Parse(source, level, error))
+        Seed("level_file", "level1.lvl", CPLevelWriter::Bytes(level));
+    for (int lights : {0, 1, 3}) {
+        SPLevelSource small;
+        small.width = 100.0f;
+        small.depth = 60.0f;
+        small.hasSun = lights > 0;
+        small.lightCount = lights;
+        small.Add("player", 10.0f, -5.0f, 0.0f, 90.0f);
+        small.Add("chk1_a", 30.0f, 0.0f, 0.0f, 90.0f);
+        small.Add("src_north1", 0.0f, 20.0f, 0.0f);
+        small.Add("crate12", -20.0f, 10.0f, 0.8f, 30.0f);
+        small.Add("tree", 40.0f, 25.0f, 0.0f);
+        Seed("level_file", "lights" + std::to_string(lights) + ".lvl", CPLevelWriter::Bytes(small));
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -170,5 +195,6 @@ int main(int argc, char** argv)
     SeedDataFiles();
     SeedTexts();
     SeedImages();
+    SeedLevels();
     return 0;
 }

@@ -255,7 +255,7 @@ bool CPPhysics::BuildShapes(CPPhysicData* data, CPPhysicsBody* body, bool animat
 
 void CPPhysics::BuildBody(CPPhysicData* data, const Vec3& position, const D3DXQUATERNION& orientation, bool active)
 {
-    if (IsTimerStopped() || !data || !m_world || data->HasBody())
+    if (BuildsBlocked() || !data || !m_world || data->HasBody())
         return;
     const bool animated = data->GetDesc().mass < 0.0f;
     CPPhysicsBody* body = animated              ? m_world->CreateAnimatedBody()
@@ -308,7 +308,7 @@ void CPPhysics::RemoveBody(CPPhysicData* data)
 void CPPhysics::AddObject(CPGameObject* object)
 {
     CPPhysicData* data = CPPhysicData::For(object);
-    if (IsTimerStopped() || !data)
+    if (BuildsBlocked() || !data)
         return;
     m_registered.insert(object->GetHandle());
     data->SetActive(true);

@@ -75,6 +75,9 @@ public:
     // data already has one, without a world or while the timer is stopped. An exhausted pool
     // leaves the data without a body (one log line per pool and level).
     void BuildBody(CPPhysicData* data, const Vec3& position, const D3DXQUATERNION& orientation, bool active);
+    // While set, BuildBody and AddObject work also when the timer is stopped: a level loaded
+    // from a paused game still gets its car's body and controller (the loader sets it).
+    void SetBuildWhilePaused(bool build) { m_buildWhilePaused = build; }
     // Parks the data's body, takes it out of play and queues it for freeing.
     void RemoveBody(CPPhysicData* data);
     void RemoveBody(const CPPtr<CPPhysicData>& data) { RemoveBody(data.Get()); }
@@ -112,6 +115,7 @@ private:
     };
 
     static bool IsTimerStopped();
+    bool BuildsBlocked() const { return IsTimerStopped() && !m_buildWhilePaused; }
     void BuildTerrainMesh();
     void SyncObjects();
     void FreeDueBodies();
@@ -125,4 +129,5 @@ private:
     std::unique_ptr<CPPhysicsWorld> m_world;
     float                           m_accumulator = 0.0f;
     bool                            m_poolReported[kPoolCount] = {};
+    bool                            m_buildWhilePaused = false;
 };

@@ -45,11 +45,16 @@ void StopUpdater(CPPtr<CPObjUpdater>& updater)
 
 CPLevel::CPLevel()
 {
+    m_checkpointPos = m_checkpoints.end();
     SetPlayerCarSource(&CurrentLevelCar);
 }
 
 CPLevel::~CPLevel()
 {
+    // A started level is stopped first: no updater, task or parked object outlives it.
+    Stop();
+    if (s_madeLevel == this)
+        s_madeLevel = nullptr;
     m_player.Reset();
     m_camera.Reset();
     m_enemies.clear();

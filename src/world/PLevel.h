@@ -16,6 +16,13 @@
 // Its generated scenery (PLevelGround.cpp): a ring of fog tiles, the ground quad that becomes
 // the physics terrain, and a carpet of 10 x 10 land tiles, laid out from width and depth alone.
 //
+// Its life (PLevelLoad.cpp, PLevelUpdate.cpp, PLevelRun.cpp): Load reads a ".lvl" file and
+// builds the world and the car; Start puts the level into the kernel (the light updater at 30,
+// the AI at 100, the physics at 400, the level update at 500); Update is the running level's
+// frame; Stop takes it out of motion; the destructor (after a stop it runs itself when the level
+// is still started) lets everything go. A level is started once: a second Start, or one after a
+// stop or a failed load, is refused.
+//
 // Ownership: the level owns everything its counted pointers and lists hold; objects shared with
 // the renderer, the physics world and the AI live until their last holder lets go. The parking
 // grid is emptied by the level's stop (FreeParkingGrid), or at the latest by the destructor.
@@ -34,9 +41,11 @@
 #include "world/PPlayer.h"
 
 #include <list>
+#include <map>
 #include <string>
 #include <vector>
 
+class CPFile;
 class CPPerspectiveCamera;
 class CPRenderBlock;
 
@@ -59,6 +68,17 @@ public:
     // Widest and deepest level: the grid and the land carpet are sized from the extent, so a
     // damaged size must not ask for millions of cells (200 x 200 cells at most).
     static constexpr float kMaxExtent = 2000.0f;
+    static constexpr float kCarStartHeight = 2.5f; // the car's z at the start, whatever the file says
+    static constexpr float kCheckpointRadius2 = 8.0f; // squared distance that passes a checkpoint
+    static constexpr float kStartTime = 600.0f;    // seconds on the level timer at the start
+    static constexpr int   kLightPriority = 30;
+    static constexpr int   kAIPriority = 100;
+    static constexpr int   kPhysicsPriority = 400;
+    static constexpr int   kUpdatePriority = 500;
+    static constexpr int   kCameraLayer = 16;      // the chase camera's layer (shadow matrix)
+    static constexpr int   kIdentityLayer = 17;
+
+    enum class EPState { Empty, Loaded, Failed, Started, Stopped };
 
     // An empty level (no car, no camera, no tree, width and depth 10), now the current one.
     CPLevel();
@@ -75,6 +95,63 @@ public:
     void OnResetDevice() override { RestoreLight(); }
 
     std::string GetClassName() const { return "CPLevel"; }
+
+    // --- Life (PLevelRun.cpp) ---
+    // What the scripts' InitLevel does: a live current level is stopped when started and
+    // destroyed first (logged); then a new level, now current, loads the named level. Answers
+    // the new level (also when its load failed: it stays current, empty and unstartable).
+    static CPLevel* InitLevel(const std::string& name);
+    // What DeleteLevel does: destroys the current level, if any (stopping it first when it is
+    // still started).
+    static void DeleteLevel();
+    // The start: the tasks into the kernel, the camera onto its layer, the updaters, the car
+    // and the level model awake, the first checkpoint, the timer, the first time bonus and the
+    // scripts told. False (logged) unless the level was loaded and never started.
+    bool Start();
+    // The stop (the scripts' StopLevel): particles and shots cleared, the level model, the
+    // active objects (deactivated, then let go), the car and the tree's objects put to sleep,
+    // the enemies gone, the AI and physics tasks and both updaters stopped, the parking grid
+    // freed. Nothing for a level that is not started.
+    void Stop();
+    EPState GetState() const { return m_state; }
+    const std::string& GetName() const { return m_name; }
+
+    // --- Loading (PLevelLoad.cpp) ---
+    // Builds the level from "Data\Levels\<name>.lvl": objects, fog border, grid, level model,
+    // ground, tree, land, the AI's data, the car with its camera, body, controller, weapon and
+    // equipment. False (logged) when the file cannot be opened: nothing is built. A damaged file
+    // builds what it holds up to the damage (logged). Only an empty level loads.
+    bool Load(const std::string& name);
+    // One checkpoint from a record: base name (trailing digits removed), position and the
+    // file's quaternion (conjugated here). Nothing when "checkpoint.rdf" cannot be built.
+    void AddCheckpoint(const std::string& baseName, float x, float y, float z, float qx, float qy,
+                       float qz, float qw);
+    // The record name without its trailing decimal digits.
+    static std::string BaseName(const std::string& name);
+    // The checkpoint's number text: from the fourth character, the run of digits and '-'.
+    static std::string CheckpointNumberText(const std::string& baseName);
+    // Where the car starts: the default of the level's name until a "player" record.
+    const Vec3& GetCarStart() const { return m_carStart; }
+    const D3DXQUATERNION& GetCarStartRotation() const { return m_carStartRotation; }
+    const D3DXMATRIX& GetShadowMatrix() const { return m_shadowMatrix; }
+
+    // --- Running (PLevelUpdate.cpp) ---
+    // The running level's frame: the timer, the active area, the car, the tree's waking, the
+    // camera target, the listener, the checkpoint, the heading and the AI's view of the car, the
+    // camera, the drawing.
+    void Update();
+    // Parks the awake moving objects that left the car's square of +-80 and wakes the parked
+    // ones inside it.
+    void UpdateActiveArea();
+    // The car aims (and fires while its trigger is set); nothing without a car.
+    void SetWeaponPos(const Vec3* aimPoint, CPPtr<CPGameObject> target);
+    // The car's forward axis (its local -y) and up axis (its local z) in the world.
+    static Vec3 ForwardAxis(const CPGameObject& car);
+    static Vec3 UpAxis(const CPGameObject& car);
+    // The angle from the x axis toward the y axis of the forward axis flattened onto the ground,
+    // in [-pi, pi]; previous when the flattened axis has no length (the car on its nose). flat
+    // receives the unit flattened axis (unchanged then).
+    static float Heading(const Vec3& forward, float previous, Vec3* flat);
     // Places the 3-D listener at (0, 0, 5), standing still.
     virtual void ResetListener();
     // Copies the sun into the renderer's lights while it holds fewer than 30; nothing without a
@@ -189,6 +266,19 @@ public:
 private:
     // The parked objects of the cells of the car's window that meet the sphere.
     void CollectParked(const Vec3& car, const Vec3& centre, float radius, CPObjectList* out) const;
+    // A copy of a loaded model with everything a copy leaves behind (own boxes, collision flags,
+    // parameter texts), node by node.
+    static CPPtr<CPGameObject> CopyModel(const CPPtr<CPGameObject>& model);
+    // Load's steps.
+    bool ReadLevelFile(CPFile& file, std::vector<CPPtr<CPGameObject>>& moving);
+    void AddLevelObject(const std::string& baseName, const float* values,
+                        std::vector<CPPtr<CPGameObject>>& moving);
+    void BuildCar();
+    // Update's steps.
+    void PassCheckpoint(SPLevelCheckpoint& checkpoint);
+    void DrawFrame();
+    // Puts one awake object to sleep into its cell (or drops it outside the grid).
+    void ParkActive(CPPtr<CPGameObject> object);
 
 
     bool                             m_failed = false;
@@ -214,4 +304,12 @@ private:
     bool                             m_fireRequest = false;
     float                            m_heading = 0.0f;
     std::vector<CPPtr<CPGameObject>> m_staticObjects;     // gathered for the tree
+    static inline CPLevel*           s_madeLevel = nullptr; // InitLevel's, which DeleteLevel destroys
+    EPState                          m_state = EPState::Empty;
+    std::string                      m_name;
+    Vec3                             m_carStart{100.0f, 100.0f, kCarStartHeight};
+    D3DXQUATERNION                   m_carStartRotation{0.0f, 0.0f, 0.0f, 1.0f};
+    D3DXMATRIX                       m_shadowMatrix{};
+    std::list<SPLevelCheckpoint>::iterator m_checkpointPos;  // the checkpoint to reach next
+    std::map<std::string, CPPtr<CPGameObject>> m_loadedModels; // during Load: each model read once
 };

@@ -42,15 +42,17 @@ CPRenderObject* FindMesh(CPGameObject& node)
     return nullptr;
 }
 
-// A copy of a model leaves its nodes' own boxes behind; culling needs them, so they are copied
-// node by node (the copy has the model's shape).
-void CopyOwnBoxes(const CPGameObject& model, CPGameObject& copy)
+// What a copy of a model leaves behind, node by node (the copy has the model's shape): the own
+// boxes that culling needs, the collision flag that picks need and the parameter text.
+void CopyWhatCopiesLeave(const CPGameObject& model, CPGameObject& copy)
 {
     copy.SetBoundingObb(model.GetBoundingObb());
+    copy.SetCollision(model.HasCollision());
+    copy.SetParam(model.GetParam());
     const auto& from = model.GetChildren();
     const auto& to = copy.GetChildren();
     for (size_t i = 0; i < from.size() && i < to.size(); ++i)
-        CopyOwnBoxes(*from[i], *to[i]);
+        CopyWhatCopiesLeave(*from[i], *to[i]);
 }
 
 // 0.5 when the next draw lies above half the range, else 0: half a texture of shift.
@@ -60,6 +62,14 @@ float HalfShift()
 }
 
 }   // namespace
+
+CPPtr<CPGameObject> CPLevel::CopyModel(const CPPtr<CPGameObject>& model)
+{
+    CPPtr<CPGameObject> copy = new CPGameObject(model->GetName());
+    copy->CopyFrom(model);
+    CopyWhatCopiesLeave(*model, *copy);
+    return copy;
+}
 
 void CPLevel::BuildFogBorder()
 {
@@ -136,9 +146,7 @@ void CPLevel::BuildLandTiles(const std::string& levelName)
         for (int i = 0; i < m_nx; ++i) {
             const float x = 5.0f - hw + kCellSize * float(i);
             const float y = 5.0f - hd + kCellSize * float(j);
-            CPPtr<CPGameObject> tile = new CPGameObject(model->GetName());
-            tile->CopyFrom(model);
-            CopyOwnBoxes(*model, *tile);
+            CPPtr<CPGameObject> tile = CopyModel(model);
             CPRenderObject* mesh = FindMesh(*tile);
             mesh->SetMaterial(material);
             mesh->SetDrawMode(CPDrawable::kDrawBatched);

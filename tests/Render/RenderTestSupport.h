@@ -10,6 +10,7 @@
 #include "platform/PSdlWindow.h"
 #include "platform/d3d/PD3DBackend.h"
 #include "platform/d3d/PRecordingDevice.h"
+#include "support/HandleWindow.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -20,22 +21,6 @@
 #include <vector>
 
 class CPMaterialManager;
-
-// A window that is never shown: its native handle is only something that is not null.
-class CPHandleWindow : public IPAppWindow {
-public:
-    void* GetNativeHandle() const override { return m_handle; }
-    int GetWidth() const override { return 640; }
-    int GetHeight() const override { return 480; }
-    void SetHandle(void* handle) { m_handle = handle; }
-
-protected:
-    void PumpEvents() override {}
-
-private:
-    int   m_dummy = 0;
-    void* m_handle = &m_dummy;
-};
 
 // The text of a file of the authored game folder (game/...), for tests of the demo data.
 std::string ReadGameFile(const std::string& relativePath);

@@ -1,5 +1,6 @@
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,4 +38,16 @@ std::string CPTempDir::Read(const std::string& relativePath) const
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+void CPTempDir::LinkData(const std::string& folder, const std::string& dataFolder,
+                         const std::vector<std::string>& except)
+{
+    const fs::path data = fs::path(folder) / "Data";
+    fs::create_directories(data);
+    for (const fs::directory_entry& entry : fs::directory_iterator(dataFolder)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(except.begin(), except.end(), name) == except.end())
+            fs::create_symlink(entry.path(), data / name);
+    }
 }

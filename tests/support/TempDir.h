@@ -2,6 +2,7 @@
 // (the game reads Data/ and its settings from the working directory).
 #pragma once
 #include <string>
+#include <vector>
 
 class CPTempDir {
 public:
@@ -12,6 +13,10 @@ public:
     // Writes a file below the folder (parents created); answers its full path.
     std::string Write(const std::string& relativePath, const std::string& content) const;
     std::string Read(const std::string& relativePath) const; // empty when missing
+    // Links every entry of a built game's data folder (dataFolder: ".../game/Data") into
+    // "<folder>/Data", except the names listed (those stay the caller's to write).
+    static void LinkData(const std::string& folder, const std::string& dataFolder,
+                         const std::vector<std::string>& except);
 
 private:
     std::string m_path;

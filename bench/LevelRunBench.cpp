@@ -1,0 +1,135 @@
+// The level's life in figures: loading "level1" and a generated 400 x 400 level of 2,000
+// objects (one in four a crate, the rest trees, buildings and lamps) on the recording
+// renderer with the build's content, and one level update pass with 1,000 crates as the car
+// circles through them (waking and parking in the active area, the car, camera, listener and
+// drawing into the render block).
+#include "PBenchScene.h"
+#include "PLevelWriter.h"
+
+#include "AI/AI_Task.h"
+#include "Render/PMaterialManager.h"
+#include "Render/PRenderObjectLoader.h"
+#include "Sound/NAudio.h"
+#include "core/PConfig.h"
+#include "core/PGlobalTimer.h"
+#include "core/PRandom.h"
+#include "game/data/PGameData.h"
+#include "physics/PPhysics.h"
+#include "script/PScriptManager.h"
+#include "support/TempDir.h"
+#include "world/PLevel.h"
+#include "world/PWeaponsSystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+// The world a level loads into: the renderer (recording), loader, physics, sound, scripts
+// without scripts, game data, weapons and the AI, in a folder that sees the build's content.
+struct SPLevelWorld {
+    SPLevelWorld() : scene(EPD3DBackend::Recording, {})
+    {
+        CPTempDir::LinkData(".", std::string(KORSAVIA_GAME_DIR) + "/Data", {"Levels"});
+        std::filesystem::create_directories("Data/Levels");
+        std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/Data/Levels/level1.lvl",
+                                   "Data/Levels/level1.lvl");
+        audio.Init(nullptr);
+        physics = new CPPhysics;
+        ai = new AI_Task;
+    }
+    ~SPLevelWorld()
+    {
+        delete CPLevel::GetInstance();
+        IPMMObject::DeleteReleasedObjects();
+        ai.Reset();
+        physics.Reset();
+        IPMMObject::DeleteReleasedObjects();
+    }
+    CPBenchScene                          scene;
+    CPConfig                              config;
+    CPGlobalTimer                         timer;
+    CPScriptManager                       scripts;
+    CPGameData                            data;
+    CNAudio                               audio;
+    CPRenderObjectLoader                  loader;
+    CPWeaponsSystem                       weapons;
+    CPPtr<CPPhysics>                      physics;
+    CPPtr<AI_Task>                        ai;
+};
+
+float Uniform(float a, float b) { return a + (b - a) * float(Rand()) / float(kRandMax); }
+
+// A 400 x 400 level with count objects, crates one in every four (or every object).
+SPLevelSource Generated(int count, bool allCrates)
+{
+    SeedRand(7);
+    SPLevelSource source;
+    source.width = source.depth = 400.0f;
+    source.hasSun = true;
+    source.Add("player", 0.0f, 0.0f, 0.0f, 90.0f);
+    const char* scenery[] = {"tree", "building", "lamp"};
+    for (int i = 0; i < count; ++i) {
+        const bool crate = allCrates || i % 4 == 0;
+        const float range = allCrates ? 150.0f : 195.0f;
+        source.Add(crate ? "crate" + std::to_string(i) : scenery[i % 3] + std::to_string(i), Uniform(-range, range),
+                   Uniform(-range, range), crate ? 0.8f : 0.0f, Uniform(0.0f, 360.0f));
+    }
+    return source;
+}
+
+void LoadLevel(benchmark::State& state, const char* name, const SPLevelSource* source)
+{
+    SPLevelWorld world;
+    if (source)
+        CPLevelWriter::Save(*source, std::string("Data\\Levels\\") + name + ".lvl");
+    for (auto _ : state) {
+        CPLevel* level = CPLevel::InitLevel(name);
+        benchmark::DoNotOptimize(level);
+        state.PauseTiming();
+        CPLevel::DeleteLevel();
+        IPMMObject::DeleteReleasedObjects();
+        state.ResumeTiming();
+    }
+}
+
+void BM_LevelLoadLevel1(benchmark::State& state)
+{
+    LoadLevel(state, "level1", nullptr);
+}
+BENCHMARK(BM_LevelLoadLevel1)->Unit(benchmark::kMillisecond);
+
+void BM_LevelLoadGenerated400With2000Objects(benchmark::State& state)
+{
+    const SPLevelSource source = Generated(2000, false);
+    LoadLevel(state, "generated", &source);
+}
+BENCHMARK(BM_LevelLoadGenerated400With2000Objects)->Unit(benchmark::kMillisecond);
+
+void BM_LevelUpdateWith1000CratesAsTheCarCircles(benchmark::State& state)
+{
+    SPLevelWorld world;
+    CPLevelWriter::Save(Generated(1000, true), "Data\\Levels\\crates.lvl");
+    CPLevel* level = CPLevel::InitLevel("crates");
+    level->Start();
+    g_frameDelta = 1.0f / 60.0f;
+    float angle = 0.0f;
+    for (auto _ : state) {
+        angle += 0.01f;
+        level->GetPlayer()->SetPosition(Vec3(100.0f * std::cos(angle), 100.0f * std::sin(angle), 2.5f));
+        level->GetPlayer()->UpdateMatrices();
+        level->Update();
+        state.PauseTiming();
+        world.scene.Render().Execute();          // the frame drawn, the render block emptied
+        state.ResumeTiming();
+    }
+    state.counters["awake"] = double(level->GetActiveObjects().size());
+    g_frameDelta = 0.0f;
+    level->Stop();
+}
+BENCHMARK(BM_LevelUpdateWith1000CratesAsTheCarCircles)->Unit(benchmark::kMicrosecond);
+
+}   // namespace

@@ -1,0 +1,169 @@
+#include "LevelRunFixture.h"
+
+#include "physics/PPlayerCar.h"
+#include "platform/d3d/PD3DBackend.h"
+#include "scene/PLevelShadow.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr int kWeaponsPriority = 390;
+constexpr int kRenderPriority = 10000;
+
+}   // namespace
+
+void LevelRunFixture::SetUp()
+{
+    // The build's content, seen through links; the levels and weapons.dat are the test's own.
+    game = std::make_unique<CPTempDir>();
+    CPTempDir::LinkData(game->Path(), std::string(KORSAVIA_GAME_DIR) + "/Data", {"Levels", "weapons.dat"});
+    std::filesystem::create_directories("Data/Levels");
+    game->Write("Data/weapons.dat", "check_sparks record none\ntime_bonus record none\n");
+
+    g_frameDelta = 0.0f;
+    g_appActive = true;
+    SetAudioBackend(&backend);
+    SetSoundsVolume(1.0f);
+    SetSoundsSpeed(1.0f);
+    kernel = new CPKernel;
+    if (m_gl) {
+        CPD3DBackend::SetType(EPD3DBackend::OpenGL);
+        g_screenWidth = kGLWidth;
+        g_screenHeight = kGLHeight;
+        g_fullScreen = 0;
+        glWindow = CPSdlWindow::Create(true, kGLWidth, kGLHeight, "level");
+        if (!glWindow)
+            GTEST_SKIP() << "no off-screen SDL window on this machine";
+        kernel->SetWindow(glWindow.get());
+    } else {
+        CPD3DBackend::SetType(EPD3DBackend::Recording);
+        kernel->SetWindow(&window);
+    }
+    config = std::make_unique<CPConfig>();
+    timer = std::make_unique<CPGlobalTimer>();
+    scripts = std::make_unique<CPRecordingScripts>(journal);
+    gameData = std::make_unique<CPGameData>();
+    audio = std::make_unique<CNAudio>();
+    audio->Init(nullptr);
+    materials = new CPMaterialManager;
+    render = new CPRender;
+    render->SetPriority(kRenderPriority);
+    if (!kernel->AddTask(CPPtr<IPTask>(render.Get()))) {
+        if (m_gl)
+            GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
+        FAIL() << "the recording renderer starts";
+    }
+    loader = std::make_unique<CPRenderObjectLoader>();
+    physics = new CPPhysics;
+    CPRecordingShot::s_spawns = &spawns;
+    CPRecordingShot::s_journal = &journal;
+    weapons = new CPWeaponsSystem;
+    weapons->GetFactory().Register(CPRecordingShot::kKeyword, 1, MakeShot<CPRecordingShot>);
+    weapons->SetPriority(kWeaponsPriority);
+    ASSERT_TRUE(kernel->AddTask(CPPtr<IPTask>(weapons.Get())));
+    ai = new AI_Task;
+}
+
+void LevelRunFixture::TearDown()
+{
+    CPLevel::DeleteLevel();
+    delete CPLevel::GetInstance();               // a level a test made itself
+    if (kernel)
+        kernel->KillAll();
+    if (render && render->IsRunning())
+        render->Stop();
+    delete kernel;
+    kernel = nullptr;
+    IPMMObject::DeleteReleasedObjects();
+    ai.Reset();
+    weapons.Reset();
+    CPRecordingShot::s_spawns = nullptr;
+    CPRecordingShot::s_journal = nullptr;
+    physics.Reset();
+    IPMMObject::DeleteReleasedObjects();
+    loader.reset();
+    render.Reset();
+    IPMMObject::DeleteReleasedObjects();
+    delete materials;
+    IPMMObject::DeleteReleasedObjects();
+    audio.reset();
+    gameData.reset();
+    scripts.reset();
+    timer.reset();
+    config.reset();
+    IPMMObject::DeleteReleasedObjects();
+    SetPlayerCarSource(nullptr);
+    std::memset(&g_levelShadowMatrix, 0, sizeof(g_levelShadowMatrix));   // as before any level
+    glWindow.reset();
+    CPD3DBackend::Reset();
+    g_screenWidth = 640;
+    g_screenHeight = 480;
+    SetAudioBackend(nullptr);
+    SetSoundsVolume(0.0f);
+    g_frameDelta = 0.0f;
+    game.reset();
+}
+
+void LevelRunFixture::WriteLevel(const std::string& name, const SPLevelSource& source) const
+{
+    ASSERT_TRUE(CPLevelWriter::Save(source, "Data\\Levels\\" + name + ".lvl"));
+}
+
+SPLevelSource LevelRunFixture::Plain(float size)
+{
+    SPLevelSource source;
+    source.width = size;
+    source.depth = size;
+    source.hasSun = true;
+    source.Add("player", 0.0f, 0.0f, 0.0f, 90.0f);
+    return source;
+}
+
+CPLevel* LevelRunFixture::Load(const std::string& name)
+{
+    CPLevel* level = CPLevel::InitLevel(name);
+    EXPECT_EQ(level->GetState(), CPLevel::EPState::Loaded) << name;
+    return level;
+}
+
+void LevelRunFixture::Pass(float delta)
+{
+    g_frameDelta = delta;
+    kernel->RunPass();
+}
+
+void LevelRunFixture::Passes(int count, float delta)
+{
+    for (int i = 0; i < count; ++i)
+        Pass(delta);
+}
+
+int LevelRunFixture::Count(const std::string& entry) const
+{
+    return int(std::count(journal.begin(), journal.end(), entry));
+}
+
+int LevelRunFixture::IndexOf(const std::string& entry) const
+{
+    const auto it = std::find(journal.begin(), journal.end(), entry);
+    return it == journal.end() ? -1 : int(it - journal.begin());
+}
+
+std::vector<std::string> LevelRunFixture::LevelObjectsAlive()
+{
+    std::vector<std::string> names;
+    IPMMObject::ForEachLive([&](IPMMObject* object) {
+        const std::string name = object->GetClassName();
+        // Textures, effects and materials stay cached by their managers for the next level.
+        if (name.rfind("CPTexture", 0) == 0 || name.rfind("CPEffect", 0) == 0 || name.rfind("CPMaterial", 0) == 0)
+            return;
+        if (name == "CPLevelBranch" || name == "CPCamera" || name == "CPObjUpdater" ||
+            name.find("PLAYER") != std::string::npos || name.find("checkpoint") != std::string::npos ||
+            name.find("crate") != std::string::npos || name.find("land") != std::string::npos)
+            names.push_back(name);
+    });
+    return names;
+}

@@ -1,0 +1,74 @@
+// LevelRunFixture.h - a game world for levels to load and run in: a temporary game folder that
+// sees the build's content (models, effects, textures, sounds, AI data) and holds level files
+// written by the level tool's writer; the kernel with a window double, the recording renderer
+// (started), the recording sound back-end, a recording script manager, game data in memory,
+// the physics, the weapons system (with a "record" kind for "check_sparks" and "time_bonus")
+// and the AI task, all counted as the application counts them. Frames run at a fixed delta
+// through the real kernel.
+#pragma once
+#include "PLevelSource.h"
+#include "PLevelWriter.h"
+#include "PlayerFixture.h"
+
+#include "AI/AI_Task.h"
+#include "Render/PRender.h"
+#include "core/PKernel.h"
+#include "platform/PSdlWindow.h"
+#include "support/HandleWindow.h"
+#include "support/TempDir.h"
+#include "world/PLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class LevelRunFixture : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 1.0f / 32.0f;   // exact in binary
+
+    // true: the renderer draws on OpenGL into an off-screen window of kGLWidth x kGLHeight
+    // (the test is skipped where none can be made); set before SetUp.
+    bool m_gl = false;
+    static constexpr int kGLWidth = 480;
+    static constexpr int kGLHeight = 360;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes "Data\Levels\<name>.lvl" into the game folder.
+    void WriteLevel(const std::string& name, const SPLevelSource& source) const;
+    // A 200 x 200 level with the car at the origin facing +x and nothing else.
+    static SPLevelSource Plain(float size = 200.0f);
+    // InitLevel; the test fails when the load did.
+    CPLevel* Load(const std::string& name);
+    // One pass of the kernel with that frame delta (the timer task is not run: fixed delta).
+    void Pass(float delta = kFrame);
+    void Passes(int count, float delta = kFrame);
+    int Count(const std::string& entry) const;
+    // The position in the journal of the first entry equal to entry; -1 when none.
+    int IndexOf(const std::string& entry) const;
+    // The class names of the live objects that a level makes (for the census).
+    static std::vector<std::string> LevelObjectsAlive();
+
+    std::vector<std::string>              journal;
+    std::vector<SPSpawn>                  spawns;
+    CPLogCapture                          log;
+    CPRecordingAudioBackend               backend;
+    std::unique_ptr<CPTempDir>            game;
+    CPHandleWindow                        window;
+    std::unique_ptr<CPSdlWindow>          glWindow;
+    CPKernel*                             kernel = nullptr;
+    std::unique_ptr<CPConfig>             config;
+    std::unique_ptr<CPGlobalTimer>        timer;
+    std::unique_ptr<CPRecordingScripts>   scripts;
+    std::unique_ptr<CPGameData>           gameData;
+    std::unique_ptr<CNAudio>              audio;
+    CPMaterialManager*                    materials = nullptr;
+    CPPtr<CPRender>                       render;
+    std::unique_ptr<CPRenderObjectLoader> loader;
+    CPPtr<CPPhysics>                      physics;
+    CPPtr<CPWeaponsSystem>                weapons;
+    CPPtr<AI_Task>                        ai;
+};
