@@ -9,6 +9,11 @@ namespace {
 
 constexpr float kAvoidWeight = 2.0f;             // the avoidance counts twice
 
+// An entity works every second frame, so the vehicle's step spans two frames' time: stepping it
+// by one frame's delta would turn it at half its rate, and the body, moving every frame, would
+// then circle a target it means to reach.
+constexpr float kFramesPerTick = 2.0f;
+
 float Random01() { return float(Rand()) / float(kRandMax); }
 
 Vec3 Flat(const Vec3& steer, const Vec3& avoid)
@@ -85,8 +90,8 @@ void AI_Entity::Wander(float dt)
         return;
     const Vec3 avoid = AvoidObstacles(*m_vehicle, kLookaheadFactor, m_values.height, m_object);
     // The library's random walk: side, then up, each by (2r - 1) x 12 dt within [-1, 1].
-    const Vec3 w = m_vehicle->steerForWander(dt, Random01);
-    m_vehicle->applySteeringForce(Flat(w, avoid), dt);
+    const Vec3 w = m_vehicle->steerForWander(dt * kFramesPerTick, Random01);
+    m_vehicle->applySteeringForce(Flat(w, avoid), dt * kFramesPerTick);
 }
 
 void AI_Entity::Pursue(float dt)
@@ -100,7 +105,7 @@ void AI_Entity::Pursue(float dt)
     const Vec3 steer = m_vehicle->position().distance(proxy->position()) > 0.0f
                            ? m_vehicle->steerForPursuit(*proxy, 0.0f)
                            : Vec3::zero;
-    m_vehicle->applySteeringForce(Flat(steer, avoid), dt);
+    m_vehicle->applySteeringForce(Flat(steer, avoid), dt * kFramesPerTick);
 }
 
 void AI_Entity::Evade(float dt)
@@ -114,5 +119,5 @@ void AI_Entity::Evade(float dt)
     if (t > 1.0f)
         t = 1.0f;
     const Vec3 steer = m_vehicle->steerForFlee(proxy->predictFuturePosition(t));
-    m_vehicle->applySteeringForce(Flat(steer, avoid), dt);
+    m_vehicle->applySteeringForce(Flat(steer, avoid), dt * kFramesPerTick);
 }

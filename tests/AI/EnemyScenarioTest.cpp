@@ -281,3 +281,18 @@ TEST_F(EnemyScenarioTest, WalkingOffALowLedgeFalls)
 }
 
 } // namespace
+
+TEST_F(EnemyScenarioTest, AMuteReachesAParkedCarFromAnySide)
+{
+    // Set off facing away or across: the mute must turn round and close in, not circle the car.
+    struct SPStart { float x, y; };
+    const SPStart starts[] = {{-40, -85}, {-15, -60}, {-65, -60}, {-40, -35}, {-52, -48}};
+    for (const SPStart& s : starts) {
+        SCOPED_TRACE(testing::Message() << "from " << s.x << ", " << s.y);
+        MoveCar(Vec3(-40, -60, 0.8f));
+        carHits->amounts.clear();
+        CPPtr<AI_Entity> mute = Add("mute", s.x, s.y);
+        EXPECT_TRUE(FramesUntil(32 * 20, [&] { return !carHits->amounts.empty(); })) << "no blow in 20 s";
+        task->GetEntityList().Clear();
+    }
+}
