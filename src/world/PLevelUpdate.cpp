@@ -38,6 +38,17 @@ D3DXMATRIX RotationOf(const CPGameObject& node)
 
 D3DVECTOR ToD3D(const Vec3& v) { return D3DVECTOR{v.x, v.y, v.z}; }
 
+// The grid column (or row) of a coordinate already shifted to start at the level's edge, held
+// to 0 .. count - 1 before it becomes an integer (a car flung far away, or a damaged start, can
+// put it beyond any int; not a number reads as 0).
+int ClampedCell(float shifted, int count)
+{
+    const float cell = shifted * 0.1f;
+    if (!(cell > 0.0f))
+        return 0;
+    return cell < float(count - 1) ? int(cell) : count - 1;
+}
+
 void Send(const char* script, const char* command, const std::string& params)
 {
     if (CPScriptManager* scripts = GetScriptManager())
@@ -206,10 +217,10 @@ void CPLevel::UpdateActiveArea()
         return;
     const Vec3 p = m_player->GetPosition();
     // The window of cells, taken before anything moves.
-    const int c0 = std::max(0, int((p.x - kActiveRange + m_width * 0.5f) * 0.1f));
-    const int c1 = std::min(m_nx - 1, int((p.x + kActiveRange + m_width * 0.5f) * 0.1f));
-    const int r0 = std::max(0, int((p.y - kActiveRange + m_depth * 0.5f) * 0.1f));
-    const int r1 = std::min(m_ny - 1, int((p.y + kActiveRange + m_depth * 0.5f) * 0.1f));
+    const int c0 = ClampedCell(p.x - kActiveRange + m_width * 0.5f, m_nx);
+    const int c1 = ClampedCell(p.x + kActiveRange + m_width * 0.5f, m_nx);
+    const int r0 = ClampedCell(p.y - kActiveRange + m_depth * 0.5f, m_ny);
+    const int r1 = ClampedCell(p.y + kActiveRange + m_depth * 0.5f, m_ny);
     auto outside = [&](const CPGameObject& object) {
         const Vec3& o = object.GetPosition();
         return std::fabs(o.x - p.x) > kActiveRange || std::fabs(o.y - p.y) > kActiveRange;
@@ -225,6 +236,8 @@ void CPLevel::UpdateActiveArea()
         }
     }
 
+    if (m_nx <= 0 || m_ny <= 0)
+        return;                                  // a level under one cell has no grid
     // Only parked objects inside the square wake: one beyond it stays in its cell rather than
     // being woken here and parked again next frame with a new body each time.
     CPPhysics* physics = CPPhysics::GetInstance();
