@@ -1,6 +1,7 @@
 // PShotKinds.cpp - every shot kind the engine has, by its weapons.dat keyword. A new kind adds
 // one line here with its full parameter count (the sound parameter included).
 #include "world/PBlood.h"
+#include "world/PGib.h"
 #include "world/PRocket.h"
 #include "world/PSExplosion.h"
 #include "world/PSRocket.h"
@@ -19,6 +20,7 @@ void RegisterShotKinds(CPShotFactory& factory)
                      [](const std::string& name) { return CPPtr<CPShot>(new CPSExplosion(name, false)); });
     factory.Register("s_explosion1", CPSExplosion::kParamCount,
                      [](const std::string& name) { return CPPtr<CPShot>(new CPSExplosion(name, true)); });
+    factory.Register("gib", CPGib::kParamCount, MakeShot<CPGib>);
     factory.Register("sparks", CPSparks::kParamCount, MakeShot<CPSparks>);
     for (const char* keyword : {"blood", "oil", "alien"})
         factory.Register(keyword, CPBlood::kParamCount, MakeShot<CPBlood>);
