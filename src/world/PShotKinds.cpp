@@ -2,6 +2,7 @@
 // one line here with its full parameter count (the sound parameter included).
 #include "world/PBlood.h"
 #include "world/PGib.h"
+#include "world/PGib1.h"
 #include "world/PRocket.h"
 #include "world/PSExplosion.h"
 #include "world/PSRocket.h"
@@ -21,6 +22,7 @@ void RegisterShotKinds(CPShotFactory& factory)
     factory.Register("s_explosion1", CPSExplosion::kParamCount,
                      [](const std::string& name) { return CPPtr<CPShot>(new CPSExplosion(name, true)); });
     factory.Register("gib", CPGib::kParamCount, MakeShot<CPGib>);
+    factory.Register("gib1", CPGib1::kParamCount, MakeShot<CPGib1>);
     factory.Register("sparks", CPSparks::kParamCount, MakeShot<CPSparks>);
     for (const char* keyword : {"blood", "oil", "alien"})
         factory.Register(keyword, CPBlood::kParamCount, MakeShot<CPBlood>);
