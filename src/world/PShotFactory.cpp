@@ -36,7 +36,10 @@ CPPtr<CPShot> CPShotFactory::CreatePrototype(const std::string& name, const std:
         outcome = EPShotBuild::MakerFailed;
         return shot;
     }
-    shot->Init(params);                          // the result means nothing (always true)
+    if (!shot->Init(params)) {                   // the kind refused its data (logged there)
+        outcome = EPShotBuild::MakerFailed;
+        return CPPtr<CPShot>();
+    }
     outcome = EPShotBuild::Built;
     return shot;
 }

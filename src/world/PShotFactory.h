@@ -33,7 +33,7 @@ enum class EPShotBuild {
     Built,             // the prototype
     UnknownKeyword,    // no kind registered under the keyword; nothing made, nothing logged
     ShortLine,         // fewer parameters than the kind reads; nothing made, logged
-    MakerFailed,       // the maker gave nothing; logged
+    MakerFailed,       // the maker gave nothing, or Init refused the data; logged
 };
 
 class CPShotFactory {
@@ -51,7 +51,8 @@ public:
     const SPShotKind* Find(const std::string& keyword) const { return m_kinds.Find(keyword); }
     size_t GetKindCount() const { return m_kinds.size(); }
 
-    // The prototype of one line (name, keyword, parameter string), Init already run; empty unless
+    // The prototype of one line (name, keyword, parameter string), Init already run (false from
+    // Init refuses the line); empty unless
     // *result (when given) says Built.
     CPPtr<CPShot> CreatePrototype(const std::string& name, const std::string& keyword,
                                   const std::string& parameterString, EPShotBuild* result = nullptr) const;

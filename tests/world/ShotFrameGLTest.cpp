@@ -193,12 +193,12 @@ TEST_F(ShotFrameGLTest, TheDemoTracersAndRocketsFlyAndShow)
     EXPECT_EQ(rockets, 2) << "both rockets still fly";
     EXPECT_GT(tracers, 5);
     EXPECT_GT(particles->FindType("smoke")->GetParticleCount(), 0u) << "the rockets leave smoke";
-    // The hit effects and explosions have no kind yet: each kind is named once, at load.
+    // The hit effects and explosions are kinds of their own: the load names none as missing.
     for (const char* kind : {"\"sparks\"", "\"s_explosion\""}) {
         int named = 0;
         for (const std::string& line : log.Lines())
             named += line.find(kind) != std::string::npos;
-        EXPECT_EQ(named, 1) << kind;
+        EXPECT_EQ(named, 0) << kind;
     }
 }
 

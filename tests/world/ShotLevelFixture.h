@@ -28,10 +28,11 @@ public:
         Vec3  point;
         Vec3  direction;
         float amount = 0.0f;
+        bool  oilOnly = false;
     };
-    void OnDamage(const Vec3& point, const Vec3& direction, float amount, bool, bool, bool) override
+    void OnDamage(const Vec3& point, const Vec3& direction, float amount, bool, bool oilOnly, bool) override
     {
-        hits.push_back({point, direction, amount});
+        hits.push_back({point, direction, amount, oilOnly});
     }
     void OnAnimationEnd() override {}
     void OnAttackFrame(float) override {}
@@ -67,6 +68,24 @@ protected:
     // One frame of the delta: the weapons system's step.
     void Frame(float delta = kFrame);
 
+    // Frames until the shot has finished (or max frames); the frames run.
+    int Run(int max = 400)
+    {
+        for (int frame = 1; frame <= max; ++frame) {
+            Frame();
+            if (weapons->GetLiveShots().empty())
+                return frame;
+        }
+        return max;
+    }
+    // Whether the commands hold a "damage".
+    static bool Damaged(const std::vector<std::string>& commands)
+    {
+        for (const std::string& c : commands)
+            if (c.rfind("damage ", 0) == 0)
+                return true;
+        return false;
+    }
     // The commands queued on node's receiver ("command params"), oldest first; drained.
     std::vector<std::string> Commands(const CPPtr<CPGameObject>& node);
     CPRecordingEntity* Entity(const CPPtr<CPGameObject>& node);

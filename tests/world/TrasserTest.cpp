@@ -36,23 +36,6 @@ protected:
         Define("player_tracer", "trasser", TracerLine("player"));
         Define("enemy_tracer", "trasser", TracerLine("enemy"));
     }
-    // Frames until the shot has finished (or max frames); the frames run.
-    int Run(int max = 400)
-    {
-        for (int frame = 1; frame <= max; ++frame) {
-            Frame();
-            if (weapons->GetLiveShots().empty())
-                return frame;
-        }
-        return max;
-    }
-    static bool Damaged(const std::vector<std::string>& commands)
-    {
-        for (const std::string& c : commands)
-            if (c.rfind("damage ", 0) == 0)
-                return true;
-        return false;
-    }
 };
 
 } // namespace

@@ -417,6 +417,69 @@ void Streak(SPImage& image, SPColour glow)
 void PlayerStreak(SPImage& image) { Streak(image, {255, 190, 70}); }
 void EnemyStreak(SPImage& image) { Streak(image, {255, 70, 60}); }
 
+// The explosion's flipbook, a sheet of 4 x 4 frames read row by row: a white-hot ball that swells
+// into an orange, lumpy fireball and thins into dark red wisps. Drawn additively.
+void ExplosionSheet(SPImage& image)
+{
+    const int frame = image.width / 4;
+    const CPNoise lumps(image.width, 8, 171), fine(image.width, 3, 172);
+    PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
+        const int f = (y / frame) * 4 + x / frame;
+        const float t = float(f) / 15.0f;        // 0 first frame .. 1 last
+        const float d = Radius(x % frame, y % frame, frame);
+        const float reach = 0.35f + 0.6f * std::sqrt(t);
+        const float edge = d / reach + 0.25f * lumps.At(x, y) + 0.08f * fine.At(x, y);
+        const float body = std::clamp(1.0f - edge, 0.0f, 1.0f);
+        const float heat = std::clamp(body * (1.6f - 1.3f * t), 0.0f, 1.0f);
+        if (heat > 0.6f)
+            c = {255, 220 + 35 * (heat - 0.6f) / 0.4f, 120 + 120 * (heat - 0.6f) / 0.4f};
+        else if (heat > 0.25f)
+            c = {255, 110 + 110 * (heat - 0.25f) / 0.35f, 20 + 100 * (heat - 0.25f) / 0.35f};
+        else
+            c = {120 + 135 * heat / 0.25f, 30 + 80 * heat / 0.25f, 10 + 10 * heat / 0.25f};
+        a = 255 * std::clamp(body * 2.0f, 0.0f, 1.0f) * (1.0f - 0.6f * t);
+    });
+}
+
+// The explosion's glow: a wide, soft, warm-white disc.
+void GlowShot(SPImage& image)
+{
+    PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
+        const float glow = std::clamp(1.0f - Radius(x, y, image.width), 0.0f, 1.0f);
+        c = {255, 235 + 20 * glow, 200 + 55 * glow};
+        a = 255 * glow * glow * glow;
+    });
+}
+
+// Four splashes side by side (an atlas of 4 x 1, lying on the ground): irregular blots with a
+// few drops around them, in one colour.
+void Splash(SPImage& image, SPColour colour, uint32_t seed)
+{
+    const int frame = image.height;
+    const CPNoise lumps(image.width, 6, seed), drops(image.width, 2, seed + 1);
+    PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
+        const float d = Radius(x % frame, y, frame);
+        const float blot = 0.55f + 0.3f * lumps.At(x, y) - d;
+        const float drop = drops.At(x, y) > 0.7f && d < 0.95f ? 1.0f : 0.0f;
+        c = Scale(colour, 1.0f + 0.15f * lumps.At(x + 3, y));
+        a = 230 * std::clamp(std::max(blot * 6.0f, drop), 0.0f, 1.0f);
+    });
+}
+void BloodSpot(SPImage& image) { Splash(image, {120, 8, 6}, 181); }
+void OilSpot(SPImage& image) { Splash(image, {22, 20, 18}, 183); }
+void AlienSpot(SPImage& image) { Splash(image, {70, 170, 40}, 185); }
+
+// A blast's scorch mark on the ground: a soot-black centre fading out in a ragged ring.
+void Scorch(SPImage& image)
+{
+    const CPNoise ragged(image.width, 8, 191);
+    PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
+        const float d = Radius(x, y, image.width) + 0.15f * ragged.At(x, y);
+        c = {28, 24, 20};
+        a = 220 * std::clamp(1.0f - d, 0.0f, 1.0f);
+    });
+}
+
 struct SPRecipe {
     const char* name;
     int         size;                            // width
@@ -440,6 +503,9 @@ const SPRecipe kRecipes[] = {
     {"hide.tga", 128, false, Hide},            {"wrong.tga", 64, false, Wrong},
     {"lazer.tga", 64, true, Lazer, 16},        {"gilze.tga", 16, true, Gilze},
     {"trasser.tga", 128, true, PlayerStreak, 16}, {"trasser_enemy.tga", 128, true, EnemyStreak, 16},
+    {"explosion.tga", 256, true, ExplosionSheet}, {"glow_shot.tga", 64, true, GlowShot},
+    {"blood_spot.tga", 256, true, BloodSpot, 64}, {"oil_spot.tga", 256, true, OilSpot, 64},
+    {"alien_spot.tga", 256, true, AlienSpot, 64}, {"scorch.tga", 64, true, Scorch},
 };
 
 } // namespace
