@@ -5,10 +5,8 @@
 #include "core/PGlobalTimer.h"
 #include "core/PTokenizer.h"
 #include "physics/PPhysicData.h"
-#include "physics/PPhysics.h"
 #include "world/PShotHit.h"
 #include "world/PShotParams.h"
-#include "world/PShotRandom.h"
 
 CPPtr<CPShot> CPGib::Clone()
 {
@@ -48,27 +46,15 @@ void CPGib::Launch(const Vec3* position, const Vec3* direction, float value, CPP
     SetPosition(p);
     UpdateMatrices();
     Activate(kPriority);
-    CPPhysicData* data = dynamic_cast<CPPhysicData*>(GetPhysicData().Get());
-    if (!data)
-        return;                                  // a model without physics only flies its time out
-    data->Enable();
-    if (CPPhysics* physics = CPPhysics::GetInstance())
-        physics->AddObject(this);
-    const float ox = CPShotRandom::Uniform(-0.1f, 0.1f);
-    const float oy = CPShotRandom::Uniform(-0.1f, 0.1f);
-    const float oz = CPShotRandom::Uniform(-0.1f, 0.1f);
-    CPShotHit::Push(this, d * kImpulseScale, p + Vec3(ox, oy, oz));
+    // A model without physics only flies its time out.
+    CPShotHit::Throw(this, d * kImpulseScale, p);
 }
 
 bool CPGib::Update()
 {
     if (m_timer > m_lifetime) {
         Deactivate();
-        if (CPPhysicData* data = dynamic_cast<CPPhysicData*>(GetPhysicData().Get())) {
-            data->Disable();
-            if (CPPhysics* physics = CPPhysics::GetInstance())
-                physics->RemoveObject(this);
-        }
+        CPShotHit::PutAway(this);
         return false;
     }
     m_timer += g_frameDelta;

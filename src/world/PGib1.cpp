@@ -5,7 +5,6 @@
 #include "core/PGlobalTimer.h"
 #include "core/PRandom.h"
 #include "physics/PPhysicData.h"
-#include "physics/PPhysics.h"
 #include "world/PShotHit.h"
 #include "world/PShotParams.h"
 #include "world/PShotRandom.h"
@@ -56,27 +55,14 @@ void CPGib1::Launch(const Vec3* position, const Vec3* direction, float value, CP
     UpdateMatrices();
     Activate(kPriority);
     m_spotTimer = 0.0f;
-    CPPhysicData* data = dynamic_cast<CPPhysicData*>(GetPhysicData().Get());
-    if (!data)
-        return;
-    data->Enable();
-    if (CPPhysics* physics = CPPhysics::GetInstance())
-        physics->AddObject(this);
-    const float ox = CPShotRandom::Uniform(-0.1f, 0.1f);
-    const float oy = CPShotRandom::Uniform(-0.1f, 0.1f);
-    const float oz = CPShotRandom::Uniform(-0.1f, 0.1f);
-    CPShotHit::Push(this, d * kImpulseScale, p + Vec3(ox, oy, oz));
+    CPShotHit::Throw(this, d * kImpulseScale, p);
 }
 
 bool CPGib1::Update()
 {
     if (m_timer > m_lifetime) {
         Deactivate();
-        if (CPPhysicData* data = dynamic_cast<CPPhysicData*>(GetPhysicData().Get())) {
-            data->Disable();
-            if (CPPhysics* physics = CPPhysics::GetInstance())
-                physics->RemoveObject(this);
-        }
+        CPShotHit::PutAway(this);
         return false;
     }
     m_timer += g_frameDelta;

@@ -2,6 +2,8 @@
 #include "world/PShotHit.h"
 
 #include "physics/PPhysicData.h"
+#include "physics/PPhysics.h"
+#include "world/PShotRandom.h"
 #include "world/PLevel.h"
 
 bool CPShotHit::Cross(CPLevel& level, SPLevelQuery& query, bool playerShot, bool withEnemies)
@@ -32,4 +34,29 @@ bool CPShotHit::Push(CPGameObject* node, const Vec3& impulse, const Vec3& point)
         return false;
     body->ApplyImpulse(impulse, point);
     return true;
+}
+
+bool CPShotHit::Throw(CPGameObject* node, const Vec3& impulse, const Vec3& at)
+{
+    CPPhysicData* data = dynamic_cast<CPPhysicData*>(node->GetPhysicData().Get());
+    if (!data)
+        return false;
+    data->Enable();
+    if (CPPhysics* physics = CPPhysics::GetInstance())
+        physics->AddObject(node);
+    const float ox = CPShotRandom::Uniform(-0.1f, 0.1f);
+    const float oy = CPShotRandom::Uniform(-0.1f, 0.1f);
+    const float oz = CPShotRandom::Uniform(-0.1f, 0.1f);
+    Push(node, impulse, at + Vec3(ox, oy, oz));
+    return true;
+}
+
+void CPShotHit::PutAway(CPGameObject* node)
+{
+    CPPhysicData* data = dynamic_cast<CPPhysicData*>(node->GetPhysicData().Get());
+    if (!data)
+        return;
+    data->Disable();
+    if (CPPhysics* physics = CPPhysics::GetInstance())
+        physics->RemoveObject(node);
 }

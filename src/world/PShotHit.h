@@ -1,5 +1,6 @@
-// PShotHit.h - what the flying shot kinds (tracers, rockets, beams, bolts) share about a hit:
-// the level query by side, the direction a hit faces, and the push of the body that was hit.
+// PShotHit.h - what the flying shot kinds (tracers, rockets, beams, bolts, thrown pieces) share
+// about a hit: the level query by side, the direction a hit faces, the push of the body that was
+// hit, and the throwing and putting away of a piece with a body.
 //
 // Sides: a player's shot asks CrossSegment (never the player's own car); an enemy's shot asks
 // CrossRay (the car included, the enemies on request). The hit plane is zeroed before each
@@ -25,4 +26,10 @@ public:
     // Pushes node's rigid body with impulse (world units) at the world point; false, nothing
     // pushed, when the node has no physic data or no rigid body.
     static bool Push(CPGameObject* node, const Vec3& impulse, const Vec3& point);
+    // A thrown piece (gibs, debris): its physics data enabled, its body in the physics world and
+    // pushed by the impulse at a point within 0.1 of at (three draws, x, y, z). False, and
+    // nothing done, for a model without physics data.
+    static bool Throw(CPGameObject* node, const Vec3& impulse, const Vec3& at);
+    // The thrown piece put away: physics data disabled, body out of the physics world.
+    static void PutAway(CPGameObject* node);
 };
