@@ -30,7 +30,6 @@ public:
     bool Init(const std::vector<std::string>& params) override;
     void Launch(const Vec3* position, const Vec3* direction, float value, CPPtr<CPGameObject> owner,
                 const void* extra) override;
-    virtual std::string GetType() const { return "simple"; }
 
     int GetTrailCount() const { return m_trailCount; }
     const std::string& GetSpotType() const { return m_spotType; }

@@ -25,7 +25,7 @@ public:
     bool Init(const std::vector<std::string>& params) override;
     void Launch(const Vec3* position, const Vec3* direction, float value, CPPtr<CPGameObject> owner,
                 const void* extra) override;
-    virtual std::string GetType() const { return "gib"; }
+    std::string GetType() const override { return "gib"; }
 
     float GetLifetime() const { return m_lifetime; }
     float GetTimer() const { return m_timer; }

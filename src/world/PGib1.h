@@ -26,7 +26,7 @@ public:
     bool Init(const std::vector<std::string>& params) override;
     void Launch(const Vec3* position, const Vec3* direction, float value, CPPtr<CPGameObject> owner,
                 const void* extra) override;
-    virtual std::string GetType() const { return "gib"; }
+    std::string GetType() const override { return "gib"; }
 
     int GetFrameCount() const { return m_frameCount; }
 

@@ -33,7 +33,6 @@ public:
     // Loads the model (render layer 20) and makes this node a copy of it, reads the values,
     // then the sound.
     bool Init(const std::vector<std::string>& params) override;
-    virtual std::string GetType() const { return "simple"; }
 
     float GetSpeed() const { return m_speed; }
     float GetDamage() const { return m_damage; }

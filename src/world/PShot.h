@@ -51,6 +51,9 @@ public:
     virtual bool Update() = 0;
     // The weapons.dat name the shot was made from; never changes.
     virtual const std::string& GetPrototypeName() const { return m_prototypeName; }
+    // The kind word: "simple" unless a kind says otherwise (the gibs answer "gib"). Nothing in
+    // the game asks it; it names a shot in dumps and tests.
+    virtual std::string GetType() const { return "simple"; }
     // The base reads the last parameter, the sound parameter: "file[,mode]" (double quotes
     // group). "none" leaves the sound as it is; mode "2d" a 2-D sound, any other mode or none a
     // 3-D one, both from the sound cache (nothing without one). Always true. An empty list

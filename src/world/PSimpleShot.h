@@ -26,7 +26,6 @@ public:
     bool Init(const std::vector<std::string>& params) override;
     // The base launch with an empty owner and no extra.
     virtual void Launch3(const Vec3* position, const Vec3* direction, float value);
-    virtual std::string GetType() const { return "simple"; }
 
     float GetSpeed() const { return m_speed; }
     float GetDamage() const { return m_damage; }

@@ -27,7 +27,6 @@ public:
     // The base launch (sound), then the burst. A count of 0 or less emits nothing.
     void Launch(const Vec3* position, const Vec3* direction, float value, CPPtr<CPGameObject> owner,
                 const void* extra) override;
-    virtual std::string GetType() const { return "simple"; }
 
     int   GetCount() const { return m_count; }
     float GetConeAngle() const { return m_coneAngle; }

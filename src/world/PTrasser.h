@@ -47,7 +47,6 @@ public:
     // of 0 or more replaces the damage (for this and later launches).
     void Launch(const Vec3* position, const Vec3* direction, float value, CPPtr<CPGameObject> owner,
                 const void* extra) override;
-    virtual std::string GetType() const { return "simple"; }
 
     float GetSpeed() const { return m_speed; }
     float GetDamage() const { return m_damage; }
