@@ -64,10 +64,12 @@ TEST_F(EnemyDataTest, EveryTypeIsShapedAsAnEnemyMustBe)
                 EXPECT_LT(attack->secondFrame, animation->GetFrameCount()) << name << " " << animationName;
             }
         }
-        if (type.canFire)
+        if (type.canFire) {
             EXPECT_TRUE(weapons.count(type.weapon)) << name << ": fires " << type.weapon;
-        if (type.weapon == "explosion")
+        }
+        if (type.weapon == "explosion") {
             EXPECT_EQ(type.melee1.secondFrame, -1) << name << ": an exploder explodes at one frame";
+        }
         for (const auto& sound : *type.sounds)
             EXPECT_TRUE(sounds.count(sound.second)) << name << ": sound " << sound.second;
         const std::string* group = task->GetGroupSounds().Find(name);

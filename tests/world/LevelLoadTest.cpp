@@ -225,9 +225,11 @@ TEST_F(LevelLoadTest, LevelObjectsAndCheckpointsTakeTheConjugateOfTheFilesRotati
     const int cell = level->GetCell(20.0f, 20.0f);
     ASSERT_EQ(level->GetParkedObjects(cell).size(), 1u);
     EXPECT_NEAR(level->GetParkedObjects(cell).front()->GetRotation().z, s, 1e-6f);
-    for (const auto& o : level->GetRootBranch()->GetObjects())
-        if (o->GetName() == "tree")
+    for (const auto& o : level->GetRootBranch()->GetObjects()) {
+        if (o->GetName() == "tree") {
             EXPECT_EQ(o->GetRotation(), D3DXQUATERNION(0, 0, -0.6f, 0.8f));
+        }
+    }
 }
 
 TEST_F(LevelLoadTest, AMissingFileBuildsNothingAndCannotStart)

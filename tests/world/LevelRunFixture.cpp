@@ -5,7 +5,6 @@
 #include "scene/PLevelShadow.h"
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -96,7 +95,7 @@ void LevelRunFixture::TearDown()
     config.reset();
     IPMMObject::DeleteReleasedObjects();
     SetPlayerCarSource(nullptr);
-    std::memset(&g_levelShadowMatrix, 0, sizeof(g_levelShadowMatrix));   // as before any level
+    g_levelShadowMatrix = D3DXMATRIX();          // all zero, as before any level
     glWindow.reset();
     CPD3DBackend::Reset();
     g_screenWidth = 640;
