@@ -8,6 +8,7 @@
 #include "platform/audio/IPAudioBackend.h"
 #include "support/WaveBytes.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -282,10 +283,7 @@ void EnemyFixture::Frames(int count, float delta)
 
 int EnemyFixture::Count(const std::string& entry) const
 {
-    int n = 0;
-    for (const std::string& e : journal)
-        n += e == entry ? 1 : 0;
-    return n;
+    return int(std::count(journal.begin(), journal.end(), entry));
 }
 
 int EnemyFixture::Spawned(const std::string& name) const

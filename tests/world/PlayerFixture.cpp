@@ -3,6 +3,8 @@
 #include "physics/PPlayerCar.h"
 #include "platform/audio/PSoundBuffer8.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace {
@@ -126,10 +128,7 @@ void PlayerFixture::Frames(int count, float delta)
 
 int PlayerFixture::Count(const std::string& entry) const
 {
-    int n = 0;
-    for (const std::string& e : journal)
-        n += e == entry ? 1 : 0;
-    return n;
+    return int(std::count(journal.begin(), journal.end(), entry));
 }
 
 int PlayerFixture::VoiceOf(const char* name) const
