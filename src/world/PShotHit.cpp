@@ -57,7 +57,7 @@ bool CPShotHit::Enter(CPGameObject* node)
 
 bool CPShotHit::Throw(CPGameObject* node, const Vec3& impulse, const Vec3& at)
 {
-    CPPhysicData* data = dynamic_cast<CPPhysicData*>(node->GetPhysicData().Get());
+    CPPhysicData* data = CPPhysicData::For(node);
     if (!data)
         return false;
     Join(node, *data);
