@@ -4,6 +4,7 @@
 #include "Render/PRenderScriptFunctions.h"
 #include "Render/PVideoScriptFunctions.h"
 #include "Sound/PSoundScriptFunctions.h"
+#include "game/PMissionScriptFunctions.h"
 #include "interface/PInterfaceScriptFunctions.h"
 #include "scene/PSceneScriptFunctions.h"
 #include "script/PScriptHostFunctions.h"
@@ -32,6 +33,7 @@ const SPLuaFunction* const kExports[] = {
     g_interfaceGameFunctions,
     g_levelScriptFunctions,
     g_aiScriptFunctions,
+    g_missionScriptFunctions,
 };
 
 const std::vector<SPSlot> kGlobalObjectOrder = {

@@ -48,11 +48,13 @@ TEST(ScriptTables, TheGameTablesRegisterTwoGlobalObjectFunctionsAgain)
 TEST(ScriptTables, FirstGameTableKeepsItsOrder)
 {
     const std::vector<std::string> expected = {
-        "GetAICount", "Shot", "CrossPlayerRay", "UpdateInterface", "CreateInterface",
-        "ActivateInterface", "DeactivateInterface", "InitLevel", "StartLevel", "StopLevel",
-        "DeleteLevel", "SetCameraPos", "SetCameraZAngle", "SetCarParams", "SetWeaponPos",
-        "CrossInterfaceRay", "SetWindowVisible", "SetWindowPosition", "AddEnemy",
-        "GetPlayerPosition", "SetLevelTime", "ChangeCheckpointPosition", "DumpAIInfo", "GetInt"};
+        "GetAICount", "Shot", "GetEnemyData", "CrossPlayerRay", "UpdateInterface",
+        "CreateInterface", "ActivateInterface", "DeactivateInterface", "InitLevel", "StartLevel",
+        "StopLevel", "DeleteLevel", "SetCameraPos", "SetCameraZAngle", "SetCarParams",
+        "SetWeaponPos", "CrossInterfaceRay", "SetWindowVisible", "SetWindowPosition", "AddEnemy",
+        "GetPlayerPosition", "GetPositionForEnemy", "GetEnemyType", "LoadMissionInfo",
+        "GetCheckPointInfo", "IsEnemySourceNear", "GetCheckPointsCount", "SetLevelTime",
+        "SetBonus", "ChangeCheckpointPosition", "DumpAIInfo", "GetInt"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[1]), expected);
 }
 
