@@ -6,6 +6,7 @@
 #include "PBenchLevelWorld.h"
 #include "PLevelWriter.h"
 
+#include "core/PGlobalTimer.h"
 #include "core/PRandom.h"
 #include "world/PLevel.h"
 
@@ -38,7 +39,7 @@ SPLevelSource Generated(int count, bool allCrates)
 
 void LoadLevel(benchmark::State& state, const char* name, const SPLevelSource* source)
 {
-    SPLevelWorld world;
+    SPBenchLevelWorld world;
     if (source)
         CPLevelWriter::Save(*source, std::string("Data\\Levels\\") + name + ".lvl");
     for (auto _ : state) {
@@ -66,7 +67,7 @@ BENCHMARK(BM_LevelLoadGenerated400With2000Objects)->Unit(benchmark::kMillisecond
 
 void BM_LevelUpdateWith1000CratesAsTheCarCircles(benchmark::State& state)
 {
-    SPLevelWorld world;
+    SPBenchLevelWorld world;
     CPLevelWriter::Save(Generated(1000, true), "Data\\Levels\\crates.lvl");
     CPLevel* level = CPLevel::InitLevel("crates");
     level->Start();

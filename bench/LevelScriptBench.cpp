@@ -24,7 +24,7 @@ constexpr int kEnemies = 50;
 // whose global "probe" runs the given call once.
 void RayFromLua(benchmark::State& state, const char* call)
 {
-    SPLevelWorld world;
+    SPBenchLevelWorld world;
     CPLevel* level = CPLevel::InitLevel("level1");
     if (!level->Start()) {
         state.SkipWithError("level1 does not start");
