@@ -1,6 +1,8 @@
 // PShotKinds.cpp - every shot kind the engine has, by its weapons.dat keyword. A new kind adds
 // one line here with its full parameter count (the sound parameter included).
 #include "world/PBlood.h"
+#include "world/PEmp.h"
+#include "world/PGExplosion.h"
 #include "world/PGib.h"
 #include "world/PGib1.h"
 #include "world/PRocket.h"
@@ -26,4 +28,6 @@ void RegisterShotKinds(CPShotFactory& factory)
     factory.Register("sparks", CPSparks::kParamCount, MakeShot<CPSparks>);
     for (const char* keyword : {"blood", "oil", "alien"})
         factory.Register(keyword, CPBlood::kParamCount, MakeShot<CPBlood>);
+    factory.Register("g_explosion", CPGExplosion::kParamCount, MakeShot<CPGExplosion>);
+    factory.Register("emp", CPEmp::kParamCount, MakeShot<CPEmp>);
 }
