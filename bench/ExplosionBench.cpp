@@ -1,7 +1,11 @@
 // Warm launches of the effect kinds: an explosion with its two bursts, its spawns and a blast over
-// 50 objects around it (a level built from code), and a burst of 20 sparks. Each launch takes an
+// 50 objects around it (a level built from code), a burst of 20 sparks, the demo debris explosion
+// (three wreck pieces, the same blast) and the demo EMP (its blast over the 50 objects and its
+// animation started); the models are read from the built game folder. Each launch takes an
 // instance from the pool (played out and returned outside the timing every 64 launches). The particles go to a
 // particle manager that is not running, so their storage is not counted.
+#include "Render/PMaterialManager.h"
+#include "Render/PRenderObjectLoader.h"
 #include "core/PGlobalTimer.h"
 #include "core/PRandom.h"
 #include "world/PLevel.h"
@@ -11,6 +15,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +34,9 @@ CPPtr<CPGameObject> Box(const Vec3& position)
 }
 
 struct SPEffectBenchLevel {
+    std::string                           previousDir;
+    std::unique_ptr<CPMaterialManager>    materials;
+    std::unique_ptr<CPRenderObjectLoader> loader;
     std::unique_ptr<CPLevel> level;
     CPPtr<CPWeaponsSystem>   weapons;
     CPPtr<CPPlayer>          car;
@@ -35,6 +44,11 @@ struct SPEffectBenchLevel {
     SPEffectBenchLevel()
     {
         SeedRand(33);
+        char cwd[4096];
+        if (getcwd(cwd, sizeof(cwd)) && chdir(KORSAVIA_GAME_DIR) == 0)
+            previousDir = cwd;
+        materials = std::make_unique<CPMaterialManager>();
+        loader = std::make_unique<CPRenderObjectLoader>();
         level = std::make_unique<CPLevel>();
         level->SetExtent(400.0f, 400.0f);
         level->CreateCamera();
@@ -49,6 +63,10 @@ struct SPEffectBenchLevel {
         weapons->DefinePrototype("spark", "sparks", "spark;20;0.2;8;60;1;0.6;none");
         weapons->DefinePrototype("blast", "s_explosion",
                                  "explosion.tga;spark;none;6;20;8;4;4;24;4;3;0.6;0.4;1,0.7,0.3;fire;8;smoke;6;scorch;none");
+        weapons->DefinePrototype("wreck", "g_explosion",
+                                 "jeep_wreck1,jeep_wreck2,jeep_wreck3;explosion.tga;spark;none;6;20;8;4;4;24;4;3;0.6;0.4;"
+                                 "1,0.7,0.3;fire;8;smoke;6;scorch;none");
+        weapons->DefinePrototype("pulse", "emp", "emp_sphere;10;0.4,0.6,1;6;1.2;none");
     }
     ~SPEffectBenchLevel()
     {
@@ -56,6 +74,11 @@ struct SPEffectBenchLevel {
         car.Reset();
         level.reset();
         IPMMObject::DeleteReleasedObjects();
+        loader.reset();
+        materials.reset();
+        IPMMObject::DeleteReleasedObjects();
+        if (!previousDir.empty() && chdir(previousDir.c_str()) != 0)
+            previousDir.clear();
     }
 };
 
@@ -87,7 +110,11 @@ void Launches(benchmark::State& state, const char* name)
 
 void BM_ExplosionLaunch(benchmark::State& state) { Launches(state, "blast"); }
 void BM_SparksLaunch(benchmark::State& state) { Launches(state, "spark"); }
+void BM_DebrisExplosionLaunch(benchmark::State& state) { Launches(state, "wreck"); }
+void BM_EmpLaunch(benchmark::State& state) { Launches(state, "pulse"); }
 BENCHMARK(BM_ExplosionLaunch);
 BENCHMARK(BM_SparksLaunch);
+BENCHMARK(BM_DebrisExplosionLaunch);
+BENCHMARK(BM_EmpLaunch);
 
 } // namespace

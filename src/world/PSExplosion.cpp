@@ -4,7 +4,6 @@
 #include "Render/PMaterialManager.h"
 #include "Render/PParticlesManager.h"
 #include "Render/PPerspectiveCamera.h"
-#include "Render/PRender.h"
 #include "base/PLog.h"
 #include "core/PGlobalTimer.h"
 #include "core/PTokenizer.h"
@@ -295,9 +294,7 @@ bool CPSExplosion::Update()
             m_glowSprite->SetColour(D3DCOLOR((DWORD(alpha) << 24) | 0x00FFFFFFu));
         m_light.Diffuse = {k * m_baseColour[0], k * m_baseColour[1], k * m_baseColour[2], 1.0f};
         m_light.Specular = m_light.Diffuse;
-        if (CPRender* render = CPRender::GetInstance())
-            if (render->GetLightCount() < CPRender::kMaxLights)
-                render->AddLight(m_light);
+        AddFrameLight(m_light);
     }
     const CPPtr<CPCamera> camera = level->GetCamera();
     const CPPtr<CPPerspectiveCamera> view = camera ? camera->GetRenderCamera() : CPPtr<CPPerspectiveCamera>();

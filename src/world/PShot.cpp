@@ -1,6 +1,7 @@
 // PShot.cpp - the shot base: sound parameter, facing rule, launch and the clone's sound.
 #include "world/PShot.h"
 
+#include "Render/PRender.h"
 #include "Render/PRenderObject.h"
 #include "Render/PRenderObjectLoader.h"
 #include "Sound/NAudio.h"
@@ -95,4 +96,11 @@ bool CPShot::CopyModel(const std::string& description)
         return false;
     CopyFrom(model);
     return true;
+}
+
+void CPShot::AddFrameLight(const D3DLIGHT9& light)
+{
+    CPRender* render = CPRender::GetInstance();
+    if (render && render->GetLightCount() < CPRender::kMaxLights)
+        render->AddLight(light);
 }

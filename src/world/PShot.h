@@ -22,6 +22,7 @@
 #pragma once
 #include "Sound/NSound.h"
 #include "core/PPtr.h"
+#include "platform/d3d/PD3D9.h"
 #include "platform/math/PD3DXMath.h"
 #include "platform/steer/Vec3.h"
 #include "scene/PGameObject.h"
@@ -88,6 +89,10 @@ protected:
     // replaces the drawable, boxes and children; false, the node as it was, when there is no
     // loader or the description cannot be loaded. The kinds with a model call it in Init.
     bool CopyModel(const std::string& description);
+
+    // Adds the point light to the renderer's list of this frame while it holds fewer than 30
+    // (nothing without a renderer): the glows of the explosion kinds.
+    static void AddFrameLight(const D3DLIGHT9& light);
 
     // The first steps of every kind's Clone: a new T(prototype name, args...), sharing the
     // sound, made a copy of this node (CopyFrom). The kind then copies its own fields.

@@ -2,6 +2,8 @@
 // one line here with its full parameter count (the sound parameter included).
 #include "world/PBlood.h"
 #include "world/PBonus.h"
+#include "world/PEmp.h"
+#include "world/PGExplosion.h"
 #include "world/PGib.h"
 #include "world/PGib1.h"
 #include "world/PMine.h"
@@ -32,4 +34,6 @@ void RegisterShotKinds(CPShotFactory& factory)
     factory.Register("bonus", CPBonus::kParamCount, MakeShot<CPBonus>);
     factory.Register("mine", CPMine::kParamCount, MakeShot<CPMine>);
     factory.Register("super", CPSuper::kParamCount, MakeShot<CPSuper>);
+    factory.Register("g_explosion", CPGExplosion::kParamCount, MakeShot<CPGExplosion>);
+    factory.Register("emp", CPEmp::kParamCount, MakeShot<CPEmp>);
 }

@@ -15,9 +15,15 @@
 #include "core/PKernel.h"
 #include "platform/PSdlWindow.h"
 #include "platform/d3d/PD3DBackend.h"
+#include "physics/PPhysics.h"
 #include "platform/d3d/PGLDevice.h"
 #include "support/LogCapture.h"
+#include "support/PngFile.h"
 #include "support/Snapshot.h"
+#include "world/PEmp.h"
+#include "world/PGExplosion.h"
+#include "world/PGib.h"
+#include "world/PSExplosion.h"
 #include "world/PRocket.h"
 #include "world/PSRocket.h"
 #include "world/PTrasser.h"
@@ -68,6 +74,7 @@ protected:
             particles->ClearParticles();
         particles.Reset();
         level.reset();
+        physics.reset();
         SetCurrentCamera(nullptr);
         loader.reset();
         IPMMObject::DeleteReleasedObjects();
@@ -107,6 +114,24 @@ protected:
             along = Vec3(along.x, along.y, 0.5f);   // z: the elevation
         weapons->Spawn(name, &at, &along, -1.0f, CPPtr<CPGameObject>(), nullptr);
     }
+    // The level's camera looking along -y at target from distance, and a sun of that strength.
+    void Stage(const Vec3& target, float distance, float sunStrength)
+    {
+        level->CreateCamera();
+        D3DLIGHT9 sun{};
+        sun.Type = D3DLIGHT_DIRECTIONAL;
+        sun.Diffuse = {0.8f * sunStrength, 0.76f * sunStrength, 0.66f * sunStrength, 1.0f};
+        sun.Ambient = {0.35f * sunStrength, 0.35f * sunStrength, 0.38f * sunStrength, 1.0f};
+        sun.Direction = {0.35f, 0.45f, -0.82f};
+        level->SetSunLight(sun);
+        CPPtr<CPCamera> camera = level->GetCamera();
+        camera->SetDistance(distance);
+        camera->SetYaw(-1.5707963f);
+        camera->SetTargetYaw(-1.5707963f);
+        camera->SetTarget(target);
+        camera->Update(1.0f / 60.0f);
+        camera->Attach(CPRender::kShadowLayer);
+    }
     void Frame()
     {
         ++g_frameCounter;
@@ -114,6 +139,8 @@ protected:
         level->RestoreLight();
         level->DrawTree();
         weapons->Execute();
+        if (physics)
+            physics->Execute();
         particles->Execute();
         render->Execute();
     }
@@ -129,6 +156,7 @@ protected:
     CPPtr<CPParticlesManager>             particles;
     CPPtr<CPWeaponsSystem>                weapons;
     std::unique_ptr<CPLevel>              level;
+    std::unique_ptr<CPPhysics>            physics;
 };
 
 }   // namespace
@@ -144,20 +172,7 @@ TEST_F(ShotFrameGLTest, TheDemoTracersAndRocketsFlyAndShow)
         level->AddStaticObject(Model("crate.rdf", at));
     level->AddStaticObject(Model("building.rdf", Vec3(14, -70, 0)));
     level->BuildTree();
-    level->CreateCamera();
-    D3DLIGHT9 sun{};
-    sun.Type = D3DLIGHT_DIRECTIONAL;
-    sun.Diffuse = {0.8f, 0.76f, 0.66f, 1.0f};
-    sun.Ambient = {0.35f, 0.35f, 0.38f, 1.0f};
-    sun.Direction = {0.35f, 0.45f, -0.82f};
-    level->SetSunLight(sun);
-    CPPtr<CPCamera> camera = level->GetCamera();
-    camera->SetDistance(30.0f);
-    camera->SetYaw(-1.5707963f);
-    camera->SetTargetYaw(-1.5707963f);
-    camera->SetTarget(Vec3(0, 0, 0.1f));
-    camera->Update(1.0f / 60.0f);
-    camera->Attach(CPRender::kShadowLayer);
+    Stage(Vec3(0, 0, 0.1f), 30.0f, 1.0f);
 
     // A burst of player tracers and enemy tracers, one each frame, then the rockets.
     const Vec3 muzzle(0, -2, 1.2f);
@@ -219,4 +234,87 @@ TEST_F(ShotFrameGLTest, TheRocketModelsPointTheirNosesAlongMinusY)
         EXPECT_LT(lowest, -0.7f) << file << ": the tip ahead of the body";
         EXPECT_LT(highest, -0.4f) << file << ": the whole nose in front";
     }
+}
+
+// Every explosion, debris, EMP, gib, blood, oil, alien and sparks line of the demo weapons.dat
+// set off at once in front of the camera and drawn a quarter of a second later, mid-effect:
+// the flipbooks and their glows, the wreck pieces and their cinders, the EMP's crystal and its
+// light, the gibs flying on the physics, the splashes on the ground and the spark bursts. The
+// frame is written to <build>/test-pictures/effects.png to look at.
+TEST_F(ShotFrameGLTest, EveryDemoEffectGoesOffAndShows)
+{
+    level = std::make_unique<CPLevel>();
+    level->SetExtent(200, 200);
+    level->BuildGroundQuad();
+    level->AddStaticObject(Model("ground.rdf", Vec3(0, -50, 0)));
+    level->AddStaticObject(Model("ground.rdf", Vec3(0, 25, 0)));
+    level->BuildTree();
+    physics = std::make_unique<CPPhysics>();
+    ASSERT_TRUE(physics->Init());
+    Stage(Vec3(0, -24, 0.1f), 34.0f, 0.8f);   // a dimmer sun: the effects glow
+
+    struct SPEffect {
+        const char* name;
+        Vec3        at;
+        Vec3        direction;
+    };
+    const Vec3 up(0, 0, 1);
+    const SPEffect effects[] = {
+        // the blasts, far back
+        {"rocket_exp1", {-21, -42, 1}, up},   {"rocket_exp2", {-7, -44, 1}, up},
+        {"mine_exp", {7, -44, 1}, up},         {"player_death", {21, -42, 1}, up},
+        // the EMP, the gibs thrown up and sideways
+        {"emp_blast", {-11, -27, 0}, up},      {"gib1", {3, -28, 1}, {1.5f, 0, 6}},
+        {"debris1", {7, -28, 1}, {-1.5f, 0, 6}}, {"gib2", {12, -27, 1}, {0, 1, 5}},
+        // the splashes on the ground, toward the camera
+        {"blood1", {-9, -18, 1}, {0, 4, -1}},  {"oil1", {0, -18, 1}, {0, 4, -1}},
+        {"alien1", {9, -18, 1}, {0, 4, -1}},
+        // the spark bursts, in a row nearest the camera
+        {"sparks1", {-12, -10, 1}, up},        {"sparks2", {-7, -10, 1}, up},
+        {"check_sparks", {-2, -10, 1}, up},   {"bonus_appear", {3, -10, 1}, up},
+        {"bonus_vanish", {8, -10, 1}, up},    {"bonus_take", {13, -10, 1}, up},
+    };
+    for (const SPEffect& effect : effects) {
+        EXPECT_NE(weapons->FindPool(effect.name), nullptr) << effect.name;
+        weapons->Spawn(effect.name, &effect.at, &effect.direction, -1.0f, CPPtr<CPGameObject>(), nullptr);
+    }
+    for (int frame = 0; frame < 15; ++frame)
+        Frame();
+
+    int blasts = 0, debris = 0, emps = 0, gibs = 0;
+    for (const CPPtr<CPShot>& shot : weapons->GetLiveShots()) {
+        debris += dynamic_cast<CPGExplosion*>(shot.Get()) != nullptr;
+        blasts += dynamic_cast<CPSExplosion*>(shot.Get()) != nullptr;
+        emps += dynamic_cast<CPEmp*>(shot.Get()) != nullptr;
+        gibs += shot->GetType() == "gib";
+    }
+    EXPECT_EQ(blasts, 4) << "the four blasts play their flipbooks";
+    EXPECT_EQ(debris, 1);
+    EXPECT_EQ(emps, 1);
+    EXPECT_GE(gibs, 3) << "the three gib lines and the blasts' debris fly";
+    for (const char* type : {"fire", "smoke", "spark", "gib1", "blood_spot", "oil_spot", "alien_spot", "scorch"}) {
+        const CPPtr<CPParticleRenderObject> particlesOf = particles->FindType(type);
+        EXPECT_TRUE(particlesOf && particlesOf->GetParticleCount() > 0) << type;
+    }
+    // Every model, texture, effect, sound, particle type and name the lines use is there: the
+    // log names none of them.
+    for (const std::string& line : log.Lines())
+        for (const char* content : {".rdf", ".tga", ".fx", ".wav", ".anm", ".dat", "type", "prototype"})
+            if (line.find(content) != std::string::npos)
+                ADD_FAILURE() << "logged: " << line;
+
+    std::vector<DWORD> pixels;
+    UINT width = 0, height = 0;
+    ASSERT_TRUE(static_cast<CPGLDevice*>(render->GetDevice())->ReadPixels(nullptr, pixels, width, height));
+    SaveSnapshot(pixels, int(width), int(height), "effects");
+    EXPECT_TRUE(WritePng(TestPicturePath("effects"), std::vector<uint32_t>(pixels.begin(), pixels.end()),
+                         int(width), int(height)));
+    int fiery = 0, blue = 0;
+    for (DWORD p : pixels) {
+        const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        fiery += r > 200 && g > 90 && b < g;
+        blue += b > 200 && b > r + 40;
+    }
+    EXPECT_GT(fiery, 2000) << "the fireballs glow";
+    EXPECT_GT(blue, 50) << "the EMP's crystal shows";
 }

@@ -421,6 +421,7 @@ void EnemyStreak(SPImage& image) { Streak(image, {255, 70, 60}); }
 // into an orange, lumpy fireball and thins into dark red wisps. Drawn additively.
 void ExplosionSheet(SPImage& image)
 {
+    constexpr float kLayerShare = 0.4f;
     const int frame = image.width / 4;
     const CPNoise lumps(image.width, 8, 171), fine(image.width, 3, 172);
     PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
@@ -437,16 +438,18 @@ void ExplosionSheet(SPImage& image)
             c = {255, 110 + 110 * (heat - 0.25f) / 0.35f, 20 + 100 * (heat - 0.25f) / 0.35f};
         else
             c = {120 + 135 * heat / 0.25f, 30 + 80 * heat / 0.25f, 10 + 10 * heat / 0.25f};
-        a = 255 * std::clamp(body * 2.0f, 0.0f, 1.0f) * (1.0f - 0.6f * t);
+        // The layers add up (three to five of them, light.fx): each adds a part, so that the
+        // stack stays orange with a white-hot core rather than burning out to white.
+        a = 255 * kLayerShare * std::clamp(body * 2.0f, 0.0f, 1.0f) * (1.0f - 0.6f * t);
     });
 }
 
-// The explosion's glow: a wide, soft, warm-white disc.
+// The explosion's glow: a wide, soft disc, warm orange with a pale centre.
 void GlowShot(SPImage& image)
 {
     PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
         const float glow = std::clamp(1.0f - Radius(x, y, image.width), 0.0f, 1.0f);
-        c = {255, 235 + 20 * glow, 200 + 55 * glow};
+        c = {255, 160 + 80 * glow, 70 + 130 * glow};
         a = 255 * glow * glow * glow;
     });
 }
@@ -511,6 +514,20 @@ void Mine(SPImage& image)
     });
 }
 
+// The EMP's crystal: an electric blue surface crossed by bright white-blue veins of crackle.
+// Drawn additively (glow.fx).
+void EmpCrackle(SPImage& image)
+{
+    const CPNoise veins(image.width, 6, 201), fine(image.width, 2, 202);
+    PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
+        const float v = std::fabs(veins.At(x, y));
+        const float bolt = std::clamp(1.0f - v * 8.0f, 0.0f, 1.0f);
+        const float body = 0.45f + 0.2f * fine.At(x, y);
+        c = {60 + 195 * bolt, 120 + 135 * bolt, 255};
+        a = 255 * std::clamp(body + bolt, 0.0f, 1.0f);
+    });
+}
+
 struct SPRecipe {
     const char* name;
     int         size;                            // width
@@ -540,6 +557,7 @@ const SPRecipe kRecipes[] = {
     {"bonus_time.tga", 64, false, BonusTime},   {"bonus_money.tga", 64, false, BonusMoney},
     {"bonus_armor.tga", 64, false, BonusArmor}, {"bonus_super.tga", 64, false, BonusSuper},
     {"mine.tga", 64, false, Mine},
+    {"emp.tga", 128, true, EmpCrackle},
 };
 
 } // namespace
