@@ -1,10 +1,13 @@
 // PShotKinds.cpp - every shot kind the engine has, by its weapons.dat keyword. A new kind adds
 // one line here with its full parameter count (the sound parameter included).
 #include "world/PBlood.h"
+#include "world/PGauss.h"
 #include "world/PGib.h"
 #include "world/PGib1.h"
+#include "world/PPlazma.h"
 #include "world/PRocket.h"
 #include "world/PSExplosion.h"
+#include "world/PSPlazma.h"
 #include "world/PSRocket.h"
 #include "world/PShotFactory.h"
 #include "world/PSimpleShot.h"
@@ -26,4 +29,7 @@ void RegisterShotKinds(CPShotFactory& factory)
     factory.Register("sparks", CPSparks::kParamCount, MakeShot<CPSparks>);
     for (const char* keyword : {"blood", "oil", "alien"})
         factory.Register(keyword, CPBlood::kParamCount, MakeShot<CPBlood>);
+    factory.Register("gauss", CPGauss::kParamCount, MakeShot<CPGauss>);
+    factory.Register("plazma", CPPlazma::kParamCount, MakeShot<CPPlazma>);
+    factory.Register("s_plazma", CPSPlazma::kParamCount, MakeShot<CPSPlazma>);
 }
