@@ -481,19 +481,20 @@ void Scorch(SPImage& image)
 }
 
 // The gauss beam, u along it (0 the tail, 1 the head), v across: a thin white core in a cold
-// blue glow, ringed by a faint spiral of brighter bands, brightest at the head and thinning
-// toward the tail. Drawn additively and clamped (trasser.fx) like the tracers' streaks.
+// blue glow, ringed by a faint spiral of brighter bands, brightest at the head and half as bright
+// at the tail. Drawn additively and clamped (trasser.fx) like the tracers' streaks: while the
+// beam fades its head coordinate falls, so the brighter part goes first.
 void GaussBeam(SPImage& image)
 {
     PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
         const float u = (float(x) + 0.5f) / float(image.width);
         const float v = std::fabs((float(y) + 0.5f) / float(image.height) * 2.0f - 1.0f);   // 0 centre, 1 edge
-        const float along = (0.25f + 0.75f * u) * std::clamp((1.0f - u) * 60.0f, 0.0f, 1.0f);
-        const float core = std::clamp(1.0f - v * 3.0f, 0.0f, 1.0f);
+        const float along = (0.45f + 0.55f * u) * std::clamp((1.0f - u) * 60.0f, 0.0f, 1.0f);
+        const float core = std::clamp(1.0f - v * 4.0f, 0.0f, 1.0f);
         const float halo = std::clamp(1.0f - v, 0.0f, 1.0f);
         const float rings = 0.5f + 0.5f * std::cos(u * 6.2831853f * 24.0f + v * 3.0f);
-        c = {110 + 145 * core, 170 + 85 * core, 255};
-        a = 255 * along * std::max(core, halo * halo * (0.45f + 0.35f * rings));
+        c = {40 + 215 * core * core, 110 + 145 * core * core, 255};
+        a = 255 * along * std::max(core, halo * (0.55f + 0.3f * rings));
     });
 }
 
@@ -506,11 +507,11 @@ void PlazmaBolt(SPImage& image, SPColour glow)
         const float dy = (float(y) + 0.5f) / float(image.height) * 2.0f - 1.0f;   // -1 front, 1 back
         const float head = std::sqrt(dx * dx + (dy + 0.35f) * (dy + 0.35f)) / 0.6f;
         const float tail = dy > -0.35f ? std::fabs(dx) / (0.45f * (1.0f - (dy + 0.35f) / 1.35f) + 0.01f) : 2.0f;
-        const float core = std::clamp(1.0f - head * 1.8f, 0.0f, 1.0f);
-        const float body = std::max(std::clamp(1.0f - head, 0.0f, 1.0f),
-                                    std::clamp(1.0f - tail, 0.0f, 1.0f) * std::clamp(1.0f - dy, 0.0f, 1.0f) * 0.6f);
+        const float core = std::clamp(1.4f - head * 2.0f, 0.0f, 1.0f);
+        const float body = std::max(std::clamp(1.2f - head, 0.0f, 1.0f),
+                                    std::clamp(1.0f - tail, 0.0f, 1.0f) * std::clamp(1.0f - dy, 0.0f, 1.0f) * 0.7f);
         c = {glow.r + (255 - glow.r) * core, glow.g + (255 - glow.g) * core, glow.b + (255 - glow.b) * core};
-        a = 255 * std::max(core, body * body);
+        a = 255 * std::clamp(std::max(core, body), 0.0f, 1.0f);
     });
 }
 void PlayerBolt(SPImage& image) { PlazmaBolt(image, {80, 255, 160}); }
