@@ -17,6 +17,7 @@
 #pragma once
 #include "Render/PRenderObject.h"
 #include "world/PShot.h"
+#include "world/PStreak.h"
 
 #include <string>
 #include <vector>
@@ -44,34 +45,28 @@ public:
 
     float GetSpeed() const { return m_speed; }
     float GetDamage() const { return m_damage; }
-    float GetHalfWidth() const { return m_halfWidth; }
+    float GetHalfWidth() const { return m_streak.GetHalfWidth(); }
     bool  IsPlayerShot() const { return m_playerShot; }
     int   GetState() const { return m_state; }
-    float GetHeadDistance() const { return m_headDistance; }
-    float GetTailDistance() const { return m_tailDistance; }
-    float GetTextureLength() const { return m_textureLength; }
+    float GetHeadDistance() const { return m_streak.GetHeadDistance(); }
+    float GetTailDistance() const { return m_streak.GetTailDistance(); }
+    // The beam's length when the head stopped, which scales the texture while fading.
+    float GetTextureLength() const { return m_streak.GetFadeLength(); }
     const Vec3& GetHead() const { return m_startPosition; }
-    const Vec3& GetTail() const { return m_tail; }
+    const Vec3& GetTail() const { return m_streak.GetTail(); }
     const std::string& GetHitEffect() const { return m_hitEffect; }
-    const CPPtr<CPRenderObject>& GetQuad() const { return m_quad; }
+    const CPPtr<CPRenderObject>& GetQuad() const { return m_streak.GetQuad(); }
 
 private:
     bool Fly(CPLevel& level);
-    bool Fade();
-    void Rebuild();                              // the quad toward the level's eye
 
     float                 m_speed = 0.0f;        // head, units per second
     float                 m_damage = 0.0f;       // to each object crossed
-    float                 m_headDistance = 0.0f;
-    float                 m_tailDistance = 0.0f;
-    float                 m_textureLength = 0.0f; // head - tail when the head stopped
     std::string           m_hitEffect;
     std::string           m_texture;
     std::string           m_effect;
     bool                  m_playerShot = true;
     int                   m_layer = 0;
-    Vec3                  m_tail;
-    float                 m_halfWidth = 0.0f;
     int                   m_state = kFlying;
-    CPPtr<CPRenderObject> m_quad;                // also the node's drawable
+    CPStreak              m_streak;              // head distances, tail, half width, quad
 };
