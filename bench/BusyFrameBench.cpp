@@ -86,8 +86,8 @@ struct SPBusyFrame {
         const Vec3 car = level->GetPlayer()->GetPosition();
         for (int i = 0; i < kEnemyNodes; ++i) {
             const float angle = Uniform(0.0f, 6.2831853f), distance = Uniform(10.0f, 60.0f);
-            enemies.push_back(
-                BenchBox(car + Vec3(std::cos(angle) * distance, std::sin(angle) * distance, 1.0f), Vec3(1, 1, 1), "enemy"));
+            const Vec3 at = car + Vec3(std::cos(angle) * distance, std::sin(angle) * distance, 1.0f);
+            enemies.push_back(BenchBox(at, Vec3(1, 1, 1), "enemy"));
             level->AddEnemyObject(enemies.back());
         }
     }
