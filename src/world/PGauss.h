@@ -8,7 +8,7 @@
 // spawns there, facing up); the tail then catches up while the texture, kept at the scale it had
 // when the head stopped, is cut off at the tail, and the beam vanishes.
 //
-// The beam is one camera-facing quad from tail to head (CPStreakQuad), written in world space.
+// The beam is one camera-facing quad from tail to head (CPStreak), written in world space.
 //
 // Parameters (nine): side ("enemy" or any other word), speed, damage, half width, texture,
 // effect, material layer, hit effect (a weapons.dat name), sound.
