@@ -17,6 +17,7 @@
 #include "PBenchLevelWorld.h"
 
 #include "core/PRandom.h"
+#include "world/PLevel.h"
 
 #include <benchmark/benchmark.h>
 

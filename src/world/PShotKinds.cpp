@@ -1,9 +1,11 @@
 // PShotKinds.cpp - every shot kind the engine has, by its weapons.dat keyword. A new kind adds
 // one line here with its full parameter count (the sound parameter included).
 #include "world/PBlood.h"
+#include "world/PBonus.h"
 #include "world/PGauss.h"
 #include "world/PGib.h"
 #include "world/PGib1.h"
+#include "world/PMine.h"
 #include "world/PPlazma.h"
 #include "world/PRocket.h"
 #include "world/PSExplosion.h"
@@ -12,6 +14,7 @@
 #include "world/PShotFactory.h"
 #include "world/PSimpleShot.h"
 #include "world/PSparks.h"
+#include "world/PSuper.h"
 #include "world/PTrasser.h"
 
 void RegisterShotKinds(CPShotFactory& factory)
@@ -29,6 +32,9 @@ void RegisterShotKinds(CPShotFactory& factory)
     factory.Register("sparks", CPSparks::kParamCount, MakeShot<CPSparks>);
     for (const char* keyword : {"blood", "oil", "alien"})
         factory.Register(keyword, CPBlood::kParamCount, MakeShot<CPBlood>);
+    factory.Register("bonus", CPBonus::kParamCount, MakeShot<CPBonus>);
+    factory.Register("mine", CPMine::kParamCount, MakeShot<CPMine>);
+    factory.Register("super", CPSuper::kParamCount, MakeShot<CPSuper>);
     factory.Register("gauss", CPGauss::kParamCount, MakeShot<CPGauss>);
     factory.Register("plazma", CPPlazma::kParamCount, MakeShot<CPPlazma>);
     factory.Register("s_plazma", CPSPlazma::kParamCount, MakeShot<CPSPlazma>);

@@ -244,7 +244,7 @@ TEST_F(PlazmaTest, WithoutALevelABoltFinishesAtOnce)
 // shot of these kinds fires.
 TEST_F(PlazmaTest, TheDemoTableLeavesOnlyTheKindsStillToComeAndItsBeamAndPlasmaFire)
 {
-    const std::set<std::string> kStillUnregistered = {"bonus", "mine", "super", "g_explosion", "emp"};
+    const std::set<std::string> kStillUnregistered = {"g_explosion", "emp"};
     std::ifstream in(std::string(KORSAVIA_GAME_DIR) + "/Data/weapons.dat", std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
