@@ -4,6 +4,7 @@
 // animation started); the models are read from the built game folder. Each launch takes an
 // instance from the pool (played out and returned outside the timing every 64 launches). The particles go to a
 // particle manager that is not running, so their storage is not counted.
+#include "PBenchBox.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PRenderObjectLoader.h"
 #include "core/PGlobalTimer.h"
@@ -21,17 +22,6 @@
 namespace {
 
 constexpr int kPoolRound = 64;
-
-CPPtr<CPGameObject> Box(const Vec3& position)
-{
-    CPPtr<CPGameObject> node = new CPGameObject("box");
-    const CPObb box(D3DXVECTOR4(0, 0, 0, 1), D3DXVECTOR4(1, 1, 1, 0));
-    node->SetBoundingObb(box);
-    node->GetCollisionBoxes().push_back(box);
-    node->SetPosition(position);
-    node->UpdateMatrices();
-    return node;
-}
 
 struct SPEffectBenchLevel {
     std::string                           previousDir;
@@ -55,7 +45,8 @@ struct SPEffectBenchLevel {
         level->BuildTree();
         for (int i = 0; i < 50; ++i) {
             const float angle = 6.2831853f * float(i) / 50.0f, distance = 1.0f + float(i % 5);
-            level->AddEnemyObject(Box(Vec3(std::cos(angle) * distance, std::sin(angle) * distance, 1.0f)));
+            const Vec3 at(std::cos(angle) * distance, std::sin(angle) * distance, 1.0f);
+            level->AddEnemyObject(BenchBox(at, Vec3(1, 1, 1)));
         }
         car = new CPPlayer;
         level->SetPlayer(car);

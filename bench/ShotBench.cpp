@@ -5,6 +5,7 @@
 // manager that is not running, so its own storage is not counted). Every 60 frames the volley is
 // fired again, outside the timing.
 #include "PBenchAllocations.h"
+#include "PBenchBox.h"
 #include "core/PGlobalTimer.h"
 #include "core/PRandom.h"
 #include "world/PLevel.h"
@@ -22,17 +23,6 @@ constexpr int kRockets = 50;
 constexpr int kVolleyFrames = 60;
 
 float Uniform(float a, float b) { return a + (b - a) * float(Rand()) / float(kRandMax); }
-
-CPPtr<CPGameObject> Box(const Vec3& position, const Vec3& half)
-{
-    CPPtr<CPGameObject> node = new CPGameObject("box");
-    const CPObb box(D3DXVECTOR4(0, 0, 0, 1), D3DXVECTOR4(half.x, half.y, half.z, 0));
-    node->SetBoundingObb(box);
-    node->GetCollisionBoxes().push_back(box);
-    node->SetPosition(position);
-    node->UpdateMatrices();
-    return node;
-}
 
 Vec3 Around(float from, float to)
 {
@@ -52,12 +42,12 @@ struct SPShotBenchLevel {
         level->SetExtent(400.0f, 400.0f);
         level->CreateCamera();
         for (int i = 0; i < 300; ++i)
-            level->AddStaticObject(Box(Vec3(Uniform(-190, 190), Uniform(-190, 190), 2), Vec3(1.5f, 1.5f, 2)));
+            level->AddStaticObject(BenchBox(Vec3(Uniform(-190, 190), Uniform(-190, 190), 2), Vec3(1.5f, 1.5f, 2)));
         level->BuildTree();
         for (int i = 0; i < 40; ++i)
-            level->AddActiveObject(Box(Around(15, 60), Vec3(1, 1, 1)));
+            level->AddActiveObject(BenchBox(Around(15, 60), Vec3(1, 1, 1)));
         for (int i = 0; i < 40; ++i)
-            level->AddEnemyObject(Box(Around(15, 60), Vec3(1, 1, 1)));
+            level->AddEnemyObject(BenchBox(Around(15, 60), Vec3(1, 1, 1)));
         car = new CPPlayer;
         level->SetPlayer(car);
         weapons = new CPWeaponsSystem;

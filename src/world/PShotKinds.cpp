@@ -4,11 +4,14 @@
 #include "world/PBonus.h"
 #include "world/PEmp.h"
 #include "world/PGExplosion.h"
+#include "world/PGauss.h"
 #include "world/PGib.h"
 #include "world/PGib1.h"
 #include "world/PMine.h"
+#include "world/PPlazma.h"
 #include "world/PRocket.h"
 #include "world/PSExplosion.h"
+#include "world/PSPlazma.h"
 #include "world/PSRocket.h"
 #include "world/PShotFactory.h"
 #include "world/PSimpleShot.h"
@@ -36,4 +39,7 @@ void RegisterShotKinds(CPShotFactory& factory)
     factory.Register("super", CPSuper::kParamCount, MakeShot<CPSuper>);
     factory.Register("g_explosion", CPGExplosion::kParamCount, MakeShot<CPGExplosion>);
     factory.Register("emp", CPEmp::kParamCount, MakeShot<CPEmp>);
+    factory.Register("gauss", CPGauss::kParamCount, MakeShot<CPGauss>);
+    factory.Register("plazma", CPPlazma::kParamCount, MakeShot<CPPlazma>);
+    factory.Register("s_plazma", CPSPlazma::kParamCount, MakeShot<CPSPlazma>);
 }

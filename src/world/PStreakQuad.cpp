@@ -8,7 +8,13 @@
 CPPtr<CPRenderObject> CPStreakQuad::Create(CPGameObject* owner, CPPtr<CPMaterial> material)
 {
     CPPtr<CPRenderObject> quad = new CPRenderObject(owner);
-    const float uv[kVertices][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    Build(*quad, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    quad->SetMaterial(material);
+    return quad;
+}
+
+void CPStreakQuad::Build(CPRenderObject& quad, const float (&uv)[kVertices][2])
+{
     std::vector<SPVertex> vertices(kVertices);
     for (int i = 0; i < kVertices; ++i) {
         vertices[size_t(i)] = SPVertex{};
@@ -16,9 +22,7 @@ CPPtr<CPRenderObject> CPStreakQuad::Create(CPGameObject* owner, CPPtr<CPMaterial
         vertices[size_t(i)].u = uv[i][0];
         vertices[size_t(i)].v = uv[i][1];
     }
-    quad->SetGeometry(vertices, {0, 1, 2, 0, 2, 3});
-    quad->SetMaterial(material);
-    return quad;
+    quad.SetGeometry(vertices, {0, 1, 2, 0, 2, 3});
 }
 
 void CPStreakQuad::Place(CPRenderObject& quad, const Vec3& tail, const Vec3& head, const Vec3& eye, float halfWidth)

@@ -20,6 +20,10 @@ public:
     // A new quad for owner (not counted) under material: texture coordinates (0, 0), (1, 0),
     // (1, 1), (0, 1), diffuse white, every position at the origin.
     static CPPtr<CPRenderObject> Create(CPGameObject* owner, CPPtr<CPMaterial> material);
+    // Gives quad (source and drawn lists) the four vertices at the origin, diffuse white, with
+    // the texture coordinates uv of vertices 0 to 3, and the triangles 0, 1, 2 and 0, 2, 3; a
+    // shot that draws with its own drawable builds it with this.
+    static void Build(CPRenderObject& quad, const float (&uv)[4][2]);
     // Vertices tail + W, head + W, head - W, tail - W with W = halfWidth x the unit side vector
     // normalise((head - tail) x (eye - tail)); a streak seen end-on (zero side vector) collapses
     // to a line. Clears the owner's vertex-refresh flag. Nothing for a quad of another size.

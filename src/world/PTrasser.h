@@ -19,6 +19,7 @@
 #pragma once
 #include "Render/PRenderObject.h"
 #include "world/PShot.h"
+#include "world/PStreak.h"
 
 #include <string>
 #include <vector>
@@ -51,38 +52,30 @@ public:
     float GetSpeed() const { return m_speed; }
     float GetDamage() const { return m_damage; }
     float GetRange() const { return m_range; }
-    float GetHalfWidth() const { return m_halfWidth; }
+    float GetHalfWidth() const { return m_streak.GetHalfWidth(); }
     float GetImpulse() const { return m_impulse; }
     bool  IsPlayerShot() const { return m_playerShot; }
     int   GetState() const { return m_state; }
-    float GetHeadDistance() const { return m_headDistance; }
-    float GetTailDistance() const { return m_tailDistance; }
-    float GetFadeLength() const { return m_fadeLength; }
+    float GetHeadDistance() const { return m_streak.GetHeadDistance(); }
+    float GetTailDistance() const { return m_streak.GetTailDistance(); }
+    float GetFadeLength() const { return m_streak.GetFadeLength(); }
     const Vec3& GetHead() const { return m_startPosition; }
-    const Vec3& GetTail() const { return m_tail; }
+    const Vec3& GetTail() const { return m_streak.GetTail(); }
     const std::string& GetHitEffect() const { return m_hitEffect; }
-    const CPPtr<CPRenderObject>& GetQuad() const { return m_quad; }
+    const CPPtr<CPRenderObject>& GetQuad() const { return m_streak.GetQuad(); }
 
 private:
     bool Fly(CPLevel& level);
-    bool Fade();
-    void Advance(float step);                    // head by step, tail by 0.99 x step
-    void Rebuild();                              // the quad toward the level's eye
 
     float                 m_speed = 0.0f;        // units per second
     float                 m_damage = 0.0f;
-    float                 m_headDistance = 0.0f; // flown since launch
-    float                 m_tailDistance = 0.0f; // the tail point's distance from the muzzle
-    float                 m_fadeLength = 0.0f;   // head - tail when the fading began
     std::string           m_hitEffect;           // weapons.dat name spawned at a hit
     std::string           m_texture;
     std::string           m_effect;
     bool                  m_playerShot = true;
     int                   m_layer = 0;
-    Vec3                  m_tail;                // world position of the streak's tail
-    float                 m_halfWidth = 0.0f;
     int                   m_state = kFlying;
     float                 m_impulse = 0.0f;
     float                 m_range = kDefaultRange;
-    CPPtr<CPRenderObject> m_quad;                // also the node's drawable
+    CPStreak              m_streak;              // head distances, tail, half width, quad
 };

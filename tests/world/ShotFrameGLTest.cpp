@@ -24,7 +24,10 @@
 #include "world/PGExplosion.h"
 #include "world/PGib.h"
 #include "world/PSExplosion.h"
+#include "world/PGauss.h"
+#include "world/PPlazma.h"
 #include "world/PRocket.h"
+#include "world/PSPlazma.h"
 #include "world/PSRocket.h"
 #include "world/PTrasser.h"
 #include "world/PWeaponsSystem.h"
@@ -317,4 +320,60 @@ TEST_F(ShotFrameGLTest, EveryDemoEffectGoesOffAndShows)
     }
     EXPECT_GT(fiery, 2000) << "the fireballs glow";
     EXPECT_GT(blue, 50) << "the EMP's crystal shows";
+}
+
+// The demo gauss beam, a plasma charge gathering on a flare and plasma bolts of both sides,
+// fired by name in the same scene and drawn from the chase camera.
+TEST_F(ShotFrameGLTest, TheDemoGaussBeamAndPlasmaShow)
+{
+    level = std::make_unique<CPLevel>();
+    level->SetExtent(200, 200);
+    level->AddStaticObject(Model("ground.rdf", Vec3(0, -50, 0)));
+    level->AddStaticObject(Model("ground.rdf", Vec3(0, 25, 0)));
+    level->AddStaticObject(Model("crate.rdf", Vec3(-3, -30, 0)));
+    level->AddStaticObject(Model("building.rdf", Vec3(14, -70, 0)));
+    level->BuildTree();
+    Stage(Vec3(0, 0, 0.1f), 14.0f, 1.0f);
+
+    // The flare the charge hangs on: its -Y looks down the range, a little to the right.
+    CPPtr<CPGameObject> flare = new CPGameObject("flare");
+    flare->SetPosition(Vec3(1.5f, -2, 1.4f));
+    flare->SetRotation(CPShot::FacingRotation(Vec3(0.15f, -1, 0)));
+    flare->UpdateMatrices();
+    const Vec3 muzzle(-1.0f, -2, 1.2f), zero, down(0, -1, 0);
+    for (int frame = 0; frame < 24; ++frame) {
+        if (frame == 14)
+            Fire("gauss1", muzzle, Vec3(-3, -30, 0.7f));                     // through the crate
+        if (frame == 18 || frame == 21)                                      // across the view
+            Fire("plazma_shot1", Vec3(-8, -7 - 0.1f * float(frame), 1.2f), Vec3(20, -9, 1.2f));
+        if (frame == 14)
+            Fire("plazma_shot2", Vec3(9, -12, 1.5f), Vec3(-20, -10, 1.2f));   // an enemy's
+        if (frame == 8)
+            weapons->Spawn("plazma", &zero, &down, -1.0f, flare, nullptr);
+        Frame();
+    }
+    std::vector<DWORD> pixels;
+    UINT width = 0, height = 0;
+    ASSERT_TRUE(static_cast<CPGLDevice*>(render->GetDevice())->ReadPixels(nullptr, pixels, width, height));
+    SaveSnapshot(pixels, int(width), int(height), "gauss_plasma");
+
+    int beam = 0, plasma = 0, enemyPlasma = 0;
+    for (DWORD p : pixels) {
+        const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        beam += b > 120 && b > r + 30;
+        plasma += g > 220 && g > r + 60 && g > b + 20;
+        enemyPlasma += r > 180 && b > 120;
+    }
+    EXPECT_GT(beam, 30) << "the beam shows, cold blue";
+    EXPECT_GT(plasma, 10) << "the charge and the player's bolts show, green";
+    EXPECT_GT(enemyPlasma, 3) << "the enemy's bolt shows, magenta";
+    int kinds[3] = {};
+    for (const CPPtr<CPShot>& shot : weapons->GetLiveShots()) {
+        kinds[0] += dynamic_cast<CPGauss*>(shot.Get()) != nullptr;
+        kinds[1] += dynamic_cast<CPPlazma*>(shot.Get()) != nullptr;
+        kinds[2] += dynamic_cast<CPSPlazma*>(shot.Get()) != nullptr;
+    }
+    EXPECT_EQ(kinds[0], 1) << "the beam still shows";
+    EXPECT_EQ(kinds[1], 1) << "the charge still gathers";
+    EXPECT_EQ(kinds[2], 3) << "the bolts fly";
 }

@@ -528,6 +528,64 @@ void EmpCrackle(SPImage& image)
     });
 }
 
+// The gauss beam, u along it (0 the tail, 1 the head), v across: a thin white core in a cold
+// blue glow, ringed by a faint spiral of brighter bands, brightest at the head and half as bright
+// at the tail. Drawn additively and clamped (trasser.fx) like the tracers' streaks: while the
+// beam fades its head coordinate falls, so the brighter part goes first.
+void GaussBeam(SPImage& image)
+{
+    PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
+        const float u = (float(x) + 0.5f) / float(image.width);
+        const float v = std::fabs((float(y) + 0.5f) / float(image.height) * 2.0f - 1.0f);   // 0 centre, 1 edge
+        const float along = (0.45f + 0.55f * u) * std::clamp((1.0f - u) * 60.0f, 0.0f, 1.0f);
+        const float core = std::clamp(1.0f - v * 4.0f, 0.0f, 1.0f);
+        const float halo = std::clamp(1.0f - v, 0.0f, 1.0f);
+        const float rings = 0.5f + 0.5f * std::cos(u * 6.2831853f * 24.0f + v * 3.0f);
+        c = {40 + 215 * core * core, 110 + 145 * core * core, 255};
+        a = 255 * along * std::max(core, halo * (0.55f + 0.3f * rings));
+    });
+}
+
+// A plasma bolt seen from above, v along the flight (0 the front, 1 the back), u across: a round
+// white-hot head in a coloured glow trailing a short fading tail. Drawn additively.
+void PlazmaBolt(SPImage& image, SPColour glow)
+{
+    PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
+        const float dx = (float(x) + 0.5f) / float(image.width) * 2.0f - 1.0f;
+        const float dy = (float(y) + 0.5f) / float(image.height) * 2.0f - 1.0f;   // -1 front, 1 back
+        const float head = std::sqrt(dx * dx + (dy + 0.35f) * (dy + 0.35f)) / 0.6f;
+        const float tail = dy > -0.35f ? std::fabs(dx) / (0.45f * (1.0f - (dy + 0.35f) / 1.35f) + 0.01f) : 2.0f;
+        const float core = std::clamp(1.4f - head * 2.0f, 0.0f, 1.0f);
+        const float body = std::max(std::clamp(1.2f - head, 0.0f, 1.0f),
+                                    std::clamp(1.0f - tail, 0.0f, 1.0f) * std::clamp(1.0f - dy, 0.0f, 1.0f) * 0.7f);
+        c = {glow.r + (255 - glow.r) * core, glow.g + (255 - glow.g) * core, glow.b + (255 - glow.b) * core};
+        a = 255 * std::clamp(std::max(core, body), 0.0f, 1.0f);
+    });
+}
+void PlayerBolt(SPImage& image) { PlazmaBolt(image, {80, 255, 160}); }
+void EnemyBolt(SPImage& image) { PlazmaBolt(image, {255, 60, 200}); }
+
+// The plasma charge's sprite sheet, four frames side by side (an atlas of 4 x 1): a green-white
+// wisp of crackling plasma whose lumps turn a quarter further each frame, so that the sprites
+// seem to boil as they gather. Drawn additively.
+void PlazmaCharge(SPImage& image)
+{
+    const int frame = image.height;
+    const CPNoise lumps(image.width, 6, 201);
+    PaintAlpha(image, [&](int x, int y, SPColour& c, float& a) {
+        const int f = x / frame;
+        const float half = float(frame) / 2;
+        const float dx = (float(x % frame) + 0.5f - half) / half, dy = (float(y) + 0.5f - half) / half;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        const float turn = std::atan2(dy, dx) + 1.5707963f * float(f);
+        const float arms = 0.5f + 0.5f * std::cos(3.0f * turn + 4.0f * d);
+        const float body = std::clamp(1.0f - d * (1.1f - 0.35f * arms) + 0.15f * lumps.At(x, y), 0.0f, 1.0f);
+        const float core = std::clamp(1.0f - d * 2.5f, 0.0f, 1.0f);
+        c = {90 + 165 * core, 255, 170 + 85 * core};
+        a = 255 * std::max(core, body * body * (0.5f + 0.5f * arms));
+    });
+}
+
 struct SPRecipe {
     const char* name;
     int         size;                            // width
@@ -558,6 +616,9 @@ const SPRecipe kRecipes[] = {
     {"bonus_armor.tga", 64, false, BonusArmor}, {"bonus_super.tga", 64, false, BonusSuper},
     {"mine.tga", 64, false, Mine},
     {"emp.tga", 128, true, EmpCrackle},
+    {"gauss.tga", 256, true, GaussBeam, 16},
+    {"plazma.tga", 64, true, PlayerBolt},        {"plazma_enemy.tga", 64, true, EnemyBolt},
+    {"plazma_charge.tga", 256, true, PlazmaCharge, 64},
 };
 
 } // namespace
