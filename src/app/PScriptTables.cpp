@@ -2,9 +2,12 @@
 
 #include "Render/PRenderScriptFunctions.h"
 #include "Render/PVideoScriptFunctions.h"
+#include "Input/PInputScriptFunctions.h"
 #include "Sound/PSoundScriptFunctions.h"
+#include "game/PGameInterfaceScriptFunctions.h"
 #include "interface/PInterfaceScriptFunctions.h"
 #include "scene/PSceneScriptFunctions.h"
+#include "script/PScriptGameFunctions.h"
 #include "script/PScriptHostFunctions.h"
 
 #include <map>
@@ -28,6 +31,11 @@ const SPLuaFunction* const kExports[] = {
     g_soundScriptFunctions,
     g_interfaceScriptFunctions,
     g_interfaceGameFunctions,
+    g_scriptGameFunctions,
+    g_renderGameFunctions,
+    g_soundGameFunctions,
+    g_inputGameFunctions,
+    g_gameInterfaceScriptFunctions,
 };
 
 const std::vector<SPSlot> kGlobalObjectOrder = {

@@ -224,6 +224,11 @@ public:
     std::list<SPLevelCheckpoint>& GetCheckpoints() { return m_checkpoints; }
     CPPtr<CPGameObject> GetCurrentCheckpoint() const { return m_currentCheckpoint; }
     void SetCurrentCheckpoint(CPPtr<CPGameObject> checkpoint) { m_currentCheckpoint = checkpoint; }
+    // The entry of the checkpoint to reach next; null when every checkpoint is passed.
+    const SPLevelCheckpoint* GetTargetCheckpoint() const
+    {
+        return m_checkpointPos == m_checkpoints.end() ? nullptr : &*m_checkpointPos;
+    }
     CPPtr<CPObjUpdater>& GetLevelUpdater() { return m_levelUpdater; }
     CPPtr<CPObjUpdater>& GetLightUpdater() { return m_lightUpdater; }
 

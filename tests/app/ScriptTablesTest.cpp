@@ -47,10 +47,24 @@ TEST(ScriptTables, TheGameTablesRegisterTwoGlobalObjectFunctionsAgain)
 
 TEST(ScriptTables, FirstGameTableKeepsItsOrder)
 {
-    const std::vector<std::string> expected = {"UpdateInterface", "CreateInterface", "ActivateInterface",
-                                               "DeactivateInterface", "SetWindowVisible",
-                                               "SetWindowPosition", "GetInt"};
+    // The slots whose subsystems are not built yet stay out until they are.
+    const std::vector<std::string> expected = {
+        "GetChar", "StopScript", "SetActions", "PlaySpecialSound3D", "PlaySpecialSound", "UpdateInterface",
+        "CreateInterface", "ActivateInterface", "DeactivateInterface", "SetDefaultCamera", "SetWindowVisible",
+        "SetWindowPosition", "SetText", "SetTextString", "SaveLog", "UpdateInterfaceBuffers",
+        "SetWindowPositionShop", "StopSounds", "PlayMusicNoLoop", "GetSoundVolume", "SetSoundVolume",
+        "GetMusicVolume", "SetMusicVolume", "GetMouse", "SetMouse", "GetBrightness", "SetBrightness",
+        "GetMusicName", "GetActionNames", "SetAssignKey", "SetAction", "GetCurrentResolution", "GetString",
+        "GetInt", "SaveActions", "Execute"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[1]), expected);
+}
+
+TEST(ScriptTables, SecondGameTableKeepsItsOrder)
+{
+    const std::vector<std::string> expected = {"SetCursor", "EngineState", "GetCursor", "PlayVideo", "StopVideo", "UpdateScore",
+                                               "UpdateTime", "GetWindowPosition", "InitGameInterface",
+                                               "UpdateGameInterface"};
+    EXPECT_EQ(Names(BuildScriptFunctionTables()[2]), expected);
 }
 
 TEST(ScriptTables, EveryExportedFunctionHasItsSlotAndNoNameRepeats)
