@@ -557,7 +557,10 @@ CPImage DrawHudTexture()
           Rgb(170, 40, 20, 0.85f), Rgb(110, 20, 10, 0.85f));
     // The arrow: points up at angle 0 (the display turns it about its centre).
     Paint(image, kHudArrow.x, kHudArrow.y, kHudArrow.w, kHudArrow.h,
-          [](float x, float y) { return y >= 2 && y <= 30 && std::fabs(x - 16) <= (y - 2) * 0.5f && !(y > 22 && std::fabs(x - 16) > 5 && y > 26); },
+          [](float x, float y) {
+              const float dx = std::fabs(x - 16);
+              return (y >= 2 && y <= 18 && dx <= (y - 2) * 0.85f) || (y > 18 && y <= 30 && dx <= 5);   // head, stem
+          },
           [](float, float y) { return Mix(Rgb(255, 240, 120), Rgb(255, 120, 30), y / 30.0f); });
     return image;
 }
@@ -590,7 +593,8 @@ std::string TextLine(const char* item, const char* fontName, int x, int y, const
     return line;
 }
 
-// The display at 1024 x 768: life, the weapon and mine slots, the bombs at the bottom left;
+// The display at 1024 x 768, loaded at layer 0 (windows on render layer 200, the "small"
+// font above them on 201, "label" on 206): life, the weapon and mine slots, the bombs at the bottom left;
 // the engine warning at the bottom right; the time at the top, the score at the top right; the
 // checkpoint message in a banner at the top; the arrow and the sights.
 std::string HudScreen(const SPRenderedFont& label, const SPRenderedFont& small)
@@ -626,7 +630,7 @@ std::string HudScreen(const SPRenderedFont& label, const SPRenderedFont& small)
     const std::string message = Utf8ToCp1251("СЛЕДУЙ К ЧЕКПОИНТУ!");
     s += "window\n" + WindowLine("checkpoint", kCentreX - kHudBanner.w / 2, 90, kHudBanner.w, kHudBanner.h, kHudBanner, false);
     s += TextLine("checkpoint", "label", kCentreX - TextWidth(label, message) / 2 - label.inset, 96, "");
-    s += "window\n" + WindowLine("arrow", 0, 0, 24, 24, kHudArrow, false);
+    s += "window\n" + WindowLine("arrow", 0, 0, 28, 28, kHudArrow, false);
     (void)small;
     const char* const sights[4] = {"bullet", "rocket", "plazma", "shotgun"};
     for (const char* sight : sights)

@@ -1,4 +1,4 @@
--- gamemenu: the mission's head-up display (Data\Interface\hud1024.int, layer 4).
+-- gamemenu: the mission's head-up display (Data\Interface\hud1024.int, layer 0).
 -- The display is built once, at the first "init_game_interface" the level sends when it
 -- starts; from then on it is drawn every frame with the time left and brought up to date
 -- (life, mines, bombs, the weapon's and the mine's icons, the checkpoint message and arrow,
@@ -6,7 +6,7 @@
 -- "update_game_interface". "hide_game_interface" (from "main", when a mission ends) stops
 -- the drawing until the next start.
 
-local HUD_LAYER = 4
+local HUD_LAYER = 0
 local hud = nil
 local showing = false
 local money = 0
