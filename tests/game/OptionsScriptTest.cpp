@@ -2,6 +2,8 @@
 // the key bindings shown, changed, enabled and saved.
 #include "Input/NInput.h"
 #include "Input/PInputScriptFunctions.h"
+#include "Render/PPerspectiveCamera.h"
+#include "Render/PRender.h"
 #include "Render/PRenderScriptFunctions.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
@@ -88,6 +90,23 @@ TEST_F(OptionsScriptTest, BrightnessIsHeldAtLeastAtFiveHundredths)
         EXPECT_EQ(g_brightness, c.stored) << c.set;
         EXPECT_FLOAT_EQ(float(Number("b")), c.stored) << c.set;
     }
+}
+
+TEST_F(OptionsScriptTest, TheDefaultCameraLooksDownAtTheMenusFromLayerNineteen)
+{
+    CPPtr<CPRender> render(new CPRender);
+    Run("SetDefaultCamera()");
+    const CPLayerNode* layer = render->GetQueue().FindLayer(19);
+    ASSERT_NE(layer, nullptr);
+    const auto* camera = dynamic_cast<const CPPerspectiveCamera*>(layer->GetCamera());
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetEye(), D3DXVECTOR3(0.0f, 0.0f, 120.5f));
+    EXPECT_EQ(camera->GetUp(), D3DXVECTOR3(0.0f, -1.0f, 0.0f));
+    EXPECT_EQ(camera->GetFieldOfView(), 0.17453292f);
+    EXPECT_EQ(camera->GetNear(), 10.0f);
+    EXPECT_EQ(camera->GetFar(), 500.0f);
+    Run("SetDefaultCamera()");                                  // each call a new camera
+    EXPECT_NE(render->GetQueue().FindLayer(19)->GetCamera(), camera);
 }
 
 TEST_F(OptionsScriptTest, MouseAndResolutionAreTheSettings)

@@ -104,6 +104,18 @@ TEST_F(InterfaceGameScriptTest, LayersOneAndSevenReadTheSameFile)
     }
 }
 
+TEST_F(InterfaceGameScriptTest, AScreenNameLeavingTheGameFolderReadsNothing)
+{
+    ASSERT_TRUE(Run("bad = CreateInterface('..\\..\\hud', 1)"));
+    lua_State* L = Script("other")->GetState();
+    lua_getglobal(L, "bad");
+    CPInterface* made = ToObject<CPInterface>(L, -1, "test");
+    lua_pop(L, 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->GetElements().empty());
+    EXPECT_TRUE(log.Contains("cannot be read"));
+}
+
 TEST_F(InterfaceGameScriptTest, WindowsMoveForTheShopByHalfAPixelAndReportTheirPosition)
 {
     ASSERT_TRUE(Run("SetWindowPositionShop(hud, 'w', 10, 20) x, y = GetWindowPosition(hud, 'w')"
