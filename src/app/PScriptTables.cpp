@@ -1,14 +1,17 @@
 #include "app/PScriptTables.h"
 
+#include "AI/PAIScriptFunctions.h"
 #include "Render/PRenderScriptFunctions.h"
 #include "Render/PVideoScriptFunctions.h"
 #include "Input/PInputScriptFunctions.h"
 #include "Sound/PSoundScriptFunctions.h"
 #include "game/PGameInterfaceScriptFunctions.h"
+#include "game/PMissionScriptFunctions.h"
 #include "interface/PInterfaceScriptFunctions.h"
 #include "scene/PSceneScriptFunctions.h"
 #include "script/PScriptGameFunctions.h"
 #include "script/PScriptHostFunctions.h"
+#include "world/PLevelScriptFunctions.h"
 
 #include <map>
 #include <set>
@@ -36,6 +39,9 @@ const SPLuaFunction* const kExports[] = {
     g_soundGameFunctions,
     g_inputGameFunctions,
     g_gameInterfaceScriptFunctions,
+    g_levelScriptFunctions,
+    g_aiScriptFunctions,
+    g_missionScriptFunctions,
 };
 
 const std::vector<SPSlot> kGlobalObjectOrder = {

@@ -49,21 +49,25 @@ TEST(ScriptTables, FirstGameTableKeepsItsOrder)
 {
     // The slots whose subsystems are not built yet stay out until they are.
     const std::vector<std::string> expected = {
-        "GetChar", "StopScript", "SetActions", "PlaySpecialSound3D", "PlaySpecialSound", "UpdateInterface",
-        "CreateInterface", "ActivateInterface", "DeactivateInterface", "SetDefaultCamera", "SetWindowVisible",
-        "SetWindowPosition", "SetText", "SetTextString", "SaveLog", "UpdateInterfaceBuffers",
+        "GetChar", "GetAICount", "Shot", "GetEnemyData", "StopScript", "CrossPlayerRay", "SetActions",
+        "PlaySpecialSound3D", "PlaySpecialSound", "UpdateInterface", "CreateInterface", "ActivateInterface",
+        "DeactivateInterface", "SetDefaultCamera", "InitLevel", "StartLevel", "StopLevel", "DeleteLevel",
+        "SetCameraPos", "SetCameraZAngle", "SetCarParams", "SetWeaponPos", "CrossInterfaceRay",
+        "SetWindowVisible", "SetWindowPosition", "SetText", "SetTextString", "SaveLog", "AddEnemy",
+        "GetPlayerPosition", "GetPositionForEnemy", "GetEnemyType", "LoadMissionInfo", "GetCheckPointInfo",
+        "IsEnemySourceNear", "GetCheckPointsCount", "UpdateInterfaceBuffers", "SetLevelTime", "SetBonus",
         "SetWindowPositionShop", "StopSounds", "PlayMusicNoLoop", "GetSoundVolume", "SetSoundVolume",
         "GetMusicVolume", "SetMusicVolume", "GetMouse", "SetMouse", "GetBrightness", "SetBrightness",
-        "GetMusicName", "GetActionNames", "SetAssignKey", "SetAction", "GetCurrentResolution", "GetString",
-        "GetInt", "SaveActions", "Execute"};
+        "GetMusicName", "GetActionNames", "SetAssignKey", "SetAction", "ChangeCheckpointPosition",
+        "GetCurrentResolution", "DumpAIInfo", "GetString", "GetInt", "SaveActions", "Execute"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[1]), expected);
 }
 
 TEST(ScriptTables, SecondGameTableKeepsItsOrder)
 {
-    const std::vector<std::string> expected = {"SetCursor", "EngineState", "GetCursor", "PlayVideo", "StopVideo", "UpdateScore",
-                                               "UpdateTime", "GetWindowPosition", "InitGameInterface",
-                                               "UpdateGameInterface"};
+    const std::vector<std::string> expected = {
+        "SetCursor", "EngineState", "GetCursor", "PlayVideo", "StopVideo", "UpdateScore", "UpdateTime",
+        "ShowCheckPoint", "GetWindowPosition", "InitGameInterface", "UpdateGameInterface"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[2]), expected);
 }
 
