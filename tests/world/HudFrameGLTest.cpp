@@ -1,4 +1,4 @@
-// The mission's head-up display over the demo level "level1" on the OpenGL back-end (Mesa
+// The mission's head-up display over mission 1 on the demo level "level1" on the OpenGL back-end (Mesa
 // off-screen) at 1024 x 768, as the display's owner draws it every frame: the shipped screen
 // hud1024.int brought up to date by UpdateGameInterface and the time written by UpdateTime.
 // The frames are written to <build>/test-pictures/hud-*.png to look at; the test checks the
@@ -7,6 +7,7 @@
 #include "LevelRunFixture.h"
 
 #include "game/PGameInterface.h"
+#include "game/PMissionScriptFunctions.h"
 #include "interface/PFontManager.h"
 #include "interface/PInterface.h"
 #include "platform/d3d/PGLDevice.h"
@@ -33,8 +34,9 @@ protected:
         delete fonts;
         LevelRunFixture::TearDown();
     }
-    // Loads and starts level1 with the demo player's car and the display drawn before the
-    // renderer in every pass.
+    // Mission 1 as the scripts start it (InitLevel "level1", LoadMissionInfo "mission1.txt",
+    // StartLevel) with the demo player's car, and the display drawn before the renderer in
+    // every pass as its owner draws it.
     CPLevel* Start()
     {
         std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/Data/Levels/level1.lvl", "Data/Levels/level1.lvl");
@@ -53,6 +55,10 @@ protected:
         };
         kernel->AddTask(CPPtr<IPTask>(drawer.Get()));
         CPLevel* level = Load("level1");
+        std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/Data/Levels/mission1.txt",
+                                   "Data/Levels/mission1.txt");
+        gameData->LoadMissionInfo("mission1.txt", CPLiveMissionWorld());
+        EXPECT_GT(gameData->GetCheckPoints().size(), 0u) << "mission 1 read";
         EXPECT_TRUE(level->Start());
         return level;
     }
