@@ -8,6 +8,9 @@
 
 #include "core/PGlobalTimer.h"
 #include "core/PRandom.h"
+#include "game/PGameInterface.h"
+#include "interface/PFontManager.h"
+#include "interface/PInterface.h"
 #include "world/PLevel.h"
 
 #include <benchmark/benchmark.h>
@@ -87,5 +90,46 @@ void BM_LevelUpdateWith1000CratesAsTheCarCircles(benchmark::State& state)
     level->Stop();
 }
 BENCHMARK(BM_LevelUpdateWith1000CratesAsTheCarCircles)->Unit(benchmark::kMicrosecond);
+
+// One update of the shipped head-up display (hud1024.int with the build's fonts) in the running
+// "level1" with the demo player's car: every window and text found by name, the texts laid out
+// anew, the quads rebuilt. Checkpoint in view, then (arrow) behind the car.
+void HudUpdate(benchmark::State& state, bool behind)
+{
+    SPBenchLevelWorld world;
+    world.data.Load();
+    CPFontManager fonts;
+    fonts.Load();
+    CPPtr<CPInterface> hud(new CPInterface);
+    hud->Load("hud", 0);
+    CPLevel* level = CPLevel::InitLevel("level1");
+    level->Start();
+    if (behind)
+        if (const SPLevelCheckpoint* target = level->GetTargetCheckpoint()) {
+            const Vec3 car = level->GetPlayer()->GetPosition();
+            const Vec3 forward = CPLevel::ForwardAxis(*level->GetPlayer());
+            target->object->SetPosition(Vec3(car.x - forward.x * 60.0f, car.y - forward.y * 60.0f, car.z));
+        }
+    g_frameDelta = 1.0f / 60.0f;
+    for (auto _ : state)
+        CPGameInterface::Update(hud.Get());
+    g_frameDelta = 0.0f;
+    CPGameInterface::ResetTimers();
+    level->Stop();
+    hud.Reset();
+    IPMMObject::DeleteReleasedObjects();
+}
+
+void BM_HudUpdateGameInterfaceInLevel1(benchmark::State& state)
+{
+    HudUpdate(state, false);
+}
+BENCHMARK(BM_HudUpdateGameInterfaceInLevel1)->Unit(benchmark::kMicrosecond);
+
+void BM_HudUpdateGameInterfaceWithTheArrow(benchmark::State& state)
+{
+    HudUpdate(state, true);
+}
+BENCHMARK(BM_HudUpdateGameInterfaceWithTheArrow)->Unit(benchmark::kMicrosecond);
 
 }   // namespace

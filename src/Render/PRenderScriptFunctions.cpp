@@ -5,6 +5,7 @@
 #include "Render/PRenderNode.h"
 #include "Render/PRenderObjectLoader.h"
 #include "base/PLog.h"
+#include "core/PConfig.h"
 #include "script/PLuaArgs.h"
 #include "script/PObjectText.h"
 
@@ -93,7 +94,56 @@ int SetViewCamera(lua_State* L)
     return 0;
 }
 
+// The menus' fixed camera.
+constexpr int32_t kDefaultCameraLayer = 19;
+constexpr float   kDefaultCameraFieldOfView = 0.17453292f;   // pi / 18
+constexpr float   kDefaultCameraNear = 10.0f;
+constexpr float   kDefaultCameraFar = 500.0f;
+constexpr float   kMinBrightness = 0.05f;
+
+int SetDefaultCamera(lua_State*)
+{
+    CPPtr<CPPerspectiveCamera> camera(new CPPerspectiveCamera);
+    camera->SetEye(D3DXVECTOR3(0.0f, 0.0f, 120.5f));
+    camera->SetTarget(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    camera->SetUp(D3DXVECTOR3(0.0f, -1.0f, 0.0f));
+    camera->SetFieldOfView(kDefaultCameraFieldOfView);
+    camera->SetNear(kDefaultCameraNear);
+    camera->SetFar(kDefaultCameraFar);
+    camera->Update();
+    if (CPRender* render = CPRender::GetInstance())
+        render->SetLayerCamera(kDefaultCameraLayer, camera);
+    return 0;
+}
+
+int GetBrightness(lua_State* L)
+{
+    lua_pushnumber(L, g_brightness);
+    return 1;
+}
+
+int SetBrightness(lua_State* L)
+{
+    const float value = FloatArg(L, 1);
+    g_brightness = value >= kMinBrightness ? value : kMinBrightness;   // NaN too
+    return 0;
+}
+
+int GetCurrentResolution(lua_State* L)
+{
+    lua_pushinteger(L, g_screenWidth);
+    return 1;
+}
+
 } // namespace
+
+const SPLuaFunction g_renderGameFunctions[] = {
+    {"SetDefaultCamera", SetDefaultCamera},
+    {"GetBrightness", GetBrightness},
+    {"SetBrightness", SetBrightness},
+    {"GetCurrentResolution", GetCurrentResolution},
+    {nullptr, nullptr},
+};
 
 const SPLuaFunction g_renderScriptFunctions[] = {
     {"DumpObjects", DumpObjects},

@@ -3,10 +3,13 @@
 #include "AI/PAIScriptFunctions.h"
 #include "Render/PRenderScriptFunctions.h"
 #include "Render/PVideoScriptFunctions.h"
+#include "Input/PInputScriptFunctions.h"
 #include "Sound/PSoundScriptFunctions.h"
+#include "game/PGameInterfaceScriptFunctions.h"
 #include "game/PMissionScriptFunctions.h"
 #include "interface/PInterfaceScriptFunctions.h"
 #include "scene/PSceneScriptFunctions.h"
+#include "script/PScriptGameFunctions.h"
 #include "script/PScriptHostFunctions.h"
 #include "world/PLevelScriptFunctions.h"
 
@@ -31,6 +34,11 @@ const SPLuaFunction* const kExports[] = {
     g_soundScriptFunctions,
     g_interfaceScriptFunctions,
     g_interfaceGameFunctions,
+    g_scriptGameFunctions,
+    g_renderGameFunctions,
+    g_soundGameFunctions,
+    g_inputGameFunctions,
+    g_gameInterfaceScriptFunctions,
     g_levelScriptFunctions,
     g_aiScriptFunctions,
     g_missionScriptFunctions,

@@ -231,6 +231,7 @@ void CPInterface::ReadText(CPTextReader& reader)
     text.fontName = f[0];
     text.x = FieldFloat(f[1]) + 0.5f;
     text.y = FieldFloat(f[2]) + 0.5f;
+    text.text = f[3];
     m_textItems.Set(item[0], text);
     AddChild(node);
     if (CPFontManager* fonts = CPFontManager::GetInstance())
@@ -412,6 +413,24 @@ void CPInterface::SetWindowPosition(const std::string& name, float x, float y)
         window->SetPosition(x, y);
 }
 
+void CPInterface::GetWindowPosition(const std::string& name, float& x, float& y) const
+{
+    if (const CPWindow* window = FindWindow(name)) {
+        x = window->GetX();
+        y = window->GetY();
+    }
+}
+
+void CPInterface::SetItemText(const std::string& name, const std::string& text)
+{
+    SPTextItem* item = m_textItems.Find(name);
+    if (!item)
+        return;
+    item->text = text;
+    if (CPFontManager* fonts = CPFontManager::GetInstance())
+        fonts->LayoutText(item->object, item->x, item->y, item->fontName, text);
+}
+
 void CPInterface::LockButton(const std::string& name)
 {
     CPWindow* window = FindWindow(name);
@@ -432,13 +451,13 @@ void CPInterface::UnlockButton(const std::string& name)
 
 void CPInterface::SetCursorItem(const std::string& name)
 {
-    const CPPtr<CPGameObject>* found = m_cursorItems.Find(name);
-    if (!found || !*found)
-        return;
     if (m_cursor)
         m_cursor->SetVisible(false);
-    m_cursor = *found;
+    const CPPtr<CPGameObject>* found = m_cursorItems.Find(name);
+    m_cursor = found ? *found : CPPtr<CPGameObject>();
     m_cursorName = name;
+    if (!m_cursor)
+        return;
     m_cursor->SetVisible(true);
     m_cursor->SetPosition(Vec3(m_cursorX, m_cursorY, 0.0f));
     m_cursor->UpdateMatrices();

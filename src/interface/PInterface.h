@@ -39,6 +39,7 @@ struct SPTextItem {
     std::string         fontName;
     float               x = 0.0f;                // pixels: the file's value + 0.5
     float               y = 0.0f;
+    std::string         text;                    // the text last laid out
 };
 
 class CPInterface : public CPGameObject {
@@ -87,12 +88,17 @@ public:
     const SPTextItem* FindTextItem(const std::string& name) const;
     void SetWindowVisible(const std::string& name, bool visible);   // buffers not rebuilt
     void SetWindowPosition(const std::string& name, float x, float y);
+    // Writes the window's position; leaves x and y as they are when there is no such window.
+    void GetWindowPosition(const std::string& name, float& x, float& y) const;
+    // Lays text out into the text item with the item's font and pen; nothing when there is no
+    // such item.
+    void SetItemText(const std::string& name, const std::string& text);
     // Disables the window; when it is the hot element it gets OnMouseLeave at (0, 0) and stops
     // being hot. UnlockButton enables it again.
     void LockButton(const std::string& name);
     void UnlockButton(const std::string& name);
     // Hides the current cursor item and shows the named one at the last cursor position. A name
-    // the interface has no cursor item for changes nothing.
+    // the interface has no cursor item for leaves no cursor item showing (the name is kept).
     void SetCursorItem(const std::string& name);
     // Hands the light to the renderer when it is on (at most 30 lights a frame) and queues the
     // node and its visible children for this frame's drawing.

@@ -76,6 +76,65 @@ int SetWindowPosition(lua_State* L)
     return 0;
 }
 
+int UpdateInterfaceBuffers(lua_State* L)
+{
+    if (CPInterface* menu = Interface(L, "UpdateInterfaceBuffers"))
+        menu->UpdateBuffers();
+    return 0;
+}
+
+int SetWindowPositionShop(lua_State* L)
+{
+    std::string name;
+    CPInterface* menu = Interface(L, "SetWindowPositionShop");
+    if (menu && LooseText(L, 2, name))
+        menu->SetWindowPosition(name, FloatArg(L, 3) - 0.5f, FloatArg(L, 4) - 0.5f);
+    return 0;
+}
+
+int SetText(lua_State* L)
+{
+    std::string item, text;
+    CPInterface* menu = Interface(L, "SetText");
+    if (menu && LooseText(L, 2, item) && LooseText(L, 3, text))
+        menu->SetItemText(item, text);
+    return 0;
+}
+
+int GetWindowPosition(lua_State* L)
+{
+    float x = 0.0f, y = 0.0f;
+    std::string name;
+    CPInterface* menu = Interface(L, "GetWindowPosition");
+    if (menu && LooseText(L, 2, name))
+        menu->GetWindowPosition(name, x, y);
+    lua_pushnumber(L, x);
+    lua_pushnumber(L, y);
+    return 2;
+}
+
+int InitGameInterface(lua_State* L)
+{
+    Interface(L, "InitGameInterface");
+    return 0;
+}
+
+int SetCursor(lua_State* L)
+{
+    const std::string name = CheckedText(L, 2);
+    if (CPInterface* menu = Interface(L, "SetCursor"))
+        menu->SetCursorItem(name);
+    return 0;
+}
+
+int GetCursor(lua_State* L)
+{
+    CPInterface* menu = Interface(L, "GetCursor");
+    const std::string name = menu ? menu->GetCursorItemName() : std::string();
+    lua_pushlstring(L, name.data(), name.size());
+    return 1;
+}
+
 } // namespace
 
 const SPLuaFunction g_interfaceScriptFunctions[] = {
@@ -90,5 +149,12 @@ const SPLuaFunction g_interfaceGameFunctions[] = {
     {"ActivateInterface", ActivateInterface},
     {"SetWindowVisible", SetWindowVisible},
     {"SetWindowPosition", SetWindowPosition},
+    {"SetText", SetText},
+    {"UpdateInterfaceBuffers", UpdateInterfaceBuffers},
+    {"SetWindowPositionShop", SetWindowPositionShop},
+    {"SetCursor", SetCursor},
+    {"GetCursor", GetCursor},
+    {"GetWindowPosition", GetWindowPosition},
+    {"InitGameInterface", InitGameInterface},
     {nullptr, nullptr},
 };

@@ -20,6 +20,16 @@
 //     back to normal. Drawn so at the next rebuild of the interface's buffers.
 //   SetWindowPosition (interface, name, x, y): moves the window's top-left corner to (x, y)
 //     pixels; drawn and hit there from the next rebuild.
+//   SetWindowPositionShop (interface, name, x, y): the same at (x - 0.5, y - 0.5).
+//   UpdateInterfaceBuffers (interface): rebuilds the quads of its visible windows now.
+//   SetText (interface, item, text): lays the text out, unchanged, into the text item.
+//
+// Second game table:
+//   SetCursor (interface, name): hides the current cursor item and shows the named one at the
+//     cursor; a name it lacks leaves no cursor item showing. The name must be a string.
+//   GetCursor (interface): the name last given to SetCursor (or the first cursor item's).
+//   GetWindowPosition (interface, name): the window's x and y; 0, 0 when there is none.
+//   InitGameInterface (interface): reads its argument only.
 // DeactivateInterface is the scene's DeactivateObject under a second name.
 #pragma once
 #include "script/PScriptFunctions.h"

@@ -231,6 +231,11 @@ public:
     // kinematic body with it; nothing when none is shown.
     void MoveCurrentCheckpoint(float x, float y);
     void SetCurrentCheckpoint(CPPtr<CPGameObject> checkpoint) { m_currentCheckpoint = checkpoint; }
+    // The entry of the checkpoint to reach next; null when every checkpoint is passed.
+    const SPLevelCheckpoint* GetTargetCheckpoint() const
+    {
+        return m_checkpointPos == m_checkpoints.end() ? nullptr : &*m_checkpointPos;
+    }
     CPPtr<CPObjUpdater>& GetLevelUpdater() { return m_levelUpdater; }
     CPPtr<CPObjUpdater>& GetLightUpdater() { return m_lightUpdater; }
 

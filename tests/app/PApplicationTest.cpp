@@ -209,3 +209,31 @@ TEST_F(ApplicationTest, WindowMessagesAfterShutDownReachNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ApplicationTest, OptionsAndBindingsChangedByAScriptAreSavedAtExit)
+{
+    game.Write("Data/Scripts/list.dat", "main t_system main interface\n");
+    game.Write("Data/Scripts/main.lua", R"LUA(
+        SetSoundVolume(0.25)
+        SetMusicVolume(0.75)
+        SetMouse(1.5)
+        SetBrightness(0.01)
+        SetAction("Forward", "S")
+        while true do
+            while SetNextCommand(globalObject) do end
+            Update()
+        end)LUA");
+    CPScriptedWindow* window = platform.PrepareWindow(true);
+    if (!window->GetNativeHandle())
+        GTEST_SKIP() << "no off-screen window on this machine";
+    window->At(4, {EPWindowMessage::Close, 0});
+    EXPECT_EQ(GameMain(), 0);
+    const std::string config = game.Read("config.cfg");
+    for (const char* line : {"soundVolume = 0.25\r\n", "musicVolume = 0.75\r\n", "mouse = 1.5\r\n", "brightness = 0.05\r\n"})
+        EXPECT_NE(config.find(line), std::string::npos) << line << " in\n" << config;
+    EXPECT_EQ(game.Read("Actions.cfg"), "forward;Forward;S\r\n");
+}
+
+} // namespace

@@ -47,20 +47,27 @@ TEST(ScriptTables, TheGameTablesRegisterTwoGlobalObjectFunctionsAgain)
 
 TEST(ScriptTables, FirstGameTableKeepsItsOrder)
 {
+    // The slots whose subsystems are not built yet stay out until they are.
     const std::vector<std::string> expected = {
-        "GetAICount", "Shot", "GetEnemyData", "CrossPlayerRay", "UpdateInterface",
-        "CreateInterface", "ActivateInterface", "DeactivateInterface", "InitLevel", "StartLevel",
-        "StopLevel", "DeleteLevel", "SetCameraPos", "SetCameraZAngle", "SetCarParams",
-        "SetWeaponPos", "CrossInterfaceRay", "SetWindowVisible", "SetWindowPosition", "AddEnemy",
-        "GetPlayerPosition", "GetPositionForEnemy", "GetEnemyType", "LoadMissionInfo",
-        "GetCheckPointInfo", "IsEnemySourceNear", "GetCheckPointsCount", "SetLevelTime",
-        "SetBonus", "ChangeCheckpointPosition", "DumpAIInfo", "GetInt"};
+        "GetChar", "GetAICount", "Shot", "GetEnemyData", "StopScript", "CrossPlayerRay", "SetActions",
+        "PlaySpecialSound3D", "PlaySpecialSound", "UpdateInterface", "CreateInterface", "ActivateInterface",
+        "DeactivateInterface", "SetDefaultCamera", "InitLevel", "StartLevel", "StopLevel", "DeleteLevel",
+        "SetCameraPos", "SetCameraZAngle", "SetCarParams", "SetWeaponPos", "CrossInterfaceRay",
+        "SetWindowVisible", "SetWindowPosition", "SetText", "SetTextString", "SaveLog", "AddEnemy",
+        "GetPlayerPosition", "GetPositionForEnemy", "GetEnemyType", "LoadMissionInfo", "GetCheckPointInfo",
+        "IsEnemySourceNear", "GetCheckPointsCount", "UpdateInterfaceBuffers", "SetLevelTime", "SetBonus",
+        "SetWindowPositionShop", "StopSounds", "PlayMusicNoLoop", "GetSoundVolume", "SetSoundVolume",
+        "GetMusicVolume", "SetMusicVolume", "GetMouse", "SetMouse", "GetBrightness", "SetBrightness",
+        "GetMusicName", "GetActionNames", "SetAssignKey", "SetAction", "ChangeCheckpointPosition",
+        "GetCurrentResolution", "DumpAIInfo", "GetString", "GetInt", "SaveActions", "Execute"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[1]), expected);
 }
 
 TEST(ScriptTables, SecondGameTableKeepsItsOrder)
 {
-    const std::vector<std::string> expected = {"PlayVideo", "StopVideo", "ShowCheckPoint"};
+    const std::vector<std::string> expected = {
+        "SetCursor", "EngineState", "GetCursor", "PlayVideo", "StopVideo", "UpdateScore", "UpdateTime",
+        "ShowCheckPoint", "GetWindowPosition", "InitGameInterface", "UpdateGameInterface"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[2]), expected);
 }
 

@@ -106,9 +106,11 @@ TEST_F(InterfaceLoadTest, TheBuiltInCursorIsATexturedQuadAtTheCursor)
     EXPECT_EQ(menu->GetCursorItemName(), "hand");
     EXPECT_FLOAT_EQ(menu->GetCursorObject()->GetWorldMatrix()._42, 40.0f);
     EXPECT_FALSE((*menu->GetCursorItems().Find("arrow"))->IsVisible());
-    menu->SetCursorItem("nothing");                        // unknown: nothing changes
-    EXPECT_EQ(menu->GetCursorItemName(), "hand");
-    EXPECT_TRUE(menu->GetCursorObject()->IsVisible());
+    menu->SetCursorItem("nothing");                        // unknown: the old one hides, none shows
+    EXPECT_EQ(menu->GetCursorItemName(), "nothing");
+    EXPECT_FALSE(menu->GetCursorObject());
+    EXPECT_FALSE((*menu->GetCursorItems().Find("hand"))->IsVisible());
+    CPInterface::OnMouseMove(50.0f, 60.0f);                // no cursor item to move
 }
 
 TEST_F(InterfaceLoadTest, LightAndEffectLines)

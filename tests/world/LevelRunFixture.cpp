@@ -30,10 +30,10 @@ void LevelRunFixture::SetUp()
     kernel = new CPKernel;
     if (m_gl) {
         CPD3DBackend::SetType(EPD3DBackend::OpenGL);
-        g_screenWidth = kGLWidth;
-        g_screenHeight = kGLHeight;
+        g_screenWidth = m_glWidth;
+        g_screenHeight = m_glHeight;
         g_fullScreen = 0;
-        glWindow = CPSdlWindow::Create(true, kGLWidth, kGLHeight, "level");
+        glWindow = CPSdlWindow::Create(true, m_glWidth, m_glHeight, "level");
         if (!glWindow)
             GTEST_SKIP() << "no off-screen SDL window on this machine";
         kernel->SetWindow(glWindow.get());
@@ -42,6 +42,10 @@ void LevelRunFixture::SetUp()
         kernel->SetWindow(&window);
     }
     config = std::make_unique<CPConfig>();
+    if (m_gl) {                                  // the settings' defaults would size the device
+        g_screenWidth = m_glWidth;
+        g_screenHeight = m_glHeight;
+    }
     timer = std::make_unique<CPGlobalTimer>();
     scripts = std::make_unique<CPRecordingScripts>(journal);
     gameData = std::make_unique<CPGameData>();

@@ -33,6 +33,8 @@ protected:
     bool m_gl = false;
     static constexpr int kGLWidth = 480;
     static constexpr int kGLHeight = 360;
+    int m_glWidth = kGLWidth;                        // a test may draw at another size
+    int m_glHeight = kGLHeight;
 
     void SetUp() override;
     void TearDown() override;

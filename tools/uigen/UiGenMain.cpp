@@ -425,6 +425,219 @@ std::string MenuScreen(const SPRenderedFont& menu)
     return s;
 }
 
+
+// ---- the mission's head-up display ------------------------------------------------------------
+
+// Where the display texture's pieces lie (texture pixels, 512 x 512).
+constexpr int      kHudTexture = 512;
+constexpr SPRegion kHudPanel = {0, 300, 168, 44};
+constexpr SPRegion kHudFrame = {180, 300, 100, 44};
+constexpr SPRegion kHudBanner = {0, 250, 400, 44};
+constexpr SPRegion kHudArrow = {300, 300, 32, 32};
+constexpr int      kIcon = 40;
+
+// The weapon keys of the demo tables, each with its icon's look: barrels, their length (of 1),
+// a rocket tip, a plasma ball, a flame.
+struct SPWeaponIcon {
+    const char* key;
+    int         barrels;
+    float       length;
+    bool        rocket, ball, flame;
+    SPColour    tint;
+};
+const SPWeaponIcon kWeaponIcons[] = {
+    {"lgun", 1, 0.55f, false, false, false, Rgb(200, 200, 190)},
+    {"mgun", 1, 0.75f, false, false, false, Rgb(220, 210, 150)},
+    {"lgun2x", 2, 0.55f, false, false, false, Rgb(200, 200, 190)},
+    {"mgun2x", 2, 0.75f, false, false, false, Rgb(220, 210, 150)},
+    {"shotgun", 2, 0.4f, false, false, false, Rgb(210, 160, 110)},
+    {"hmgun", 3, 0.85f, false, false, false, Rgb(240, 190, 90)},
+    {"autoshotgun", 3, 0.45f, false, false, false, Rgb(230, 150, 90)},
+    {"rlauncher", 1, 0.7f, true, false, false, Rgb(150, 210, 120)},
+    {"ssrlauncher", 2, 0.7f, true, false, false, Rgb(120, 230, 150)},
+    {"plasma", 1, 0.5f, false, true, false, Rgb(120, 200, 255)},
+    {"firethrower", 1, 0.5f, false, false, true, Rgb(255, 130, 60)},
+    {"gauss", 1, 0.95f, false, true, false, Rgb(190, 140, 255)},
+};
+const char* const kMineKeys[] = {"mine_contact", "mine_timer"};
+const char* const kEngineKeys[] = {"engine1", "engine2", "engine3"};
+
+SPRegion WeaponRegion(size_t i) { return {int(i % 4) * 100, int(i / 4) * 44, 96, kIcon}; }
+SPRegion SmallIcon(int i) { return {i * 44, 140, kIcon, kIcon}; }     // 0..10 on one row
+SPRegion MineRegion(int i) { return SmallIcon(i); }
+constexpr int kNoMineIcon = 2, kMinesIcon = 3, kSuperIcon = 4, kContactIcon = 5, kEngineIcon = 6;
+
+void IconBack(CPImage& image, const SPRegion& r, SPColour edge)
+{
+    Panel(image, r.x, r.y, r.w, r.h, 7, 2, edge, Rgb(40, 44, 54, 0.85f), Rgb(16, 18, 24, 0.85f));
+}
+
+std::function<bool(float, float)> Circle(float cx, float cy, float radius)
+{
+    return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius; };
+}
+
+std::function<bool(float, float)> Box(float l, float t, float r, float b)
+{
+    return [=](float x, float y) { return x >= l && x <= r && y >= t && y <= b; };
+}
+
+void DrawWeaponIcon(CPImage& image, const SPRegion& r, const SPWeaponIcon& w)
+{
+    IconBack(image, r, w.tint);
+    auto solid = [](SPColour c) { return [c](float, float) { return c; }; };
+    // The gun's body at the left, the barrels to the right.
+    Paint(image, r.x, r.y, r.w, r.h, RoundRect(30, 24, 4, 0), solid(Rgb(90, 96, 110)));
+    Paint(image, r.x + 10, r.y + 8, 30, 24, RoundRect(30, 24, 4, 0), solid(Mix(Rgb(90, 96, 110), w.tint, 0.5f)));
+    const float reach = 40 + w.length * 48;
+    for (int b = 0; b < w.barrels; ++b) {
+        const float cy = 20 + (b - (w.barrels - 1) / 2.0f) * 7;
+        Paint(image, r.x, r.y, r.w, r.h, Box(38, cy - 2.2f, reach, cy + 2.2f), solid(w.tint));
+    }
+    if (w.rocket)
+        Paint(image, r.x, r.y, r.w, r.h, [&](float x, float y) { return x >= reach && x <= reach + 8 && std::fabs(y - 20) <= (reach + 8 - x) * 0.7f; },
+              solid(Rgb(250, 90, 60)));
+    if (w.ball)
+        Paint(image, r.x, r.y, r.w, r.h, Circle(reach + 2, 20, 6), [&](float x, float y) {
+            const float d = std::sqrt((x - reach - 2) * (x - reach - 2) + (y - 20) * (y - 20)) / 6.0f;
+            return Mix(Rgb(255, 255, 255), w.tint, d);
+        });
+    if (w.flame)
+        Paint(image, r.x, r.y, r.w, r.h, [&](float x, float y) { return x >= reach && x <= reach + 14 && std::fabs(y - 20) <= 2 + (x - reach) * 0.5f; },
+              [&](float x, float) { return Mix(Rgb(255, 230, 120), Rgb(255, 80, 20, 0.6f), (x - reach) / 14.0f); });
+}
+
+void DrawMine(CPImage& image, const SPRegion& r, SPColour body, bool timer)
+{
+    auto solid = [](SPColour c) { return [c](float, float) { return c; }; };
+    for (int k = 0; k < 8; ++k) {                // spikes
+        const float a = k * 3.14159265f / 4.0f, ex = 20 + std::cos(a) * 15, ey = 20 + std::sin(a) * 15;
+        Paint(image, r.x, r.y, r.w, r.h, Circle(ex, ey, 2.5f), solid(Rgb(200, 200, 200)));
+    }
+    Paint(image, r.x, r.y, r.w, r.h, Circle(20, 20, 11), solid(body));
+    Paint(image, r.x, r.y, r.w, r.h, Circle(20, 20, timer ? 5 : 3.5f), solid(timer ? Rgb(250, 220, 80) : Rgb(255, 60, 40)));
+}
+
+CPImage DrawHudTexture()
+{
+    CPImage image(kHudTexture, kHudTexture);
+    for (size_t i = 0; i < std::size(kWeaponIcons); ++i)
+        DrawWeaponIcon(image, WeaponRegion(i), kWeaponIcons[i]);
+    for (int i = 0; i < 2; ++i) {
+        IconBack(image, MineRegion(i), Rgb(230, 120, 60));
+        DrawMine(image, MineRegion(i), Rgb(80, 90, 80), i == 1);
+    }
+    auto solid = [](SPColour c) { return [c](float, float) { return c; }; };
+    const SPRegion noMine = SmallIcon(kNoMineIcon);    // a crossed-out mine
+    IconBack(image, noMine, Rgb(120, 120, 130));
+    DrawMine(image, noMine, Rgb(60, 60, 66, 0.7f), false);
+    Paint(image, noMine.x, noMine.y, kIcon, kIcon, [](float x, float y) { return std::fabs(x - y) < 2.2f && x > 6 && x < 34; },
+          solid(Rgb(230, 60, 50)));
+    const SPRegion mines = SmallIcon(kMinesIcon);      // the mines counter's badge
+    DrawMine(image, mines, Rgb(110, 120, 100), false);
+    const SPRegion super = SmallIcon(kSuperIcon);      // a bomb with a spark
+    IconBack(image, super, Rgb(250, 200, 80));
+    Paint(image, super.x, super.y, kIcon, kIcon, Circle(18, 23, 11), solid(Rgb(30, 30, 36)));
+    Paint(image, super.x, super.y, kIcon, kIcon, Box(24, 8, 28, 14), solid(Rgb(160, 130, 90)));
+    Paint(image, super.x, super.y, kIcon, kIcon, Circle(29, 7, 4), solid(Rgb(255, 230, 120)));
+    const SPRegion contact = SmallIcon(kContactIcon);
+    IconBack(image, contact, Rgb(230, 120, 60));
+    Paint(image, contact.x, contact.y, kIcon, kIcon, Circle(20, 20, 8), solid(Rgb(255, 60, 40)));
+    for (int i = 0; i < 3; ++i) {                     // engines: a gauge with i + 1 bars, hot red
+        const SPRegion e = SmallIcon(kEngineIcon + i);
+        IconBack(image, e, Rgb(255, 70, 40));
+        for (int b = 0; b <= i; ++b)
+            Paint(image, e.x, e.y, kIcon, kIcon, Box(8 + b * 9, 26 - b * 6, 14 + b * 9, 32), solid(Rgb(255, 110, 60)));
+    }
+    Panel(image, kHudPanel.x, kHudPanel.y, kHudPanel.w, kHudPanel.h, 9, 2, Rgb(214, 130, 44, 0.9f),
+          Rgb(22, 24, 32, 0.78f), Rgb(10, 11, 16, 0.85f));
+    Panel(image, kHudFrame.x, kHudFrame.y, kHudFrame.w, kHudFrame.h, 8, 2, Rgb(230, 230, 240, 0.9f),
+          Rgb(255, 255, 255, 0.05f), Rgb(255, 255, 255, 0.05f));
+    Panel(image, kHudBanner.x, kHudBanner.y, kHudBanner.w, kHudBanner.h, 10, 2, Rgb(255, 220, 90),
+          Rgb(170, 40, 20, 0.85f), Rgb(110, 20, 10, 0.85f));
+    // The arrow: points up at angle 0 (the display turns it about its centre).
+    Paint(image, kHudArrow.x, kHudArrow.y, kHudArrow.w, kHudArrow.h,
+          [](float x, float y) {
+              const float dx = std::fabs(x - 16);
+              return (y >= 2 && y <= 18 && dx <= (y - 2) * 0.85f) || (y > 18 && y <= 30 && dx <= 5);   // head, stem
+          },
+          [](float, float y) { return Mix(Rgb(255, 240, 120), Rgb(255, 120, 30), y / 30.0f); });
+    return image;
+}
+
+// A 32 x 32 aiming cursor (its hot spot is the top-left pixel: the sight's centre sits there
+// drawn in the corner quarter, so it reads as a sight touching the pointer).
+CPImage DrawSight(int kind)
+{
+    CPImage image(32, 32);
+    const SPColour colours[4] = {Rgb(255, 255, 255), Rgb(140, 255, 140), Rgb(130, 200, 255), Rgb(255, 170, 80)};
+    const SPColour c = colours[kind];
+    auto solid = [](SPColour col) { return [col](float, float) { return col; }; };
+    Paint(image, 0, 0, 32, 32, [](float x, float y) {
+        const float d = std::sqrt(x * x + y * y);
+        return d >= 9 && d <= 12;
+    }, solid(c));
+    Paint(image, 0, 0, 32, 32, [kind](float x, float y) {
+        if (kind == 1) return (x <= 2 && y >= 14 && y <= 22) || (y <= 2 && x >= 14 && x <= 22);   // rocket: ticks
+        if (kind == 2) return std::sqrt(x * x + y * y) <= 3.0f;                                    // plasma: a dot
+        if (kind == 3) return std::sqrt(x * x + y * y) >= 16 && std::sqrt(x * x + y * y) <= 18;     // wide ring
+        return (x <= 1.5f && y >= 3 && y <= 7) || (y <= 1.5f && x >= 3 && x <= 7);                  // bullet: cross
+    }, solid(c));
+    return image;
+}
+
+std::string TextLine(const char* item, const char* fontName, int x, int y, const std::string& text)
+{
+    char line[256];
+    std::snprintf(line, sizeof(line), "text\n%s \"%s,%d,%d,%s\"\n", item, fontName, x, y, text.c_str());
+    return line;
+}
+
+// The display at 1024 x 768, loaded at layer 0 (windows on render layer 200, the "small"
+// font above them on 201, "label" on 206): life, the weapon and mine slots, the bombs at the bottom left;
+// the engine warning at the bottom right; the time at the top, the score at the top right; the
+// checkpoint message in a banner at the top; the arrow and the sights.
+std::string HudScreen(const SPRenderedFont& label, const SPRenderedFont& small)
+{
+    std::string s =
+        "// hud1024.int - the mission's head-up display, written by korsavia_uigen (docs/interface-hud.md).\n"
+        "gamemenu\nhud.tga,512,512\nlight,off,0,0,1,1,1,1,smooth\n";
+    const int bottom = kScreenH - 60;
+    s += "window\n" + WindowLine("lifepanel", 16, bottom, kHudPanel.w, kHudPanel.h, kHudPanel);
+    s += TextLine("lifelabel", "small", 28, bottom + 13, Utf8ToCp1251("БРОНЯ"));
+    s += TextLine("life", "label", 100, bottom + 8, "000");
+    s += "window\n" + WindowLine("weaponframe", 196, bottom, kHudFrame.w, kHudFrame.h, kHudFrame);
+    s += "window\n" + WindowLine("slot2", 198, bottom + 2, 96, kIcon, WeaponRegion(0), false);
+    for (size_t i = 0; i < std::size(kWeaponIcons); ++i)
+        s += "window\n" + WindowLine(kWeaponIcons[i].key, 198, bottom + 2, 96, kIcon, WeaponRegion(i), false);
+    s += "window\n" + WindowLine("minepanel", 308, bottom, kHudPanel.w - 40, kHudPanel.h, kHudPanel);
+    s += "window\n" + WindowLine("no_mina", 312, bottom + 2, kIcon, kIcon, SmallIcon(kNoMineIcon));
+    for (int i = 0; i < 2; ++i)
+        s += "window\n" + WindowLine(kMineKeys[i], 312, bottom + 2, kIcon, kIcon, MineRegion(i), false);
+    s += "window\n" + WindowLine("mines", 356, bottom + 2, kIcon, kIcon, SmallIcon(kMinesIcon), false);
+    s += TextLine("mines", "label", 396, bottom + 8, "00");
+    s += "window\n" + WindowLine("bombpanel", 444, bottom, 100, kHudPanel.h, kHudPanel);
+    s += "window\n" + WindowLine("super1", 448, bottom + 2, kIcon, kIcon, SmallIcon(kSuperIcon), false);
+    s += TextLine("bombs", "label", 494, bottom + 8, "00");
+    s += "window\n" + WindowLine("contact", 560, bottom + 2, kIcon, kIcon, SmallIcon(kContactIcon), false);
+    for (int i = 0; i < 3; ++i)
+        s += "window\n" + WindowLine(kEngineKeys[i], kScreenW - 60, bottom + 2, kIcon, kIcon, SmallIcon(kEngineIcon + i), false);
+    s += "window\n" + WindowLine("timepanel", kCentreX - 70, 14, 140, kHudPanel.h, kHudPanel);
+    s += CentredText("time", "label", label, "10:00", kCentreX, 20);
+    s += "window\n" + WindowLine("scorepanel", kScreenW - 184, 14, kHudPanel.w, kHudPanel.h, kHudPanel);
+    s += TextLine("scorelabel", "small", kScreenW - 172, 27, Utf8ToCp1251("ОЧКИ"));
+    s += TextLine("score", "label", kScreenW - 112, 20, "00000");
+    const std::string message = Utf8ToCp1251("СЛЕДУЙ К ЧЕКПОИНТУ!");
+    s += "window\n" + WindowLine("checkpoint", kCentreX - kHudBanner.w / 2, 90, kHudBanner.w, kHudBanner.h, kHudBanner, false);
+    s += TextLine("checkpoint", "label", kCentreX - TextWidth(label, message) / 2 - label.inset, 96, "");
+    s += "window\n" + WindowLine("arrow", 0, 0, 28, 28, kHudArrow, false);
+    (void)small;
+    const char* const sights[4] = {"bullet", "rocket", "plazma", "shotgun"};
+    for (const char* sight : sights)
+        s += std::string("cursor\n") + sight + " sight_" + sight + ".rdf\n";
+    return s;
+}
+
 // ---- the program ------------------------------------------------------------------------------
 
 const SPFontSpec kFonts[] = {
@@ -470,6 +683,11 @@ bool WriteGame(const std::string& fontFolder, const std::string& licencePath)
     ok &= Save("Data\\Textures\\mainmenu.tga", DrawMenuTexture().Tga());
     ok &= Save("Data\\Textures\\cursor.tga", DrawCursor().Tga());
     ok &= Save("Data\\Interface\\menuback1024.int", BackScreen(fonts[0], fonts[2]));
+    ok &= Save("Data\\Textures\\hud.tga", DrawHudTexture().Tga());
+    const char* const sights[4] = {"bullet", "rocket", "plazma", "shotgun"};
+    for (int i = 0; i < 4; ++i)
+        ok &= Save(std::string("Data\\Textures\\sight_") + sights[i] + ".tga", DrawSight(i).Tga());
+    ok &= Save("Data\\Interface\\hud1024.int", HudScreen(fonts[1], fonts[2]));
     ok &= Save("Data\\Interface\\menu1024.int", MenuScreen(fonts[1]));
     return ok;
 }

@@ -1,7 +1,66 @@
--- gamemenu: the menus between missions: title, options, shop, saves and scores.
--- It takes the engine's commands each frame; what it does with them grows with the game.
+-- gamemenu: the mission's head-up display (Data\Interface\hud1024.int, layer 0).
+-- The display is built once, at the first "init_game_interface" the level sends when it
+-- starts; from then on it is drawn every frame with the time left and brought up to date
+-- (life, mines, bombs, the weapon's and the mine's icons, the checkpoint message and arrow,
+-- the sight) by UpdateGameInterface, which the engine also asks for with
+-- "update_game_interface". "hide_game_interface" (from "main", when a mission ends) stops
+-- the drawing until the next start.
+
+local HUD_LAYER = 0
+local hud = nil
+local showing = false
+local money = 0
+local score = 0
+
+local function Build()
+    if hud or not CreateInterface then return end
+    hud = CreateInterface("hud", HUD_LAYER)
+    InitGameInterface(hud)
+end
+
+local function Refresh()
+    if not hud then return end
+    UpdateGameInterface(hud)
+    UpdateScore(hud, score)
+end
+
+local handlers = {
+    init_game_interface = function()
+        Build()
+        if not hud then return end
+        ActivateInterface(hud)
+        EngineState(hud, false)
+        showing = true
+        Refresh()
+    end,
+    hide_game_interface = function()
+        showing = false
+        if hud then DeactivateInterface(hud) end
+    end,
+    update_game_interface = Refresh,
+    check_point = Refresh,
+    engine_temp = function(hot)
+        if not hud then return end
+        EngineState(hud, hot == "1")
+        UpdateInterfaceBuffers(hud)
+    end,
+    set_money = function(amount) money = tonumber(amount) or money end,
+    change_money = function(amount) money = tonumber(amount) or money end,
+    set_score = function(points)
+        score = tonumber(points) or score
+        if hud then UpdateScore(hud, score) end
+    end,
+}
 
 while true do
-    while SetNextCommand(globalObject) do end
+    while SetNextCommand(globalObject) do
+        local handler = handlers[GetCurrentCommand(globalObject)]
+        if handler then handler(GetCurrentParams(globalObject)) end
+    end
+    if showing and hud then
+        UpdateGameInterface(hud)                 -- once a frame: the message and arrow timers
+        UpdateTime(hud)
+        UpdateInterface(hud)
+    end
     Update()
 end

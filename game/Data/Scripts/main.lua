@@ -125,6 +125,11 @@ local function DrawScene()
     end
 end
 
+-- The game's spoken cues (their sounds are named in Data\Sounds\Sounds.dat).
+local sayings = {say_point = "say_point", say_critical = "say_critical", say_super = "say_super",
+                 say_show = "say_show"}
+if not PlaySpecialSound then sayings = {} end
+
 local function HandleCommands()
     while SetNextCommand(globalObject) do
         local command = GetCurrentCommand(globalObject)
@@ -139,6 +144,8 @@ local function HandleCommands()
             if action == "menu" and pressed == "1" and showingScene then ShowScene(false) end
         elseif command == "any_key" then
             Say("a key was pressed")
+        elseif sayings[command] then
+            PlaySpecialSound(sayings[command])
         elseif command == "animation_stopped" then
             Walk()
         elseif command == "animation_report" and biting then

@@ -1,0 +1,152 @@
+// The mission's head-up display over mission 1 on the demo level "level1" on the OpenGL back-end (Mesa
+// off-screen) at 1024 x 768, as the display's owner draws it every frame: the shipped screen
+// hud1024.int brought up to date by UpdateGameInterface and the time written by UpdateTime.
+// The frames are written to <build>/test-pictures/hud-*.png to look at; the test checks the
+// panels, the weapon icon, the message banner and, with the checkpoint behind the car, the
+// arrow at the screen's edge.
+#include "LevelRunFixture.h"
+
+#include "game/PGameInterface.h"
+#include "game/PMissionScriptFunctions.h"
+#include "interface/PFontManager.h"
+#include "interface/PInterface.h"
+#include "platform/d3d/PGLDevice.h"
+#include "support/PngFile.h"
+#include "support/ProbeTask.h"
+#include "support/Snapshot.h"
+
+#include <filesystem>
+
+namespace {
+
+class HudFrameGLTest : public LevelRunFixture {
+protected:
+    HudFrameGLTest()
+    {
+        m_gl = true;
+        m_glWidth = 1024;
+        m_glHeight = 768;
+    }
+    void TearDown() override
+    {
+        hud.Reset();
+        CPGameInterface::ResetTimers();
+        delete fonts;
+        LevelRunFixture::TearDown();
+    }
+    // Mission 1 as the scripts start it (InitLevel "level1", LoadMissionInfo "mission1.txt",
+    // StartLevel) with the demo player's car, and the display drawn before the renderer in
+    // every pass as its owner draws it.
+    CPLevel* Start()
+    {
+        std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/Data/Levels/level1.lvl", "Data/Levels/level1.lvl");
+        gameData->Load();
+        fonts = new CPFontManager;
+        fonts->Load();
+        hud = new CPInterface;
+        hud->Load("hud", 0);
+        CPPtr<CPProbeTask> drawer(new CPProbeTask("hud", nullptr, 9000));
+        drawer->onExecute = [this] {
+            CPGameInterface::Update(hud.Get());
+            if (CPLevel* level = CPLevel::GetInstance())
+                hud->SetItemText("time", CPGameInterface::TimeText(level->GetTimeLeft()));
+            hud->UpdateBuffers();
+            hud->QueueForDrawing();
+        };
+        kernel->AddTask(CPPtr<IPTask>(drawer.Get()));
+        CPLevel* level = Load("level1");
+        std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/Data/Levels/mission1.txt",
+                                   "Data/Levels/mission1.txt");
+        gameData->LoadMissionInfo("mission1.txt", CPLiveMissionWorld());
+        EXPECT_GT(gameData->GetCheckPoints().size(), 0u) << "mission 1 read";
+        EXPECT_TRUE(level->Start());
+        return level;
+    }
+    // The back buffer, written as test-pictures/<name>.png.
+    void Grab(const char* name)
+    {
+        UINT width = 0, height = 0;
+        ASSERT_TRUE(static_cast<CPGLDevice*>(render->GetDevice())->ReadPixels(nullptr, pixels, width, height));
+        ASSERT_EQ(width, 1024u);
+        SaveSnapshot(pixels, int(width), int(height), name);
+        EXPECT_TRUE(WritePng(TestPicturePath(name), std::vector<uint32_t>(pixels.begin(), pixels.end()), int(width),
+                             int(height)));
+    }
+    DWORD Pixel(int x, int y) const { return pixels.at(size_t(y) * 1024 + size_t(x)) & 0xFFFFFF; }
+    // Pixels of a rectangle of the colour test.
+    template <class Test>
+    int Count(int x0, int y0, int x1, int y1, Test test) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const DWORD p = Pixel(x, y);
+                n += test(int(p >> 16) & 0xFF, int(p >> 8) & 0xFF, int(p) & 0xFF);
+            }
+        return n;
+    }
+
+    CPFontManager*     fonts = nullptr;
+    CPPtr<CPInterface> hud;
+    std::vector<DWORD> pixels;
+};
+
+auto Amber = [](int r, int g, int b) { return r > 180 && g > 90 && g < 170 && b < 90; };
+
+}   // namespace
+
+TEST_F(HudFrameGLTest, TheDisplayShowsLifeWeaponMinesBombsTimeAndTheMessage)
+{
+    CPLevel* level = Start();
+    Passes(32);                                  // one second: the message still shows
+    EXPECT_EQ(hud->FindTextItem("life")->text, "100");
+    EXPECT_TRUE(hud->FindWindow("super1")->IsVisible());
+    EXPECT_TRUE(hud->FindWindow("checkpoint")->IsVisible());
+    EXPECT_EQ(hud->FindTextItem("time")->text, CPGameInterface::TimeText(level->GetTimeLeft()));
+    EXPECT_LT(level->GetTimeLeft(), CPLevel::kStartTime) << "the time counts down";
+    const std::string weapon = gameData->GetRealCarSettings().weapon1;
+    ASSERT_FALSE(weapon.empty()) << "the demo player's car has a weapon";
+    EXPECT_TRUE(hud->FindWindow(weapon)->IsVisible());
+    Grab("hud-start");
+
+    EXPECT_GT(Count(16, 708, 184, 752, Amber), 40) << "the armour panel's rim";
+    EXPECT_GT(Count(100, 712, 160, 742, [](int r, int g, int b) { return r > 200 && g > 200 && b > 190; }), 20)
+        << "the life digits";
+    EXPECT_GT(Count(352, 90, 672, 134, [](int r, int g, int b) { return r > 110 && g < 70 && b < 60; }), 500)
+        << "the checkpoint banner";
+
+    Passes(112);                                 // past 4 seconds: the message goes
+    EXPECT_FALSE(hud->FindWindow("checkpoint")->IsVisible());
+    EXPECT_EQ(hud->FindTextItem("checkpoint")->text, "");
+    Grab("hud-later");
+}
+
+TEST_F(HudFrameGLTest, TheArrowBlinksAtTheEdgeWhileTheCheckpointIsBehind)
+{
+    CPLevel* level = Start();
+    Passes(4);
+    // Move the checkpoint behind the car, out of the chase camera's view.
+    const SPLevelCheckpoint* target = level->GetTargetCheckpoint();
+    ASSERT_NE(target, nullptr);
+    const Vec3 car = level->GetPlayer()->GetPosition();
+    const Vec3 forward = CPLevel::ForwardAxis(*level->GetPlayer());
+    target->object->SetPosition(Vec3(car.x - forward.x * 60.0f, car.y - forward.y * 60.0f, car.z));
+    target->object->UpdateMatrices();
+    int shownFrames = 0, toggles = 0;
+    bool was = hud->FindWindow("arrow")->IsVisible();
+    for (int i = 0; i < 64; ++i) {
+        Pass();
+        const bool now = hud->FindWindow("arrow")->IsVisible();
+        toggles += now != was;
+        shownFrames += now;
+        was = now;
+        if (now && shownFrames == 4)
+            Grab("hud-arrow");
+    }
+    EXPECT_GE(toggles, 6) << "blinking every 0.25 s over two seconds";
+    EXPECT_GT(shownFrames, 16);
+    CPWindow* arrow = hud->FindWindow("arrow");
+    const bool atEdge = arrow->GetX() <= 16.0f || arrow->GetX() >= 1008.0f || arrow->GetY() <= 16.0f ||
+                        arrow->GetY() >= 752.0f;
+    EXPECT_TRUE(atEdge) << arrow->GetX() << "," << arrow->GetY();
+}
