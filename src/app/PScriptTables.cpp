@@ -3,9 +3,15 @@
 #include "Render/PRenderScriptFunctions.h"
 #include "Render/PVideoScriptFunctions.h"
 #include "Sound/PSoundScriptFunctions.h"
+#include "game/PSaveScriptFunctions.h"
+#include "game/PScoreScriptFunctions.h"
+#include "game/PShopScriptFunctions.h"
+#include "game/PTimerScriptFunctions.h"
 #include "interface/PInterfaceScriptFunctions.h"
+#include "physics/PPhysicsScriptFunctions.h"
 #include "scene/PSceneScriptFunctions.h"
 #include "script/PScriptHostFunctions.h"
+#include "world/PCarScriptFunctions.h"
 
 #include <map>
 #include <set>
@@ -28,6 +34,12 @@ const SPLuaFunction* const kExports[] = {
     g_soundScriptFunctions,
     g_interfaceScriptFunctions,
     g_interfaceGameFunctions,
+    g_physicsScriptFunctions,
+    g_carScriptFunctions,
+    g_shopScriptFunctions,
+    g_scoreScriptFunctions,
+    g_saveScriptFunctions,
+    g_timerScriptFunctions,
 };
 
 const std::vector<SPSlot> kGlobalObjectOrder = {
