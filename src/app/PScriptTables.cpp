@@ -1,8 +1,10 @@
 #include "app/PScriptTables.h"
 
+#include "AI/PAIScriptFunctions.h"
 #include "Render/PRenderScriptFunctions.h"
 #include "Render/PVideoScriptFunctions.h"
 #include "Sound/PSoundScriptFunctions.h"
+#include "game/PMissionScriptFunctions.h"
 #include "game/PSaveScriptFunctions.h"
 #include "game/PScoreScriptFunctions.h"
 #include "game/PShopScriptFunctions.h"
@@ -12,6 +14,7 @@
 #include "scene/PSceneScriptFunctions.h"
 #include "script/PScriptHostFunctions.h"
 #include "world/PCarScriptFunctions.h"
+#include "world/PLevelScriptFunctions.h"
 
 #include <map>
 #include <set>
@@ -34,6 +37,9 @@ const SPLuaFunction* const kExports[] = {
     g_soundScriptFunctions,
     g_interfaceScriptFunctions,
     g_interfaceGameFunctions,
+    g_levelScriptFunctions,
+    g_aiScriptFunctions,
+    g_missionScriptFunctions,
     g_physicsScriptFunctions,
     g_carScriptFunctions,
     g_shopScriptFunctions,

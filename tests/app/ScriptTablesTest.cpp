@@ -48,25 +48,31 @@ TEST(ScriptTables, TheGameTablesRegisterTwoGlobalObjectFunctionsAgain)
 TEST(ScriptTables, FirstGameTableKeepsItsOrder)
 {
     const std::vector<std::string> expected = {
-        "SetKills", "InitPlayer", "ClearTimer", "UpdateInterface", "CreateInterface", "ActivateInterface",
-        "DeactivateInterface", "GetWeaponInfo", "GetMineInfo", "GetSuperWeaponInfo", "GetBumperInfo",
-        "GetEquipmentInfo", "GetArmorInfo", "GetEngineInfo", "GetWeaponNames", "GetMineNames",
-        "GetSuperWeaponNames", "GetBumperNames", "GetEquipmentNames", "GetArmorNames", "GetEngineNames",
-        "SetWindowVisible", "SetWindowPosition", "GetCarInfo", "SetCarInfo", "SetMoney", "GetMoney",
-        "IsValidGameDataName", "CommitCarSettings", "SmartBomb", "GetCurrentMission", "SetCurrentMission",
-        "SaveGame", "LoadGame", "GetSaves", "AutoSetting", "SetDifficulty", "GetDifficult", "IsTimerStopped",
-        "GetInt"};
+        "SetKills", "GetAICount", "InitPlayer", "Shot", "GetEnemyData", "CrossPlayerRay", "ClearTimer",
+        "UpdateInterface", "CreateInterface", "ActivateInterface", "DeactivateInterface", "InitLevel",
+        "StartLevel", "StopLevel", "DeleteLevel", "SetCameraPos", "SetCameraZAngle", "SetCarParams",
+        "SetWeaponPos", "CrossInterfaceRay", "GetWeaponInfo", "GetMineInfo", "GetSuperWeaponInfo",
+        "GetBumperInfo", "GetEquipmentInfo", "GetArmorInfo", "GetEngineInfo", "GetWeaponNames",
+        "GetMineNames", "GetSuperWeaponNames", "GetBumperNames", "GetEquipmentNames", "GetArmorNames",
+        "GetEngineNames", "SetWindowVisible", "SetWindowPosition", "GetCarInfo", "SetCarInfo",
+        "SetMoney", "GetMoney", "IsValidGameDataName", "AddEnemy", "GetPlayerPosition",
+        "GetPositionForEnemy", "GetEnemyType", "LoadMissionInfo", "GetCheckPointInfo",
+        "IsEnemySourceNear", "GetCheckPointsCount", "SetLevelTime", "SetBonus", "CommitCarSettings",
+        "SmartBomb", "GetCurrentMission", "SetCurrentMission", "SaveGame", "LoadGame", "GetSaves",
+        "ChangeCheckpointPosition", "AutoSetting", "DumpAIInfo", "SetDifficulty", "GetDifficult",
+        "IsTimerStopped", "GetInt"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[1]), expected);
 }
 
 TEST(ScriptTables, SecondGameTableKeepsItsOrder)
 {
     const std::vector<std::string> expected = {
-        "AddScore", "GetScore", "IsInTable", "SetScoreLine", "GetScoreLine", "PlayerShot", "Jump", "PlayVideo",
-        "StopVideo", "KillPlayer", "DamagePlayer", "SetShot", "SetMineShot", "IsRigid", "StartAnimation",
-        "FindObject", "SetCurrentWeapon", "SetPrevWeapon", "SetNextWeapon", "GetRealCarInfo", "StopGlobalTimer",
-        "StartGlobalTimer", "ClearGlobalTimer", "SetDifficult", "GetDifficulty", "GetPlayerDirection",
-        "GetMoveDirection", "GetRotateDirection"};
+        "AddScore", "GetScore", "IsInTable", "SetScoreLine", "GetScoreLine", "PlayerShot", "Jump",
+        "PlayVideo", "StopVideo", "ShowCheckPoint", "KillPlayer", "DamagePlayer", "SetShot",
+        "SetMineShot", "IsRigid", "StartAnimation", "FindObject", "SetCurrentWeapon", "SetPrevWeapon",
+        "SetNextWeapon", "GetRealCarInfo", "StopGlobalTimer", "StartGlobalTimer", "ClearGlobalTimer",
+        "SetDifficult", "GetDifficulty", "GetPlayerDirection", "GetMoveDirection",
+        "GetRotateDirection"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[2]), expected);
 }
 

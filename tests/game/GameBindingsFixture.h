@@ -12,7 +12,7 @@
 #include "game/data/PGameData.h"
 #include "support/FakePlatform.h"
 #include "support/LogCapture.h"
-#include "support/LuaProbe.h"
+#include "support/LuaTableState.h"
 #include "support/RecordingWorld.h"
 #include "support/TempDir.h"
 
@@ -48,7 +48,7 @@ protected:
     std::vector<std::string> journal;
     CPRecordingScripts       scripts{journal};
     CPGameData               data;
-    CPLuaProbe               lua{g_shopScriptFunctions, g_scoreScriptFunctions, g_saveScriptFunctions,
+    CPLuaTableState          lua{g_shopScriptFunctions, g_scoreScriptFunctions, g_saveScriptFunctions,
                                  g_timerScriptFunctions};
 };
 

@@ -5,7 +5,7 @@
 #include "physics/PPhysicsScriptFunctions.h"
 #include "scene/PSceneScriptFunctions.h"
 #include "script/PObjectText.h"
-#include "support/LuaProbe.h"
+#include "support/LuaTableState.h"
 #include "world/PCarScriptFunctions.h"
 #include "world/PLevel.h"
 
@@ -44,8 +44,7 @@ protected:
     }
     void PushCar()
     {
-        PushObject(lua.GetState(), car.Get());
-        lua_setglobal(lua.GetState(), "car");
+        lua.SetObject("car", car.Get());
     }
     void Arm(const char* weapon)
     {
@@ -56,7 +55,7 @@ protected:
     std::string Run(const std::string& code) { return lua.Run(code); }
 
     std::unique_ptr<CPLevel> level;
-    CPLuaProbe lua{g_carScriptFunctions, g_physicsScriptFunctions, g_sceneScriptFunctions};
+    CPLuaTableState lua{g_carScriptFunctions, g_physicsScriptFunctions, g_sceneScriptFunctions};
 };
 
 TEST(CarDirections, MoveDirectionCutsToIntegersAndWraps)
@@ -112,8 +111,7 @@ TEST_F(CarScriptFunctionsTest, DamageAndDeathOnlyForTheLevelsCar)
     EXPECT_FLOAT_EQ(car->GetHealth(), health - 10.0f);
 
     CPPtr<CPPlayer> other = new CPPlayer;
-    PushObject(lua.GetState(), other.Get());
-    lua_setglobal(lua.GetState(), "other");
+    lua.SetObject("other", other.Get());
     ASSERT_EQ(Run("b = DamagePlayer(other, 10) KillPlayer(other) SetShot(other, true)"), "");
     EXPECT_TRUE(lua.Flag("b"));
     EXPECT_FLOAT_EQ(other->GetHealth(), CPPlayer::kStartHealth);
@@ -181,22 +179,20 @@ TEST_F(CarScriptFunctionsTest, JumpPushesTheRigidBodyThreeTimesTheArguments)
     EXPECT_NEAR(after.x - before.x, 0.0f, 1e-4f);
 
     CPPtr<CPGameObject> plain = new CPGameObject("plain");
-    PushObject(lua.GetState(), plain.Get());
-    lua_setglobal(lua.GetState(), "plain");
+    lua.SetObject("plain", plain.Get());
     ASSERT_EQ(Run("p = IsRigid(plain) Jump(plain, 1, 1, 1)"), "");
     EXPECT_FALSE(lua.Flag("p"));
 }
 
 TEST_F(CarScriptFunctionsTest, FindObjectAndStartAnimation)
 {
-    ASSERT_EQ(Run("a = FindObject(nil, 'mgun') b = FindObject(car, 'mgun') c = FindObject(car, 'none')"), "");
-    EXPECT_EQ(lua.Type("a"), "userdata");
-    EXPECT_EQ(ToHandle(lua.GetState(), (lua_getglobal(lua.GetState(), "a"), -1)), 0u);
-    lua_pop(lua.GetState(), 1);
-    lua_getglobal(lua.GetState(), "b");
-    EXPECT_EQ(ToMMObject(lua.GetState(), -1, "test"), car->FindChild("mgun").Get());
-    lua_pop(lua.GetState(), 1);
-    EXPECT_EQ(lua.Type("c"), "userdata");
+    ASSERT_EQ(Run("a = FindObject(nil, 'mgun') b = FindObject(car, 'mgun') c = FindObject(car, 'none') "
+                  "ta = type(a) tc = type(c)"), "");
+    EXPECT_EQ(lua.Text("ta"), "userdata");
+    EXPECT_EQ(lua.Handle("a"), 0u);
+    EXPECT_EQ(lua.Handle("b"), car->FindChild("mgun")->GetHandle());
+    EXPECT_EQ(lua.Text("tc"), "userdata");
+    EXPECT_EQ(lua.Handle("c"), 0u);
     EXPECT_NE(Run("FindObject(car, nil)"), "");
     EXPECT_NE(Run("StartAnimation(car, nil, 1, nil)"), "");
     EXPECT_EQ(Run("StartAnimation(nil, 'go', 1, nil) StartAnimation(car, 'go', 2, nil)"), "");

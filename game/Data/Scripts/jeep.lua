@@ -1,10 +1,11 @@
 -- jeep: the player's car, driven from the player's actions. The car's model (jeep.rdf) names
 -- this script as its owner, so the level's car announces itself with "add_object" and sends its
 -- "damage" here; the keys arrive as "key_action" (category action_listener) and the cursor as
--- "mouse_move" (category interface). The level sends the fitted engine's three car parameters
--- as "set_car_params" when it starts: the top speed (world units a second), the engine force
--- (a multiplier of the throttle) and the steering (a multiplier of the steering angle). The car
--- drives only once those have come, so a jeep shown in a menu scene is never driven.
+-- "mouse_move" (category interface); the gun is aimed at what lies under the cursor every frame.
+-- The level sends the fitted engine's three car parameters as "set_car_params" when it starts:
+-- the top speed (world units a second), the engine force (a multiplier of the throttle) and the
+-- steering (a multiplier of the steering angle). The car drives only once those have come, so a
+-- jeep shown in a menu scene is never driven.
 
 local car = nil                                  -- the level's car (light userdata)
 local topSpeed, engineForce, steering = 0, 0, 0
@@ -12,6 +13,7 @@ local driving = false                            -- "set_car_params" has come fo
 local held = {forward = false, back = false, turn_left = false, turn_right = false}
 local STEER = 0.6                                -- the steering angle at full lock, before the multiplier
 local lastX, lastY = nil, nil                    -- the car's last position, for its speed
+local cursorX, cursorY = 0.5, 0.5                -- the cursor, as fractions of the screen
 
 -- Presses that act once.
 local onPress = {
@@ -36,10 +38,11 @@ local function Key(action, down)
     end
 end
 
--- The gun follows the cursor: the point of the ground (or the enemy) under it.
-local function Aim(x, y)
+-- The gun follows the cursor every frame (the car moves under it): the point of the ground, or
+-- the enemy, under the cursor. The aim is also the weapon's frame: it fires only while aimed.
+local function Aim()
     if not (CrossInterfaceRay and SetWeaponPos) then return end
-    local hit, target, gx, gy, gz = CrossInterfaceRay(x, y)
+    local hit, target, gx, gy, gz = CrossInterfaceRay(cursorX, cursorY)
     if gx then SetWeaponPos(gx, gy, gz, target) end
 end
 
@@ -60,6 +63,7 @@ local function Drive(dt)
     local throttle = direction * engineForce
     if topSpeed > 0 and Speed(dt) >= topSpeed then throttle = 0 end
     SetCarParams(car, throttle, turn * STEER * steering)
+    Aim()
 end
 
 local function HandleCommands()
@@ -67,6 +71,7 @@ local function HandleCommands()
         local command = GetCurrentCommand(globalObject)
         if command == "add_object" then
             car = StringToPointer(GetCurrentParams(globalObject))
+            Release(car)                         -- the command's reference: the level keeps the car
             driving = false
         elseif command == "delete_object" then
             if PointerToString(car) == GetCurrentParams(globalObject) then
@@ -82,7 +87,7 @@ local function HandleCommands()
             Key(action, pressed == "1")
         elseif driving and command == "mouse_move" then
             local x, y = GetCurrentParams(globalObject)
-            Aim(tonumber(x) or 0, tonumber(y) or 0)
+            cursorX, cursorY = tonumber(x) or cursorX, tonumber(y) or cursorY
         elseif driving and command == "damage" then
             DamagePlayer(car, tonumber(GetCurrentParams(globalObject)) or 0)
         end
