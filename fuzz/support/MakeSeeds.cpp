@@ -10,6 +10,8 @@
 #include "core/PArchiveBuilder.h"
 #include "core/PFileWriter.h"
 #include "core/PScramble.h"
+#include "game/PSaveGame.h"
+#include "game/data/PGameData.h"
 #include "support/ImageFiles.h"
 
 #include <cstdio>
@@ -108,6 +110,32 @@ void SeedDataFiles()
     Seed("data_file", "scrambled.sav", plain);
 }
 
+// Save games and the score table, unscrambled (their targets scramble them on the way in).
+void SeedGameFiles()
+{
+    SPSaveGame save;
+    Seed("save_game", "empty_car.sav", SaveGameBytes(save));
+    save.title = "\xCC\xC8\xD1\xD1\xC8\xDF 05 - 14:07, 13/12/2026";
+    save.money = 1234;
+    save.mission = 5;
+    save.car.weapon1 = "mgun";
+    save.car.weapon2 = "rlauncher";
+    save.car.equipment1 = "repair";
+    save.car.bumper = "bumper1";
+    save.car.engine = "engine1";
+    save.car.armor = "armor1";
+    save.car.superWeapon = "smart";
+    save.car.superWeaponCount = 2;
+    save.car.mine = "mine1";
+    save.score = 4500;
+    save.difficult = 1;
+    Seed("save_game", "full.sav", SaveGameBytes(save));
+    CPGameData defaults;
+    Seed("score_table", "defaults.dat", CPGameData::ScoreBytes(defaults.GetScoreTable()));
+    defaults.GetScoreTable()[0] = {"Anon", 9000};
+    Seed("score_table", "named.dat", CPGameData::ScoreBytes(defaults.GetScoreTable()));
+}
+
 void SeedTexts()
 {
     const std::string list = ReadText(g_game / "Data/Scripts/list.dat");
@@ -193,6 +221,7 @@ int main(int argc, char** argv)
     g_corpus = argv[2];
     SeedArchives();
     SeedDataFiles();
+    SeedGameFiles();
     SeedTexts();
     SeedImages();
     SeedLevels();

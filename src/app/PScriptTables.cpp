@@ -7,10 +7,16 @@
 #include "Sound/PSoundScriptFunctions.h"
 #include "game/PGameInterfaceScriptFunctions.h"
 #include "game/PMissionScriptFunctions.h"
+#include "game/PSaveScriptFunctions.h"
+#include "game/PScoreScriptFunctions.h"
+#include "game/PShopScriptFunctions.h"
+#include "game/PTimerScriptFunctions.h"
 #include "interface/PInterfaceScriptFunctions.h"
+#include "physics/PPhysicsScriptFunctions.h"
 #include "scene/PSceneScriptFunctions.h"
 #include "script/PScriptGameFunctions.h"
 #include "script/PScriptHostFunctions.h"
+#include "world/PCarScriptFunctions.h"
 #include "world/PLevelScriptFunctions.h"
 
 #include <map>
@@ -42,6 +48,12 @@ const SPLuaFunction* const kExports[] = {
     g_levelScriptFunctions,
     g_aiScriptFunctions,
     g_missionScriptFunctions,
+    g_physicsScriptFunctions,
+    g_carScriptFunctions,
+    g_shopScriptFunctions,
+    g_scoreScriptFunctions,
+    g_saveScriptFunctions,
+    g_timerScriptFunctions,
 };
 
 const std::vector<SPSlot> kGlobalObjectOrder = {

@@ -1,7 +1,18 @@
 // IPClock.h - the clocks the frame timer reads: a high-resolution counter and a millisecond
-// clock. Tests install a settable clock through the platform.
+// clock, and the local calendar time that save titles show. Tests install a settable clock
+// through the platform.
 #pragma once
 #include <cstdint>
+
+// A moment of the local calendar.
+struct SPLocalTime {
+    int year = 1970;                             // four digits
+    int month = 1;                               // 1 to 12
+    int day = 1;                                 // 1 to 31
+    int hour = 0;                                // 0 to 23
+    int minute = 0;
+    int second = 0;
+};
 
 class IPClock {
 public:
@@ -10,4 +21,5 @@ public:
     virtual bool QueryPerformanceFrequency(int64_t* frequency) = 0;
     virtual bool QueryPerformanceCounter(int64_t* counter) = 0;
     virtual uint32_t TimeGetTime() = 0;          // milliseconds, wrapping
+    virtual SPLocalTime GetLocalTime() = 0;      // the system's local time now
 };

@@ -5,6 +5,7 @@
 #include "platform/PSdlWindow.h"
 
 #include <chrono>
+#include <ctime>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <thread>
@@ -30,6 +31,21 @@ public:
     {
         return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                          std::chrono::steady_clock::now().time_since_epoch()).count());
+    }
+    SPLocalTime GetLocalTime() override
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm parts{};
+        SPLocalTime local;
+        if (!localtime_r(&now, &parts))
+            return local;
+        local.year = parts.tm_year + 1900;
+        local.month = parts.tm_mon + 1;
+        local.day = parts.tm_mday;
+        local.hour = parts.tm_hour;
+        local.minute = parts.tm_min;
+        local.second = parts.tm_sec;
+        return local;
     }
 };
 

@@ -135,6 +135,37 @@ int AddFlame(lua_State* L)
     return 0;
 }
 
+// (object, name): the object's node of that name, its own children first, then each child's
+// tree (CPGameObject::FindChild); a null object when none. The name must be a string. The
+// script gets no reference of its own.
+int FindObject(lua_State* L)
+{
+    const std::string name = CheckedText(L, 2);
+    CPGameObject* object = ToObject<CPGameObject>(L, 1, "FindObject");
+    PushObject(L, object ? object->FindChild(name).Get() : nullptr);
+    return 1;
+}
+
+// (object, name, play count, receiver script): plays the animation at speed 1.0, play count
+// cut to an integer (0 or less loops), no report frames. The name must be a string.
+int StartAnimation(lua_State* L)
+{
+    const std::string name = CheckedText(L, 2);
+    CPGameObject* object = ToObject<CPGameObject>(L, 1, "StartAnimation");
+    if (!object)
+        return 0;
+    SPAnimationRequest request;
+    request.name = name;
+    request.speed = 1.0f;
+    request.cycleLimit = IntegerArg(L, 3);
+    request.receiver = ToObject<CPLuaScript>(L, 4, "StartAnimation");
+    request.reportFrame1 = -1;
+    request.reportFrame2 = -1;
+    request.startOffset = 0.0f;
+    object->SetAnimation(request, false);
+    return 0;
+}
+
 } // namespace
 
 const SPLuaFunction g_sceneScriptFunctions[] = {
@@ -148,5 +179,7 @@ const SPLuaFunction g_sceneScriptFunctions[] = {
     {"ActivateObject", ActivateObject},
     {"DeactivateObject", DeactivateObject},
     {"AddFlame", AddFlame},
+    {"FindObject", FindObject},
+    {"StartAnimation", StartAnimation},
     {nullptr, nullptr},
 };

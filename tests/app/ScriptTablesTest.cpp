@@ -18,7 +18,6 @@ std::vector<std::string> Names(const SPLuaFunctionTable& table)
 
 TEST(ScriptTables, GlobalObjectTableKeepsItsOrder)
 {
-    // The slots whose subsystems are not built yet stay out until they are.
     const std::vector<std::string> expected = {
         "GetDeltaTime", "AddRef", "DumpObjects", "Release", "SendCommandByName", "SendCommandByObject",
         "SendCommandByCategory", "SetNextCommand", "GetCurrentCommand", "GetCurrentParams",
@@ -47,27 +46,40 @@ TEST(ScriptTables, TheGameTablesRegisterTwoGlobalObjectFunctionsAgain)
 
 TEST(ScriptTables, FirstGameTableKeepsItsOrder)
 {
-    // The slots whose subsystems are not built yet stay out until they are.
     const std::vector<std::string> expected = {
-        "GetChar", "GetAICount", "Shot", "GetEnemyData", "StopScript", "CrossPlayerRay", "SetActions",
-        "PlaySpecialSound3D", "PlaySpecialSound", "UpdateInterface", "CreateInterface", "ActivateInterface",
-        "DeactivateInterface", "SetDefaultCamera", "InitLevel", "StartLevel", "StopLevel", "DeleteLevel",
-        "SetCameraPos", "SetCameraZAngle", "SetCarParams", "SetWeaponPos", "CrossInterfaceRay",
-        "SetWindowVisible", "SetWindowPosition", "SetText", "SetTextString", "SaveLog", "AddEnemy",
-        "GetPlayerPosition", "GetPositionForEnemy", "GetEnemyType", "LoadMissionInfo", "GetCheckPointInfo",
-        "IsEnemySourceNear", "GetCheckPointsCount", "UpdateInterfaceBuffers", "SetLevelTime", "SetBonus",
-        "SetWindowPositionShop", "StopSounds", "PlayMusicNoLoop", "GetSoundVolume", "SetSoundVolume",
-        "GetMusicVolume", "SetMusicVolume", "GetMouse", "SetMouse", "GetBrightness", "SetBrightness",
-        "GetMusicName", "GetActionNames", "SetAssignKey", "SetAction", "ChangeCheckpointPosition",
-        "GetCurrentResolution", "DumpAIInfo", "GetString", "GetInt", "SaveActions", "Execute"};
+        "SetKills", "GetChar", "GetAICount", "InitPlayer", "Shot", "GetEnemyData", "StopScript",
+        "CrossPlayerRay", "ClearTimer", "SetActions", "PlaySpecialSound3D", "PlaySpecialSound",
+        "UpdateInterface", "CreateInterface", "ActivateInterface", "DeactivateInterface",
+        "SetDefaultCamera", "InitLevel", "StartLevel", "StopLevel", "DeleteLevel", "SetCameraPos",
+        "SetCameraZAngle", "SetCarParams", "SetWeaponPos", "CrossInterfaceRay", "GetWeaponInfo",
+        "GetMineInfo", "GetSuperWeaponInfo", "GetBumperInfo", "GetEquipmentInfo", "GetArmorInfo",
+        "GetEngineInfo", "GetWeaponNames", "GetMineNames", "GetSuperWeaponNames", "GetBumperNames",
+        "GetEquipmentNames", "GetArmorNames", "GetEngineNames", "SetWindowVisible",
+        "SetWindowPosition", "SetText", "SetTextString", "SaveLog", "GetCarInfo", "SetCarInfo",
+        "SetMoney", "GetMoney", "IsValidGameDataName", "AddEnemy", "GetPlayerPosition",
+        "GetPositionForEnemy", "GetEnemyType", "LoadMissionInfo", "GetCheckPointInfo",
+        "IsEnemySourceNear", "GetCheckPointsCount", "UpdateInterfaceBuffers", "SetLevelTime",
+        "SetBonus", "CommitCarSettings", "SmartBomb", "SetWindowPositionShop", "StopSounds",
+        "PlayMusicNoLoop", "GetSoundVolume", "SetSoundVolume", "GetMusicVolume", "SetMusicVolume",
+        "GetMouse", "SetMouse", "GetBrightness", "SetBrightness", "GetMusicName", "GetActionNames",
+        "SetAssignKey", "SetAction", "GetCurrentMission", "SetCurrentMission", "SaveGame",
+        "LoadGame", "GetSaves", "ChangeCheckpointPosition", "AutoSetting", "GetCurrentResolution",
+        "DumpAIInfo", "SetDifficulty", "GetDifficult", "IsTimerStopped", "GetString", "GetInt",
+        "SaveActions", "Execute"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[1]), expected);
 }
 
 TEST(ScriptTables, SecondGameTableKeepsItsOrder)
 {
     const std::vector<std::string> expected = {
-        "SetCursor", "EngineState", "GetCursor", "PlayVideo", "StopVideo", "UpdateScore", "UpdateTime",
-        "ShowCheckPoint", "GetWindowPosition", "InitGameInterface", "UpdateGameInterface"};
+        "AddScore", "GetScore", "IsInTable", "SetScoreLine", "GetScoreLine", "PlayerShot", "Jump",
+        "SetCursor", "EngineState", "GetCursor", "PlayVideo", "StopVideo", "UpdateScore",
+        "UpdateTime", "ShowCheckPoint", "KillPlayer", "DamagePlayer", "SetShot", "SetMineShot",
+        "IsRigid", "StartAnimation", "FindObject", "SetCurrentWeapon", "SetPrevWeapon",
+        "SetNextWeapon", "GetRealCarInfo", "GetWindowPosition", "InitGameInterface",
+        "UpdateGameInterface", "StopGlobalTimer", "StartGlobalTimer", "ClearGlobalTimer",
+        "SetDifficult", "GetDifficulty", "GetPlayerDirection", "GetMoveDirection",
+        "GetRotateDirection"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[2]), expected);
 }
 

@@ -9,12 +9,14 @@
 #include <vector>
 
 // A clock whose readings the test sets; with the counter switched off only the millisecond
-// clock answers.
+// clock answers. The local time stands at 14:07 on 13/12/2026 until set.
 class CPFakeClock : public IPClock {
 public:
     bool QueryPerformanceFrequency(int64_t* frequency) override;
     bool QueryPerformanceCounter(int64_t* counter) override;
     uint32_t TimeGetTime() override { return m_milliseconds; }
+    SPLocalTime GetLocalTime() override { return m_localTime; }
+    void SetLocalTime(const SPLocalTime& time) { m_localTime = time; }
 
     void SetHasCounter(bool has) { m_hasCounter = has; }
     void AdvanceSeconds(double seconds);          // moves both clocks
@@ -25,6 +27,7 @@ private:
     bool     m_hasCounter = true;
     int64_t  m_counter = 5000000;
     uint32_t m_milliseconds = 5000;
+    SPLocalTime m_localTime = {2026, 12, 13, 14, 7, 0};
 };
 
 // A window whose messages come from a script: events posted at given pump numbers (the first

@@ -1,7 +1,101 @@
--- jeep: the player's car: driving, weapons and mines from the player's actions.
--- It takes the engine's commands each frame; what it does with them grows with the game.
+-- jeep: the player's car, driven from the player's actions. The car's model (jeep.rdf) names
+-- this script as its owner, so the level's car announces itself with "add_object" and sends its
+-- "damage" here; the keys arrive as "key_action" (category action_listener) and the cursor as
+-- "mouse_move" (category interface); the gun is aimed at what lies under the cursor every frame.
+-- The level sends the fitted engine's three car parameters as "set_car_params" when it starts:
+-- the top speed (world units a second), the engine force (a multiplier of the throttle) and the
+-- steering (a multiplier of the steering angle). The car drives only once those have come, so a
+-- jeep shown in a menu scene is never driven.
+
+local car = nil                                  -- the level's car (light userdata)
+local topSpeed, engineForce, steering = 0, 0, 0
+local driving = false                            -- "set_car_params" has come for this car
+local held = {forward = false, back = false, turn_left = false, turn_right = false}
+local STEER = 0.6                                -- the steering angle at full lock, before the multiplier
+local lastX, lastY = nil, nil                    -- the car's last position, for its speed
+local cursorX, cursorY = 0.5, 0.5                -- the cursor, as fractions of the screen
+
+-- Presses that act once.
+local onPress = {
+    prev_weapon = function() SetPrevWeapon(car) end,
+    next_weapon = function() SetNextWeapon(car) end,
+    super_weapon = function() SmartBomb() end,
+}
+
+-- Keys held down: the triggers follow the key.
+local onKey = {
+    fire = function(down) SetShot(car, down) end,
+    drop_mine = function(down) SetMineShot(car, down) end,
+}
+
+local function Key(action, down)
+    if held[action] ~= nil then
+        held[action] = down
+    elseif onKey[action] then
+        onKey[action](down)
+    elseif down and onPress[action] then
+        onPress[action]()
+    end
+end
+
+-- The gun follows the cursor every frame (the car moves under it): the point of the ground, or
+-- the enemy, under the cursor. The aim is also the weapon's frame: it fires only while aimed.
+local function Aim()
+    if not (CrossInterfaceRay and SetWeaponPos) then return end
+    local hit, target, gx, gy, gz = CrossInterfaceRay(cursorX, cursorY)
+    if gx then SetWeaponPos(gx, gy, gz, target) end
+end
+
+-- The car's speed over the last frame, from its position (0 until it is known).
+local function Speed(dt)
+    if not GetPlayerPosition or dt <= 0 then return 0 end
+    local x, y = GetPlayerPosition()
+    if not x then return 0 end
+    local speed = 0
+    if lastX then speed = math.sqrt((x - lastX) ^ 2 + (y - lastY) ^ 2) / dt end
+    lastX, lastY = x, y
+    return speed
+end
+
+local function Drive(dt)
+    local direction = (held.forward and 1 or 0) - (held.back and 1 or 0)
+    local turn = (held.turn_right and 1 or 0) - (held.turn_left and 1 or 0)
+    local throttle = direction * engineForce
+    if topSpeed > 0 and Speed(dt) >= topSpeed then throttle = 0 end
+    SetCarParams(car, throttle, turn * STEER * steering)
+    Aim()
+end
+
+local function HandleCommands()
+    while SetNextCommand(globalObject) do
+        local command = GetCurrentCommand(globalObject)
+        if command == "add_object" then
+            car = StringToPointer(GetCurrentParams(globalObject))
+            Release(car)                         -- the command's reference: the level keeps the car
+            driving = false
+        elseif command == "delete_object" then
+            if PointerToString(car) == GetCurrentParams(globalObject) then
+                car, driving = nil, false
+            end
+        elseif command == "set_car_params" then
+            local a, b, c = GetCurrentParams(globalObject)
+            topSpeed, engineForce, steering = tonumber(a) or 0, tonumber(b) or 0, tonumber(c) or 0
+            driving = car ~= nil
+            lastX, lastY = nil, nil
+        elseif driving and command == "key_action" then
+            local action, pressed = GetCurrentParams(globalObject)
+            Key(action, pressed == "1")
+        elseif driving and command == "mouse_move" then
+            local x, y = GetCurrentParams(globalObject)
+            cursorX, cursorY = tonumber(x) or cursorX, tonumber(y) or cursorY
+        elseif driving and command == "damage" then
+            DamagePlayer(car, tonumber(GetCurrentParams(globalObject)) or 0)
+        end
+    end
+end
 
 while true do
-    while SetNextCommand(globalObject) do end
+    HandleCommands()
+    if driving then Drive(GetDeltaTime()) end
     Update()
 end

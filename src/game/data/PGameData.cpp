@@ -109,12 +109,6 @@ void CPGameData::ClearFileData(EPGameDataFile which)
     }
 }
 
-void CPGameData::LoadScores()
-{
-    // "Data\scores.dat" is read here, by the score table's own code; until then the default
-    // table stands.
-}
-
 void CPGameData::ReadText(EPGameDataFile which, const char* text, int length)
 {
     ClearFileData(which);

@@ -22,6 +22,7 @@
 #include "game/data/SPPartInfo.h"
 #include "game/data/SPScoreLine.h"
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -116,6 +117,27 @@ public:
     // Exactly kScoreLineCount lines, best first.
     std::vector<SPScoreLine>&       GetScoreTable() { return m_scoreTable; }
     const std::vector<SPScoreLine>& GetScoreTable() const { return m_scoreTable; }
+
+    // --- The score table's file (PGameDataScores.cpp) ---
+    static const char kScoreFileName[];          // "Data\scores.dat", scrambled
+    // Makes room for score: -1 when it is not above the last line (nothing moves); otherwise
+    // the lines from its place down move one line down (the last drops out) and the place is
+    // answered. The line at the place keeps its old content until a script writes it; a score
+    // equal to a line's goes below it.
+    int GetScorePosition(int32_t score);
+    // Writes the table to "Data\scores.dat" through the atomic writer; false (logged) when the
+    // file cannot be written, which then stays as it was.
+    bool SaveScores() const;
+    std::string GetScoreLineName(int line) const; // "" for a line outside the table
+    // The table in the file's unscrambled bytes: kScoreLineCount records of (32-bit length,
+    // name bytes, 32-bit score), little-endian, nothing else.
+    static std::vector<uint8_t> ScoreBytes(const std::vector<SPScoreLine>& lines);
+    // Reads unscrambled score-file bytes into lines: true only for exactly kScoreLineCount
+    // whole records and no byte after them; otherwise false and lines untouched.
+    static bool ReadScoreBytes(const uint8_t* data, size_t size, std::vector<SPScoreLine>& lines);
+
+    // Money as a whole number: cut toward zero and held to the 32-bit range (NaN is 0).
+    static int32_t MoneyToInt(float money);
 
     // The mission last loaded: its checkpoints, and its enemy sources by group name.
     std::vector<SPCheckPoint>&                 GetCheckPoints() { return m_checkPoints; }
