@@ -57,8 +57,13 @@ protected:
     void SetUp() override
     {
         PhysicsFixture::SetUp();
-        // The demo's mute as the build made it, and a group sound the recording audio plays.
-        for (const char* file : {"Data/ai.dat", "Data/Ai/mute.dat", "Data/Meshes/mute.rdf", "Data/Meshes/mute_run.anm",
+        // The demo's mute as the build made it (its line of the demo's ai.dat alone), and a
+        // group sound the recording audio plays.
+        const std::string types = GameFile("Data/ai.dat");
+        const size_t mute = types.find("\nmute ");
+        ASSERT_NE(mute, std::string::npos);
+        game.Write("Data/ai.dat", types.substr(mute + 1, types.find('\n', mute + 1) - mute));
+        for (const char* file : {"Data/Ai/mute.dat", "Data/Meshes/mute.rdf", "Data/Meshes/mute_run.anm",
                                  "Data/Meshes/mute_melee1.anm", "Data/Meshes/mute_death1.anm",
                                  "Data/Meshes/mute_death2.anm", "Data/particlesystems.dat"})
             game.Write(file, GameFile(file));
