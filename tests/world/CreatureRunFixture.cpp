@@ -1,5 +1,6 @@
 #include "CreatureRunFixture.h"
 
+#include "PLevelGroundTextures.h"
 #include "physics/PPhysicData.h"
 #include "platform/physics/PPhysicsBody.h"
 
@@ -57,6 +58,7 @@ CPLevel* CreatureRunFixture::StartPens(int count, float carX, float carY, float 
         source.Add("barrier", x + 2.3f, kPenBackY - 2.0f, 0.0f, 90.0f);
     }
     WriteLevel("pens", source);
+    EXPECT_TRUE(CPLevelGroundTextures::SaveAll(source, "pens")) << "the ground's colour and grain";
     CPLevel* level = Load("pens");
     if (!level || !level->Start())
         return nullptr;
