@@ -3,63 +3,19 @@
 // renderer with the build's content, and one level update pass with 1,000 crates as the car
 // circles through them (waking and parking in the active area, the car, camera, listener and
 // drawing into the render block).
-#include "PBenchScene.h"
+#include "PBenchLevelWorld.h"
 #include "PLevelWriter.h"
 
-#include "AI/AI_Task.h"
-#include "Render/PMaterialManager.h"
-#include "Render/PRenderObjectLoader.h"
-#include "Sound/NAudio.h"
-#include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "core/PRandom.h"
-#include "game/data/PGameData.h"
-#include "physics/PPhysics.h"
-#include "script/PScriptManager.h"
-#include "support/TempDir.h"
 #include "world/PLevel.h"
-#include "world/PWeaponsSystem.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 
 namespace {
-
-// The world a level loads into: the renderer (recording), loader, physics, sound, scripts
-// without scripts, game data, weapons and the AI, in a folder that sees the build's content.
-struct SPLevelWorld {
-    SPLevelWorld() : scene(EPD3DBackend::Recording, {})
-    {
-        CPTempDir::LinkData(".", std::string(KORSAVIA_GAME_DIR) + "/Data", {"Levels"});
-        std::filesystem::create_directories("Data/Levels");
-        std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/Data/Levels/level1.lvl",
-                                   "Data/Levels/level1.lvl");
-        audio.Init(nullptr);
-        physics = new CPPhysics;
-        ai = new AI_Task;
-    }
-    ~SPLevelWorld()
-    {
-        delete CPLevel::GetInstance();
-        IPMMObject::DeleteReleasedObjects();
-        ai.Reset();
-        physics.Reset();
-        IPMMObject::DeleteReleasedObjects();
-    }
-    CPBenchScene                          scene;
-    CPConfig                              config;
-    CPGlobalTimer                         timer;
-    CPScriptManager                       scripts;
-    CPGameData                            data;
-    CNAudio                               audio;
-    CPRenderObjectLoader                  loader;
-    CPWeaponsSystem                       weapons;
-    CPPtr<CPPhysics>                      physics;
-    CPPtr<AI_Task>                        ai;
-};
 
 float Uniform(float a, float b) { return a + (b - a) * float(Rand()) / float(kRandMax); }
 
@@ -83,7 +39,7 @@ SPLevelSource Generated(int count, bool allCrates)
 
 void LoadLevel(benchmark::State& state, const char* name, const SPLevelSource* source)
 {
-    SPLevelWorld world;
+    SPBenchLevelWorld world;
     if (source)
         CPLevelWriter::Save(*source, std::string("Data\\Levels\\") + name + ".lvl");
     for (auto _ : state) {
@@ -111,7 +67,7 @@ BENCHMARK(BM_LevelLoadGenerated400With2000Objects)->Unit(benchmark::kMillisecond
 
 void BM_LevelUpdateWith1000CratesAsTheCarCircles(benchmark::State& state)
 {
-    SPLevelWorld world;
+    SPBenchLevelWorld world;
     CPLevelWriter::Save(Generated(1000, true), "Data\\Levels\\crates.lvl");
     CPLevel* level = CPLevel::InitLevel("crates");
     level->Start();

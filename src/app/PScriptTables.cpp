@@ -1,11 +1,14 @@
 #include "app/PScriptTables.h"
 
+#include "AI/PAIScriptFunctions.h"
 #include "Render/PRenderScriptFunctions.h"
 #include "Render/PVideoScriptFunctions.h"
 #include "Sound/PSoundScriptFunctions.h"
+#include "game/PMissionScriptFunctions.h"
 #include "interface/PInterfaceScriptFunctions.h"
 #include "scene/PSceneScriptFunctions.h"
 #include "script/PScriptHostFunctions.h"
+#include "world/PLevelScriptFunctions.h"
 
 #include <map>
 #include <set>
@@ -28,6 +31,9 @@ const SPLuaFunction* const kExports[] = {
     g_soundScriptFunctions,
     g_interfaceScriptFunctions,
     g_interfaceGameFunctions,
+    g_levelScriptFunctions,
+    g_aiScriptFunctions,
+    g_missionScriptFunctions,
 };
 
 const std::vector<SPSlot> kGlobalObjectOrder = {

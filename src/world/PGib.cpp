@@ -14,7 +14,7 @@ CPPtr<CPShot> CPGib::Clone()
     shot->m_systemNames = m_systemNames;
     shot->m_lifetime = m_lifetime;
     shot->m_timeStep = m_timeStep;
-    if (CPPhysicData* data = dynamic_cast<CPPhysicData*>(shot->GetPhysicData().Get()))
+    if (CPPhysicData* data = CPPhysicData::For(shot.Get()))
         data->SetParticle(true);
     return shot;
 }

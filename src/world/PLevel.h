@@ -223,6 +223,13 @@ public:
     CPHashMap<Vec3>& GetSources() { return m_sources; }
     std::list<SPLevelCheckpoint>& GetCheckpoints() { return m_checkpoints; }
     CPPtr<CPGameObject> GetCurrentCheckpoint() const { return m_currentCheckpoint; }
+    // The scripts' ShowCheckPoint: the next checkpoint not yet passed becomes the shown one
+    // (visible), "say_show" goes to the category "main" and "check_sparks" rises at it. After
+    // the last one only the shown checkpoint is cleared.
+    void ShowNextCheckpoint();
+    // The scripts' ChangeCheckpointPosition: the shown checkpoint moves to (x, y, 0), its
+    // kinematic body with it; nothing when none is shown.
+    void MoveCurrentCheckpoint(float x, float y);
     void SetCurrentCheckpoint(CPPtr<CPGameObject> checkpoint) { m_currentCheckpoint = checkpoint; }
     CPPtr<CPObjUpdater>& GetLevelUpdater() { return m_levelUpdater; }
     CPPtr<CPObjUpdater>& GetLightUpdater() { return m_lightUpdater; }

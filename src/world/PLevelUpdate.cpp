@@ -178,6 +178,30 @@ void CPLevel::PassCheckpoint(SPLevelCheckpoint& checkpoint)
     m_currentCheckpoint.Reset();
 }
 
+void CPLevel::ShowNextCheckpoint()
+{
+    if (m_state == EPState::Empty || m_checkpointPos == m_checkpoints.end()) {
+        m_currentCheckpoint.Reset();
+        return;
+    }
+    m_currentCheckpoint = m_checkpointPos->object;
+    m_currentCheckpoint->SetVisible(true);
+    SendToCategory("main", "say_show", "");
+    if (CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance()) {
+        const Vec3 position = m_currentCheckpoint->GetPosition();
+        const Vec3 up(0.0f, 0.0f, 1.0f);
+        weapons->Spawn("check_sparks", &position, &up, -1.0f, CPPtr<CPGameObject>(), nullptr);
+    }
+}
+
+void CPLevel::MoveCurrentCheckpoint(float x, float y)
+{
+    if (!m_currentCheckpoint)
+        return;
+    m_currentCheckpoint->SetPosition(Vec3(x, y, 0.0f));
+    m_currentCheckpoint->UpdateMatrices();
+}
+
 void CPLevel::DrawFrame()
 {
     CPRender* render = CPRender::GetInstance();

@@ -36,14 +36,31 @@ bool CPShotHit::Push(CPGameObject* node, const Vec3& impulse, const Vec3& point)
     return true;
 }
 
-bool CPShotHit::Throw(CPGameObject* node, const Vec3& impulse, const Vec3& at)
+namespace {
+// The data's body built (when it has none) and the node registered with the physics world.
+void Join(CPGameObject* node, CPPhysicData& data)
 {
-    CPPhysicData* data = dynamic_cast<CPPhysicData*>(node->GetPhysicData().Get());
-    if (!data)
-        return false;
-    data->Enable();
+    data.Enable();
     if (CPPhysics* physics = CPPhysics::GetInstance())
         physics->AddObject(node);
+}
+}   // namespace
+
+bool CPShotHit::Enter(CPGameObject* node)
+{
+    CPPhysicData* data = CPPhysicData::For(node);
+    if (!data)
+        return false;
+    Join(node, *data);
+    return true;
+}
+
+bool CPShotHit::Throw(CPGameObject* node, const Vec3& impulse, const Vec3& at)
+{
+    CPPhysicData* data = CPPhysicData::For(node);
+    if (!data)
+        return false;
+    Join(node, *data);
     const float ox = CPShotRandom::Uniform(-0.1f, 0.1f);
     const float oy = CPShotRandom::Uniform(-0.1f, 0.1f);
     const float oz = CPShotRandom::Uniform(-0.1f, 0.1f);

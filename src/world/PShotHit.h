@@ -30,6 +30,10 @@ public:
     // pushed by the impulse at a point within 0.1 of at (three draws, x, y, z). False, and
     // nothing done, for a model without physics data.
     static bool Throw(CPGameObject* node, const Vec3& impulse, const Vec3& at);
+    // A dropped piece (mines): its physic data (made from the model's physics description when
+    // the node has none yet) enabled and its body in the physics world. False, and nothing done,
+    // for a model without a physics description.
+    static bool Enter(CPGameObject* node);
     // The thrown piece put away: physics data disabled, body out of the physics world.
     static void PutAway(CPGameObject* node);
 };

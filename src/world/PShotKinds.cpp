@@ -1,14 +1,17 @@
 // PShotKinds.cpp - every shot kind the engine has, by its weapons.dat keyword. A new kind adds
 // one line here with its full parameter count (the sound parameter included).
 #include "world/PBlood.h"
+#include "world/PBonus.h"
 #include "world/PGib.h"
 #include "world/PGib1.h"
+#include "world/PMine.h"
 #include "world/PRocket.h"
 #include "world/PSExplosion.h"
 #include "world/PSRocket.h"
 #include "world/PShotFactory.h"
 #include "world/PSimpleShot.h"
 #include "world/PSparks.h"
+#include "world/PSuper.h"
 #include "world/PTrasser.h"
 
 void RegisterShotKinds(CPShotFactory& factory)
@@ -26,4 +29,7 @@ void RegisterShotKinds(CPShotFactory& factory)
     factory.Register("sparks", CPSparks::kParamCount, MakeShot<CPSparks>);
     for (const char* keyword : {"blood", "oil", "alien"})
         factory.Register(keyword, CPBlood::kParamCount, MakeShot<CPBlood>);
+    factory.Register("bonus", CPBonus::kParamCount, MakeShot<CPBonus>);
+    factory.Register("mine", CPMine::kParamCount, MakeShot<CPMine>);
+    factory.Register("super", CPSuper::kParamCount, MakeShot<CPSuper>);
 }

@@ -47,10 +47,21 @@ TEST(ScriptTables, TheGameTablesRegisterTwoGlobalObjectFunctionsAgain)
 
 TEST(ScriptTables, FirstGameTableKeepsItsOrder)
 {
-    const std::vector<std::string> expected = {"UpdateInterface", "CreateInterface", "ActivateInterface",
-                                               "DeactivateInterface", "SetWindowVisible",
-                                               "SetWindowPosition", "GetInt"};
+    const std::vector<std::string> expected = {
+        "GetAICount", "Shot", "GetEnemyData", "CrossPlayerRay", "UpdateInterface",
+        "CreateInterface", "ActivateInterface", "DeactivateInterface", "InitLevel", "StartLevel",
+        "StopLevel", "DeleteLevel", "SetCameraPos", "SetCameraZAngle", "SetCarParams",
+        "SetWeaponPos", "CrossInterfaceRay", "SetWindowVisible", "SetWindowPosition", "AddEnemy",
+        "GetPlayerPosition", "GetPositionForEnemy", "GetEnemyType", "LoadMissionInfo",
+        "GetCheckPointInfo", "IsEnemySourceNear", "GetCheckPointsCount", "SetLevelTime",
+        "SetBonus", "ChangeCheckpointPosition", "DumpAIInfo", "GetInt"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[1]), expected);
+}
+
+TEST(ScriptTables, SecondGameTableKeepsItsOrder)
+{
+    const std::vector<std::string> expected = {"PlayVideo", "StopVideo", "ShowCheckPoint"};
+    EXPECT_EQ(Names(BuildScriptFunctionTables()[2]), expected);
 }
 
 TEST(ScriptTables, EveryExportedFunctionHasItsSlotAndNoNameRepeats)

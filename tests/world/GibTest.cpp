@@ -2,6 +2,7 @@
 // without body or push.
 #include "ShotLevelFixture.h"
 
+#include "physics/PPhysicData.h"
 #include "world/PGib.h"
 
 #include <gtest/gtest.h>
@@ -40,4 +41,26 @@ TEST_F(ShotLevelFixture, AGib1StartsAboveTheGroundAndLaysASpotEveryInterval)
         EXPECT_GE(spot.life, 8.0f);
         EXPECT_LE(spot.life, 9.6f + 1e-4f);
     }
+}
+
+TEST_F(ShotLevelFixture, AGibCloneFliesAsARigidParticleAndThePrototypeStaysBodiless)
+{
+    CPPtr<CPGib> prototype(new CPGib("piece"));
+    ASSERT_TRUE(prototype->Init({"missing.rdf", "0.03", "", "2"}));
+    SPPhysicsDesc desc;
+    SPShapeRecord box;
+    box.size[0] = box.size[1] = box.size[2] = 0.4f;
+    desc.shapes.push_back(box);
+    desc.inertiaX = desc.inertiaHeight = desc.inertiaY = 0.4f;
+    desc.mass = 2.0f;
+    prototype->SetPhysicsDesc(desc);
+    weapons->AddPrototype("piece", CPPtr<CPShot>(prototype.Get()));
+
+    CPShot* piece = Fire("piece", Vec3(3, 0, 1), Vec3(0, 0, 5));
+    ASSERT_NE(piece, nullptr);
+    const auto* data = dynamic_cast<CPPhysicData*>(piece->GetPhysicData().Get());
+    ASSERT_NE(data, nullptr) << "the clone's physic data is made from its description";
+    EXPECT_TRUE(data->IsParticle());
+    EXPECT_GT(BodyMass(CPPtr<CPGameObject>(piece)), 0.0f) << "thrown as a body";
+    EXPECT_EQ(prototype->GetPhysicData().Get(), nullptr);
 }

@@ -520,6 +520,37 @@ void CreatureSkin(SPImage& image, SPColour base, SPColour second, EPSkin pattern
     });
 }
 
+// Bonus crates: a coloured panel with a pale rim and a bright diagonal band, one hue a kind.
+void BonusPanel(SPImage& image, SPColour hue)
+{
+    const CPNoise fine(64, 2, 61);
+    Paint(image, [&](int x, int y) {
+        const int edge = std::min(std::min(x, y), std::min(63 - x, 63 - y));
+        if (edge < 4)
+            return SPColour{235, 235, 225};
+        SPColour c = Scale(hue, 1.0f + 0.06f * fine.At(x, y));
+        if (std::abs(x - y) < 6)
+            c = Scale(c, 1.45f);
+        return c;
+    });
+}
+void BonusTime(SPImage& image) { BonusPanel(image, {50, 110, 220}); }
+void BonusMoney(SPImage& image) { BonusPanel(image, {40, 170, 60}); }
+void BonusArmor(SPImage& image) { BonusPanel(image, {220, 130, 30}); }
+void BonusSuper(SPImage& image) { BonusPanel(image, {170, 50, 200}); }
+
+// Mines: dark olive steel with a yellow warning ring.
+void Mine(SPImage& image)
+{
+    const CPNoise rough(64, 4, 71);
+    Paint(image, [&](int x, int y) {
+        SPColour c = Scale(SPColour{70, 78, 48}, 1.0f + 0.1f * rough.At(x, y));
+        if (y % 32 < 5)
+            c = {210, 180, 30};
+        return c;
+    });
+}
+
 struct SPRecipe {
     const char* name;
     int         size;                            // width
@@ -570,6 +601,9 @@ const SPRecipe kRecipes[] = {
     {"fur_sand.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {210, 180, 120}, {170, 140, 90}, EPSkin::kFur, 341); }},
     {"fur_dark.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {60, 44, 36}, {30, 24, 20}, EPSkin::kFur, 343); }},
     {"bone.tga", 32, false, [](SPImage& i) { CreatureSkin(i, {230, 220, 190}, {200, 190, 160}, EPSkin::kSkin, 345); }},
+    {"bonus_time.tga", 64, false, BonusTime},   {"bonus_money.tga", 64, false, BonusMoney},
+    {"bonus_armor.tga", 64, false, BonusArmor}, {"bonus_super.tga", 64, false, BonusSuper},
+    {"mine.tga", 64, false, Mine},
 };
 
 } // namespace

@@ -395,6 +395,9 @@ bool WriteGame()
     // A calm minor progression for the menus, a driving one for the levels.
     ok &= Write("Data\\Music\\menu.wav", Track({{0, 3, 7}, {-4, 0, 3}, {-7, -4, 0}, {-5, -1, 2}}, 90, 8, false));
     ok &= Write("Data\\Music\\level.wav", Track({{-3, 0, 4}, {-3, 0, 4}, {-7, -3, 0}, {-5, -2, 2}}, 132, 12, true));
+    // A dropped mine's click ("mine_click" of the sound table) for the scripts to play at a
+    // drop: the mine's own launch plays no sound.
+    ok &= Write("Data\\Sounds\\mine_click.wav", Click(0.05, 1300));
     return ok;
 }
 

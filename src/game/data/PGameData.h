@@ -14,6 +14,7 @@
 #pragma once
 #include "core/PHashMap.h"
 #include "core/PSingleton.h"
+#include "game/data/IPMissionWorld.h"
 #include "game/data/PPartTable.h"
 #include "game/data/PTableText.h"
 #include "game/data/SPCarSettings.h"
@@ -119,6 +120,12 @@ public:
     // The mission last loaded: its checkpoints, and its enemy sources by group name.
     std::vector<SPCheckPoint>&                 GetCheckPoints() { return m_checkPoints; }
     CPHashMap<std::vector<SPEnemySource>>&     GetEnemySources() { return m_enemySources; }
+    // Reads the mission description "Data\Levels\<name>" (no extension added; docs/missions.md)
+    // into the checkpoints and the enemy sources. A file that cannot be read leaves no
+    // checkpoint and the sources as they were. Without a level no source is kept; a source
+    // naming an object the level lacks lies at zero. Lists whose percentages do not add up to
+    // 100, unknown enemy types and bad numbers are logged and read as far as they go.
+    void LoadMissionInfo(const std::string& name, const IPMissionWorld& world);
 
 private:
     bool LoadFile(EPGameDataFile file);          // false (logged, table cleared) when unreadable

@@ -1,0 +1,110 @@
+// The real program plays the demo mission headless: off-screen, null audio, a frame cap as the
+// safety net. A test "main" (the game's own level and jeep scripts beside it) loads each level
+// of its mission list with its mission, starts it, waits for the mission runner's first enemy,
+// moves every checkpoint under the car as it is shown, and at "mission_complete" stops and
+// deletes the level; then it prints what it saw and ends the program.
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+const char kMain[] = R"LUA(
+local missions = { {"level1", "mission1.txt"} }
+
+local function Drain(handler)
+    while SetNextCommand(globalObject) do
+        handler(GetCurrentCommand(globalObject), GetCurrentParams(globalObject))
+    end
+end
+
+for _, mission in ipairs(missions) do
+    local points, order, complete = 0, {}, false
+    InitLevel(mission[1])
+    LoadMissionInfo(mission[2])
+    local checkpoints = GetCheckPointsCount()
+    StartLevel()
+    local frames = 0
+    while GetAICount() == 0 and frames < 600 do
+        Drain(function() end)
+        Update()
+        frames = frames + 1
+    end
+    local enemies = GetAICount()
+    frames = 0
+    while not complete and frames < 2000 do
+        Drain(function(command, number)
+            if command == "say_point" then
+                points = points + 1
+            elseif command == "check_point" then
+                table.insert(order, number)
+            elseif command == "mission_complete" then
+                complete = true
+            end
+        end)
+        if not complete then
+            ChangeCheckpointPosition(GetPlayerPosition())
+            Update()
+            frames = frames + 1
+        end
+    end
+    StopLevel()
+    local after = GetAICount()
+    DeleteLevel()
+    print(string.format("mission %s %s checkpoints=%d enemies=%s points=%d order=%s complete=%s after=%d",
+                        mission[1], mission[2], checkpoints, tostring(enemies > 0), points,
+                        table.concat(order, ","), tostring(complete), after))
+end
+print("missions done")
+io.stdout:flush()
+KillAllTasks()
+while true do Update() end
+)LUA";
+
+std::string RunProgram(const std::string& folder)
+{
+    const std::string command = "cd '" + folder +
+                                "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null KORSAVIA_MAX_FRAMES=4000 "
+                                "timeout 300 '" KORSAVIA_BINARY_DIR "/korsavia' 2>/dev/null";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), pipe))
+        output += buffer;
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return output;
+}
+
+TEST(MissionRun, TheDemoMissionPlaysHeadlessCheckpointByCheckpoint)
+{
+    namespace fs = std::filesystem;
+    CPTempDir game;
+    const std::string built = KORSAVIA_GAME_DIR;
+    CPTempDir::LinkData(game.Path(), built + "/Data", {"Scripts"});
+    for (const char* file : {"config.cfg", "Actions.cfg"})
+        fs::copy_file(built + "/" + file, game.Path() + "/" + file);
+    game.Write("Data/Scripts/main.lua", kMain);
+    for (const char* script : {"level.lua", "jeep.lua"})
+        fs::copy_file(built + "/Data/Scripts/" + script, game.Path() + "/Data/Scripts/" + script);
+    game.Write("Data/Scripts/list.dat", "main t_system main interface action_listener level\n"
+                                        "level t_level level action_listener\n"
+                                        "jeep t_level action_listener\n");
+
+    const std::string output = RunProgram(game.Path());
+    EXPECT_NE(output.find("mission level1 mission1.txt checkpoints=4 enemies=true points=4 order=1,2,3,4 "
+                          "complete=true after=0"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("missions done"), std::string::npos) << output;
+}
+
+}   // namespace
