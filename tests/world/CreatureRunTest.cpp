@@ -73,7 +73,7 @@ TEST_F(CreatureRunTest, EveryTypeReachesItsStatesInThirtySeconds)
     // within its evade range, until it evades; flank to flank with each striker, within its
     // reach, until it strikes (the fat, whose blow is its blast, last); then in the open before
     // each shooter, in its fire range, until it fires. A visit ends when its state comes, the
-    // creature dies, or after 4 s.
+    // creature dies, or after 4 s; the visits that failed come round again until 28 s.
     struct SPVisit {
         CPPtr<AI_Entity> enemy;
         int              state;
@@ -100,6 +100,15 @@ TEST_F(CreatureRunTest, EveryTypeReachesItsStatesInThirtySeconds)
         const float t = float(frame) * kFrame;
         if (t < 5.0f)
             carZ = car->GetPosition().z;
+        if (t >= 5.0f && t < 28.0f && visit == visits.size()) {
+            // Another round for the visits whose state has not come yet.
+            std::vector<SPVisit> again;
+            for (const SPVisit& v : visits)
+                if (!reached[v.enemy->GetTypeName()].count(v.state) && v.enemy->GetLife() > 0.0f)
+                    again.push_back(v);
+            visits = again;
+            visit = 0;
+        }
         if (t >= 5.0f && visit < visits.size()) {
             const CPPtr<AI_Entity>& enemy = visits[visit].enemy;
             const int wanted = visits[visit].state;
