@@ -1,5 +1,5 @@
 // The AI's cost per enemy: full passes of the entity list (AI_Task::Execute) over 100 and 1,000
-// demo mutes chasing the parked car on a flat level (the ground quad, a land slab in the box
+// demo mutes, and over 100 enemies of the fifteen demo types in turn, chasing the parked car on a flat level (the ground quad, a land slab in the box
 // tree, the car), each enemy with its model, body and ground ray. Every enemy works on every
 // second pass, so one iteration is two passes and the figure is the cost per enemy per working
 // tick: the state machine, the ground ray, the obstacle query, the pursuit step, the model's
@@ -14,14 +14,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
 
-void BM_AIPassChasingTheCar(benchmark::State& state)
+// count enemies, the types given taking turns (all demo types when empty), chasing the car.
+void ChaseTheCar(benchmark::State& state, int count, bool mixed)
 {
-    const int count = static_cast<int>(state.range(0));
     char cwd[4096];
     if (!getcwd(cwd, sizeof(cwd)) || chdir(KORSAVIA_GAME_DIR) != 0) {
         state.SkipWithError("the game folder is missing");
@@ -53,10 +55,17 @@ void BM_AIPassChasingTheCar(benchmark::State& state)
 
         CPPtr<AI_Task> task(new AI_Task);
         task->Load();
+        std::vector<std::string> types = {"mute"};
+        if (mixed) {
+            types.clear();
+            for (const auto& pair : task->GetTypes())
+                types.push_back(pair.first);
+            std::sort(types.begin(), types.end());
+        }
         for (int i = 0; i < count; ++i) {
             const float x = static_cast<float>(i % 40) * 3.0f - 60.0f;
             const float y = static_cast<float>(i / 40) * 3.0f + 10.0f;
-            task->AddEnemy("mute", x, y);
+            task->AddEnemy(types[size_t(i) % types.size()], x, y);
         }
         g_frameDelta = 1.0f / 60.0f;
         Vec3 heading(0, 1, 0);
@@ -81,6 +90,14 @@ void BM_AIPassChasingTheCar(benchmark::State& state)
     if (chdir(cwd) != 0)
         state.SkipWithError("cannot return to the working folder");
 }
+void BM_AIPassChasingTheCar(benchmark::State& state) { ChaseTheCar(state, static_cast<int>(state.range(0)), false); }
 BENCHMARK(BM_AIPassChasingTheCar)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The fifteen demo types in turn: shooters, strikers and the exploder, each with its own model.
+void BM_AIPassMixedTypesChasingTheCar(benchmark::State& state)
+{
+    ChaseTheCar(state, static_cast<int>(state.range(0)), true);
+}
+BENCHMARK(BM_AIPassMixedTypesChasingTheCar)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -86,7 +86,8 @@ public:
     // Starts name on the node unless it is the last one asked for and force is false; once
     // plays it one time with the report frames, else loops it without reports.
     void PlayAnimation(const std::string& name, bool once, bool force, int32_t first, int32_t second);
-    // Whether the ray down the body (length height + 0.5) meets anything but the car; rights a
+    // Whether the ray down the body (length height + 0.5) meets anything but the car or reaches
+    // the level's ground plane z = 0 inside its extent; rights a
     // standing body tilted less than 15 degrees and keeps the body's down axis.
     bool IsOnGround();
     // Sets the body's spin toward upright (tilt x upright gain); clears falling.

@@ -263,7 +263,12 @@ bool AI_Entity::IsOnGround()
     query.start = m_vehicle->position();
     query.direction = down;
     query.length = m_values.height + kGroundMargin;
-    return level->CrossRay(query, true);
+    if (level->CrossRay(query, true))
+        return true;
+    // The level's ground is the plane z = 0 over its extent (the land tiles that draw it take no
+    // rays): a ray that reaches it there has found the ground.
+    const Vec3 end = query.start + query.direction * query.length;
+    return end.z <= 0.0f && std::fabs(end.x) <= 0.5f * level->GetWidth() && std::fabs(end.y) <= 0.5f * level->GetDepth();
 }
 
 void AI_Entity::StandUp()

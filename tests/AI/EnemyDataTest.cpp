@@ -17,14 +17,9 @@ class EnemyDataTest : public EnemyFixture {};
 // The names of the demo's sound table, and the fixture's own.
 std::set<std::string> SoundNames()
 {
-    std::set<std::string> names = {"shot", "step", "fuse", "none", ""};
-    std::ifstream in(std::string(KORSAVIA_GAME_DIR) + "/Data/Sounds/Sounds.dat");
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t semicolon = line.find(';');
-        if (line.rfind("//", 0) != 0 && semicolon != std::string::npos)
-            names.insert(line.substr(0, semicolon));
-    }
+    const std::vector<std::string> demo = EnemyFixture::DemoSoundNames();
+    std::set<std::string> names(demo.begin(), demo.end());
+    names.insert({"shot", "step", "fuse", "none", ""});
     return names;
 }
 

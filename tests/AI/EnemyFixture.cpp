@@ -95,12 +95,55 @@ const char* const kRecordedShots[] = {"trasser21", "trasser22", "trasser222", "t
 
 } // namespace
 
+std::vector<std::vector<std::string>> EnemyFixture::DemoTypeLines()
+{
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(GameFile("Data/ai.dat"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line.rfind("//", 0) == 0)
+            continue;
+        std::vector<std::string> fields;
+        std::istringstream words(line);
+        std::string word;
+        while (words >> word)
+            fields.push_back(word);
+        if (!fields.empty())
+            lines.push_back(fields);
+    }
+    return lines;
+}
+
+std::vector<std::string> EnemyFixture::DemoSoundNames()
+{
+    std::vector<std::string> names;
+    std::istringstream in(GameFile("Data/Sounds/Sounds.dat"));
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t semicolon = line.find(';');
+        if (line.rfind("//", 0) != 0 && semicolon != std::string::npos)
+            names.push_back(line.substr(0, semicolon));
+    }
+    return names;
+}
+
 void EnemyFixture::WriteTypes()
 {
-    for (const char* file : {"Data/Ai/mute.dat", "Data/Meshes/mute.rdf", "Data/Meshes/mute_run.anm",
-                             "Data/Meshes/mute_melee1.anm", "Data/Meshes/mute_death1.anm",
-                             "Data/Meshes/mute_death2.anm", "Data/particlesystems.dat"})
-        game.Write(file, GameFile(file));
+    // Every demo type: its attack file, its description and the animation files it names.
+    for (const std::vector<std::string>& fields : DemoTypeLines()) {
+        ASSERT_GE(fields.size(), 16u) << fields[0];
+        game.Write("Data/Ai/" + fields[15], GameFile("Data/Ai/" + fields[15]));
+        const std::string description = GameFile("Data/Meshes/" + fields[0] + ".rdf");
+        game.Write("Data/Meshes/" + fields[0] + ".rdf", description);
+        const std::string head = description.substr(0, description.find('\n'));
+        std::istringstream entries(head.substr(head.find(';') + 1));
+        std::string entry;
+        while (std::getline(entries, entry, ';')) {
+            const std::string file = entry.substr(entry.find(',') + 1);
+            game.Write("Data/Meshes/" + file, GameFile("Data/Meshes/" + file));
+        }
+    }
+    game.Write("Data/particlesystems.dat", GameFile("Data/particlesystems.dat"));
     game.Write("Data/ai.dat",
                GameFile("Data/ai.dat") +
                    "\nshooter 30 0.9 5 40 12 3 1 0 hmgun 1 8 0 -1 0 shooter.dat oil1 none 50\n"
@@ -109,11 +152,14 @@ void EnemyFixture::WriteTypes()
     game.Write("Data/Ai/exploder.dat", "melee 3 0 -2.4 0 0 -1 0.3 5 10\nmelee1 fuse\n");
     SaveModel(kShooterModel, "shooter.rdf");
     SaveModel(kExploderModel, "exploder.rdf");
+    // The demo's sound names, and the test types' own, each a tiny wave.
     const std::string wave = MakePcmWave(1, 22050, 16, std::string(64, '\0'));
+    std::vector<std::string> names = DemoSoundNames();
+    names.insert(names.end(), {"shot", "step", "fuse"});
     std::string list;
-    for (const char* name : {"mute_growl", "mute_claw", "mute_death", "mute_pack", "shot", "step", "fuse"}) {
-        game.Write(std::string("Data/Sounds/") + name + ".wav", wave);
-        list += std::string(name) + ";" + name + ".wav\n";
+    for (const std::string& name : names) {
+        game.Write("Data/Sounds/" + name + ".wav", wave);
+        list += name + ";" + name + ".wav\n";
     }
     game.Write("Data/Sounds/Sounds.dat", list);
 }

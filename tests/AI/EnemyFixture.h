@@ -53,6 +53,11 @@ public:
 };
 
 class EnemyFixture : public ::testing::Test {
+public:
+    // The demo "Data\ai.dat" lines split into fields; the names of the demo "Sounds.dat".
+    static std::vector<std::vector<std::string>> DemoTypeLines();
+    static std::vector<std::string> DemoSoundNames();
+
 protected:
     static constexpr float kFrame = 1.0f / 32.0f;    // exact in binary
     static const Vec3 kWallAt;                       // the wall: thin along x, long along y
@@ -63,8 +68,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The types' files: the demo's "Data\ai.dat" with the test types' lines appended.
+    // The types' files: the demo's "Data\ai.dat" with the test types' lines appended, every
+    // demo type's attack file, description and animations, and every demo sound name.
     void WriteTypes();
+
     // A static block: a node in the box tree with one collision box, and an animated body.
     CPPtr<CPGameObject> AddBlock(const std::string& name, const Vec3& centre, const Vec3& half);
 

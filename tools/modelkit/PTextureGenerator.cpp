@@ -483,6 +483,46 @@ void Scorch(SPImage& image)
     });
 }
 
+// ---- the creatures' skins ----------------------------------------------------------------------
+// One painter for every creature's look: a base colour and a second colour laid out by a pattern.
+enum class EPSkin { kSkin, kFur, kCloth, kPlate, kGlow };
+
+void CreatureSkin(SPImage& image, SPColour base, SPColour second, EPSkin pattern, uint32_t seed)
+{
+    const CPNoise blotch(image.width, 16, seed), fine(image.width, 2, seed + 1), streak(image.width, 4, seed + 2);
+    Paint(image, [&](int x, int y) {
+        float mix = 0.0f, shade = 1.0f + 0.07f * fine.At(x, y);
+        switch (pattern) {
+        case EPSkin::kSkin:                      // blotches of the second colour
+            mix = std::clamp(blotch.At(x, y) * 2.0f - 0.4f, 0.0f, 1.0f);
+            break;
+        case EPSkin::kFur:                       // long strokes running down
+            mix = std::clamp(streak.At(x * 3, y / 3) * 1.5f, 0.0f, 1.0f);
+            shade += 0.12f * fine.At(x * 2, y / 2);
+            break;
+        case EPSkin::kCloth:                     // a weave with darker seams
+            mix = ((x / 2 + y / 2) % 2) ? 0.25f : 0.0f;
+            if (y % 32 == 0 || x % 32 == 0)
+                shade *= 0.7f;
+            mix += 0.3f * std::clamp(blotch.At(x, y), 0.0f, 1.0f);
+            break;
+        case EPSkin::kPlate:                     // panels, seams and rivets
+            mix = std::clamp(blotch.At(x, y) - 0.3f, 0.0f, 1.0f);
+            if (x % 32 == 0 || y % 32 == 0)
+                shade *= 0.55f;
+            if (x % 32 == 4 && y % 8 == 4)
+                shade *= 1.35f;
+            break;
+        case EPSkin::kGlow:                      // a smooth bright face with a hot centre line
+            mix = std::clamp(1.0f - std::fabs(float(y) - image.height / 2.0f) / (image.height / 4.0f), 0.0f, 1.0f);
+            break;
+        }
+        const SPColour c{base.r + (second.r - base.r) * mix, base.g + (second.g - base.g) * mix,
+                         base.b + (second.b - base.b) * mix};
+        return Scale(c, shade);
+    });
+}
+
 // Bonus crates: a coloured panel with a pale rim and a bright diagonal band, one hue a kind.
 void BonusPanel(SPImage& image, SPColour hue)
 {
@@ -612,6 +652,30 @@ const SPRecipe kRecipes[] = {
     {"explosion.tga", 256, true, ExplosionSheet}, {"glow_shot.tga", 64, true, GlowShot},
     {"blood_spot.tga", 256, true, BloodSpot, 64}, {"oil_spot.tga", 256, true, OilSpot, 64},
     {"alien_spot.tga", 256, true, AlienSpot, 64}, {"scorch.tga", 64, true, Scorch},
+    // the creatures (docs/ai-data.md)
+    {"cybe_plate.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {150, 156, 168}, {96, 104, 120}, EPSkin::kPlate, 301); }},
+    {"cybe_eye.tga", 32, false, [](SPImage& i) { CreatureSkin(i, {150, 20, 10}, {255, 90, 60}, EPSkin::kGlow, 303); }},
+    {"anubis_skin.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {34, 30, 40}, {60, 52, 70}, EPSkin::kSkin, 305); }},
+    {"gold.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {214, 168, 50}, {250, 216, 110}, EPSkin::kPlate, 307); }},
+    {"pgirl_suit.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {226, 84, 160}, {250, 140, 200}, EPSkin::kCloth, 309); }},
+    {"skin_tan.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {206, 150, 112}, {180, 120, 90}, EPSkin::kSkin, 311); }},
+    {"skin_pale.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {214, 200, 190}, {180, 160, 160}, EPSkin::kSkin, 313); }},
+    {"junkie_cloth.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {96, 48, 130}, {60, 30, 84}, EPSkin::kCloth, 315); }},
+    {"coat_blue.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {44, 70, 150}, {30, 46, 100}, EPSkin::kCloth, 317); }},
+    {"hat_brown.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {96, 64, 36}, {70, 46, 26}, EPSkin::kCloth, 319); }},
+    {"rags.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {104, 96, 78}, {60, 56, 44}, EPSkin::kCloth, 321); }},
+    {"skin_rot.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {132, 150, 128}, {96, 104, 70}, EPSkin::kSkin, 323); }},
+    {"glove_red.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {200, 30, 30}, {240, 70, 60}, EPSkin::kSkin, 325); }},
+    {"hide_red.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {140, 54, 40}, {96, 34, 30}, EPSkin::kSkin, 327); }},
+    {"fur_orange.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {220, 110, 30}, {160, 70, 20}, EPSkin::kFur, 329); }},
+    {"paint_white.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {228, 234, 240}, {180, 200, 220}, EPSkin::kPlate, 331); }},
+    {"ice_glass.tga", 32, false, [](SPImage& i) { CreatureSkin(i, {90, 170, 230}, {190, 240, 255}, EPSkin::kGlow, 333); }},
+    {"paint_yellow.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {230, 190, 30}, {150, 120, 40}, EPSkin::kPlate, 335); }},
+    {"skin_sick.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {150, 180, 70}, {110, 140, 40}, EPSkin::kSkin, 337); }},
+    {"boil.tga", 32, false, [](SPImage& i) { CreatureSkin(i, {220, 200, 80}, {255, 240, 160}, EPSkin::kGlow, 339); }},
+    {"fur_sand.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {210, 180, 120}, {170, 140, 90}, EPSkin::kFur, 341); }},
+    {"fur_dark.tga", 64, false, [](SPImage& i) { CreatureSkin(i, {60, 44, 36}, {30, 24, 20}, EPSkin::kFur, 343); }},
+    {"bone.tga", 32, false, [](SPImage& i) { CreatureSkin(i, {230, 220, 190}, {200, 190, 160}, EPSkin::kSkin, 345); }},
     {"bonus_time.tga", 64, false, BonusTime},   {"bonus_money.tga", 64, false, BonusMoney},
     {"bonus_armor.tga", 64, false, BonusArmor}, {"bonus_super.tga", 64, false, BonusSuper},
     {"mine.tga", 64, false, Mine},

@@ -210,6 +210,86 @@ Samples Swipe()
     return s;
 }
 
+// A footfall or a blow: a low thump with a puff of dull noise; ring adds a metal clang.
+Samples Thud(double seconds, double pitch, double ring)
+{
+    Samples s = Make(seconds);
+    AddTone(s, 0, seconds, pitch, pitch * 0.5, 0.9, 12.0 / seconds);
+    AddNoise(s, 0, seconds * 0.5, 0.5, 20.0 / seconds, 0.8);
+    if (ring > 0) {
+        AddTone(s, 0, seconds, 1230, 1210, ring, 5.0 / seconds);
+        AddTone(s, 0, seconds, 1870, 1850, ring * 0.6, 7.0 / seconds);
+    }
+    Finish(s, 0.85, false);
+    return s;
+}
+
+// A motor turning: a saw gliding from f0 to f1 under a buzz.
+Samples Servo(double seconds, double f0, double f1)
+{
+    Samples s = Make(seconds);
+    AddTone(s, 0, seconds, f0, f1, 0.5, 1.0 / seconds, true);
+    AddTone(s, 0, seconds, f0 * 2.01, f1 * 2.01, 0.2, 1.0 / seconds);
+    AddNoise(s, 0, seconds, 0.15, 1.0 / seconds, 0.3);
+    Finish(s, 0.7, false);
+    return s;
+}
+
+// A machine's end: a crackling burst of bright noise over a falling whine and a last clank.
+Samples Breakdown()
+{
+    Samples s = Make(1.0);
+    AddNoise(s, 0, 0.6, 0.7, 4.0, 0.1);
+    AddTone(s, 0, 0.9, 900, 80, 0.6, 2.0, true);
+    AddTone(s, 0.75, 0.25, 160, 90, 0.8, 18.0);
+    AddTone(s, 0.75, 0.25, 1230, 1200, 0.3, 14.0);
+    Finish(s, 0.85, false);
+    return s;
+}
+
+// A jaw snapping shut: a short bright click and a crunch.
+Samples Snap()
+{
+    Samples s = Make(0.18);
+    AddTone(s, 0, 0.05, 2200, 1500, 0.8, 60.0);
+    AddNoise(s, 0.03, 0.15, 0.6, 30.0, 0.4);
+    Finish(s, 0.85, false);
+    return s;
+}
+
+// A rising shimmer (a spell cast into a bolt): two close sines sweeping up.
+Samples Shimmer()
+{
+    Samples s = Make(0.5);
+    AddTone(s, 0, 0.5, 300, 1200, 0.5, 2.0);
+    AddTone(s, 0, 0.5, 307, 1230, 0.5, 2.0);
+    AddNoise(s, 0, 0.5, 0.1, 3.0, 0.1);
+    Finish(s, 0.8, false);
+    return s;
+}
+
+// Bubbling: a low wobbling growl with pops of dull noise.
+Samples Gurgle(double seconds)
+{
+    Samples s = Growl(seconds, 55, 42, false);
+    for (double t = 0.05; t < seconds - 0.1; t += 0.13)
+        AddTone(s, t, 0.08, 260, 120, 0.35, 40.0);
+    Finish(s, 0.8, false);
+    return s;
+}
+
+// A shotgun's pump: two clacks.
+Samples Pump()
+{
+    Samples s = Make(0.35);
+    AddTone(s, 0, 0.06, 1500, 900, 0.7, 70.0);
+    AddNoise(s, 0, 0.05, 0.4, 80.0, 0.1);
+    AddTone(s, 0.2, 0.06, 1300, 800, 0.8, 70.0);
+    AddNoise(s, 0.2, 0.05, 0.5, 80.0, 0.1);
+    Finish(s, 0.8, false);
+    return s;
+}
+
 double Note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0); }
 
 // A looping track: bars of a chord progression, a bass note per beat, an arpeggio of eighths
@@ -262,6 +342,35 @@ bool WriteGame()
     ok &= Write("Data\\Sounds\\mute_growl.wav", Growl(0.6, 95, 70, false));
     ok &= Write("Data\\Sounds\\mute_death.wav", Growl(1.1, 120, 45, false));
     ok &= Write("Data\\Sounds\\claw_swipe.wav", Swipe());
+    // the other creatures: steps, cries, blows, machine noises and the packs' loops
+    ok &= Write("Data\\Sounds\\metal_stomp.wav", Thud(0.3, 90, 0.35));
+    ok &= Write("Data\\Sounds\\tracks.wav", Engine(32, 11));
+    ok &= Write("Data\\Sounds\\servo.wav", Servo(0.4, 180, 520));
+    ok &= Write("Data\\Sounds\\breakdown.wav", Breakdown());
+    ok &= Write("Data\\Sounds\\punch.wav", Thud(0.22, 120, 0));
+    ok &= Write("Data\\Sounds\\punch_heavy.wav", Thud(0.35, 80, 0));
+    ok &= Write("Data\\Sounds\\bite.wav", Snap());
+    ok &= Write("Data\\Sounds\\cast.wav", Shimmer());
+    ok &= Write("Data\\Sounds\\gurgle.wav", Gurgle(0.9));
+    ok &= Write("Data\\Sounds\\burst.wav", Gurgle(0.4));
+    ok &= Write("Data\\Sounds\\pump.wav", Pump());
+    ok &= Write("Data\\Sounds\\shriek.wav", Growl(0.35, 820, 1250, false));
+    ok &= Write("Data\\Sounds\\squeal.wav", Growl(0.5, 1300, 500, false));
+    ok &= Write("Data\\Sounds\\scav_pack.wav", Growl(1.0, 520, 520, true));
+    ok &= Write("Data\\Sounds\\roar.wav", Growl(1.2, 85, 55, false));
+    ok &= Write("Data\\Sounds\\roar_death.wav", Growl(1.5, 95, 30, false));
+    ok &= Write("Data\\Sounds\\howl.wav", Growl(1.0, 280, 540, false));
+    ok &= Write("Data\\Sounds\\howl_death.wav", Growl(1.1, 520, 140, false));
+    ok &= Write("Data\\Sounds\\hoot.wav", Growl(0.5, 240, 400, false));
+    ok &= Write("Data\\Sounds\\hoot_death.wav", Growl(0.9, 380, 90, false));
+    ok &= Write("Data\\Sounds\\grunt.wav", Growl(0.3, 135, 100, false));
+    ok &= Write("Data\\Sounds\\cry.wav", Growl(0.4, 340, 270, false));
+    ok &= Write("Data\\Sounds\\death_low.wav", Growl(0.9, 150, 60, false));
+    ok &= Write("Data\\Sounds\\death_high.wav", Growl(0.9, 420, 150, false));
+    ok &= Write("Data\\Sounds\\moan.wav", Growl(1.2, 110, 88, false));
+    ok &= Write("Data\\Sounds\\moan_death.wav", Growl(1.3, 100, 40, false));
+    ok &= Write("Data\\Sounds\\zombie_pack.wav", Growl(2.0, 72, 72, true));
+    ok &= Write("Data\\Sounds\\gunmute_pack.wav", Growl(1.0, 80, 80, true));
     Samples super = Make(1.5);
     AddTone(super, 0, 1.5, 120, 1600, 0.6, 1.0, true);
     AddNoise(super, 0, 1.5, 0.4, 1.5, 0.9);
