@@ -129,7 +129,11 @@ TEST_F(CreatureRunTest, EveryTypeReachesItsStatesInThirtySeconds)
                     gap = std::sqrt(std::max(inside * inside - dz * dz, 0.0f));
                 else if (wanted == AI_Entity::kFire)
                     gap = std::min(8.0f, values.fireRange - 4.0f);
-                const float side = enemy->GetVehicle()->forward().y > 0.0f ? 1.0f : -1.0f;
+                // A shooter still in its pen is faced from the open south: the back wall would
+                // stand between it and the car.
+                const bool penned = at.y < kPenBackY;
+                const float side = wanted == AI_Entity::kFire && penned ? -1.0f
+                                   : enemy->GetVehicle()->forward().y > 0.0f ? 1.0f : -1.0f;
                 PlaceCar(Vec3(at.x, at.y + side * gap, carZ));
             }
         } else if (t >= 5.0f) {

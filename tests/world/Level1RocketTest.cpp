@@ -52,14 +52,19 @@ TEST_F(LevelRunFixture, ARocketFiredAtAnEnemyInLevel1ExplodesPushesDamagesAndBur
     const Vec3 along = (at - from).normalize();
     weapons->Spawn("srocket1", &from, &along, -1.0f, CPPtr<CPGameObject>(), nullptr);
 
+    // The creature walks on its own: the push shows as a jump of its velocity away from the
+    // blast (+x) in the pass the explosion goes off.
     bool exploded = false, pushed = false;
-    for (int pass = 0; pass < 32 && !(exploded && pushed); ++pass) {
+    float walkX = 0.0f;
+    for (int pass = 0; pass < 32 && !exploded; ++pass) {
+        const CPPhysicData* data = CPPhysicData::For(node.Get());
+        ASSERT_TRUE(data && data->GetRigidBody());
+        walkX = data->GetRigidBody()->GetVelocity().x;
         Pass();
         for (const CPPtr<CPShot>& shot : weapons->GetLiveShots())
             exploded |= dynamic_cast<CPSExplosion*>(shot.Get()) != nullptr;
-        const CPPhysicData* data = CPPhysicData::For(node.Get());
-        if (exploded && data && data->GetRigidBody())
-            pushed |= data->GetRigidBody()->GetVelocity().x > 0.5f;
+        if (exploded)
+            pushed = data->GetRigidBody()->GetVelocity().x > walkX + 0.5f;
     }
     EXPECT_TRUE(exploded) << "the rocket's explosion went off";
     EXPECT_TRUE(pushed) << "the blast pushed the creature away from it";
