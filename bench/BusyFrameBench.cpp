@@ -1,10 +1,10 @@
 // A busy frame of the weapons system on "level1": 100 enemy nodes within 10 to 60 units of the
-// car and 200 live shots of every kind the demo table has (tracers, rockets, beams, plasma
-// charges hung on the car and bolts, explosions, sparks, splashes, gibs), with the effects they
-// spawn. After a warm-up of 600 frames (every pool grown), each benchmark iteration is one
+// car, 200 live shots of every kind the demo table has (tracers, rockets, beams, plasma charges
+// hung on the car and bolts, explosions, sparks, splashes, gibs) with the effects they spawn,
+// and 50 armed mines and 10 bonuses lying round the car. After a warm-up of 600 frames (every pool grown), each benchmark iteration is one
 // weapons-system pass (Execute), timed by hand; between the passes, outside the timing, the
 // frame is drawn (the render block emptied) and every row of the shot mix is topped up to its
-// count again, so the pass always starts with 200 live shots.
+// count again, so the pass always starts with the same live shots.
 //
 // Reported: the pass in microseconds (the benchmark's time), its share of a 60 Hz frame of
 // 16.7 ms, microseconds per live shot, the live shots a pass updated on average, and the heap
@@ -65,6 +65,10 @@ std::vector<SPShotRow> BusyShotMix()
         {"sparks2", 6, EPFrom::Around},      {"blood1", 4, EPFrom::Around},
         {"oil1", 2, EPFrom::Around},         {"alien1", 2, EPFrom::Around},
         {"gib1", 3, EPFrom::Around},         {"debris1", 3, EPFrom::Around},
+        // armed mines and bonuses lying on the ground round the car
+        {"mine_contact", 50, EPFrom::Around},  {"money_bonus", 3, EPFrom::Around},
+        {"armor_bonus", 3, EPFrom::Around},    {"time_bonus", 2, EPFrom::Around},
+        {"super_bonus", 2, EPFrom::Around},
     };
 }
 
