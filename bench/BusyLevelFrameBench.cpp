@@ -4,7 +4,8 @@
 // car driving under throttle and steering with its trigger held. Each iteration is one frame,
 // every task run once in the kernel's order of work and timed by hand: physics, AI, shots,
 // particles, the level update (car, camera, active objects, drawing into the render block) and
-// the render submission (the recording device's frame). Between frames, outside the timing, the
+// the render submission (the recording device's frame, its call log off: the log's text
+// formatting is a test aid that no real device pays). Between frames, outside the timing, the
 // shot mix and the particles are topped up to their counts and enemies that died are replaced,
 // so every frame starts equally busy.
 //
@@ -17,6 +18,7 @@
 #include "AI/AI_EntityList.h"
 
 #include "Render/PParticleRenderObject.h"
+#include "platform/d3d/PDevice9.h"
 #include "Render/PParticlesManager.h"
 #include "core/PRandom.h"
 #include "world/PLevel.h"
@@ -55,6 +57,8 @@ struct SPBusyLevel {
     SPBusyLevel()
     {
         SeedRand(43);
+        // The renderer's own work is timed, not the recording device's call log.
+        static_cast<CPDevice9*>(world.scene.Render().GetDevice())->SetCallLogging(false);
         particles = new CPParticlesManager;
         particles->Start();
         world.weapons.LoadFile(CPWeaponsSystem::kFileName);
