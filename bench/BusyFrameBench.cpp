@@ -15,6 +15,7 @@
 #include "PBenchAllocations.h"
 #include "PBenchBox.h"
 #include "PBenchLevelWorld.h"
+#include "PBenchShotMix.h"
 
 #include "core/PRandom.h"
 #include "world/PLevel.h"
@@ -28,28 +29,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-namespace {
-
-constexpr int   kEnemyNodes = 100;
-constexpr int   kWarmFrames = 600;
-constexpr float kFrameDelta = 1.0f / 60.0f;
-constexpr double kFrameBudgetUs = 16667.0;
-
-// Where a row's shots start and which way they go.
-enum class EPFrom {
-    Car,        // near the car, in a random horizontal direction (the player's guns)
-    Lob,        // near the car, lobbed: a random heading at an elevation of 0.6 rad (z)
-    Enemy,      // at a random enemy node, toward the car (the enemies' guns)
-    Charge,     // a plasma charge hung on the car (owner), in its frame
-    Around,     // an effect at a random point within 30 units of the car, facing up
-};
-
-struct SPShotRow {
-    const char* name;                            // the demo weapons.dat prototype
-    int         count;                           // kept live
-    EPFrom      from;
-};
 
 // The shot mix of the busy frame: 200 shots.
 std::vector<SPShotRow> BusyShotMix()
@@ -71,6 +50,13 @@ std::vector<SPShotRow> BusyShotMix()
         {"super_bonus", 2, EPFrom::Around},
     };
 }
+
+namespace {
+
+constexpr int   kEnemyNodes = 100;
+constexpr int   kWarmFrames = 600;
+constexpr float kFrameDelta = 1.0f / 60.0f;
+constexpr double kFrameBudgetUs = 16667.0;
 
 float Uniform(float a, float b) { return a + (b - a) * float(Rand()) / float(kRandMax); }
 

@@ -145,6 +145,10 @@ public:
     // The call log (empty unless recording).
     const std::vector<std::string>& GetCallLog() const { return m_calls; }
     void ClearCallLog() { m_calls.clear(); }
+    // Whether calls are logged from now on (a recording device starts logging). A benchmark turns
+    // the log off to time the renderer's own work rather than the log's formatting; the state is
+    // kept either way.
+    void SetCallLogging(bool on) { m_recordCalls = on; }
     // "Name(a, b, c)" as the call log writes it.
     static std::string FormatCall(const char* name, std::initializer_list<double> args);
 

@@ -92,6 +92,17 @@ TEST_F(RecordingDeviceTest, KeepsTheStateAndLogsEveryCallOfAFrame)
     EXPECT_TRUE(state.lightEnabled[3]);
     EXPECT_EQ(state.lights[3].Range, 30.0f);
     EXPECT_EQ(recorder->GetPresentCount(), 1);
+
+    // With the log off the state is still kept; turned on again, calls are logged again.
+    recorder->ClearCallLog();
+    recorder->SetCallLogging(false);
+    device->SetRenderState(D3DRS_AMBIENT, 0xFF101010);
+    EXPECT_TRUE(recorder->GetCallLog().empty());
+    EXPECT_EQ(recorder->GetState().renderStates[D3DRS_AMBIENT], 0xFF101010u);
+    recorder->SetCallLogging(true);
+    device->SetRenderState(D3DRS_AMBIENT, 0xFF202020);
+    EXPECT_EQ(recorder->GetCallLog(),
+              std::vector<std::string>{CPDevice9::FormatCall("SetRenderState", {D3DRS_AMBIENT, 0xFF202020})});
     ReleaseBuffers();
 }
 
