@@ -148,6 +148,18 @@ TEST(PlayThrough, MenuBriefingMissionPauseResultRetryAndExit)
             EXPECT_EQ(line.substr(line.size() - 5), " true") << line;
         }
     }
+    // The object census at the end lists nothing alive (released objects going last are fine).
+    const size_t start = log.find("Start dump memory managed objects");
+    const size_t end = log.find("End dump memory managed objects", start);
+    ASSERT_NE(end, std::string::npos) << log.substr(0, 2000);
+    std::istringstream census(log.substr(start, end - start));
+    std::string entry;
+    std::getline(census, entry);
+    for (; std::getline(census, entry);) {
+        const bool released = entry.find("Удаленный объект") != std::string::npos;
+        if (entry.find(" - ") != std::string::npos && !released)
+            ADD_FAILURE() << "alive at the end: " << entry;
+    }
     if (std::getenv("KORSAVIA_SHOW_RUN"))
         std::fputs(output.c_str(), stdout);
 }
