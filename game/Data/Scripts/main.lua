@@ -91,13 +91,16 @@ local function EndMission()
     level = false
 end
 
+-- The display's texts lie above the pause's backdrop: the display goes while the pause shows.
 local function Pause(on)
     if on then
         StopGlobalTimer()
+        SendCommandByName("gamemenu", "hide_game_interface", "")
         Show("pause")
         Say("paused")
     else
         StartGlobalTimer()
+        SendCommandByName("gamemenu", "init_game_interface", "")
         Show("level")
         Say("resumed")
     end
