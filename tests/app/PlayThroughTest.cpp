@@ -5,7 +5,8 @@
 // a player's keys and clicks send: any key skips the intro, the menu's "New game", the briefing's
 // "Go"; in the level Esc pauses and "Resume" goes on; the car drives while each checkpoint shown
 // is moved under it, to the success screen; a second run lets the time run out, gets the failure
-// screen and retries; Esc and "To the menu" go back, and "Exit" ends the game with code 0.
+// screen and retries, the car is destroyed for the failure screen again and retries; Esc and
+// "To the menu" go back, and "Exit" ends the game with code 0.
 #include "ProgramRun.h"
 #include "support/TempDir.h"
 
@@ -99,12 +100,17 @@ local lost = Await("lose", 300)
 Click("retry")
 local again = Await("level")
 Frames(10)
+SendCommandByName("jeep", "damage", "100000000")   -- the car dies: lost again, and retried
+local died = Await("lose")
+Click("retry")
+again = again and Await("level")
+Frames(10)
 Tap("menu")
 Await("pause")
 Click("quit")
 local back = Await("menu")
-print(string.format("probe: second run lost=%s retried=%s back=%s", tostring(lost), tostring(again),
-                    tostring(back)))
+print(string.format("probe: second run lost=%s died=%s retried=%s back=%s", tostring(lost), tostring(died),
+                    tostring(again), tostring(back)))
 io.stdout:flush()
 Click("exit")
 while true do Frames(1) end
@@ -138,7 +144,7 @@ TEST(PlayThrough, MenuBriefingMissionPauseResultRetryAndExit)
     const std::string output = RunKorsavia(game.Path(), 8000, "KORSAVIA_LOG=game.log", true);
     const std::string log = game.Read("game.log");
     EXPECT_NE(output.find("probe: first run spawned=true paused_held=true won=true"), std::string::npos) << output;
-    EXPECT_NE(output.find("probe: second run lost=true retried=true back=true"), std::string::npos) << output;
+    EXPECT_NE(output.find("probe: second run lost=true died=true retried=true back=true"), std::string::npos) << output;
     EXPECT_NE(output.find("main: mission complete"), std::string::npos) << output;
     EXPECT_NE(output.find("main: mission failed"), std::string::npos) << output;
     EXPECT_NE(output.find("main: leaving the game"), std::string::npos) << output;
