@@ -37,6 +37,10 @@ CPCamera::CPCamera()
 
 CPCamera::~CPCamera()
 {
+    // The current camera goes with its level: a deleted level's camera kept there would live on
+    // until the program ends.
+    if (GetCurrentCamera().Get() == m_renderCamera.Get())
+        SetCurrentCamera(CPPtr<CPPerspectiveCamera>());
     m_renderCamera.Reset();
 }
 

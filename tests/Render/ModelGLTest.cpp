@@ -179,7 +179,7 @@ TEST_F(ModelGLTest, TheJeepCarriesEveryWeapon)
     }
 }
 
-// The main script's scene (game/Data/Scripts/main.lua): the first barrel burns, the house smokes,
+// The demo scene (the menu's background in the game's early main script): the first barrel burns, the house smokes,
 // a creature walks and a turret sweeps its gun.
 const struct SPPlacement {
     const char* name;

@@ -7,6 +7,7 @@
 // car's "update_game_interface" (a shot, a mine).
 #include "core/PScramble.h"
 #include "game/PSaveGame.h"
+#include "ProgramRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -119,24 +119,6 @@ KillAllTasks()
 while true do Update() end
 )LUA";
 
-std::string RunProgram(const std::string& folder)
-{
-    const std::string command = "cd '" + folder +
-                                "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null KORSAVIA_MAX_FRAMES=4000 "
-                                "KORSAVIA_LOG=game.log timeout 300 '" KORSAVIA_BINARY_DIR "/korsavia' 2>&1";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[512];
-    while (fgets(buffer, sizeof(buffer), pipe))
-        output += buffer;
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    return output;
-}
-
 TEST(GameRun, ShopLevelScoreAndSavesPlayHeadless)
 {
     namespace fs = std::filesystem;
@@ -164,7 +146,7 @@ TEST(GameRun, ShopLevelScoreAndSavesPlayHeadless)
     ScrambleBuffer(bytes.data(), bytes.size());
     game.Write("Data/Saves/save2.sav", std::string(bytes.begin(), bytes.end()));
 
-    const std::string output = RunProgram(game.Path());
+    const std::string output = RunKorsavia(game.Path(), 4000, "KORSAVIA_LOG=game.log", true);
     const std::string log = game.Read("game.log");
     ASSERT_NE(output.find("shop weapons=2 price="), std::string::npos) << output << log.substr(0, 4000);
     EXPECT_NE(output.find("level moved=true quiet=true mined=true fired=true super_left=0 dead=true"), std::string::npos)

@@ -3,6 +3,7 @@
 // of its mission list with its mission, starts it, waits for the mission runner's first enemy,
 // moves every checkpoint under the car as it is shown, and at "mission_complete" stops and
 // deletes the level; then it prints what it saw and ends the program.
+#include "ProgramRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -66,24 +66,6 @@ KillAllTasks()
 while true do Update() end
 )LUA";
 
-std::string RunProgram(const std::string& folder)
-{
-    const std::string command = "cd '" + folder +
-                                "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null KORSAVIA_MAX_FRAMES=4000 "
-                                "timeout 300 '" KORSAVIA_BINARY_DIR "/korsavia' 2>/dev/null";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[512];
-    while (fgets(buffer, sizeof(buffer), pipe))
-        output += buffer;
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    return output;
-}
-
 TEST(MissionRun, TheDemoMissionPlaysHeadlessCheckpointByCheckpoint)
 {
     namespace fs = std::filesystem;
@@ -99,7 +81,7 @@ TEST(MissionRun, TheDemoMissionPlaysHeadlessCheckpointByCheckpoint)
                                         "level t_level level action_listener\n"
                                         "jeep t_level action_listener\n");
 
-    const std::string output = RunProgram(game.Path());
+    const std::string output = RunKorsavia(game.Path(), 4000, "", false);
     EXPECT_NE(output.find("mission level1 mission1.txt checkpoints=4 enemies=true points=4 order=1,2,3,4 "
                           "complete=true after=0"),
               std::string::npos)

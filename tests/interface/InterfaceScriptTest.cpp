@@ -137,7 +137,8 @@ TEST_F(InterfaceScriptTest, InterfacesLiveUntilTheShutDownReleasesThem)
     EXPECT_EQ(IPMMObject::FromHandle(handle), nullptr);
 }
 
-// The demo's main script: it shows the staged menu, hears its buttons and leaves on "exit".
+// The game's main script: it shows the staged menu, hears its buttons, goes to the briefing and
+// back with the menu key, and leaves on "exit".
 class MainMenuScriptTest : public CPScriptFixture {
 protected:
     void TearDown() override
@@ -149,25 +150,34 @@ protected:
 
 TEST_F(MainMenuScriptTest, ExitEndsTheGameThroughTheMainScript)
 {
-    InstallStagedFiles(game, {"Data/Interface/menuback1024.int", "Data/Interface/menu1024.int"});
+    InstallStagedFiles(game, {"Data/Interface/title1024.int", "Data/Interface/menuback1024.int", "Data/Interface/menu1024.int",
+                              "Data/Interface/briefingback1024.int", "Data/Interface/briefing1024.int"});
     WriteScript("main", ReadStagedFile("Data/Scripts/main.lua"));
     ASSERT_TRUE(LoadList("main t_system main interface action_listener\n"));
     Started("main");
     Passes(2);
     const std::vector<CPInterface*>& live = CPInterface::GetLiveInterfaces();
-    ASSERT_EQ(live.size(), 2u);
-    CPInterface* menu = live[1];
+    ASSERT_EQ(live.size(), 1u);                              // the intro's title
+    EXPECT_TRUE(live[0]->IsInterfaceActive());
+    manager->SendCommandToCategory("interface", "any_key", "");   // any key skips it
+    Passes(1);
+    ASSERT_EQ(live.size(), 3u);
+    EXPECT_FALSE(live[0]->IsInterfaceActive());
+    CPInterface* menu = live[2];
     EXPECT_TRUE(menu->IsInterfaceActive());
-    for (const char* name : {"start", "options", "exit"})
+    for (const char* name : {"start", "load", "options", "scores", "exit"})
         EXPECT_NE(menu->FindWindow(name), nullptr) << name;
 
-    // "Start" leaves the menu for the demo scene; the menu key brings it back.
+    // "New game" leaves the menu for the briefing; the menu key brings the menu back.
     CPWindow* start = menu->FindWindow("start");
     CPInterface::OnMouseMove(start->GetX() + 20.0f, start->GetY() + 20.0f);
     CPInterface::OnMouseDownAll(0, start->GetX() + 20.0f, start->GetY() + 20.0f);
     CPInterface::OnMouseUpAll(0, start->GetX() + 20.0f, start->GetY() + 20.0f);
     Passes(1);
     EXPECT_FALSE(menu->IsInterfaceActive());
+    ASSERT_EQ(live.size(), 5u);
+    EXPECT_TRUE(live[4]->IsInterfaceActive());               // the briefing's buttons
+    EXPECT_NE(live[4]->FindWindow("go"), nullptr);
     manager->SendCommandToCategory("action_listener", "key_action", "menu,1");
     Passes(1);
     EXPECT_TRUE(menu->IsInterfaceActive());

@@ -29,7 +29,10 @@ const std::vector<std::string> kMenuFiles = {
     "Data/Textures/error.tga", "Data/Textures/mainmenu.tga", "Data/Textures/cursor.tga",
     "Data/Textures/title.tga", "Data/Textures/label.tga", "Data/Textures/small.tga",
     "Data/Fonts/fonts.dat", "Data/Fonts/title.fnt", "Data/Fonts/label.fnt", "Data/Fonts/small.fnt",
-    "Data/Interface/menuback1024.int", "Data/Interface/menu1024.int"};
+    "Data/Interface/menuback1024.int", "Data/Interface/menu1024.int", "Data/Interface/briefingback1024.int",
+    "Data/Interface/briefing1024.int", "Data/Interface/pauseback1024.int", "Data/Interface/pause1024.int",
+    "Data/Interface/winback1024.int", "Data/Interface/win1024.int", "Data/Interface/loseback1024.int",
+    "Data/Interface/lose1024.int"};
 
 // Writes 0xAARRGGBB pixels, top row first, as an RGB PNG.
 void WritePng(const std::string& path, const std::vector<DWORD>& pixels, UINT width, UINT height)
@@ -120,6 +123,17 @@ protected:
         if (const char* folder = std::getenv("KORSAVIA_SHOT_DIR"))
             WritePng(std::string(folder) + "/" + shotName + ".png", pixels, width, height);
     }
+    // Shows another menu screen: its backdrop (layer 0, the pause's 1) under its buttons.
+    void LoadScreen(const std::string& name)
+    {
+        menu.Reset();
+        backdrop.Reset();
+        backdrop = new CPInterface;
+        backdrop->Load(name + "back", name == "pause" ? 1 : 0);
+        menu = new CPInterface;
+        menu->Load(name, 2);
+        menu->Activate(450);
+    }
     DWORD Pixel(int x, int y) const { return pixels.at(size_t(y) * kWidth + size_t(x)) & 0xFFFFFF; }
     static int Red(DWORD p) { return int(p >> 16) & 0xFF; }
     static int Green(DWORD p) { return int(p >> 8) & 0xFF; }
@@ -165,6 +179,31 @@ TEST_F(MenuGLTest, DrawsItsWindowsTextAndCursorAndLightsTheHoveredButton)
     DrawFrames("menu_hover");
     const DWORD amber = Pixel(bx + 12, by + 8);
     EXPECT_GT(Red(amber), Blue(amber) + 60) << std::hex << amber;
+}
+
+} // namespace
+
+namespace {
+
+// Every other menu screen of the game's flow: its title or first body line and its first button's
+// label reach their pixels.
+TEST_F(MenuGLTest, DrawsTheBriefingPauseAndResultScreens)
+{
+    const struct {
+        const char* name;
+        const char* firstButton;
+    } kScreens[] = {{"briefing", "go"}, {"pause", "resume"}, {"win", "menu"}, {"lose", "retry"}};
+    for (const auto& screen : kScreens) {
+        SCOPED_TRACE(screen.name);
+        LoadScreen(screen.name);
+        CPWindow* button = menu->FindWindow(screen.firstButton);
+        ASSERT_NE(button, nullptr);
+        const int bx = int(button->GetX() + 0.5f), by = int(button->GetY() + 0.5f);
+        CPInterface::OnMouseMove(40.0f, 40.0f);
+        DrawFrames(screen.name);
+        EXPECT_GT(BrightestIn(bx + 60, by + 10, bx + 260, by + 50), 200);   // the label
+        EXPECT_GT(BrightestIn(100, 100, 924, 260), 200);                    // the title
+    }
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // korsavia_uigen - renders the interface's font pages and draws the main menu into a game folder.
 //
-//   korsavia_uigen <game folder> <DejaVu folder> <licence file>
+//   korsavia_uigen <game folder> <DejaVu folder> <licence file> <string table (UTF-8 source)>
 //       writes Data/Fonts/fonts.dat, Data/Fonts/<font>.fnt, Data/Textures/<font>.tga (with the
 //       DejaVu licence beside them in both folders), Data/Textures/mainmenu.tga,
-//       Data/Textures/cursor.tga, Data/Interface/menuback1024.int and menu1024.int
+//       Data/Textures/cursor.tga, the display (hud1024.int) and the menu screens: title,
+//       gamemenu, and <name>back1024.int / <name>1024.int for menu, briefing, pause, win, lose
 //   korsavia_uigen --corpus <folder>
 //       writes small seed files for the ".int", ".fnt" and "fonts.dat" fuzz targets
 //
@@ -293,6 +294,7 @@ constexpr SPRegion kBackdrop = {0, 0, 256, 256};        // stretched over the sc
 constexpr SPRegion kPanel = {272, 0, 440, 330};
 constexpr SPRegion kButtons[3] = {{0, 352, 320, 60}, {0, 424, 320, 60}, {0, 496, 320, 60}};
 constexpr SPRegion kRule = {0, 576, 600, 6};
+constexpr SPRegion kDim = {736, 8, 16, 16};            // a see-through black, stretched
 
 CPImage DrawMenuTexture()
 {
@@ -324,6 +326,10 @@ CPImage DrawMenuTexture()
             const float core = 1.0f - std::fabs((y + 0.5f) / kRule.h - 0.5f) * 2.0f;
             image.At(kRule.x + x, kRule.y + y) = Rgb(240, 150, 50, fade * (0.35f + 0.65f * core));
         }
+    // The dim: black at 60 %, one tile of it (sampled inside its 32 x 32 block).
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            image.At(728 + x, y) = Rgb(0, 0, 0, 0.6f);
     return image;
 }
 
@@ -383,48 +389,175 @@ std::string CentredText(const char* item, const char* fontName, const SPRendered
     return line;
 }
 
-// The menu is two screens. The backdrop screen (layer 0: windows on render layer 200, the
-// title and small fonts on 201) has no cursor, so nothing on it ever reacts to the mouse. The
-// buttons' screen (layer 2: windows on 202, the "label" font on 206 by its layer offset, the
-// cursor on 208) lies above it; were the backdrop one of its windows, it would be the first
-// element under the cursor everywhere and no button behind it could become hot.
+// ---- the string table ------------------------------------------------------------------------
+
+// The display texts of the screens, read from the string table's source (UTF-8 "key~text"
+// lines; "//" lines and "[section]" lines skipped) and written as CP1251 bytes.
+class CPStrings {
+public:
+    bool Load(const std::string& path)
+    {
+        const std::string text = ReadAll(path);
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string line = text.substr(start, end - start);
+            start = end + 1;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const size_t tilde = line.find('~');
+            if (line.find("//") != std::string::npos || tilde == std::string::npos)
+                continue;
+            m_keys.push_back(line.substr(0, tilde));
+            m_texts.push_back(Utf8ToCp1251(line.substr(tilde + 1)));
+        }
+        return !m_keys.empty();
+    }
+    // The text of a key; a missing key, or a text with a comma (which ends a screen's text
+    // field), fails the run (m_missing) so no screen ships without it or cut short.
+    std::string Get(const std::string& key)
+    {
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            if (m_keys[i] != key)
+                continue;
+            if (m_texts[i].find(',') != std::string::npos) {
+                std::fprintf(stderr, "uigen: the text of \"%s\" has a comma, which would end it on a screen\n",
+                             key.c_str());
+                m_missing = true;
+            }
+            return m_texts[i];
+        }
+        std::fprintf(stderr, "uigen: the string table has no \"%s\"\n", key.c_str());
+        m_missing = true;
+        return key;
+    }
+    bool Missing() const { return m_missing; }
+
+private:
+    std::vector<std::string> m_keys, m_texts;
+    bool                     m_missing = false;
+};
+
+// ---- the menu's screens ---------------------------------------------------------------------
+
+// Every menu screen is two screens. The backdrop screen (layer 0: windows on render layer 200,
+// the title and small fonts on 201) has no cursor, so nothing on it ever reacts to the mouse.
+// The buttons' screen (layer 2: windows on 202, the "label" font on 206 by its layer offset,
+// the cursor on 208) lies above it; were the backdrop one of its windows, it would be the first
+// element under the cursor everywhere and no button behind it could become hot. The pause's
+// backdrop dims the running level instead of hiding it and carries no text (its title is in
+// the label font, on the buttons' screen).
 constexpr int kScreenW = 1024, kScreenH = 768, kCentreX = kScreenW / 2;
 constexpr int kMenuFontLayer = 5;
+constexpr int kButtonStep = 72, kButtonTop = 282, kPanelTop = 262;
 
-std::string BackScreen(const SPRenderedFont& title, const SPRenderedFont& small)
+struct SPButtonSpec {
+    const char* name;
+    const char* key;
+};
+
+struct SPMenuSpec {
+    const char*               name;                 // <name>back1024.int and <name>1024.int
+    bool                      dim;                  // over the level: a dimmed view, no backdrop
+    const char*               title;                // key of the title (title font; label font when dim)
+    std::vector<const char*>  lines;                // keys of the body's lines (small font)
+    std::vector<SPButtonSpec> buttons;
+};
+
+const SPMenuSpec kMenus[] = {
+    {"menu", false, "game_title", {"menu_tagline"},
+     {{"start", "menu_newgame"}, {"load", "menu_load"}, {"options", "menu_options"}, {"scores", "menu_scores"},
+      {"exit", "menu_exit"}}},
+    {"briefing", false, "brief_title", {"brief_line1", "brief_line2", "brief_line3"},
+     {{"go", "brief_start"}, {"back", "brief_back"}}},
+    {"pause", true, "pause_title", {}, {{"resume", "pause_resume"}, {"retry", "pause_retry"}, {"quit", "pause_quit"}}},
+    {"win", false, "win_title", {"win_line1"}, {{"menu", "result_menu"}}},
+    {"lose", false, "lose_title", {"lose_line1"}, {{"retry", "result_retry"}, {"menu", "result_menu"}}},
+};
+
+int PanelHeight(const SPMenuSpec& spec)
 {
-    std::string s =
-        "// menuback1024.int - the main menu's backdrop, written by korsavia_uigen (docs/interface.md).\n"
-        "main\nmainmenu.tga,1024,1024\nlight,off,0,0,1,1,1,1,flat\n";
+    const int bodyLines = int(spec.lines.size()) > 1 ? int(spec.lines.size()) : 0;
+    return 40 + (bodyLines ? bodyLines * 26 + 20 : 0) + int(spec.buttons.size()) * kButtonStep;
+}
+
+int FirstButtonTop(const SPMenuSpec& spec)
+{
+    const int bodyLines = int(spec.lines.size()) > 1 ? int(spec.lines.size()) : 0;
+    return kButtonTop + (bodyLines ? bodyLines * 26 + 20 : 0);
+}
+
+std::string BackScreen(const SPMenuSpec& spec, CPStrings& strings, const SPRenderedFont& title,
+                       const SPRenderedFont& small)
+{
+    std::string s = std::string("// ") + spec.name +
+                    "back1024.int - a menu screen's backdrop, written by korsavia_uigen (docs/interface.md).\n"
+                    "main\nmainmenu.tga,1024,1024\nlight,off,0,0,1,1,1,1,flat\n";
+    if (spec.dim) {
+        s += "window\n" + WindowLine("dim", 0, 0, kScreenW, kScreenH, kDim);
+        s += "window\n" + WindowLine("panel", kCentreX - kPanel.w / 2, kPanelTop - 70, kPanel.w,
+                                     PanelHeight(spec) + 70, kPanel);
+        return s;
+    }
     s += "window\n" + WindowLine("backdrop", 0, 0, kScreenW, kScreenH, {8, 8, 240, 240});
-    s += "window\n" + WindowLine("panel", kCentreX - kPanel.w / 2, 262, kPanel.w, kPanel.h, kPanel);
+    const int panelW = spec.lines.size() > 1 ? 760 : kPanel.w;
+    s += "window\n" + WindowLine("panel", kCentreX - panelW / 2, kPanelTop, panelW, PanelHeight(spec), kPanel);
     s += "window\n" + WindowLine("rule", kCentreX - kRule.w / 2, 206, kRule.w, kRule.h, kRule);
-    s += CentredText("title", "title", title, "KORSAVIA", kCentreX, 206 - title.lineHeight - 4);
-    s += CentredText("tagline", "small", small, Utf8ToCp1251("Броня. Колёса. Огонь."), kCentreX, 222);
-    s += CentredText("hint", "small", small, Utf8ToCp1251("Мышь: выбор   Левая кнопка: нажать"), kCentreX,
-                     kScreenH - small.lineHeight - 24);
+    s += CentredText("title", "title", title, strings.Get(spec.title), kCentreX, 206 - title.lineHeight - 4);
+    if (spec.lines.size() == 1) {
+        s += CentredText("line1", "small", small, strings.Get(spec.lines[0]), kCentreX, 222);
+    } else {
+        for (size_t i = 0; i < spec.lines.size(); ++i) {
+            const std::string item = "line" + std::to_string(i + 1);
+            s += CentredText(item.c_str(), "small", small, strings.Get(spec.lines[i]), kCentreX,
+                             kPanelTop + 24 + int(i) * 26);
+        }
+    }
+    s += CentredText("hint", "small", small, strings.Get("menu_hint"), kCentreX, kScreenH - small.lineHeight - 24);
     return s;
 }
 
-std::string MenuScreen(const SPRenderedFont& menu)
+std::string ButtonScreen(const SPMenuSpec& spec, CPStrings& strings, const SPRenderedFont& label)
 {
-    std::string s =
-        "// menu1024.int - the main menu's buttons and cursor, written by korsavia_uigen (docs/interface.md).\n"
-        "main\nmainmenu.tga,1024,1024\nlight,off,0,0,1,1,1,1,flat\n";
-    const char* const names[3] = {"start", "options", "exit"};
-    const char* const labels[3] = {"Start", "Options", "Exit"};
+    std::string s = std::string("// ") + spec.name +
+                    "1024.int - a menu screen's buttons and cursor, written by korsavia_uigen (docs/interface.md).\n"
+                    "main\nmainmenu.tga,1024,1024\nlight,off,0,0,1,1,1,1,flat\n";
+    if (spec.dim)
+        s += CentredText("title", "label", label, strings.Get(spec.title), kCentreX, kPanelTop - 48);
     const int buttonW = kButtons[0].w, buttonH = kButtons[0].h;
-    for (int i = 0; i < 3; ++i) {
-        const int x = kCentreX - buttonW / 2, y = 306 + i * 84;
+    for (size_t i = 0; i < spec.buttons.size(); ++i) {
+        const SPButtonSpec& button = spec.buttons[i];
+        const int x = kCentreX - buttonW / 2, y = FirstButtonTop(spec) + int(i) * kButtonStep;
         s += "button\n";
         for (const SPRegion& look : kButtons)
-            s += WindowLine(names[i], x, y, buttonW, buttonH, look);
-        s += CentredText(names[i], "label", menu, labels[i], kCentreX, y + (buttonH - menu.lineHeight) / 2);
+            s += WindowLine(button.name, x, y, buttonW, buttonH, look);
+        s += CentredText(button.name, "label", label, strings.Get(button.key), kCentreX,
+                         y + (buttonH - label.lineHeight) / 2);
     }
     s += "cursor\narrow cursor.rdf\n";
     return s;
 }
 
+// The title: the intro video over the whole screen (the video texture's picture, 320 x 240 in
+// its 512 x 256 texture) and the hint that any key skips it. No cursor: nothing reacts.
+std::string TitleScreen(CPStrings& strings, const SPRenderedFont& small)
+{
+    std::string s = "// title1024.int - the intro's screen, written by korsavia_uigen (docs/interface.md).\n"
+                    "main\nvideo,512,256\nlight,off,0,0,1,1,1,1,smooth\n";
+    s += "window\n" + WindowLine("video", 0, 0, kScreenW, kScreenH, {0, 0, 320, 240});
+    s += CentredText("hint", "small", small, strings.Get("intro_hint"), kCentreX, kScreenH - small.lineHeight - 24);
+    return s;
+}
+
+// An empty screen owned by "gamemenu": activating it starts the display's script before a level
+// starts, so the level's "init_game_interface" finds it running.
+std::string GameMenuScreen()
+{
+    return "// gamemenu1024.int - starts the display's script, written by korsavia_uigen (docs/interface.md).\n"
+           "gamemenu\nhud.tga,512,512\nlight,off,0,0,1,1,1,1,flat\n";
+}
 
 // ---- the mission's head-up display ------------------------------------------------------------
 
@@ -646,8 +779,13 @@ const SPFontSpec kFonts[] = {
     {"small", "DejaVuSans.ttf", 15, 1, Rgb(206, 212, 224), Rgb(176, 184, 198)},
 };
 
-bool WriteGame(const std::string& fontFolder, const std::string& licencePath)
+bool WriteGame(const std::string& fontFolder, const std::string& licencePath, const std::string& stringsPath)
 {
+    CPStrings strings;
+    if (!strings.Load(stringsPath)) {
+        std::fprintf(stderr, "uigen: the string table %s cannot be read\n", stringsPath.c_str());
+        return false;
+    }
     namespace fs = std::filesystem;
     for (const char* folder : {"Data/Fonts", "Data/Textures", "Data/Interface"})
         fs::create_directories(folder);
@@ -682,14 +820,20 @@ bool WriteGame(const std::string& fontFolder, const std::string& licencePath)
     ok &= Save("Data\\Textures\\DejaVu-LICENSE.txt", licence);
     ok &= Save("Data\\Textures\\mainmenu.tga", DrawMenuTexture().Tga());
     ok &= Save("Data\\Textures\\cursor.tga", DrawCursor().Tga());
-    ok &= Save("Data\\Interface\\menuback1024.int", BackScreen(fonts[0], fonts[2]));
     ok &= Save("Data\\Textures\\hud.tga", DrawHudTexture().Tga());
     const char* const sights[4] = {"bullet", "rocket", "plazma", "shotgun"};
     for (int i = 0; i < 4; ++i)
         ok &= Save(std::string("Data\\Textures\\sight_") + sights[i] + ".tga", DrawSight(i).Tga());
     ok &= Save("Data\\Interface\\hud1024.int", HudScreen(fonts[1], fonts[2]));
-    ok &= Save("Data\\Interface\\menu1024.int", MenuScreen(fonts[1]));
-    return ok;
+    ok &= Save("Data\\Interface\\title1024.int", TitleScreen(strings, fonts[2]));
+    ok &= Save("Data\\Interface\\gamemenu1024.int", GameMenuScreen());
+    // The main menu last: its buttons' screen stands for every file in the build.
+    for (size_t i = std::size(kMenus); i-- > 0;) {
+        const std::string name = kMenus[i].name;
+        ok &= Save("Data\\Interface\\" + name + "back1024.int", BackScreen(kMenus[i], strings, fonts[0], fonts[2]));
+        ok &= Save("Data\\Interface\\" + name + "1024.int", ButtonScreen(kMenus[i], strings, fonts[1]));
+    }
+    return ok && !strings.Missing();
 }
 
 // Small valid inputs for the fuzz targets.
@@ -722,17 +866,18 @@ int main(int argc, char** argv)
         }
         return WriteCorpus() ? 0 : 1;
     }
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: korsavia_uigen <game folder> <DejaVu folder> <licence file>\n"
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: korsavia_uigen <game folder> <DejaVu folder> <licence file> <string table>\n"
                              "       korsavia_uigen --corpus <folder>\n");
         return 2;
     }
     std::filesystem::create_directories(argv[1]);
     const std::string fonts = std::filesystem::absolute(argv[2]).string();
     const std::string licence = std::filesystem::absolute(argv[3]).string();
+    const std::string strings = std::filesystem::absolute(argv[4]).string();
     if (chdir(argv[1]) != 0) {
         std::fprintf(stderr, "uigen: no folder %s\n", argv[1]);
         return 1;
     }
-    return WriteGame(fonts, licence) ? 0 : 1;
+    return WriteGame(fonts, licence, strings) ? 0 : 1;
 }

@@ -25,6 +25,8 @@ local function Refresh()
 end
 
 local handlers = {
+    -- An activated screen hands over a reference this script owns.
+    add_object = function(object) Release(StringToPointer(object)) end,
     init_game_interface = function()
         Build()
         if not hud then return end

@@ -1,9 +1,15 @@
 -- main: the first script of the game, started by the engine at start-up. It runs the game's
--- flow: the main menu, whose buttons report here; until the levels exist, "Start" opens a small
--- lit scene of the demo models (a jeep, crates, barrels, trees, a house with a smoking chimney
--- and a street lamp on rolling grass; one barrel burns; a creature walks and now and then bites,
--- a turret sweeps its gun) and the menu key (Esc) brings the menu back; and a heartbeat for
--- diagnosis.
+-- flow: the intro (any key skips it) -> the main menu -> the briefing of mission 1 -> the
+-- mission on "level1" with the display -> the result screen -> the menu. Esc pauses a running
+-- mission (resume, retry, back to the menu) and goes back from every other screen; a lost
+-- mission offers a retry. Every screen's buttons report here ("button" with their names); a
+-- command this script does not know is ignored.
+--
+-- The screens (Data\Interface, written by korsavia_uigen with the string table's texts): the
+-- title (the intro video), and for the menu, the briefing, the pause and the two results a
+-- backdrop screen <name>back (layer 0 or 1, nothing on it reacts) under a buttons' screen
+-- <name> (layer 2, with the cursor). "gamemenu" (an empty screen) starts the display's script.
+-- Each screen shown is announced to the category "campaign" as "screen" with its name.
 
 local verbose = os.getenv("KORSAVIA_LOG") ~= nil
 
@@ -11,172 +17,185 @@ local function Say(text)
     if verbose then print("main: " .. text) end
 end
 
--- The menu music loops from the start (PlayMusic exists once the engine offers it).
-if PlayMusic then PlayMusic("menu.wav") end
-local sinceBeat = 0
-local seconds = 0
-local mouseX, mouseY = 0, 0                      -- the cursor, as fractions of the screen
+-- The mission of this campaign's first part.
+local MISSION = {level = "level1", file = "mission1.txt", number = 1, money = 20000}
 
--- The main menu: a backdrop screen (Data\Interface\menuback1024.int, layer 0) that never
--- reacts to the mouse, and above it the buttons' screen (menu1024.int, layer 2) with the
--- cursor. The buttons send "button" with their names to this script; the cursor's moves
--- arrive as "mouse_move".
-local backdrop, menu = nil, nil
-if CreateInterface then
-    backdrop = CreateInterface("menuback", 0)
-    menu = CreateInterface("menu", 2)
-    ActivateInterface(menu)
-end
+local screens = {}                               -- name -> {back, front}
+local state = nil                                -- the screen or phase shown now
+local level = false                              -- a level is loaded (running or paused)
+local sinceBeat, seconds = 0, 0
 
--- What each button of the menu does. The levels and the options screen come with the game's
--- own bindings; until then those buttons only say that they were pressed.
-local showingScene = false
-
-local function ShowScene(show)
-    showingScene = show
-    if menu then
-        if show then DeactivateInterface(menu) else ActivateInterface(menu) end
+local function Screen(name, backLayer)
+    if not CreateInterface then return nil end
+    local pair = screens[name]
+    if not pair then
+        pair = {back = CreateInterface(name .. "back", backLayer or 0), front = CreateInterface(name, 2)}
+        screens[name] = pair
     end
+    return pair
 end
 
-local buttons = {
-    start = function() ShowScene(true) end,
-    options = function() Say("options pressed: no options screen yet") end,
-    exit = function()
-        Say("leaving the game")
-        KillAllTasks()
-    end,
-}
-
--- The scene: model description, position and turn about the vertical axis (radians).
-local WORLD_LAYER = 20
--- What moves in the scene runs as tasks at this priority (the chimney's smoke).
-local SCENE_PRIORITY = 5000
--- Entry 6: "fire" sets the model alight (its nodes with a flame type burn), "active" starts
--- its particle systems.
-local placements = {
-    {"sky.rdf", 0, 0, 0, 0},
-    {"ground.rdf", 0, 0, 0, 0},
-    {"jeep.rdf", 0, 0, 0.8, -0.9},
-    {"crate.rdf", 6.6, -4.2, 0, 0.2},
-    {"crate.rdf", 6.9, -2.3, 0, -0.1},
-    {"crate.rdf", 6.7, -3.2, 1.6, 0.5},
-    {"barrel.rdf", -4.2, -3.0, 0, 0, "fire"},
-    {"barrel.rdf", -5.1, -1.8, 0, 0},
-    {"barrel.rdf", -3.7, -1.6, 0, 0},
-    {"building.rdf", -3, 13, 0, 0.1, "active"},
-    {"lamp.rdf", 3.2, 8.2, 0, 3.3},
-    {"tree.rdf", 8, 9, 0, 0},
-    {"tree.rdf", -11, 5, 0, 1},
-    {"tree.rdf", 12, 17, 0, 2},
-    {"tree.rdf", -12, 16, 0, 0.5},
-    {"creature.rdf", -1, -5.5, 0, 2.1},
-    {"turret.rdf", 5, 10, 0, 0.6},
-}
-local scene = {}
-local creature, turret
-local sinceBite = 0
-local biting = false                             -- every node of the creature reports; say it once
-
--- The creature walks; every few seconds it bites once ("animation_stopped" brings it back).
-local function Walk()
-    if creature and SetAnimation then
-        SetAnimation(creature, "walk", 1, 0, -1, globalObject)
+local function HideAll()
+    for _, pair in pairs(screens) do
+        if pair.front then DeactivateInterface(pair.front) end
     end
+    if screens.title then DeactivateInterface(screens.title.front) end
 end
 
-local function Bite()
-    if creature and SetAnimation then
-        SetAnimation(creature, "attack", 1, 1, 5, globalObject)
-        biting = true
-    end
-end
-
-local function BuildScene()
-    if not (LoadRenderObject and DrawDynamicObject and SetPTransformation) then
+-- Shows one screen ("title", "menu", "briefing", "pause", "win", "lose") or none ("level").
+local function Show(name)
+    HideAll()
+    state = name
+    Say("screen " .. name)
+    SendCommandByCategory("campaign", "screen", name)   -- for whoever follows the flow
+    if name == "title" then
+        if not screens.title and CreateInterface then
+            screens.title = {front = CreateInterface("title", 0)}
+        end
+        if screens.title then ActivateInterface(screens.title.front) end
         return
     end
-    for _, p in ipairs(placements) do
-        local object = LoadRenderObject(p[1], WORLD_LAYER)
-        if PointerToString(object) ~= "0" then     -- a null object: nothing could be built
-            SetPTransformation(object, p[2], p[3], p[4], 0, 0, p[5])
-            if p[6] == "fire" and AddFlame then
-                AddFlame(object, 1.0)
-            elseif p[6] == "active" and ActivateObject then
-                ActivateObject(object, SCENE_PRIORITY)
-            end
-            table.insert(scene, object)
-            if p[1] == "creature.rdf" then creature = object end
-            if p[1] == "turret.rdf" then turret = object end
+    if name == "level" then return end
+    local pair = Screen(name, name == "pause" and 1 or 0)
+    if pair then ActivateInterface(pair.front) end
+end
+
+-- The level: the car fitted for the mission, the display's script started, the level loaded
+-- with its mission and started.
+local function StartMission()
+    if SetCurrentMission then
+        SetCurrentMission(MISSION.number)
+        SetMoney(MISSION.money)
+        SetCarInfo()
+        AutoSetting()
+        CommitCarSettings()
+    end
+    if not screens.gamemenu and CreateInterface then
+        screens.gamemenu = {front = CreateInterface("gamemenu", 0)}
+    end
+    if screens.gamemenu then ActivateInterface(screens.gamemenu.front) end
+    InitLevel(MISSION.level)
+    LoadMissionInfo(MISSION.file)
+    StartLevel()
+    level = true
+    Show("level")
+    Say("mission " .. MISSION.number .. " started on " .. MISSION.level)
+end
+
+local function EndMission()
+    if not level then return end
+    if IsTimerStopped and IsTimerStopped() then StartGlobalTimer() end
+    SendCommandByName("gamemenu", "hide_game_interface", "")
+    StopLevel()
+    DeleteLevel()
+    level = false
+end
+
+-- The display's texts lie above the pause's backdrop: the display goes while the pause shows.
+local function Pause(on)
+    if on then
+        StopGlobalTimer()
+        SendCommandByName("gamemenu", "hide_game_interface", "")
+        Show("pause")
+        Say("paused")
+    else
+        StartGlobalTimer()
+        SendCommandByName("gamemenu", "init_game_interface", "")
+        Show("level")
+        Say("resumed")
+    end
+end
+
+local function Finish(won)
+    if state ~= "level" and state ~= "pause" then return end
+    if state == "pause" then StartGlobalTimer() end
+    EndMission()
+    Show(won and "win" or "lose")
+    Say(won and "mission complete" or "mission failed")
+end
+
+local function Retry()
+    EndMission()
+    StartMission()
+end
+
+local function Leave()
+    Say("leaving the game")
+    EndMission()
+    KillAllTasks()
+end
+
+-- The buttons of each screen; a name a screen does not have is ignored.
+local buttons = {
+    menu = {
+        start = function() Show("briefing") end,
+        load = function() Say("load pressed: no load screen yet") end,
+        options = function() Say("options pressed: no options screen yet") end,
+        scores = function() Say("scores pressed: no scores screen yet") end,
+        exit = Leave,
+    },
+    briefing = {go = StartMission, back = function() Show("menu") end},
+    pause = {resume = function() Pause(false) end, retry = Retry,
+             quit = function() EndMission() Show("menu") end},
+    win = {menu = function() Show("menu") end},
+    lose = {retry = Retry, menu = function() Show("menu") end},
+}
+
+-- Esc ("menu" action) on each screen.
+local back = {
+    title = function() Show("menu") end,
+    briefing = function() Show("menu") end,
+    level = function() Pause(true) end,
+    pause = function() Pause(false) end,
+    win = function() Show("menu") end,
+    lose = function() Show("menu") end,
+}
+
+local handlers = {
+    -- An activated screen hands over a reference this script owns.
+    add_object = function(object) Release(StringToPointer(object)) end,
+    button = function(name)
+        local screen = buttons[state]
+        if screen and screen[name] then screen[name]() end
+    end,
+    key_action = function(action, pressed)
+        if pressed ~= "1" then return end
+        if action == "menu" and back[state] then
+            back[state]()
+        elseif action == "pause" and (state == "level" or state == "pause") then
+            Pause(state == "level")              -- the pause key (P) toggles the pause
         end
-    end
-    if SetViewCamera then
-        SetViewCamera(WORLD_LAYER, 9, -12, 5.5, 0, 3, 1, 0.85)
-    end
-    if turret and ActivateObject then
-        ActivateObject(turret, 300)              -- its "idle" track runs while it is active
-    end
-    Walk()
-end
-
-local function DrawScene()
-    for _, object in ipairs(scene) do
-        DrawDynamicObject(object)
-    end
-end
-
--- The game's spoken cues (their sounds are named in Data\Sounds\Sounds.dat).
-local sayings = {say_point = "say_point", say_critical = "say_critical", say_super = "say_super",
-                 say_show = "say_show"}
-if not PlaySpecialSound then sayings = {} end
+    end,
+    any_key = function() if state == "title" then Show("menu") end end,
+    video_end = function() if state == "title" then Show("menu") end end,
+    mission_complete = function() Finish(true) end,
+    level_failed = function() Finish(false) end,
+    player_dead = function() Finish(false) end,
+}
 
 local function HandleCommands()
     while SetNextCommand(globalObject) do
-        local command = GetCurrentCommand(globalObject)
-        if command == "button" then
-            local name = GetCurrentParams(globalObject)
-            if buttons[name] then buttons[name]() end
-        elseif command == "mouse_move" then
-            local x, y = GetCurrentParams(globalObject)
-            mouseX, mouseY = tonumber(x) or mouseX, tonumber(y) or mouseY
-        elseif command == "key_action" then
-            local action, pressed = GetCurrentParams(globalObject)
-            if action == "menu" and pressed == "1" and showingScene then ShowScene(false) end
-        elseif command == "any_key" then
-            Say("a key was pressed")
-        elseif sayings[command] then
-            PlaySpecialSound(sayings[command])
-        elseif command == "animation_stopped" then
-            Walk()
-        elseif command == "animation_report" and biting then
-            biting = false
-            Say("the creature bites")
-        elseif command == "release_all" then
-            if turret and DeactivateObject then
-                DeactivateObject(turret)
-            end
-            for _, object in ipairs(scene) do
-                Release(object)
-            end
-            scene = {}
-            creature, turret = nil, nil
-        end
+        local handler = handlers[GetCurrentCommand(globalObject)]
+        if handler then handler(GetCurrentParams(globalObject)) end
     end
 end
 
-BuildScene()
+-- The menu music loops from the start; the intro plays under the title.
+if PlayMusic then PlayMusic("menu.wav") end
+if PlayVideo then
+    Show("title")
+    PlayVideo("intro.avi")
+else
+    Show("menu")
+end
+
 while true do
     HandleCommands()
-    if showingScene then
-        DrawScene()
-    elseif menu then
-        UpdateInterface(backdrop)
-        UpdateInterface(menu)
-    end
-    sinceBite = sinceBite + GetDeltaTime()
-    if sinceBite >= 5 then
-        sinceBite = 0
-        Bite()
+    if state == "title" and screens.title then
+        UpdateInterface(screens.title.front)
+    elseif screens[state] then
+        UpdateInterface(screens[state].back)
+        UpdateInterface(screens[state].front)
     end
     sinceBeat = sinceBeat + GetDeltaTime()
     if sinceBeat >= 1 then
