@@ -1,6 +1,7 @@
 // The interface's script functions called from a real script, and the demo's main script
 // driving the staged main menu.
 #include "InterfaceTestSupport.h"
+#include "core/PConfig.h"
 
 #include "interface/PButton.h"
 #include "script/PObjectText.h"
@@ -141,10 +142,18 @@ TEST_F(InterfaceScriptTest, InterfacesLiveUntilTheShutDownReleasesThem)
 // reports the buttons pressed by mouse or keys; Esc goes back; "exit" leaves.
 class MainMenuScriptTest : public CPScriptFixture {
 protected:
+    void SetUp() override
+    {
+        CPScriptFixture::SetUp();
+        g_screenWidth = 1024;                    // the screens' own size: the cursor in their pixels
+        g_screenHeight = 768;
+    }
     void TearDown() override
     {
         CPInterface::ReleaseScriptInterfaces();
         CPScriptFixture::TearDown();
+        g_screenWidth = 640;
+        g_screenHeight = 480;
     }
     // The live interface holding a window of that name, or null.
     static CPInterface* With(const char* window)
@@ -215,8 +224,19 @@ TEST_F(MainMenuScriptTest, ScreensAnswerMouseAndKeysAndExitEndsTheGame)
     EXPECT_TRUE(menu->IsInterfaceActive());
     EXPECT_FALSE(briefing->IsInterfaceActive());
 
-    // By keys: Down and Tab walk the highlight to "exit" (Up from "start" wraps there too);
-    // Enter presses it and the game ends.
+    // The highlight follows the mouse onto a button. By keys: Down and Tab walk it on, Up goes
+    // back and wraps from "start" to "exit"; Enter presses it and the game ends.
+    CPWindow* scores = menu->FindWindow("scores");
+    CPInterface::OnMouseMove(scores->GetX() + 30.0f, scores->GetY() + 30.0f);
+    Passes(1);
+    EXPECT_FLOAT_EQ(focus->GetY(), scores->GetY() - 16.0f);
+    CPInterface::OnMouseMove(10.0f, 10.0f);
+    Passes(1);
+    EXPECT_FLOAT_EQ(focus->GetY(), scores->GetY() - 16.0f);   // off every button: it stays
+    Key("up");
+    Key("up");
+    Key("up");
+    EXPECT_FLOAT_EQ(focus->GetY(), menu->FindWindow("start")->GetY() - 16.0f);
     Key("down");
     Key("menu_next");
     EXPECT_FLOAT_EQ(focus->GetY(), menu->FindWindow("options")->GetY() - 16.0f);
