@@ -59,6 +59,8 @@ Click("yes")
 State("saved")
 Tap("menu")
 Await("shop")
+Click("go")                                      -- on to mission 2's briefing
+Await("briefing")
 )LUA";
 
 const char kSecondRun[] = R"LUA(

@@ -35,7 +35,7 @@ const std::vector<std::string> kMenuFiles = {
     "Data/Interface/briefing1024.int", "Data/Interface/pauseback1024.int", "Data/Interface/pause1024.int",
     "Data/Interface/winback1024.int", "Data/Interface/win1024.int", "Data/Interface/loseback1024.int",
     "Data/Interface/lose1024.int", "Data/Interface/shopback1024.int", "Data/Interface/shop1024.int",
-    "Data/Interface/saveback1024.int", "Data/Interface/loadback1024.int", "Data/Interface/saves1024.int"};
+    "Data/Interface/briefing2back1024.int", "Data/Interface/saveback1024.int", "Data/Interface/loadback1024.int", "Data/Interface/saves1024.int"};
 
 // Writes 0xAARRGGBB pixels, top row first, as an RGB PNG.
 void WritePng(const std::string& path, const std::vector<DWORD>& pixels, UINT width, UINT height)
@@ -226,6 +226,7 @@ TEST_F(MenuGLTest, DrawsTheShopAndTheSaveSlotsWithTheKeyboardHighlight)
         std::vector<std::pair<const char*, const char*>> texts;   // item, UTF-8 text
     } kScreens[] = {
         {"menu", "menuback", "load", {}},
+        {"briefing", "briefing2back", "go", {}},
         {"shop", "shopback", "item2",
          {{"money", "Деньги: 2100"}, {"car1", "Оружие 1: Лёгкий пулемёт"}, {"car2", "Оружие 2: Пулемёт"},
           {"car3", "Оружие 3: нет"}, {"car4", "Мина: Контактная мина"}, {"car5", "Броня: Лёгкая броня"},

@@ -447,6 +447,10 @@ public:
         m_missing = true;
         return key;
     }
+    bool Has(const std::string& key) const
+    {
+        return std::find(m_keys.begin(), m_keys.end(), key) != m_keys.end();
+    }
     bool Missing() const { return m_missing; }
 
 private:
@@ -527,10 +531,12 @@ int FirstButtonTop(const SPMenuSpec& spec)
     return kButtonTop + (bodyLines ? bodyLines * 26 + 20 : 0);
 }
 
+// file: the backdrop's name when it is not <name>back (a later mission's briefing).
 std::string BackScreen(const SPMenuSpec& spec, CPStrings& strings, const SPRenderedFont& title,
-                       const SPRenderedFont& small)
+                       const SPRenderedFont& small, const std::string& file = std::string())
 {
-    std::string s = ScreenHead(std::string(spec.name) + "back", "a menu screen's backdrop", spec.name);
+    std::string s = ScreenHead(file.empty() ? std::string(spec.name) + "back" : file, "a menu screen's backdrop",
+                               spec.name);
     if (spec.dim) {
         s += "window\n" + WindowLine("dim", 0, 0, kScreenW, kScreenH, kDim);
         s += "window\n" + WindowLine("panel", kCentreX - kPanel.w / 2, kPanelTop - 70, kPanel.w,
@@ -962,6 +968,18 @@ bool WriteGame(const std::string& fontFolder, const std::string& licencePath, co
         const std::string name = kMenus[i].name;
         ok &= Save("Data\\Interface\\" + name + "back1024.int", BackScreen(kMenus[i], strings, fonts[0], fonts[2]));
         ok &= Save("Data\\Interface\\" + name + "1024.int", ButtonScreen(kMenus[i], strings, fonts[1]));
+    }
+    // Later missions' briefings: the backdrop briefing<n>back for each mission n from 2 on whose
+    // texts brief<n>_title and brief<n>_line1 to 3 the string table holds; the briefing's script
+    // shows it for that mission (mission 1, or one without it, gets briefingback).
+    for (int n = 2; strings.Has("brief" + std::to_string(n) + "_title"); ++n) {
+        const std::string prefix = "brief" + std::to_string(n) + "_";
+        const std::string keys[4] = {prefix + "title", prefix + "line1", prefix + "line2", prefix + "line3"};
+        SPMenuSpec spec = kMenus[1];
+        spec.title = keys[0].c_str();
+        spec.lines = {keys[1].c_str(), keys[2].c_str(), keys[3].c_str()};
+        const std::string file = "briefing" + std::to_string(n) + "back";
+        ok &= Save("Data\\Interface\\" + file + "1024.int", BackScreen(spec, strings, fonts[0], fonts[2], file));
     }
     return ok && !strings.Missing();
 }
