@@ -2,7 +2,8 @@
 // recording renderer, a fixed frame delta. A simple driver steers the car toward the shown
 // checkpoint at full throttle (easing off in sharp turns) and shows the next one when it is
 // passed, as the mission runner does. Every checkpoint must be reached by driving, in order,
-// with the car on its wheels on the ground inside the level all the way.
+// with the car on its wheels on the ground inside the level all the way; every enemy source
+// lies more than 60 units from the car's start.
 #include "LevelRunFixture.h"
 
 #include <cmath>
@@ -43,6 +44,10 @@ TEST_F(DemoLevelsDriveTest, EveryCheckpointIsReachedByDrivingWithTheCarOnTheGrou
         ASSERT_TRUE(level->Start());
         CPPtr<CPPlayer> car = level->GetPlayer();
         Passes(8);                               // the car settles on its wheels
+        for (const auto& [key, at] : level->GetSources()) {
+            const Vec3 away = at - car->GetPosition();
+            EXPECT_GT(std::hypot(away.x, away.y), 60.0f) << "the source " << key << " lies away from the start";
+        }
 
         const float halfWidth = level->GetWidth() * 0.5f, halfDepth = level->GetDepth() * 0.5f;
         int reached = 0, frames = 0;
