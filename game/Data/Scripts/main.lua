@@ -21,8 +21,9 @@ end
 
 -- The campaign's missions, in order; a mission's number is its place here.
 local MISSIONS = {
-    {level = "level1", file = "mission1.txt"},
-    {level = "level1", file = "mission1.txt"},   -- mission 2 plays level 1 again until its own level lands
+    {level = "level1", file = "mission1.txt"},   -- the fields: the old road through the waste
+    {level = "level2", file = "mission2.txt"},   -- the desert outpost
+    {level = "level3", file = "mission3.txt"},   -- the snow country's factory
 }
 local START_MONEY = 8000                         -- the first car is bought from it (AutoSetting)
 local AUTOSAVE = "save13.sav"                    -- written at every won mission
