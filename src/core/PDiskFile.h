@@ -29,7 +29,7 @@ public:
     bool ReadAt(uint64_t offset, size_t size, std::vector<uint8_t>& out, size_t spare = 0);
     // Reads size bytes from offset into out, which must hold them; as ReadAt, without a buffer
     // of its own to size. With copyPiece (for bytes that must be changed on the way in, such as
-    // unscrambled) the range is read in pieces of at most kPieceSize bytes into a small buffer
+    // unscrambled) the range is read in pieces of at most kPieceSize bytes into one reused buffer
     // that stays in the processor's cache, and copyPiece(to, piece, count, start) moves each one
     // to its place in out (start: its place in the range), changing it as it goes: the bytes
     // then cross memory once, as in a plain read, not once more for a pass of their own. False
