@@ -193,7 +193,9 @@ bool CPPhysics::IsRegistered(const CPGameObject* object) const
 void CPPhysics::SyncObjects()
 {
     for (auto it = m_registered.begin(); it != m_registered.end();) {
-        CPGameObject* object = dynamic_cast<CPGameObject*>(IPMMObject::FromHandle(*it));
+        // Only game objects are registered (AddObject) and handles are never reused: a live
+        // handle is the same game object.
+        CPGameObject* object = static_cast<CPGameObject*>(IPMMObject::FromHandle(*it));
         if (!object) {
             it = m_registered.erase(it);         // destroyed while registered
             continue;
