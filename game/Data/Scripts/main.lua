@@ -130,8 +130,8 @@ local buttons = {
     menu = {
         start = function() Show("briefing") end,
         load = function() Say("load pressed: no load screen yet") end,
-        options = function() Say("options pressed: no options screen yet") end,
-        scores = function() Say("scores pressed: no scores screen yet") end,
+        options = function() Show("options") end,   -- options.lua fills it in
+        scores = function() Show("scores") end,     -- scores.lua fills it in
         exit = Leave,
     },
     briefing = {go = StartMission, back = function() Show("menu") end},
@@ -149,6 +149,8 @@ local back = {
     pause = function() Pause(false) end,
     win = function() Show("menu") end,
     lose = function() Show("menu") end,
+    options = function() Show("menu") end,   -- also options.lua's and scores.lua's "back"
+    scores = function() Show("menu") end,
 }
 
 local handlers = {
