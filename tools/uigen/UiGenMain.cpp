@@ -812,22 +812,31 @@ std::string LabelledButton(const char* name, int x, int y, int w, int h, const s
 }
 
 // The options: at the left the settings (a "-" button, the value, a "+" button each), the
-// message and the back button; at the right sixteen rows for the key bindings (a flat button
-// each, the action's name and its key as texts). The focus bar is moved by the script.
+// message and the back button; at the right fifteen rows for the key bindings (the actions of
+// the shipped Actions.cfg). A row's frame lies on the backdrop and its button on the buttons'
+// screen is see-through: the small font draws below that screen's windows, so the action's name
+// and its key (small texts) would vanish under a drawn button. The focus bar is moved by the
+// script.
 constexpr int kOptionRowTop = 272, kOptionRowStep = 56, kOptionLeft = 80;
-constexpr int kBindTop = 266, kBindStep = 27, kBindLeft = 548, kBindWidth = 400, kBindRows = 16;
+constexpr int kBindTop = 272, kBindStep = 28, kBindLeft = 548, kBindWidth = 400, kBindRows = 15;
+constexpr SPRegion kClear = {960, 960, 16, 16};          // nothing drawn there: see-through
 const char* const kOptionRows[][2] = {{"sound", "opt_sound"}, {"music", "opt_music"}, {"mouse", "opt_mouse"},
                                       {"bright", "opt_brightness"}, {"diff", "opt_difficulty"}};
 
 std::string OptionsBackScreen(CPStrings& strings, const SPRenderedFont& title, const SPRenderedFont& small)
 {
     std::string s = WideBackdrop("options", strings, "opt_title", "opt_hint", 62, 900, 484, title, small);
-    s += TextLine("heading1", "small", kOptionLeft, kWideTop + 12, strings.Get("opt_settings"));
-    s += TextLine("heading2", "small", kBindLeft + 14, kWideTop + 12, strings.Get("opt_keys"));
+    s += TextLine("heading1", "small", kOptionLeft, kWideTop + 14, strings.Get("opt_settings"));
+    s += TextLine("heading2", "small", kBindLeft + 14, kWideTop + 14, strings.Get("opt_keys"));
     for (size_t i = 0; i < std::size(kOptionRows); ++i) {
         const std::string item = std::string("label_") + kOptionRows[i][0];
         s += TextLine(item.c_str(), "small", kOptionLeft, kOptionRowTop + int(i) * kOptionRowStep + 9,
                       strings.Get(kOptionRows[i][1]));
+    }
+    for (int r = 0; r < kBindRows; ++r) {
+        const std::string frame = "frame" + std::to_string(r + 1);
+        s += "window\n" + WindowLine(frame.c_str(), kBindLeft, kBindTop + r * kBindStep, kBindWidth, kBindStep - 3,
+                                      kButtons[0]);
     }
     return s;
 }
@@ -835,22 +844,22 @@ std::string OptionsBackScreen(CPStrings& strings, const SPRenderedFont& title, c
 std::string OptionsScreen(CPStrings& strings, const SPRenderedFont& label, const SPRenderedFont& small)
 {
     std::string s = WideHead("options", "options");
-    s += "window\n" + WindowLine("focus", kOptionLeft - 20, kOptionRowTop, 8, 36, kButtons[1]);
+    s += "window\n" + WindowLine("focus", kOptionLeft - 12, kOptionRowTop, 6, 36, kButtons[1]);
     for (size_t i = 0; i < std::size(kOptionRows); ++i) {
         const std::string row = kOptionRows[i][0];
         const int y = kOptionRowTop + int(i) * kOptionRowStep;
-        s += LabelledButton((row + "_down").c_str(), 290, y, 44, 36, "-", "label", label);
-        s += TextLine((row + "_value").c_str(), "label", 346, y + (36 - label.lineHeight) / 2, "");
-        s += LabelledButton((row + "_up").c_str(), 470, y, 44, 36, "+", "label", label);
+        s += LabelledButton((row + "_down").c_str(), 280, y, 44, 36, "-", "label", label);
+        s += TextLine((row + "_value").c_str(), "label", 334, y + (36 - label.lineHeight) / 2, "");
+        s += LabelledButton((row + "_up").c_str(), 484, y, 44, 36, "+", "label", label);
     }
     for (int r = 0; r < kBindRows; ++r) {
         const std::string n = std::to_string(r + 1);
         const int y = kBindTop + r * kBindStep;
         s += "button\n";
-        for (const SPRegion& look : kButtons)
-            s += WindowLine(("bind" + n).c_str(), kBindLeft, y, kBindWidth, kBindStep - 2, look);
+        for (int look = 0; look < 3; ++look)
+            s += WindowLine(("bind" + n).c_str(), kBindLeft, y, kBindWidth, kBindStep - 3, kClear);
         s += TextLine(("bindlabel" + n).c_str(), "small", kBindLeft + 14, y + 3, "");
-        s += TextLine(("bindkey" + n).c_str(), "small", kBindLeft + 250, y + 3, "");
+        s += TextLine(("bindkey" + n).c_str(), "small", kBindLeft + 230, y + 3, "");
     }
     s += TextLine("message", "small", kOptionLeft, kOptionRowTop + 5 * kOptionRowStep + 8, "");
     s += LabelledButton("back", 135, 630, kButtons[0].w, kButtons[0].h, strings.Get("opt_back"), "label", label);

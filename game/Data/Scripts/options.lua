@@ -4,7 +4,7 @@
 -- volumes, the mouse, the brightness and the difficulty go to the settings ("config.cfg",
 -- written when the game ends), a key binding to "Actions.cfg" at once (SaveActions).
 --
--- Buttons: <setting>_down / <setting>_up for sound, music, mouse, bright, diff; bind1 .. bind16
+-- Buttons: <setting>_down / <setting>_up for sound, music, mouse, bright, diff; bind1 .. bind15
 -- (the actions of Actions.cfg in their order; a pressed row waits for the next key released,
 -- which becomes the action's key; Esc cancels); back. Keys: Up/Down move the focus (the amber
 -- bar), Left/Right change the focused setting, Enter presses the focused row. Esc goes back
@@ -15,7 +15,7 @@ local function Say(text)
     if verbose then print("options: " .. text) end
 end
 
-local BIND_ROWS = 16
+local BIND_ROWS = 15
 local ENTER, ESC = 13, 27
 
 -- The settings: a name (of its buttons and value text), its getter, setter, step, range and
@@ -49,6 +49,7 @@ local screen = nil                               -- the options screen while it 
 local labels, keys = {}, {}                      -- the bindings, in the actions' order
 local assigning = nil                            -- the row waiting for its key
 local focus = 1                                  -- the focused row (settings, then bindings, then back)
+local focusLeft = nil                            -- where the focus bar stands beside a setting
 local changed = false                            -- a setting was changed this run
 local message = ""
 
@@ -71,8 +72,8 @@ local function ShowFocus()
     if not screen then return end
     local x, y
     if focus <= #settings then
-        x, y = GetWindowPosition(screen, settings[focus].name .. "_down")
-        x = 60
+        _, y = GetWindowPosition(screen, settings[focus].name .. "_down")
+        x = focusLeft
     elseif focus <= #settings + #labels then
         x, y = GetWindowPosition(screen, "bind" .. (focus - #settings))
         x = x - 14
@@ -185,6 +186,7 @@ local handlers = {
     add_object = function(object)                -- the screen is shown
         screen = StringToPointer(object)
         Release(screen)                          -- "main" keeps the screen alive
+        if not focusLeft then focusLeft = GetWindowPosition(screen, "focus") end
         ReadBindings()
         message = (IsSettingsFileDamaged() and not changed) and GetString("opt_damaged") or ""
         if message ~= "" then Say("the settings file was damaged: defaults in use") end
