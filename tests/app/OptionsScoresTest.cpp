@@ -2,7 +2,8 @@
 // owns the title of a scratch copy of the game folder and plays what a player's clicks, keys
 // and typing send. The first run raises the sound volume, binds "Steer left" to K, and enters
 // a name for a ranked campaign score; a second run finds all three kept. A run with a damaged
-// settings file and a damaged score file shows each screen's message and plays on.
+// settings file and a damaged score file shows each screen's message and plays on. The keys move
+// the focus and change a setting too.
 #include "ProgramRun.h"
 #include "support/TempDir.h"
 
@@ -69,6 +70,10 @@ const char kChange[] = R"LUA(
 Click("main", "options")
 Await("options")
 Click("options", "sound_up")                     -- 0.5 -> 0.6
+for _, move in ipairs({"down", "left"}) do       -- the keys: to the music, one step down
+    SendCommandByCategory("action_listener", "key_action", move .. ",1")
+    Frames(1)
+end
 Click("options", "bind3")                        -- "Steer left": waits for a key
 SendCommandByCategory("interface", "key_assign", "K")
 Frames(2)
@@ -96,7 +101,7 @@ Await("menu")
 Click("main", "scores")
 Await("scores")
 Frames(3)
-SendCommandByCategory("action_listener", "key_action", "menu,1")
+SendCommandByCategory("interface", "key", "13")  -- Enter: back
 Await("menu")
 Click("main", "options")                         -- the game goes on: a setting still changes
 Await("options")
@@ -149,6 +154,7 @@ TEST_F(OptionsScoresTest, VolumeKeyAndScoreNameSurviveARestart)
 {
     const std::string first = Run(kChange);
     EXPECT_NE(first.find("options: sound 60%"), std::string::npos) << first;
+    EXPECT_NE(first.find("options: music 40%"), std::string::npos) << first;
     EXPECT_NE(first.find("options: bound Steer left to K"), std::string::npos) << first;
     EXPECT_NE(first.find("scores: line 1: Tester 5000"), std::string::npos) << first;
     EXPECT_NE(first.find("probe: sound=0.60 steer_left=K line1=Tester:5000"), std::string::npos) << first;

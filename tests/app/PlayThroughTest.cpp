@@ -135,8 +135,8 @@ TEST(PlayThrough, MenuBriefingMissionPauseResultRetryAndExit)
     title.replace(owner, 6, "\nprobe\n");
     game.Write("Data/Interface/title1024.int", title);
     game.Write("Data/Scripts/probe.lua", kProbe);
-    for (const char* script : {"main.lua", "level.lua", "jeep.lua", "gamemenu.lua"})
-        fs::copy_file(built + "/Data/Scripts/" + script, game.Path() + "/Data/Scripts/" + script);
+    for (const fs::directory_entry& script : fs::directory_iterator(built + "/Data/Scripts"))   // all list.dat names
+        fs::copy_file(script.path(), game.Path() + "/Data/Scripts/" + script.path().filename().string());
     std::ifstream builtList(built + "/Data/Scripts/list.dat", std::ios::binary);
     const std::string list((std::istreambuf_iterator<char>(builtList)), std::istreambuf_iterator<char>());
     game.Write("Data/Scripts/list.dat", list + "probe t_interface campaign\n");

@@ -9,7 +9,8 @@
 -- (SetScoreLine, which saves the file); an empty name is the table's "noname" text. Leaving
 -- the screen writes the line with what was typed. While a name is typed the bound keys do not
 -- act (SetActions(false)), so Esc there also writes the line and stays on the screen.
--- Buttons: back (as Esc, the "menu" action reaches "main"). Unknown commands are ignored.
+-- Buttons: back (as Esc, the "menu" action reaches "main"; Enter presses it when no name is
+-- being typed). Unknown commands are ignored.
 
 local verbose = os.getenv("KORSAVIA_LOG") ~= nil
 local function Say(text)
@@ -74,8 +75,16 @@ local function CampaignScore(text)
     Refresh()
 end
 
+local function Back()
+    Finish()
+    SendCommandByName("main", "key_action", "menu,1")   -- as Esc: main shows the menu
+end
+
 local function Type(code)
-    if not entry then return end
+    if not entry then
+        if code == ENTER then Back() end         -- Enter presses the one button, back
+        return
+    end
     if code == ENTER or code == ESC then
         Finish()
     elseif code == BACKSPACE then
@@ -103,10 +112,7 @@ local handlers = {
     end,
     campaign_score = CampaignScore,
     button = function(name)
-        if screen and name == "back" then
-            Finish()
-            SendCommandByName("main", "key_action", "menu,1")   -- as Esc: main shows the menu
-        end
+        if screen and name == "back" then Back() end
     end,
     key = function(code)
         if screen then Type(tonumber(code) or 0) end
