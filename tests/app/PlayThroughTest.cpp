@@ -49,7 +49,7 @@ local function Await(name, n)
     print(string.format("probe: await %s %s", name, tostring(ok)))
     return ok
 end
-local function Click(name) SendCommandByName("main", "button", name) end
+local function Click(name) SendCommandByName(current, "button", name) end   -- each screen's script owns its buttons
 local function Key(action, down)
     SendCommandByCategory("action_listener", "key_action", action .. (down and ",1" or ",0"))
 end
@@ -121,7 +121,7 @@ TEST(PlayThrough, MenuBriefingMissionPauseResultRetryAndExit)
     namespace fs = std::filesystem;
     CPTempDir game;
     const std::string built = KORSAVIA_GAME_DIR;
-    CPTempDir::LinkData(game.Path(), built + "/Data", {"Scripts", "Interface"});
+    CPTempDir::LinkData(game.Path(), built + "/Data", {"Scripts", "Interface", "Saves"});
     for (const char* file : {"config.cfg", "Actions.cfg"})
         fs::copy_file(built + "/" + file, game.Path() + "/" + file);
     fs::create_directories(game.Path() + "/Data/Interface");
@@ -130,13 +130,14 @@ TEST(PlayThrough, MenuBriefingMissionPauseResultRetryAndExit)
     // The probe owns the title: it starts with the intro.
     std::string title = game.Read("Data/Interface/title1024.int");
     fs::remove(game.Path() + "/Data/Interface/title1024.int");
-    const size_t owner = title.find("\nmain\n");
+    const size_t owner = title.find("\ntitle\n");
     ASSERT_NE(owner, std::string::npos);
-    title.replace(owner, 6, "\nprobe\n");
+    title.replace(owner, 7, "\nprobe\n");
     game.Write("Data/Interface/title1024.int", title);
     game.Write("Data/Scripts/probe.lua", kProbe);
-    for (const fs::directory_entry& script : fs::directory_iterator(built + "/Data/Scripts"))   // all list.dat names
-        fs::copy_file(script.path(), game.Path() + "/Data/Scripts/" + script.path().filename().string());
+    for (const fs::directory_entry& script : fs::directory_iterator(built + "/Data/Scripts"))
+        if (script.path().extension() == ".lua")
+            fs::copy_file(script.path(), game.Path() + "/Data/Scripts/" + script.path().filename().string());
     std::ifstream builtList(built + "/Data/Scripts/list.dat", std::ios::binary);
     const std::string list((std::istreambuf_iterator<char>(builtList)), std::istreambuf_iterator<char>());
     game.Write("Data/Scripts/list.dat", list + "probe t_interface campaign\n");

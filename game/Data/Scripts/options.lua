@@ -1,14 +1,16 @@
--- options: the options screen (Data\Interface\options1024.int over optionsback1024.int, written
--- by korsavia_uigen). "main" shows and hides the screen and draws it; this script, the screen's
--- owner, fills it in and answers its buttons and keys. Every change takes effect at once: the
--- volumes, the mouse, the brightness and the difficulty go to the settings ("config.cfg",
--- written when the game ends), a key binding to "Actions.cfg" at once (SaveActions).
+-- options: the options screen (Data\Interface\options1024.int under optionsback1024.int, written
+-- by korsavia_uigen). "main" shows it (the menu's "options"); this script, the screen's owner,
+-- draws it through Data\Scripts\menukit.lua, fills it in and answers its buttons and keys. Every
+-- change takes effect at once: the volumes, the mouse, the brightness and the difficulty go to the
+-- settings ("config.cfg", written when the game ends), a key binding to "Actions.cfg" at once
+-- (SaveActions).
 --
 -- Buttons: <setting>_down / <setting>_up for sound, music, mouse, bright, diff; bind1 .. bind15
 -- (the actions of Actions.cfg in their order; a pressed row waits for the next key released,
--- which becomes the action's key; Esc cancels); back. Keys: Up/Down move the focus (the amber
--- bar), Left/Right change the focused setting, Enter presses the focused row. Esc goes back
--- (the "menu" action reaches "main"). A command this script does not know is ignored.
+-- which becomes the action's key; Esc cancels); back. Keys: Up/Down (and Tab) move the focus
+-- bar over the rows, Left/Right change the focused setting, Enter presses the focused row
+-- (a setting steps up). "back" and Esc report "choice" "options,back" to "main".
+dofile("Data\\Scripts\\menukit.lua")
 
 local verbose = os.getenv("KORSAVIA_LOG") ~= nil
 local function Say(text)
@@ -16,7 +18,6 @@ local function Say(text)
 end
 
 local BIND_ROWS = 15
-local ENTER, ESC = 13, 27
 
 -- The settings: a name (of its buttons and value text), its getter, setter, step, range and
 -- how its value reads.
@@ -45,7 +46,7 @@ local actionTexts = {
     ["Change camera"] = "opt_act_camera", ["Pause"] = "opt_act_pause", ["Menu"] = "opt_act_menu",
 }
 
-local screen = nil                               -- the options screen while it is shown
+local screen = nil                               -- menukit's screen while it is shown
 local labels, keys = {}, {}                      -- the bindings, in the actions' order
 local assigning = nil                            -- the row waiting for its key
 local focus = 1                                  -- the focused row (settings, then bindings, then back)
@@ -55,6 +56,21 @@ local message = ""
 
 -- The rows in keyboard order: the settings, the bindings, the back button.
 local function RowCount() return #settings + #labels + 1 end
+
+-- A row's button (the one the mouse names it by) and a button's row.
+local function RowButton(row)
+    if row <= #settings then return settings[row].name .. "_down" end
+    if row <= #settings + #labels then return "bind" .. (row - #settings) end
+    return "back"
+end
+local rowOf = {back = function() return RowCount() end}
+for i, s in ipairs(settings) do
+    rowOf[s.name .. "_down"] = function() return i end
+    rowOf[s.name .. "_up"] = function() return i end
+end
+for row = 1, BIND_ROWS do
+    rowOf["bind" .. row] = function() return #settings + row end
+end
 
 local function Clamp(v, lo, hi) return math.max(lo, math.min(hi, v)) end
 
@@ -66,39 +82,44 @@ local function ReadBindings()
     end
 end
 
-local function Text(item, text) if screen then SetText(screen, item, text) end end
+local function Text(item, text) SetText(screen.front, item, text) end
 
 local function ShowFocus()
-    if not screen then return end
+    local front = screen.front
     local x, y
     if focus <= #settings then
-        _, y = GetWindowPosition(screen, settings[focus].name .. "_down")
+        _, y = GetWindowPosition(front, settings[focus].name .. "_down")
         x = focusLeft
-    elseif focus <= #settings + #labels then
-        x, y = GetWindowPosition(screen, "bind" .. (focus - #settings))
-        x = x - 14
     else
-        x, y = GetWindowPosition(screen, "back")
+        x, y = GetWindowPosition(front, RowButton(focus))
         x = x - 14
     end
-    SetWindowPosition(screen, "focus", x, y)
+    SetWindowPosition(front, "focus", x, y)
 end
 
 local function Refresh()
-    if not screen then return end
+    if not screen or not screen.front then return end
     for _, s in ipairs(settings) do
         Text(s.name .. "_value", s.show(s.get()))
     end
     for row = 1, BIND_ROWS do
         local label = labels[row]
-        SetWindowVisible(screen, "bind" .. row, label ~= nil)
+        SetWindowVisible(screen.front, "bind" .. row, label ~= nil)
+        screen.hidden["bind" .. row] = label == nil or nil
         local shown = label and actionTexts[label] and GetString(actionTexts[label]) or label or ""
         Text("bindlabel" .. row, shown)
         Text("bindkey" .. row, label and (row == assigning and GetString("opt_press_key") or keys[row]) or "")
     end
     Text("message", message)
     ShowFocus()
-    UpdateInterfaceBuffers(screen)
+    UpdateInterfaceBuffers(screen.front)
+end
+
+-- The focus on a row: the bar, and menukit's highlight on its button (the mouse follows it).
+local function FocusRow(row)
+    focus = row
+    if screen.focus ~= RowButton(row) then screen.Focus(RowButton(row)) end
+    Refresh()
 end
 
 local function Change(index, direction)
@@ -108,7 +129,7 @@ local function Change(index, direction)
     s.set(Clamp(value, s.min, s.max))
     changed, message = true, ""
     Say(s.name .. " " .. s.show(s.get()))
-    Refresh()
+    FocusRow(index)
 end
 
 local function StopAssigning()
@@ -126,7 +147,7 @@ local function StartAssigning(row, byKey)
     SetActions(false)                            -- the key pressed binds, it does not act
     SetAssignKey()
     Say("assigning " .. labels[row])
-    Refresh()
+    FocusRow(#settings + row)
 end
 
 local function Assign(keyName)
@@ -149,71 +170,84 @@ local function Assign(keyName)
     Refresh()
 end
 
-local function Back()
-    StopAssigning()
-    SendCommandByName("main", "key_action", "menu,1")   -- as Esc: main shows the menu
-end
-
-local function Press(row)
+-- A row pressed (Enter, or a click on the row's button): a setting steps up, a binding waits
+-- for its key; "back" is left to menukit, which reports it.
+local function PressRow(row, byKey)
     if row <= #settings then
         Change(row, 1)
     elseif row <= #settings + #labels then
-        StartAssigning(row - #settings, true)
+        StartAssigning(row - #settings, byKey)
     else
-        Back()
+        StopAssigning()
+        return false
     end
+    return true
 end
 
-local buttons = {back = Back}
-for i, s in ipairs(settings) do
-    buttons[s.name .. "_down"] = function() focus = i Change(i, -1) end
-    buttons[s.name .. "_up"] = function() focus = i Change(i, 1) end
-end
-for row = 1, BIND_ROWS do
-    buttons["bind" .. row] = function() focus = #settings + row StartAssigning(row) end
-end
-
--- Up/Down/Left/Right: the input task's direction reports ("up,1" ...), while the screen shows
--- and no key is being assigned.
+-- The keys: menukit's step over the buttons would visit both of a setting's buttons, so the
+-- rows are stepped here; Esc (back) is menukit's.
 local moves = {
-    up = function() focus = (focus - 2) % RowCount() + 1 Refresh() end,
-    down = function() focus = focus % RowCount() + 1 Refresh() end,
+    up = function() FocusRow((focus - 2) % RowCount() + 1) end,
+    down = function() FocusRow(focus % RowCount() + 1) end,
     left = function() if focus <= #settings then Change(focus, -1) end end,
     right = function() if focus <= #settings then Change(focus, 1) end end,
+    menu_select = function()
+        if not PressRow(focus, true) then screen.Report("back") end
+    end,
 }
+moves.menu_next = moves.down
 
-local handlers = {
-    add_object = function(object)                -- the screen is shown
-        screen = StringToPointer(object)
-        Release(screen)                          -- "main" keeps the screen alive
-        if not focusLeft then focusLeft = GetWindowPosition(screen, "focus") end
+local buttons = {}
+for _, s in ipairs(settings) do table.insert(buttons, s.name .. "_down") table.insert(buttons, s.name .. "_up") end
+for row = 1, BIND_ROWS do table.insert(buttons, "bind" .. row) end
+table.insert(buttons, "back")
+
+RunScreen({
+    name = "options",
+    back = "optionsback",
+    buttons = buttons,
+    size = function(name)
+        if name:sub(1, 4) == "bind" then return 400, 25 end
+        if name == "back" then return 320, 60 end
+        return 44, 36
+    end,
+    Show = function(s)
+        screen = s
+        StopAssigning()
+        if not focusLeft then focusLeft = GetWindowPosition(s.front, "focus") end
         ReadBindings()
         message = (IsSettingsFileDamaged() and not changed) and GetString("opt_damaged") or ""
         if message ~= "" then Say("the settings file was damaged: defaults in use") end
+        focus = 1
         Refresh()
     end,
-    delete_object = function()                   -- the screen is hidden
-        StopAssigning()
-        screen = nil
+    Hide = function() StopAssigning() end,
+    Focused = function(s, name)
+        if name and rowOf[name] and rowOf[name]() ~= focus then
+            focus = rowOf[name]()
+            Refresh()
+        end
     end,
-    button = function(name)
-        if screen and buttons[name] then buttons[name]() end
+    Press = function(s, name)
+        local i = rowOf[name] and rowOf[name]()
+        if not i then return false end
+        if assigning and name ~= "back" then return true end   -- a row waits for its key
+        if i <= #settings then
+            Change(i, name:sub(-3) == "_up" and 1 or -1)
+            return true
+        end
+        return PressRow(i, false)
     end,
-    key_assign = function(keyName)
-        if screen and assigning then Assign(keyName) end
+    Back = function() StopAssigning() return false end,
+    Key = function(s, action)
+        if assigning then return true end        -- the bound actions are off; nothing moves
+        local move = moves[action]
+        if move then move() end
+        return move ~= nil
     end,
-    key_action = function(action, pressed)
-        if screen and not assigning and pressed == "1" and moves[action] then moves[action]() end
-    end,
-    key = function(code)
-        if screen and not assigning and tonumber(code) == ENTER then Press(focus) end
-    end,
-}
-
-while true do
-    while SetNextCommand(globalObject) do
-        local handler = handlers[GetCurrentCommand(globalObject)]
-        if handler then handler(GetCurrentParams(globalObject)) end
-    end
-    Update()
-end
+    commands = {
+        key_assign = function(s, keyName)
+            if s.shown and assigning then Assign(keyName) end
+        end,
+    },
+})

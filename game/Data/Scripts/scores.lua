@@ -1,16 +1,18 @@
--- scores: the score table's screen (Data\Interface\scores1024.int over scoresback1024.int,
--- written by korsavia_uigen). "main" shows and hides the screen and draws it; this script, the
--- screen's owner, fills in the twelve lines (Data\scores.dat) and takes a name.
+-- scores: the score table's screen (Data\Interface\scores1024.int under scoresback1024.int,
+-- written by korsavia_uigen). "main" shows it (the menu's "scores", and the end of a campaign);
+-- this script, the screen's owner, draws it through Data\Scripts\menukit.lua, fills in the
+-- twelve lines (Data\scores.dat) and takes a name.
 --
 -- At the end of a campaign "main" shows the screen and then sends this script
 -- "campaign_score" with the score (empty: the game's score counter, GetScore). A score that
--- ranks gets its line (AddScore) with a bar under it (marker1 .. marker12) and the player types a name: letters go
--- in ("key" with the typed character's code), Backspace takes one back, Enter writes the line
--- (SetScoreLine, which saves the file); an empty name is the table's "noname" text. Leaving
--- the screen writes the line with what was typed. While a name is typed the bound keys do not
--- act (SetActions(false)), so Esc there also writes the line and stays on the screen.
--- Buttons: back (as Esc, the "menu" action reaches "main"; Enter presses it when no name is
--- being typed). Unknown commands are ignored.
+-- ranks gets its line (AddScore) with a bar under it (marker1 .. marker12) and the player types
+-- a name: letters go in ("key" with the typed character's code), Backspace takes one back,
+-- Enter or Esc writes the line (SetScoreLine, which saves the file); an empty name is the
+-- table's "noname" text. Leaving the screen writes the line with what was typed. While a name
+-- is typed the bound keys do not act (SetActions(false)), so Esc there stays on the screen.
+-- Button: back (Enter presses it when no name is being typed, Esc goes back too): "choice"
+-- "scores,back" to "main". Unknown commands are ignored.
+dofile("Data\\Scripts\\menukit.lua")
 
 local verbose = os.getenv("KORSAVIA_LOG") ~= nil
 local function Say(text)
@@ -21,7 +23,7 @@ local LINES = 12
 local MAX_NAME = 16
 local BACKSPACE, ENTER, ESC = 8, 13, 27
 
-local screen = nil                               -- the screen while it is shown
+local screen = nil                               -- the buttons' screen while it is shown
 local entry = nil                                -- {place (0-based), score, name} while typing
 local written = false                            -- a line was written this run
 local message = ""
@@ -75,16 +77,8 @@ local function CampaignScore(text)
     Refresh()
 end
 
-local function Back()
-    Finish()
-    SendCommandByName("main", "key_action", "menu,1")   -- as Esc: main shows the menu
-end
-
 local function Type(code)
-    if not entry then
-        if code == ENTER then Back() end         -- Enter presses the one button, back
-        return
-    end
+    if not entry then return end                 -- Enter and Esc are menukit's then
     if code == ENTER or code == ESC then
         Finish()
     elseif code == BACKSPACE then
@@ -96,33 +90,28 @@ local function Type(code)
     end
 end
 
-local handlers = {
-    add_object = function(object)                -- the screen is shown
-        screen = StringToPointer(object)
-        Release(screen)                          -- "main" keeps the screen alive
+RunScreen({
+    name = "scores",
+    back = "scoresback",
+    buttons = {"back"},
+    Show = function(s)
+        screen = s.front
         if message == "" and IsScoreFileDamaged() and not written then
             message = GetString("score_damaged")
             Say("the score file was damaged: the table starts afresh")
         end
         Refresh()
     end,
-    delete_object = function()                   -- the screen is hidden: a typed name is kept
+    Hide = function()                            -- the screen is hidden: a typed name is kept
         Finish()
         screen, message = nil, ""
     end,
-    campaign_score = CampaignScore,
-    button = function(name)
-        if screen and name == "back" then Back() end
-    end,
-    key = function(code)
-        if screen then Type(tonumber(code) or 0) end
-    end,
-}
-
-while true do
-    while SetNextCommand(globalObject) do
-        local handler = handlers[GetCurrentCommand(globalObject)]
-        if handler then handler(GetCurrentParams(globalObject)) end
-    end
-    Update()
-end
+    Press = function() Finish() return false end,
+    Back = function() Finish() return false end,
+    commands = {
+        campaign_score = function(s, text) CampaignScore(text) end,
+        key = function(s, code)
+            if s.shown then Type(tonumber(code) or 0) end
+        end,
+    },
+})
