@@ -320,9 +320,16 @@ TEST_F(MenuGLTest, DrawsTheOptionsAndScoreScreensFilledIn)
     menu->SetWindowVisible("marker3", true);
     menu->SetItemText("message", TableText("score_enter"));
     menu->UpdateBuffers();
+    CPWindow* scoresBack = menu->FindWindow("back");                   // the script's highlight on "back"
+    ASSERT_NE(scoresBack, nullptr);
+    backdrop->SetWindowPosition("focus", scoresBack->GetX() - 16.0f, scoresBack->GetY() - 16.0f);
+    backdrop->SetWindowVisible("focus", true);
+    backdrop->UpdateBuffers();
     DrawFrames("scores");
     WritePng(TestPicturePath("scores"), std::vector<uint32_t>(pixels.begin(), pixels.end()), kWidth, kHeight);
     EXPECT_GT(BrightestIn(320, 262, 500, 290), 200);                    // the first line's name
+    const DWORD ring = Pixel(int(scoresBack->GetX()) - 9, int(scoresBack->GetY() + scoresBack->GetHeight() / 2));
+    EXPECT_GT(Red(ring), Blue(ring) + 60) << std::hex << ring;            // the highlight
     EXPECT_GT(BrightestIn(100, 100, 924, 200), 200);                    // the title
 }
 

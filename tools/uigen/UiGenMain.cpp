@@ -996,7 +996,7 @@ std::string OptionsScreen(CPStrings& strings, const SPRenderedFont& label, const
 
 // The score table: twelve lines (place, name, score) with a bar under the line being named
 // (marker1 .. marker12, hidden), the message and the back button.
-constexpr int kScoreTop = 262, kScoreStep = 29, kScoreLines = 12;
+constexpr int kScoreTop = 262, kScoreStep = 28, kScoreLines = 12;
 constexpr int kPlaceX = 262, kNameX = 320, kPointsX = 660, kScoreBackY = 646;
 
 std::string ScoresBackScreen(CPStrings& strings, const SPRenderedFont& title, const SPRenderedFont& small)
@@ -1020,7 +1020,7 @@ std::string ScoresScreen(CPStrings& strings, const SPRenderedFont& label, const 
         s += TextLine(("name" + n).c_str(), "label", kNameX, y - 2, "");
         s += TextLine(("score" + n).c_str(), "label", kPointsX, y - 2, "");
     }
-    s += TextLine("message", "small", kPlaceX - 12, kScoreTop + kScoreLines * kScoreStep + 10, "");
+    s += TextLine("message", "small", kPlaceX - 12, kScoreTop + kScoreLines * kScoreStep + 6, "");
     s += LabelledButton("back", kCentreX - kButtons[0].w / 2, kScoreBackY, kButtons[0].w, kButtons[0].h,
                         strings.Get("score_back"), "label", label);
     (void)small;
