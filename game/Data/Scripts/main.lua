@@ -34,6 +34,7 @@ local state = nil                                -- the screen or phase shown no
 local level = false                              -- a level is loaded (running or paused)
 local missionMoney = 0                           -- the money at the mission's start, for a retry
 local savesReturn = "menu"                       -- where the save slots go back to
+local scored = false                             -- the campaign's score went to the score table
 local sinceBeat, seconds = 0, 0
 
 local function HideAll()
@@ -64,6 +65,7 @@ local function NewGame()
         SetMoney(START_MONEY)
         SetKills(0)
         SetDifficult(GetDifficulty())           -- the options' difficulty, kept in the settings
+        scored = false
         SetCarInfo()
         AutoSetting()
         CommitCarSettings()
@@ -141,11 +143,12 @@ local function ToMenu()
 end
 
 -- The campaign is through: the score table with the campaign's score (the game's score
--- counter), where a score that ranks takes the player's name.
+-- counter), where a score that ranks takes the player's name; once per campaign.
 local function ToScores()
     Say(string.format("campaign complete: score %d", GetScore and GetScore() or 0))
     Show("scores")
-    SendCommandByName("scores", "campaign_score", "")
+    if not scored then SendCommandByName("scores", "campaign_score", "") end
+    scored = true
 end
 
 -- After a win: the shop for the next mission, or the score table when the campaign is through.
@@ -190,6 +193,7 @@ local flow = {
         -- A loaded game: the shop works on the loaded car, before the loaded mission.
         loaded = function()
             SetCarInfo(GetRealCarInfo())
+            scored = not MISSIONS[CurrentMission()]   -- a finished campaign's score was offered when won
             Say("game loaded: mission " .. CurrentMission() .. ", money " .. GetMoney())
             ToShop()
         end,
