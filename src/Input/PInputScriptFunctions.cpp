@@ -64,6 +64,14 @@ int SaveActions(lua_State*)
     return 0;
 }
 
+// The options screen's notice: "config.cfg" had lines that set nothing.
+int IsSettingsFileDamaged(lua_State* L)
+{
+    const CPConfig* config = CPConfig::GetInstance();
+    lua_pushboolean(L, config && config->GetRejectedLineCount() > 0);
+    return 1;
+}
+
 } // namespace
 
 const SPLuaFunction g_inputGameFunctions[] = {
@@ -73,5 +81,6 @@ const SPLuaFunction g_inputGameFunctions[] = {
     {"SetAssignKey", SetAssignKey},
     {"SetAction", SetAction},
     {"SaveActions", SaveActions},
+    {"IsSettingsFileDamaged", IsSettingsFileDamaged},
     {nullptr, nullptr},
 };

@@ -109,6 +109,9 @@ const std::vector<SPSlot> kGameOrder2 = {
     {"GetWindowPosition"}, {"InitGameInterface"}, {"UpdateGameInterface"}, {"StopGlobalTimer"},
     {"StartGlobalTimer"}, {"ClearGlobalTimer"}, {"SetDifficult"}, {"GetDifficulty"},
     {"GetPlayerDirection"}, {"GetMoveDirection"}, {"GetRotateDirection"},
+    // Beyond the table: whether the score file and the settings file read at start-up were
+    // damaged (the score and options screens say so).
+    {"IsScoreFileDamaged"}, {"IsSettingsFileDamaged"},
 };
 
 const char* SourceOf(const SPSlot& slot) { return slot.source ? slot.source : slot.name; }

@@ -8,6 +8,8 @@
 #include "core/PUtilities.h"
 
 #include <iterator>
+#include <locale>
+#include <sstream>
 
 int   g_screenWidth = 640;
 int   g_screenHeight = 480;
@@ -58,6 +60,15 @@ constexpr size_t kMaxLineLength = 1023;
 // The registry's own references to the dators of the settings, beside the table's.
 CPPtr<CPDator> g_settingDators[kSettingCount];
 
+// A value a setting's dator can read: a number in the "C" locale.
+bool IsNumber(const std::string& text)
+{
+    std::istringstream stream(text);
+    stream.imbue(std::locale::classic());
+    double value = 0;
+    return static_cast<bool>(stream >> value);
+}
+
 CPDator* MakeDator(const SPSetting& setting)
 {
     if (setting.intVariable) {
@@ -103,16 +114,19 @@ void CPConfig::Load(const std::string& fileName)
     const char* text = file.GetData();
     const size_t length = file.GetLength();
     int lineNumber = 0;
+    m_rejectedLines = 0;
     for (size_t start = 0; start < length;) {
         size_t end = start;
         while (end < length && text[end] != '\n')
             ++end;
         ++lineNumber;
-        if (end - start > kMaxLineLength)
+        if (end - start > kMaxLineLength) {
             GetLog().Printf(0, "Config: [%s] line %d is longer than %zu characters, skipped",
                             fileName.c_str(), lineNumber, kMaxLineLength);
-        else
+            ++m_rejectedLines;
+        } else {
             ParseLine(std::string(text + start, end - start));
+        }
         start = end + 1;
     }
 }
@@ -134,10 +148,14 @@ void CPConfig::Set(const std::string& key, const std::string& value, int sign)
     CPPtr<CPDator>* found = m_keys.Find(key);
     if (!found || !*found) {
         GetLog().Printf(3, "Config: unknown key [%s] ignored", key.c_str());
+        if (!key.empty())                        // a blank line ("\r" alone) is no damage
+            ++m_rejectedLines;
         return;
     }
     CPDator& dator = **found;
     if (!dator.IsList()) {
+        if (!IsNumber(value))
+            ++m_rejectedLines;                   // the dator logs it and keeps its value
         dator.Assign(value);
         return;
     }

@@ -46,6 +46,10 @@ public:
     // Applies every line of the file. A file that cannot be read changes nothing and reports
     // nothing; a line longer than 1023 characters is skipped with a log line.
     void Load(const std::string& fileName);
+    // The lines of the last Load that set nothing: too long, an unknown key, a value that is not
+    // a number. Such a line leaves its setting as it was (its default at start-up); a count
+    // above 0 tells the options screen that the file was damaged.
+    int GetRejectedLineCount() const { return m_rejectedLines; }
     void ParseLine(const std::string& line);     // one line of the file, as described above
 
     // Gives value to the dator of key (a list dator takes each ";" piece: added for sign > 0,
@@ -60,4 +64,5 @@ public:
 
 private:
     CPHashMap<CPPtr<CPDator>> m_keys;
+    int                       m_rejectedLines = 0;
 };

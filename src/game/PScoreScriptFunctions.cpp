@@ -72,6 +72,12 @@ int GetScoreLine(lua_State* L)
     return 2;
 }
 
+int IsScoreFileDamaged(lua_State* L)
+{
+    lua_pushboolean(L, Data() && Data()->IsScoreFileDamaged());
+    return 1;
+}
+
 } // namespace
 
 const SPLuaFunction g_scoreScriptFunctions[] = {
@@ -80,5 +86,6 @@ const SPLuaFunction g_scoreScriptFunctions[] = {
     {"IsInTable", IsInTable},
     {"SetScoreLine", SetScoreLine},
     {"GetScoreLine", GetScoreLine},
+    {"IsScoreFileDamaged", IsScoreFileDamaged},
     {nullptr, nullptr},
 };

@@ -79,7 +79,7 @@ TEST(ScriptTables, SecondGameTableKeepsItsOrder)
         "SetNextWeapon", "GetRealCarInfo", "GetWindowPosition", "InitGameInterface",
         "UpdateGameInterface", "StopGlobalTimer", "StartGlobalTimer", "ClearGlobalTimer",
         "SetDifficult", "GetDifficulty", "GetPlayerDirection", "GetMoveDirection",
-        "GetRotateDirection"};
+        "GetRotateDirection", "IsScoreFileDamaged", "IsSettingsFileDamaged"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[2]), expected);
 }
 

@@ -94,6 +94,18 @@ TEST_F(ConfigTest, LoadReadsEveryLineOfTheFile)
     EXPECT_EQ(g_fullScreen, 1);
     EXPECT_EQ(g_screenHeight, 768);
     EXPECT_TRUE(log.Contains("longer than 1023"));
+    EXPECT_EQ(config->GetRejectedLineCount(), 2);            // the long line, the unknown key
+
+    // A damaged file: each line that sets nothing counts; blank lines do not; a new load recounts.
+    const char damaged[] = "soundVolume = 0.7\r\n\r\nmusicVolume = \x01\x7f\r\n\xff\xfe\x00garbage\r\n";
+    dir.Write("config.cfg", std::string(damaged, sizeof(damaged) - 1));
+    config->Load("config.cfg");
+    EXPECT_FLOAT_EQ(g_soundVolume, 0.7f);
+    EXPECT_FLOAT_EQ(g_musicVolume, 0.5f);                    // its default stays
+    EXPECT_EQ(config->GetRejectedLineCount(), 2);
+    dir.Write("config.cfg", "soundVolume = 0.2\r\n");
+    config->Load("config.cfg");
+    EXPECT_EQ(config->GetRejectedLineCount(), 0);
 }
 
 TEST_F(ConfigTest, SaveWritesTheFourteenLinesInTableOrder)
@@ -128,6 +140,7 @@ TEST_F(ConfigTest, TheShippedFileIsWhatTheGameWrites)
     EXPECT_EQ(g_screenWidth, 1024);
     EXPECT_EQ(g_screenHeight, 768);
     EXPECT_EQ(g_fullScreen, 0);
+    EXPECT_EQ(config->GetRejectedLineCount(), 0);
     ASSERT_EQ(config->Save("saved.cfg"), 0);
     EXPECT_EQ(dir.Read("saved.cfg"), dir.Read("config.cfg"));
 }

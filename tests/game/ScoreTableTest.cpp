@@ -118,7 +118,15 @@ TEST_F(ScoreTableTest, DamagedScoreFilesKeepTheDefaults)
         EXPECT_EQ(loaded.GetScoreTable()[0].score, 7) << bytes.size();
         EXPECT_EQ(loaded.GetScoreTable()[11].score, 200);
         EXPECT_TRUE(log.Contains("[Data\\scores.dat] is not 12 whole score lines")) << bytes.size();
+        EXPECT_TRUE(loaded.IsScoreFileDamaged()) << bytes.size();
     }
+    WriteScrambled("Data/scores.dat", whole);    // a whole file, and none, are no damage
+    CPGameData loaded;
+    loaded.Load();
+    EXPECT_FALSE(loaded.IsScoreFileDamaged());
+    std::filesystem::remove("Data/scores.dat");
+    loaded.Load();
+    EXPECT_FALSE(loaded.IsScoreFileDamaged());
     std::vector<SPScoreLine> lines;
     EXPECT_TRUE(CPGameData::ReadScoreBytes(whole.data(), whole.size(), lines));
     EXPECT_EQ(lines.size(), 12u);

@@ -13,6 +13,7 @@
 #include "platform/PSdlWindow.h"
 #include "platform/d3d/PD3DBackend.h"
 #include "platform/d3d/PGLDevice.h"
+#include "support/PngFile.h"
 
 #include <png.h>
 
@@ -35,7 +36,9 @@ const std::vector<std::string> kMenuFiles = {
     "Data/Interface/briefing1024.int", "Data/Interface/pauseback1024.int", "Data/Interface/pause1024.int",
     "Data/Interface/winback1024.int", "Data/Interface/win1024.int", "Data/Interface/loseback1024.int",
     "Data/Interface/lose1024.int", "Data/Interface/shopback1024.int", "Data/Interface/shop1024.int",
-    "Data/Interface/briefing2back1024.int", "Data/Interface/saveback1024.int", "Data/Interface/loadback1024.int", "Data/Interface/saves1024.int"};
+    "Data/Interface/briefing2back1024.int", "Data/Interface/saveback1024.int", "Data/Interface/loadback1024.int", "Data/Interface/saves1024.int",
+    "Data/Interface/optionsback1024.int", "Data/Interface/options1024.int", "Data/Interface/scoresback1024.int",
+    "Data/Interface/scores1024.int"};
 
 // Writes 0xAARRGGBB pixels, top row first, as an RGB PNG.
 void WritePng(const std::string& path, const std::vector<DWORD>& pixels, UINT width, UINT height)
@@ -263,6 +266,71 @@ TEST_F(MenuGLTest, DrawsTheShopAndTheSaveSlotsWithTheKeyboardHighlight)
         EXPECT_GT(Red(ring), Blue(ring) + 60) << std::hex << ring;            // the highlight
         EXPECT_GT(BrightestIn(bx + 10, by + 2, bx + 200, by + int(button->GetHeight()) - 2), 200);   // its label
     }
+}
+
+// The string table's text of a key, as the game holds it (CP1251).
+std::string TableText(const std::string& key)
+{
+    const std::string table = ReadStagedFile("Data/strings.txt");
+    const size_t at = table.find("\n" + key + "~");
+    if (at == std::string::npos)
+        return key;
+    const size_t start = at + key.size() + 2;
+    return table.substr(start, table.find_first_of("\r\n", start) - start);
+}
+
+// The options and score screens as their scripts fill them in: the values, the bindings with
+// one row waiting for its key, the message; the table with a line being named. Their pictures
+// go to build/test-pictures/ to be looked at.
+TEST_F(MenuGLTest, DrawsTheOptionsAndScoreScreensFilledIn)
+{
+    LoadScreen("options");
+    const char* const values[][2] = {{"sound", "60%"}, {"music", "50%"}, {"mouse", "x1.0"}, {"bright", "50%"}};
+    for (const auto& value : values)
+        menu->SetItemText(std::string(value[0]) + "_value", value[1]);
+    menu->SetItemText("diff_value", TableText("opt_diff_normal"));
+    const char* const actions[][2] = {{"opt_act_forward", "W"}, {"opt_act_back", "S"}, {"opt_act_left", ""},
+        {"opt_act_right", "D"}, {"opt_act_fire", "LCtrl"}, {"opt_act_mine", "space"}, {"opt_act_super", "X"},
+        {"opt_act_prev", "Q"}, {"opt_act_next", "E"}, {"opt_act_weapon1", "1"}, {"opt_act_weapon2", "2"},
+        {"opt_act_weapon3", "3"}, {"opt_act_camera", "C"}, {"opt_act_pause", "P"}, {"opt_act_menu", "Esc"}};
+    for (size_t i = 0; i < std::size(actions); ++i) {
+        const std::string row = std::to_string(i + 1);
+        menu->SetItemText("bindlabel" + row, TableText(actions[i][0]));
+        const std::string key = actions[i][1];
+        menu->SetItemText("bindkey" + row, key.empty() ? TableText("opt_press_key") : key == "space" ? TableText(key) : key);
+    }
+    menu->SetItemText("message", TableText("opt_damaged"));
+    menu->UpdateBuffers();
+    CPInterface::OnMouseMove(40.0f, 40.0f);
+    DrawFrames("options");
+    WritePng(TestPicturePath("options"), std::vector<uint32_t>(pixels.begin(), pixels.end()), kWidth, kHeight);
+    CPWindow* back = menu->FindWindow("back");
+    ASSERT_NE(back, nullptr);
+    const int bx = int(back->GetX() + 0.5f), by = int(back->GetY() + 0.5f);
+    EXPECT_GT(BrightestIn(bx + 60, by + 10, bx + 260, by + 50), 200);   // "Back"
+    EXPECT_GT(BrightestIn(340, 272, 460, 308), 200);                    // the sound's value
+    EXPECT_GT(BrightestIn(100, 100, 924, 200), 200);                    // the title
+
+    LoadScreen("scores");
+    const char* const names[] = {"Tester", "\xc8\xc3\xd0\xce\xca", "Ace"};
+    for (int line = 0; line < 12; ++line) {
+        menu->SetItemText("name" + std::to_string(line + 1), line == 2 ? "Ace_" : names[line % 2]);
+        menu->SetItemText("score" + std::to_string(line + 1), std::to_string(5000 - line * 400));
+    }
+    menu->SetWindowVisible("marker3", true);
+    menu->SetItemText("message", TableText("score_enter"));
+    menu->UpdateBuffers();
+    CPWindow* scoresBack = menu->FindWindow("back");                   // the script's highlight on "back"
+    ASSERT_NE(scoresBack, nullptr);
+    backdrop->SetWindowPosition("focus", scoresBack->GetX() - 16.0f, scoresBack->GetY() - 16.0f);
+    backdrop->SetWindowVisible("focus", true);
+    backdrop->UpdateBuffers();
+    DrawFrames("scores");
+    WritePng(TestPicturePath("scores"), std::vector<uint32_t>(pixels.begin(), pixels.end()), kWidth, kHeight);
+    EXPECT_GT(BrightestIn(320, 262, 500, 290), 200);                    // the first line's name
+    const DWORD ring = Pixel(int(scoresBack->GetX()) - 9, int(scoresBack->GetY() + scoresBack->GetHeight() / 2));
+    EXPECT_GT(Red(ring), Blue(ring) + 60) << std::hex << ring;            // the highlight
+    EXPECT_GT(BrightestIn(100, 100, 924, 200), 200);                    // the title
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 //       writes Data/Fonts/fonts.dat, Data/Fonts/<font>.fnt, Data/Textures/<font>.tga (with the
 //       DejaVu licence beside them in both folders), Data/Textures/mainmenu.tga,
 //       Data/Textures/cursor.tga, the display (hud1024.int) and the menu screens: title,
-//       gamemenu, and <name>back1024.int / <name>1024.int for menu, briefing, pause, win, lose
+//       gamemenu, and <name>back1024.int / <name>1024.int for menu, briefing, pause, win, lose,
+//       options and scores
 //   korsavia_uigen --corpus <folder>
 //       writes small seed files for the ".int", ".fnt" and "fonts.dat" fuzz targets
 //
@@ -902,6 +903,141 @@ std::string HudScreen(const SPRenderedFont& label, const SPRenderedFont& small)
     return s;
 }
 
+// ---- the options and score screens -------------------------------------------------------------
+
+// Both are wide screens: a backdrop screen (never activated: it only draws) with the title, its
+// rule, a panel, the static labels and the hint, under a screen that carries everything the
+// screen's own script ("options", "scores", the owner of both) changes: buttons, values, the
+// focus bar and the message.
+constexpr int kWideTop = 226;
+
+std::string WideBackdrop(const char* name, CPStrings& strings, const char* titleKey, const char* hintKey, int panelX,
+                         int panelW, int panelH, const SPRenderedFont& title, const SPRenderedFont& small)
+{
+    std::string s = ScreenHead(std::string(name) + "back", "a wide menu screen's backdrop", name);
+    s += "window\n" + WindowLine("backdrop", 0, 0, kScreenW, kScreenH, {8, 8, 240, 240});
+    s += "window\n" + WindowLine("panel", panelX, kWideTop, panelW, panelH, kPanel);
+    s += "window\n" + WindowLine("rule", kCentreX - kRule.w / 2, 206, kRule.w, kRule.h, kRule);
+    s += CentredText("title", "title", title, strings.Get(titleKey), kCentreX, 206 - title.lineHeight - 4);
+    s += CentredText("hint", "small", small, strings.Get(hintKey), kCentreX, kScreenH - small.lineHeight - 24);
+    return s;
+}
+
+std::string WideHead(const char* name)
+{
+    return ScreenHead(name, "a wide menu screen's buttons, texts and cursor", name);
+}
+
+// A button of the three looks with its label centred on it.
+std::string LabelledButton(const char* name, int x, int y, int w, int h, const std::string& text, const char* fontName,
+                           const SPRenderedFont& font)
+{
+    std::string s = ButtonRecord(name, x, y, w, h);
+    s += CentredText(name, fontName, font, text, x + w / 2, y + (h - font.lineHeight) / 2);
+    return s;
+}
+
+// The options: at the left the settings (a "-" button, the value, a "+" button each), the
+// message and the back button; at the right fifteen rows for the key bindings (the actions of
+// the shipped Actions.cfg). A row's frame lies on the backdrop and its button on the buttons'
+// screen is see-through: the small font draws below that screen's windows, so the action's name
+// and its key (small texts) would vanish under a drawn button. The focus bar is moved by the
+// script.
+constexpr int kOptionRowTop = 272, kOptionRowStep = 56, kOptionLeft = 80;
+constexpr int kBindTop = 272, kBindStep = 28, kBindLeft = 548, kBindWidth = 400, kBindRows = 15;
+constexpr SPRegion kClear = {960, 960, 16, 16};          // nothing drawn there: see-through
+const char* const kOptionRows[][2] = {{"sound", "opt_sound"}, {"music", "opt_music"}, {"mouse", "opt_mouse"},
+                                      {"bright", "opt_brightness"}, {"diff", "opt_difficulty"}};
+
+std::string OptionsBackScreen(CPStrings& strings, const SPRenderedFont& title, const SPRenderedFont& small)
+{
+    std::string s = WideBackdrop("options", strings, "opt_title", "opt_hint", 62, 900, 484, title, small);
+    s += TextLine("heading1", "small", kOptionLeft, kWideTop + 14, strings.Get("opt_settings"));
+    s += TextLine("heading2", "small", kBindLeft + 14, kWideTop + 14, strings.Get("opt_keys"));
+    for (size_t i = 0; i < std::size(kOptionRows); ++i) {
+        const std::string item = std::string("label_") + kOptionRows[i][0];
+        s += TextLine(item.c_str(), "small", kOptionLeft, kOptionRowTop + int(i) * kOptionRowStep + 9,
+                      strings.Get(kOptionRows[i][1]));
+    }
+    for (int r = 0; r < kBindRows; ++r) {
+        const std::string frame = "frame" + std::to_string(r + 1);
+        s += "window\n" + WindowLine(frame.c_str(), kBindLeft, kBindTop + r * kBindStep, kBindWidth, kBindStep - 3,
+                                      kButtons[0]);
+    }
+    return s;
+}
+
+std::string OptionsScreen(CPStrings& strings, const SPRenderedFont& label, const SPRenderedFont& small)
+{
+    std::string s = WideHead("options");
+    s += "window\n" + WindowLine("focus", kOptionLeft - 12, kOptionRowTop, 6, 36, kButtons[1]);
+    for (size_t i = 0; i < std::size(kOptionRows); ++i) {
+        const std::string row = kOptionRows[i][0];
+        const int y = kOptionRowTop + int(i) * kOptionRowStep;
+        s += LabelledButton((row + "_down").c_str(), 280, y, 44, 36, "-", "label", label);
+        s += TextLine((row + "_value").c_str(), "label", 334, y + (36 - label.lineHeight) / 2, "");
+        s += LabelledButton((row + "_up").c_str(), 484, y, 44, 36, "+", "label", label);
+    }
+    for (int r = 0; r < kBindRows; ++r) {
+        const std::string n = std::to_string(r + 1);
+        const int y = kBindTop + r * kBindStep;
+        s += "button\n";
+        for (int look = 0; look < 3; ++look)
+            s += WindowLine(("bind" + n).c_str(), kBindLeft, y, kBindWidth, kBindStep - 3, kClear);
+        s += TextLine(("bindlabel" + n).c_str(), "small", kBindLeft + 14, y + 3, "");
+        s += TextLine(("bindkey" + n).c_str(), "small", kBindLeft + 230, y + 3, "");
+    }
+    s += TextLine("message", "small", kOptionLeft, kOptionRowTop + 5 * kOptionRowStep + 8, "");
+    s += LabelledButton("back", 135, 630, kButtons[0].w, kButtons[0].h, strings.Get("opt_back"), "label", label);
+    (void)small;
+    s += "cursor\narrow cursor.rdf\n";
+    return s;
+}
+
+// The score table: twelve lines (place, name, score) with a bar under the line being named
+// (marker1 .. marker12, hidden), the message and the back button.
+constexpr int kScoreTop = 262, kScoreStep = 28, kScoreLines = 12;
+constexpr int kPlaceX = 262, kNameX = 320, kPointsX = 660, kScoreBackY = 646;
+
+std::string ScoresBackScreen(CPStrings& strings, const SPRenderedFont& title, const SPRenderedFont& small)
+{
+    std::string s = WideBackdrop("scores", strings, "score_title", "score_hint", 212, 600, 484, title, small);
+    s += TextLine("head_place", "small", kPlaceX - 12, kWideTop + 10, strings.Get("score_place"));
+    s += TextLine("head_name", "small", kNameX, kWideTop + 10, strings.Get("score_name"));
+    s += TextLine("head_points", "small", kPointsX, kWideTop + 10, strings.Get("score_points"));
+    s += FocusWindow("focus", kCentreX - kButtons[0].w / 2, kScoreBackY, kButtons[0].w, kButtons[0].h);
+    return s;
+}
+
+std::string ScoresScreen(CPStrings& strings, const SPRenderedFont& label, const SPRenderedFont& small)
+{
+    std::string s = WideHead("scores");
+    for (int i = 0; i < kScoreLines; ++i) {
+        const std::string n = std::to_string(i + 1);
+        const int y = kScoreTop + i * kScoreStep;
+        s += "window\n" + WindowLine(("marker" + n).c_str(), kPlaceX - 20, y, 520, kScoreStep, kButtons[0], false);
+        s += TextLine(("place" + n).c_str(), "label", kPlaceX - (i >= 9 ? 12 : 0), y - 2, n + ".");
+        s += TextLine(("name" + n).c_str(), "label", kNameX, y - 2, "");
+        s += TextLine(("score" + n).c_str(), "label", kPointsX, y - 2, "");
+    }
+    s += TextLine("message", "small", kPlaceX - 12, kScoreTop + kScoreLines * kScoreStep + 6, "");
+    s += LabelledButton("back", kCentreX - kButtons[0].w / 2, kScoreBackY, kButtons[0].w, kButtons[0].h,
+                        strings.Get("score_back"), "label", label);
+    (void)small;
+    s += "cursor\narrow cursor.rdf\n";
+    return s;
+}
+
+// The options and score screens, both files of each.
+bool WriteOptionsAndScores(CPStrings& strings, const std::vector<SPRenderedFont>& fonts)
+{
+    bool ok = Save("Data\\Interface\\optionsback1024.int", OptionsBackScreen(strings, fonts[0], fonts[2]));
+    ok &= Save("Data\\Interface\\options1024.int", OptionsScreen(strings, fonts[1], fonts[2]));
+    ok &= Save("Data\\Interface\\scoresback1024.int", ScoresBackScreen(strings, fonts[0], fonts[2]));
+    ok &= Save("Data\\Interface\\scores1024.int", ScoresScreen(strings, fonts[1], fonts[2]));
+    return ok;
+}
+
 // ---- the program ------------------------------------------------------------------------------
 
 const SPFontSpec kFonts[] = {
@@ -963,6 +1099,7 @@ bool WriteGame(const std::string& fontFolder, const std::string& licencePath, co
     ok &= Save("Data\\Interface\\loadback1024.int", SlotsBackScreen("load", "saves_load_title", strings, fonts[0], fonts[2]));
     ok &= Save("Data\\Interface\\saveback1024.int", SlotsBackScreen("save", "saves_save_title", strings, fonts[0], fonts[2]));
     ok &= Save("Data\\Interface\\saves1024.int", SlotsScreen(strings, fonts[1]));
+    ok &= WriteOptionsAndScores(strings, fonts);
     // The main menu last: its buttons' screen stands for every file in the build.
     for (size_t i = std::size(kMenus); i-- > 0;) {
         const std::string name = kMenus[i].name;

@@ -6,8 +6,8 @@
 -- open the save slots.
 --
 -- Every screen has its own script of the same name (title, menu, briefing, pause, win, lose,
--- shop, saves; Data\Scripts\menukit.lua is their shared part): main creates the screen's
--- buttons' screen <name>1024.int, whose owner that script is, activates it (which starts the
+-- shop, saves, options, scores; Data\Scripts\menukit.lua is their shared part): main creates
+-- the screen's buttons' screen <name>1024.int, whose owner that script is, activates it (which starts the
 -- script) and sends it "show"; the script draws it, answers the mouse and the keys, and reports
 -- what the player chose as "choice" "<screen>,<button>" ("<screen>,back" for Esc). A choice of
 -- a screen not shown now, or one main does not know, is ignored, as is any unknown command.
@@ -34,6 +34,7 @@ local state = nil                                -- the screen or phase shown no
 local level = false                              -- a level is loaded (running or paused)
 local missionMoney = 0                           -- the money at the mission's start, for a retry
 local savesReturn = "menu"                       -- where the save slots go back to
+local scored = false                             -- the campaign's score went to the score table
 local sinceBeat, seconds = 0, 0
 
 local function HideAll()
@@ -63,6 +64,8 @@ local function NewGame()
         SetCurrentMission(1)
         SetMoney(START_MONEY)
         SetKills(0)
+        SetDifficult(GetDifficulty())           -- the options' difficulty, kept in the settings
+        scored = false
         SetCarInfo()
         AutoSetting()
         CommitCarSettings()
@@ -139,13 +142,21 @@ local function ToMenu()
     Show("menu")
 end
 
--- After a win: the shop for the next mission, or the menu when the campaign is through.
+-- The campaign is through: the score table with the campaign's score (the game's score
+-- counter), where a score that ranks takes the player's name; once per campaign.
+local function ToScores()
+    Say(string.format("campaign complete: score %d", GetScore and GetScore() or 0))
+    Show("scores")
+    if not scored then SendCommandByName("scores", "campaign_score", "") end
+    scored = true
+end
+
+-- After a win: the shop for the next mission, or the score table when the campaign is through.
 local function ToShop()
     if MISSIONS[CurrentMission()] then
         Show("shop")
     else
-        Say("campaign complete")
-        Show("menu")
+        ToScores()
     end
 end
 
@@ -166,14 +177,15 @@ local flow = {
     menu = {
         start = NewGame,
         load = function() OpenSaves("load", "menu") end,
-        options = function() Say("options pressed: no options screen yet") end,
-        scores = function() Say("scores pressed: no scores screen yet") end,
+        options = function() Show("options") end,
+        scores = function() Show("scores") end,
         exit = Leave,
         back = function() end,
     },
     briefing = {go = StartMission},
     pause = {resume = function() Pause(false) end, back = function() Pause(false) end, retry = Retry, quit = ToMenu},
-    win = {next = ToShop, menu = ToMenu},
+    win = {next = ToShop,
+           menu = function() if MISSIONS[CurrentMission()] then ToMenu() else ToScores() end end},
     lose = {retry = Retry, menu = ToMenu},
     shop = {go = function() Show("briefing") end, save = function() OpenSaves("save", "shop") end},
     saves = {
@@ -181,6 +193,7 @@ local flow = {
         -- A loaded game: the shop works on the loaded car, before the loaded mission.
         loaded = function()
             SetCarInfo(GetRealCarInfo())
+            scored = not MISSIONS[CurrentMission()]   -- a finished campaign's score was offered when won
             Say("game loaded: mission " .. CurrentMission() .. ", money " .. GetMoney())
             ToShop()
         end,

@@ -31,6 +31,8 @@
 --   size       function(name) -> width, height of a button (320, 60 when absent)
 --   focusOf    function(name) -> the backdrop's highlight window for that button ("focus")
 --   Show, Press, Back, Focused, Tick  function(screen, ...) hooks; commands: {name = function(screen, ...)}
+--   Key        function(screen, action) -> true when it handled a pressed key_action itself
+--   Hide       function(screen) when the screen is deactivated
 function RunScreen(spec)
     local screen = {name = spec.name, front = nil, back = nil, shown = false, focus = nil, hidden = {}}
     local backs = {}
@@ -127,7 +129,10 @@ function RunScreen(spec)
             screen.front = StringToPointer(object)
             Release(screen.front)
         end,
-        delete_object = function() screen.shown = false end,
+        delete_object = function()
+            screen.shown = false
+            if spec.Hide then spec.Hide(screen) end
+        end,
         show = function(...)
             local name = spec.back
             if type(name) == "function" then name = name(screen, ...) end
@@ -144,6 +149,7 @@ function RunScreen(spec)
         button = function(name) if screen.shown then Press(name) end end,
         key_action = function(action, pressed)
             if not screen.shown or pressed ~= "1" then return end
+            if spec.Key and spec.Key(screen, action) then return end
             if action == "down" or action == "right" or action == "menu_next" then
                 Step(1)
             elseif action == "up" or action == "left" then

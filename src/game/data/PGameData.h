@@ -129,6 +129,9 @@ public:
     // file cannot be written, which then stays as it was.
     bool SaveScores() const;
     std::string GetScoreLineName(int line) const; // "" for a line outside the table
+    // True when the last load found "Data\scores.dat" but could not read it (the default table
+    // stands, and the next save replaces the file).
+    bool IsScoreFileDamaged() const { return m_scoreFileDamaged; }
     // The table in the file's unscrambled bytes: kScoreLineCount records of (32-bit length,
     // name bytes, 32-bit score), little-endian, nothing else.
     static std::vector<uint8_t> ScoreBytes(const std::vector<SPScoreLine>& lines);
@@ -182,5 +185,6 @@ private:
     SPDifficultyCoefficients              m_coefficients;
     int                                   m_scoreCounter = 0;
     bool                                  m_difficult = false;
+    bool                                  m_scoreFileDamaged = false;
     mutable std::set<std::string>         m_unpricedReported;    // "<field>|<name>" logged
 };

@@ -77,10 +77,13 @@ bool CPGameData::ReadScoreBytes(const uint8_t* data, size_t size, std::vector<SP
 
 void CPGameData::LoadScores()
 {
+    m_scoreFileDamaged = false;
     CPFile file(kScoreFileName, true);
     if (FAILED(file.Load()))
         return;                                  // no file yet: the default table stands
-    if (!ReadScoreBytes(reinterpret_cast<const uint8_t*>(file.GetData()), file.GetLength(), m_scoreTable))
+    m_scoreFileDamaged = !ReadScoreBytes(reinterpret_cast<const uint8_t*>(file.GetData()), file.GetLength(),
+                                         m_scoreTable);
+    if (m_scoreFileDamaged)
         GetLog().Printf(0, "%s: [%s] is not %d whole score lines; the table stays as it was", kTag,
                         kScoreFileName, kScoreLineCount);
 }
