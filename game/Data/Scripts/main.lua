@@ -48,6 +48,7 @@ local function Show(name)
     state = name
     Say("screen " .. name)
     SendCommandByCategory("campaign", "screen", name)   -- for whoever follows the flow
+    if ClockMark then ClockMark("screen " .. name) end  -- the start-up clock (log)
     if name == "title" then
         if not screens.title and CreateInterface then
             screens.title = {front = CreateInterface("title", 0)}

@@ -1,0 +1,95 @@
+// The start-up figures of the real program, with its own clock: from the process's start to the
+// first menu shown (the intro skipped at once), and from "go" on the briefing to mission 1's
+// level started. Each iteration runs korsavia headless on a scratch game folder with a probe
+// that clicks through and exits; the program logs "clock: screen <name> <a> ms from start, <b>
+// ms this pass" as each screen shows, and those figures are the manual times (goal: under 1 s).
+#include "app/ProbeGame.h"
+#include "support/TempDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char kProbe[] = R"LUA(
+local current = nil
+local function Drain()
+    while SetNextCommand(globalObject) do
+        local command = GetCurrentCommand(globalObject)
+        if command == "screen" then current = GetCurrentParams(globalObject)
+        elseif command == "add_object" then Release(StringToPointer(GetCurrentParams(globalObject))) end
+    end
+end
+local function Await(name)
+    for i = 1, 600 do
+        Drain()
+        if current == name then return end
+        Update()
+    end
+end
+local function Click(name) SendCommandByName("main", "button", name) end
+SendCommandByName("main", "any_key", "")
+Await("menu")
+Click("start")
+Await("briefing")
+Click("go")
+Await("level")
+SendCommandByCategory("action_listener", "key_action", "menu,1")
+Await("pause")
+Click("quit")
+Await("menu")
+Click("exit")
+while true do Drain() Update() end
+)LUA";
+
+// The figure of one "clock:" line of the log: field 0 from the start, 1 this pass; -1 when absent.
+double ClockFigure(const std::string& log, const std::string& screen, int field)
+{
+    const size_t at = log.find("clock: screen " + screen + " ");
+    double fromStart = -1.0, thisPass = -1.0;
+    if (at == std::string::npos ||
+        std::sscanf(log.c_str() + at + 14 + screen.size() + 1, "%lf ms from start, %lf ms this pass", &fromStart,
+                    &thisPass) != 2)
+        return -1.0;
+    return field == 0 ? fromStart : thisPass;
+}
+
+// One play of the road: the two figures in seconds, false when the run failed.
+bool MeasureStartup(double& toMenu, double& toLevel)
+{
+    CPTempDir game;
+    if (!MakeProbeGame(game, kProbe, "campaign"))
+        return false;
+    int exitCode = -1;
+    RunProgram(game.Path(), 4000, "KORSAVIA_LOG=game.log", false, exitCode);
+    const std::string log = game.Read("game.log");
+    toMenu = ClockFigure(log, "menu", 0) / 1000.0;
+    toLevel = ClockFigure(log, "level", 1) / 1000.0;
+    return exitCode == 0 && toMenu >= 0.0 && toLevel >= 0.0;
+}
+
+void StartupFigures(benchmark::State& state, bool level)
+{
+    double total = 0.0;
+    for (auto _ : state) {
+        double toMenu = 0.0, toLevel = 0.0;
+        if (!MeasureStartup(toMenu, toLevel)) {
+            state.SkipWithError("the program's run or its clock lines failed");
+            return;
+        }
+        const double figure = level ? toLevel : toMenu;
+        state.SetIterationTime(figure);
+        total += figure;
+    }
+    state.counters[level ? "go_to_level_s" : "start_to_menu_s"] = total / double(state.iterations());
+}
+
+void StartupToMenu(benchmark::State& state) { StartupFigures(state, false); }
+void StartupGoToLevel(benchmark::State& state) { StartupFigures(state, true); }
+
+BENCHMARK(StartupToMenu)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartupGoToLevel)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}   // namespace
