@@ -2,13 +2,15 @@
 // first menu shown (the intro skipped at once), and from "go" on the briefing to mission 1's
 // level started. Each iteration runs korsavia headless on a scratch game folder with a probe
 // that clicks through and exits; the program logs "clock: screen <name> <a> ms from start, <b>
-// ms this pass" as each screen shows, and those figures are the manual times (goal: under 1 s).
+// ms this pass" as each screen shows, and those figures are the manual times (goal: under 1 s);
+// the peak resident size it logs at exit is a counter beside them.
 #include "app/ProbeGame.h"
 #include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -56,8 +58,9 @@ double ClockFigure(const std::string& log, const std::string& screen, int field)
     return field == 0 ? fromStart : thisPass;
 }
 
-// One play of the road: the two figures in seconds, false when the run failed.
-bool MeasureStartup(double& toMenu, double& toLevel)
+// One play of the road: the two figures in seconds and the peak resident size the program
+// logged at exit (KiB), false when the run failed.
+bool MeasureStartup(double& toMenu, double& toLevel, double& peakKiB)
 {
     CPTempDir game;
     if (!MakeProbeGame(game, kProbe, "campaign"))
@@ -67,15 +70,17 @@ bool MeasureStartup(double& toMenu, double& toLevel)
     const std::string log = game.Read("game.log");
     toMenu = ClockFigure(log, "menu", 0) / 1000.0;
     toLevel = ClockFigure(log, "level", 1) / 1000.0;
+    const size_t peak = log.find("Peak resident size - ");
+    peakKiB = peak == std::string::npos ? 0.0 : std::atof(log.c_str() + peak + 21);
     return exitCode == 0 && toMenu >= 0.0 && toLevel >= 0.0;
 }
 
 void StartupFigures(benchmark::State& state, bool level)
 {
-    double total = 0.0;
+    double total = 0.0, peakKiB = 0.0;
     for (auto _ : state) {
         double toMenu = 0.0, toLevel = 0.0;
-        if (!MeasureStartup(toMenu, toLevel)) {
+        if (!MeasureStartup(toMenu, toLevel, peakKiB)) {
             state.SkipWithError("the program's run or its clock lines failed");
             return;
         }
@@ -84,6 +89,7 @@ void StartupFigures(benchmark::State& state, bool level)
         total += figure;
     }
     state.counters[level ? "go_to_level_s" : "start_to_menu_s"] = total / double(state.iterations());
+    state.counters["peak_rss_MiB"] = peakKiB / 1024.0;
 }
 
 void StartupToMenu(benchmark::State& state) { StartupFigures(state, false); }

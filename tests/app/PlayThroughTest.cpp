@@ -26,7 +26,7 @@ namespace {
 
 const char kProbe[] = R"LUA(
 local current = nil
-local checkpoints, deaths = 0, 0
+local checkpoints, deaths, clock = 0, 0, 0   -- clock: game seconds the probe has run
 local function Drain()
     while SetNextCommand(globalObject) do
         local command = GetCurrentCommand(globalObject)
@@ -37,6 +37,7 @@ local function Drain()
             Release(StringToPointer(GetCurrentParams(globalObject)))
         elseif command == "check_point" then
             checkpoints = checkpoints + 1
+            print(string.format("probe: checkpoint %d after %.0f s, %d enemies dead", checkpoints, clock, deaths))
         elseif command == "enemy_death" then
             deaths = deaths + 1
         end
@@ -47,6 +48,7 @@ local function Frames(n, until_)
         Drain()
         if until_ and until_() then return true end
         Update()
+        clock = clock + GetDeltaTime()
     end
     Drain()
     return until_ == nil or until_()
@@ -91,38 +93,61 @@ local function Wrap(a)
     return a
 end
 -- Progress is judged over two-second windows: a car that came less than 3 units closer (held
--- by enemies or scenery) backs off for a second, turning its nose toward the checkpoint.
-local windowT, windowD, backFor = 0, nil, 0
+-- by enemies or scenery, such as a crate on the line) backs off straight for a second and a half,
+-- then drives around it: a second turning to one side (the other side the next time), a second
+-- and a half straight on.
+-- An enemy close on screen makes the car stand for two seconds to shoot it (at most every eight).
+local windowT, windowD, backFor, aroundFor, side = 0, nil, 0, 0, 1
+local standFor, standAgain = 0, 0
 local function Steer()
     local cx, cy = GetCheckPointPosition()
     if not cx then ReleaseAll() return end
     local px, py = GetPlayerPosition()
     local dt = GetDeltaTime()
+    standAgain = standAgain - dt
+    if standFor > 0 then
+        standFor = standFor - dt
+        Hold("forward", false) Hold("back", false) Hold("turn_left", false) Hold("turn_right", false)
+        windowT, windowD = 0, nil
+        return
+    end
     local d = math.sqrt((cx - px) ^ 2 + (cy - py) ^ 2)
     windowT = windowT + dt
     if not windowD or d > windowD + 10 then windowT, windowD = 0, d end   -- a new checkpoint
     if windowT > 2 then
-        if windowD - d < 3 and backFor <= 0 then backFor = 1 end
+        if windowD - d < 3 and backFor <= 0 and aroundFor <= 0 then
+            backFor, aroundFor, side = 1.5, 2.5, -side
+        end
         windowT, windowD = 0, d
     end
-    local turn = Wrap(math.atan2(cy - py, cx - px) - GetPlayerDirection())
     if backFor > 0 then
         backFor = backFor - dt
-        Hold("forward", false) Hold("back", true)
-        Hold("turn_left", turn < 0) Hold("turn_right", turn > 0)
+        Hold("forward", false) Hold("back", true) Hold("turn_left", false) Hold("turn_right", false)
         return
     end
     Hold("back", false) Hold("forward", true)
+    if aroundFor > 0 then
+        aroundFor = aroundFor - dt
+        local turning = aroundFor > 1.5
+        Hold("turn_left", turning and side > 0) Hold("turn_right", turning and side < 0)
+        return
+    end
+    local turn = Wrap(math.atan2(cy - py, cx - px) - GetPlayerDirection())
     Hold("turn_left", turn > 0.08) Hold("turn_right", turn < -0.08)
 end
 local onScreen = false
 local function Aim()
     local ex, ey, ez = GetNearestEnemyPosition()
     local sx, sy
-    if ex then sx, sy = GetScreenPosition(ex, ey, ez + 0.5) end
+    -- The cursor on the enemy's feet: the gun turns toward the ground point under the cursor.
+    if ex then sx, sy = GetScreenPosition(ex, ey, 0) end
     onScreen = sx ~= nil and sx > 0.02 and sx < 0.98 and sy > 0.02 and sy < 0.98
     if onScreen then SendCommandByCategory("interface", "mouse_move", string.format("%f,%f", sx, sy)) end
     Hold("fire", onScreen)
+    if onScreen and standAgain <= 0 then
+        local px, py = GetPlayerPosition()
+        if (ex - px) ^ 2 + (ey - py) ^ 2 < 18 ^ 2 then standFor, standAgain = 2, 8 end
+    end
 end
 
 local spawned = Frames(600, function() return GetAICount() > 0 end)
@@ -139,11 +164,21 @@ local shot = false
 local won = Frames(20000, function()
     if current == "level" then
         Steer() Aim()
+        sinceReport = (sinceReport or 0) + GetDeltaTime()
+        if sinceReport > 10 then
+            sinceReport = 0
+            local x, y = GetPlayerPosition()
+            print(string.format("probe: at %.0f s the car is at %.1f, %.1f", clock, x, y))
+        end
         if not shot and onScreen and GetCheckPointPosition() then shot = Shoot("level") end
     end
-    return current == "win"
-end)
+    return current == "win" or current == "lose"
+end) and current == "win"
 ReleaseAll()
+if not won then
+    local x, y = GetPlayerPosition()
+    print(string.format("probe: not won: screen %s after %.0f s at %.1f, %.1f", tostring(current), clock, x, y))
+end
 Frames(5)
 Shoot("win")
 print(string.format("probe: first run spawned=%s paused_held=%s won=%s", tostring(spawned), tostring(paused_held),
