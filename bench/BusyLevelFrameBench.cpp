@@ -10,7 +10,9 @@
 // so every frame starts equally busy.
 //
 // Reported: the frame in microseconds (the benchmark's time) and its share of 16.7 ms, and each
-// task's microseconds and share; the live enemies, shots and particles on average.
+// task's microseconds and share; the same in the thread's processor time (the *_cpu_us figures,
+// steadier than the wall clock on a shared machine); the live enemies, shots and particles on
+// average.
 #include "PBenchLevelWorld.h"
 #include "PBenchShotMix.h"
 
@@ -30,6 +32,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +44,13 @@ constexpr int    kParticles = 10000;
 constexpr int    kWarmFrames = 120;
 constexpr float  kFrameDelta = 1.0f / 60.0f;
 constexpr double kFrameBudgetUs = 16667.0;
+
+double ThreadCpuUs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) * 1e-3;
+}
 
 float Uniform(float a, float b) { return a + (b - a) * float(Rand()) / float(kRandMax); }
 
@@ -158,14 +168,18 @@ struct SPBusyLevel {
         car->SetCarParams(1.0f, 0.3f);           // a wide circle at full throttle
         car->SetShot(true);
     }
-    // One frame, each task timed into spent (microseconds).
-    void Frame(std::array<double, kTasks>& spent)
+    // One frame, each task timed into spent (wall-clock microseconds) and cpu (this thread's
+    // processor microseconds: on a loaded machine the wall clock also counts the waits for a
+    // core, the thread's own time does not).
+    void Frame(std::array<double, kTasks>& spent, std::array<double, kTasks>& cpu)
     {
         using Clock = std::chrono::steady_clock;
         auto time = [&](int task, auto&& work) {
+            const double cpuStart = ThreadCpuUs();
             const auto start = Clock::now();
             work();
             spent[size_t(task)] += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+            cpu[size_t(task)] += ThreadCpuUs() - cpuStart;
         };
         time(kPhysics, [&] { world.physics->Execute(); });
         time(kAI, [&] { world.ai->Execute(); });
@@ -184,12 +198,13 @@ void BM_BusyLevelFrame(benchmark::State& state)
         return;
     }
     g_frameDelta = kFrameDelta;
-    std::array<double, kTasks> spent{};
+    std::array<double, kTasks> spent{}, cpu{};
     for (int i = 0; i < kWarmFrames; ++i) {
         busy.TopUp();
-        busy.Frame(spent);
+        busy.Frame(spent, cpu);
     }
     spent.fill(0.0);
+    cpu.fill(0.0);
     double enemies = 0.0, shots = 0.0, particles = 0.0;
     size_t frames = 0;
     for (auto _ : state) {
@@ -198,7 +213,7 @@ void BM_BusyLevelFrame(benchmark::State& state)
         shots += double(busy.world.weapons.GetLiveShots().size());
         particles += double(busy.ParticleCount());
         const double before = spent[0] + spent[1] + spent[2] + spent[3] + spent[4] + spent[5];
-        busy.Frame(spent);
+        busy.Frame(spent, cpu);
         const double after = spent[0] + spent[1] + spent[2] + spent[3] + spent[4] + spent[5];
         state.SetIterationTime((after - before) * 1e-6);
         ++frames;
@@ -206,14 +221,18 @@ void BM_BusyLevelFrame(benchmark::State& state)
     g_frameDelta = 0.0f;
     if (!frames)
         return;
-    double total = 0.0;
+    double total = 0.0, totalCpu = 0.0;
     for (int task = 0; task < kTasks; ++task) {
         const double us = spent[size_t(task)] / double(frames);
+        const double cpuUs = cpu[size_t(task)] / double(frames);
         total += us;
+        totalCpu += cpuUs;
         state.counters[std::string(kTaskNames[task]) + "_us"] = us;
         state.counters[std::string(kTaskNames[task]) + "_pct"] = 100.0 * us / kFrameBudgetUs;
+        state.counters[std::string(kTaskNames[task]) + "_cpu_us"] = cpuUs;
     }
     state.counters["frame_us"] = total;
+    state.counters["frame_cpu_us"] = totalCpu;
     state.counters["frame_share_pct"] = 100.0 * total / kFrameBudgetUs;
     state.counters["live_enemies"] = enemies / double(frames);
     state.counters["live_shots"] = shots / double(frames);

@@ -15,35 +15,21 @@
 
 namespace {
 
+// After the common toolkit (ProbeGame.h): through the menu and the briefing into mission 1,
+// paused, quit and exit.
 const char kProbe[] = R"LUA(
-local current = nil
-local function Drain()
-    while SetNextCommand(globalObject) do
-        local command = GetCurrentCommand(globalObject)
-        if command == "screen" then current = GetCurrentParams(globalObject)
-        elseif command == "add_object" then Release(StringToPointer(GetCurrentParams(globalObject))) end
-    end
-end
-local function Await(name)
-    for i = 1, 600 do
-        Drain()
-        if current == name then return end
-        Update()
-    end
-end
-local function Click(name) SendCommandByName("main", "button", name) end
 SendCommandByName("main", "any_key", "")
-Await("menu")
+Await("menu", 600)
 Click("start")
-Await("briefing")
+Await("briefing", 600)
 Click("go")
-Await("level")
-SendCommandByCategory("action_listener", "key_action", "menu,1")
-Await("pause")
+Await("level", 600)
+Tap("menu")
+Await("pause", 600)
 Click("quit")
-Await("menu")
+Await("menu", 600)
 Click("exit")
-while true do Drain() Update() end
+while true do Frames(1) end
 )LUA";
 
 // The figure of one "clock:" line of the log: field 0 from the start, 1 this pass; -1 when absent.

@@ -7,6 +7,7 @@
 #include "core/PFile.h"
 #include "base/PLog.h"
 #include "platform/PDXError.h"
+#include "platform/d3d/PFxParser.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +35,7 @@ void CPEffect::ReleaseEffect()
         m_effect->Release();
     m_effect = nullptr;
     m_textureHandles.clear();
+    m_blended = false;
 }
 
 bool CPEffect::Load(const std::string& name)
@@ -66,7 +68,23 @@ bool CPEffect::Compile(const CPFile& file, int reportLine)
         return false;
     m_effect->SetTechnique(m_effect->GetTechnique(0));
     CollectTextureHandles();
+    ReadBlending(file);
     return true;
+}
+
+void CPEffect::ReadBlending(const CPFile& file)
+{
+    m_blended = false;
+    SPFxDesc desc;
+    std::vector<std::string> errors;
+    const std::string text(file.GetData(), size_t(file.GetLength()));
+    if (!CPFxParser::Parse(text, desc, errors) || desc.techniques.empty())
+        return;
+    for (const SPFxPass& pass : desc.techniques.front().passes)
+        for (const SPFxAssignment& a : pass.assignments)
+            if (a.kind == EPFxStateKind::Render && ((a.state == D3DRS_ALPHABLENDENABLE && a.value != FALSE) ||
+                                                    (a.state == D3DRS_ZWRITEENABLE && a.value == FALSE)))
+                m_blended = true;
 }
 
 void CPEffect::CollectTextureHandles()

@@ -32,6 +32,10 @@ public:
     // The compiled effect, without a reference; null when no load succeeded.
     ID3DXEffect* GetEffect() const { return m_effect; }
     const std::string& GetName() const { return m_name; }
+    // A pass of its technique blends onto what lies behind or writes no depth (glows, smoke,
+    // streaks): within a layer such effects are drawn after the others, so that what they lie
+    // in front of cannot paint over them.
+    bool IsBlended() const { return m_blended; }
     size_t GetTextureHandleCount() const { return m_textureHandles.size(); }
 
     void OnLostDevice() override;
@@ -45,9 +49,11 @@ private:
     // reportLine and the compiler's text.
     bool Compile(const CPFile& file, int reportLine);
     void CollectTextureHandles();
+    void ReadBlending(const CPFile& file);       // m_blended from the first technique's passes
     void ReleaseEffect();
 
     std::vector<D3DXHANDLE> m_textureHandles;    // entry i: parameter "tex<i>"
     ID3DXEffect*            m_effect = nullptr;  // one reference
     std::string             m_name;
+    bool                    m_blended = false;
 };

@@ -294,6 +294,12 @@ D3DCOLOR CPRender::GetFadeColour() const { return D3DCOLOR(std::max(0, int(255.0
 
 // ---- the frame ------------------------------------------------------------------------------
 
+namespace {
+IPFrameObserver* g_frameObserver = nullptr;
+} // namespace
+
+void CPRender::SetFrameObserver(IPFrameObserver* observer) { g_frameObserver = observer; }
+
 void CPRender::QueueForBatching(CPRenderBlock* block)
 {
     if (block)
@@ -334,6 +340,10 @@ void CPRender::Execute()
     m_device->EndScene();
     m_device->Present(nullptr, nullptr, nullptr, nullptr);   // a loss shows at the next frame
     EndRenderBlockFrame();
+    m_counts.batchDraws = m_drawCalls;
+    m_counts.batchTriangles = m_triangles;
+    if (g_frameObserver)
+        g_frameObserver->OnFrameDrawn(m_counts);
 }
 
 void CPRender::BatchQueuedBlocks()
@@ -358,6 +368,7 @@ void CPRender::CountFrame()
 {
     m_accumulatedTime += g_frameDelta;
     m_drawCalls = m_triangles = 0;
+    m_counts = SPFrameCounts();
     ClearStreamCache();
     m_framesCounted += 1.0f;
 }
@@ -401,16 +412,23 @@ void CPRender::DrawLayer(CPLayerNode& layer)
     if (layer.HasMatrix())
         m_device->SetTransform(D3DTS_WORLD, &layer.GetMatrix());
     layer.SetLastFrame(int32_t(g_frameCounter));
+    // The effects that write depth first, then those that blend over what lies behind them.
     CPLayerNode::EffectNodes& nodes = layer.GetEffectNodes();
-    for (auto it = nodes.begin(); it != nodes.end();) {
-        CPEffectNode& node = it->second;
-        if (node.GetCount() >= 1)
-            DrawEffectNode(layer, node);
-        else if (node.IsIdle(g_frameCounter)) {
-            it = nodes.erase(it);
-            continue;
+    for (const bool blended : {false, true}) {
+        for (auto it = nodes.begin(); it != nodes.end();) {
+            CPEffectNode& node = it->second;
+            if ((node.GetEffect() && node.GetEffect()->IsBlended()) != blended) {
+                ++it;
+                continue;
+            }
+            if (node.GetCount() >= 1)
+                DrawEffectNode(layer, node);
+            else if (node.IsIdle(g_frameCounter)) {
+                it = nodes.erase(it);
+                continue;
+            }
+            ++it;
         }
-        ++it;
     }
 }
 
@@ -440,6 +458,7 @@ void CPRender::DrawEffectNode(CPLayerNode& layer, CPEffectNode& node)
             if (begun) {
                 effect->SetTextures(textureNode.GetTextureBlock());
                 textureNode.SetLastFrame(int32_t(g_frameCounter));
+                CountGroup(material->GetItems());
                 for (const CPIVBlock* item : material->GetItems())
                     DrawItem(layer, *fx, passes, *item);
             }
@@ -449,6 +468,16 @@ void CPRender::DrawEffectNode(CPLayerNode& layer, CPEffectNode& node)
     }
     if (begun)
         fx->End();
+}
+
+void CPRender::CountGroup(const std::vector<CPIVBlock*>& items)
+{
+    m_counts.groups += 1;
+    for (const CPIVBlock* item : items)
+        if (item->IsBatched() && item->GetIndexCount() >= 3) {
+            m_counts.batchGroups += 1;
+            return;
+        }
 }
 
 void CPRender::DrawItem(const CPLayerNode& layer, ID3DXEffect& fx, UINT passes, const CPIVBlock& item)
@@ -504,6 +533,8 @@ void CPRender::DrawInstance(const CPLayerNode& layer, const CPDrawable& drawable
                                                : drawable.GetWorldMatrix();
     m_device->SetTransform(D3DTS_WORLD, &world);
     BindStream(mesh->vertexBuffer, mesh->indexBuffer);
+    m_counts.instanceDraws += 1;
+    m_counts.instanceTriangles += int32_t(mesh->triangleCount);
     m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, UINT(mesh->vertexCount), 0, UINT(mesh->triangleCount));
 }
 

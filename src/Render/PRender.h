@@ -14,6 +14,7 @@
 // for itself and for the later layers of the same frame without one; every frame starts from
 // the default camera, so a camera never carries over from one frame into the next.
 #pragma once
+#include "Render/IPFrameObserver.h"
 #include "Render/IPFrameSink.h"
 #include "Render/PBaseCamera.h"
 #include "Render/PBloom.h"
@@ -85,6 +86,10 @@ public:
     int32_t GetTriangles() const { return m_triangles; }
     float   GetFramesCounted() const { return m_framesCounted; }
     const std::string& GetStatisticsText() const { return m_statisticsText; }
+    // Every draw of the frame drawn last, the instances included, and its groups.
+    const SPFrameCounts& GetFrameCounts() const { return m_counts; }
+    // The observer told after every frame drawn (null: none); not owned, kept across renderers.
+    static void SetFrameObserver(IPFrameObserver* observer);
 
     // Queues a light for this frame; the 31st and later lights of a frame are dropped silently.
     void AddLight(const D3DLIGHT9& light) override;
@@ -136,6 +141,7 @@ private:
     void DrawLayers();
     void DrawLayer(CPLayerNode& layer);
     void DrawEffectNode(CPLayerNode& layer, CPEffectNode& node);
+    void CountGroup(const std::vector<CPIVBlock*>& items);   // a group drawn this frame
     // One material's item: its batched range, then its instances, once per effect pass.
     void DrawItem(const CPLayerNode& layer, ID3DXEffect& fx, UINT passes, const CPIVBlock& item);
     void DrawBatch(const CPLayerNode& layer, ID3DXEffect& fx, UINT passes, const CPIVBlock& item);
@@ -170,6 +176,7 @@ private:
     double                 m_accumulatedTime = 0.0;
     int32_t                m_drawCalls = 0;
     int32_t                m_triangles = 0;
+    SPFrameCounts          m_counts;
     std::string            m_statisticsText;
     float                  m_fadeLevel = 256.0f;
     int                    m_fadeRange = 256;

@@ -1,4 +1,5 @@
 #include "app/PApplication.h"
+#include "app/PFrameStats.h"
 
 #include "app/PAppScriptFunctions.h"
 #include "app/PScriptTables.h"
@@ -248,6 +249,7 @@ void CPApplication::Run()
     CPGameData::GetInstance()->Load();
     CreateAppWindow(g_fullScreen == 0, g_screenWidth, g_screenHeight, "Korsavia");
 
+    const CPFrameStats frameStats;               // KORSAVIA_FRAME_STATS: the frame figures at exit
     SPStartupTasks tasks;
     if (!StartTasks(tasks))
         return;

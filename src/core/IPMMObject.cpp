@@ -3,7 +3,8 @@
 #include "core/PHashMap.h"
 #include "base/PLog.h"
 
-#include <unordered_map>
+#include <cassert>
+#include <vector>
 
 // An intrusive doubly linked list: the objects themselves carry the links, so joining, leaving
 // and revival cost constant time and the order rules (append at the end, walk from the front)
@@ -14,9 +15,89 @@ struct IPMMObject::SPList {
     size_t      count = 0;
 };
 
+// Every existing object by handle: an open-addressed table (linear probing from the handle's
+// scrambled bits, a power-of-two size) that allocates only when it grows. Handles are never
+// reused, so an object that goes leaves its handle in its slot with no object: a look-up for
+// that handle stops there, and a later insertion may take the slot. Nothing is allocated or
+// freed per object, and leaving is a short probe and one store. Used slots stay at most half
+// the table; when they would pass it the table is built anew from the existing objects alone.
 struct IPMMObject::SPRegistry {
-    std::unordered_map<uint64_t, IPMMObject*> objects;   // by handle
-    uint64_t                                  lastHandle = 0;
+    struct SPSlot {
+        uint64_t    handle = 0;                  // 0: never used
+        IPMMObject* object = nullptr;            // null: free (never used, or its object gone)
+    };
+    std::vector<SPSlot> slots;
+    size_t              used = 0;                // slots with a handle
+    size_t              count = 0;               // slots with an object
+    unsigned            shift = 64;              // 64 - log2(slots.size())
+    uint64_t            lastHandle = 0;
+
+    size_t Home(uint64_t handle) const
+    {
+        return size_t((handle * 0x9E3779B97F4A7C15ull) >> shift);
+    }
+
+    void Insert(IPMMObject* object)
+    {
+        if ((used + 1) * 2 > slots.size())
+            Rebuild();
+        const size_t mask = slots.size() - 1;
+        size_t i = Home(object->m_handle);
+        while (slots[i].object)
+            i = (i + 1) & mask;
+        used += slots[i].handle == 0;
+        slots[i] = {object->m_handle, object};
+        ++count;
+    }
+
+    void Remove(IPMMObject* object)
+    {
+        SPSlot* slot = SlotOf(object->m_handle);
+        assert(slot && slot->object == object);
+        if (slot && slot->object) {
+            slot->object = nullptr;
+            --count;
+        }
+    }
+
+    IPMMObject* Find(uint64_t handle)
+    {
+        const SPSlot* slot = SlotOf(handle);
+        return slot ? slot->object : nullptr;
+    }
+
+    // The slot that holds handle, or null.
+    SPSlot* SlotOf(uint64_t handle)
+    {
+        if (handle == 0 || slots.empty())
+            return nullptr;
+        const size_t mask = slots.size() - 1;
+        for (size_t i = Home(handle);; i = (i + 1) & mask) {
+            if (slots[i].handle == handle)
+                return &slots[i];
+            if (slots[i].handle == 0)
+                return nullptr;
+        }
+    }
+
+    // A table of at least four slots per existing object (and one more), so that at least
+    // as many insertions as there are objects come before the next rebuild.
+    void Rebuild()
+    {
+        size_t size = 1024;
+        unsigned bits = 10;
+        while (size < (count + 1) * 4) {
+            size *= 2;
+            ++bits;
+        }
+        std::vector<SPSlot> old(size);
+        old.swap(slots);
+        shift = 64 - bits;
+        used = count = 0;
+        for (const SPSlot& slot : old)
+            if (slot.object)
+                Insert(slot.object);
+    }
 };
 
 IPMMObject::SPRegistry& IPMMObject::Registry()
@@ -67,7 +148,7 @@ void IPMMObject::Unlink()
 IPMMObject::IPMMObject() : m_handle(++Registry().lastHandle)
 {
     LinkAtEnd(LiveList());
-    Registry().objects.emplace(m_handle, this);
+    Registry().Insert(this);
 }
 
 IPMMObject::~IPMMObject()
@@ -75,7 +156,7 @@ IPMMObject::~IPMMObject()
     // The sweep unlinks before it deletes; anything destroyed another way must not leave a
     // dangling entry behind for the next sweep or dump.
     Unlink();
-    Registry().objects.erase(m_handle);
+    Registry().Remove(this);
 }
 
 void IPMMObject::AddRef()
@@ -115,9 +196,7 @@ size_t IPMMObject::CountReleasedObjects() { return ReleasedList().count; }
 
 IPMMObject* IPMMObject::FromHandle(uint64_t handle)
 {
-    const auto& objects = Registry().objects;
-    auto found = objects.find(handle);
-    return found != objects.end() ? found->second : nullptr;
+    return Registry().Find(handle);
 }
 
 void IPMMObject::DumpObjects()

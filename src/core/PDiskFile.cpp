@@ -94,15 +94,34 @@ void CPDiskFile::Close()
 bool CPDiskFile::ReadAt(uint64_t offset, size_t size, std::vector<uint8_t>& out, size_t spare)
 {
     out.clear();
-    if (!m_file || offset > m_size || size > m_size - offset || spare > SIZE_MAX - size)
+    if (!HasRange(offset, size) || spare > SIZE_MAX - size)
         return false;
     if (!SizeBuffer(out, size + spare))
         return false;
-    const bool read = std::fseek(m_file, static_cast<long>(offset), SEEK_SET) == 0 &&
-                      std::fread(out.data(), 1, size, m_file) == size;
+    const bool read = ReadInto(offset, size, out.data());
     if (!read)
         out.clear();
     return read;
+}
+
+bool CPDiskFile::ReadInto(uint64_t offset, size_t size, uint8_t* out, PieceFn copyPiece)
+{
+    if (!HasRange(offset, size) || std::fseek(m_file, static_cast<long>(offset), SEEK_SET) != 0)
+        return false;
+    if (!copyPiece)
+        return std::fread(out, 1, size, m_file) == size;
+    // One buffer for every read (the program has one thread), made once: a fresh block of this
+    // size would come from the system each time, and its pages with it. A piece is large because
+    // each read call costs far more than the bytes it moves.
+    static uint8_t* const piece = new uint8_t[kPieceSize];
+    for (size_t done = 0; done < size;) {
+        const size_t count = size - done < kPieceSize ? size - done : kPieceSize;
+        if (std::fread(piece, 1, count, m_file) != count)
+            return false;
+        copyPiece(out + done, piece, count, done);
+        done += count;
+    }
+    return true;
 }
 
 bool CPDiskFile::Replace(const std::string& path, const uint8_t* data, size_t size)

@@ -27,6 +27,20 @@ public:
     // the memory cannot be had; out is then empty. Nothing is allocated before the range has
     // been checked against the file's size.
     bool ReadAt(uint64_t offset, size_t size, std::vector<uint8_t>& out, size_t spare = 0);
+    // Reads size bytes from offset into out, which must hold them; as ReadAt, without a buffer
+    // of its own to size. With copyPiece (for bytes that must be changed on the way in, such as
+    // unscrambled) the range is read in pieces of at most kPieceSize bytes into one reused buffer
+    // that stays in the processor's cache, and copyPiece(to, piece, count, start) moves each one
+    // to its place in out (start: its place in the range), changing it as it goes: the bytes
+    // then cross memory once, as in a plain read, not once more for a pass of their own. False
+    // as ReadAt; out may then hold a part of the range.
+    using PieceFn = void (*)(uint8_t* to, const uint8_t* piece, size_t count, size_t start);
+    bool ReadInto(uint64_t offset, size_t size, uint8_t* out, PieceFn copyPiece = nullptr);
+    bool HasRange(uint64_t offset, size_t size) const  // the range lies inside the open file
+    {
+        return m_file && offset <= m_size && size <= m_size - offset;
+    }
+    static constexpr size_t kPieceSize = 1024 * 1024;
 
     // Replaces the file at path with size bytes at data: they are written to a new temporary
     // file beside it (path + ".XXXXXX", created exclusively, so a link planted beside the file

@@ -8,35 +8,55 @@
 #include "platform/PPathResolver.h"
 
 #include <limits>
+#include <new>
+
+namespace {
+
+// Scrambled bytes are unscrambled on their way from the read buffer to the file's.
+void UnscramblePiece(uint8_t* to, const uint8_t* piece, size_t count, size_t start)
+{
+    UnscrambleCopy(to, piece, count, start);
+}
+
+} // namespace
 
 CPFile::CPFile(const std::string& name, bool scrambled)
-    : m_data(1, 0), m_name(name), m_scrambled(scrambled)
+    : m_name(name), m_scrambled(scrambled)
 {
     ToLowerString(m_name);
-    Attach(0);
+    Forget();
+}
+
+bool CPFile::Allocate(uint32_t length)
+{
+    m_data.reset(new (std::nothrow) uint8_t[size_t(length) + 1]);
+    return m_data != nullptr;
 }
 
 void CPFile::Attach(uint32_t length)
 {
-    if (m_data.empty())
-        m_data.assign(1, 0);
+    m_data[length] = 0;
     m_length = length;
-    m_reader = CPByteReader(m_data.data(), m_length, m_reader.GetPosition());
+    m_reader = CPByteReader(m_data.get(), m_length, m_reader.GetPosition());
+}
+
+void CPFile::Forget()
+{
+    m_data.reset(new uint8_t[1]);
+    Attach(0);
 }
 
 HRESULT CPFile::Load()
 {
-    Attach(0);
+    Forget();
     if (!IsAcceptableGamePath(m_name))
         return E_FAIL;
     std::string path;
     EPFound found = ResolveExistingPath(m_name, path) ? LoadLoose(path) : EPFound::Missing;
     if (found == EPFound::Missing)
         found = LoadArchived();
-    if (found != EPFound::Loaded) {
-        m_data.assign(1, 0);
-        Attach(0);
-    }
+    if (found != EPFound::Loaded)
+        Forget();
     return found == EPFound::Loaded ? S_OK : E_FAIL;
 }
 
@@ -45,14 +65,13 @@ CPFile::EPFound CPFile::LoadLoose(const std::string& path)
     CPDiskFile file;
     if (!file.Open(path))
         return EPFound::Missing;                 // a folder of that name: try the archives
-    if (file.GetSize() > std::numeric_limits<uint32_t>::max() || !file.ReadAt(0, file.GetSize(), m_data, 1)) {
+    const uint64_t size = file.GetSize();
+    if (size > std::numeric_limits<uint32_t>::max() || !Allocate(uint32_t(size)) ||
+        !file.ReadInto(0, size_t(size), m_data.get(), m_scrambled ? UnscramblePiece : nullptr)) {
         GetLog().Printf(0, "Unknown error in file - %s\n", m_name.c_str());
         return EPFound::Damaged;
     }
-    const uint32_t length = static_cast<uint32_t>(file.GetSize());
-    if (m_scrambled)
-        UnscrambleBuffer(m_data.data(), length);
-    Attach(length);
+    Attach(uint32_t(size));
     return EPFound::Loaded;
 }
 
@@ -69,11 +88,12 @@ CPFile::EPFound CPFile::LoadArchived()
             GetLog().Printf(0, "File - %s not found\n", archive.GetPath().c_str());
             continue;
         }
-        if (!file.ReadAt(entry->offset, entry->size, m_data, 1)) {
+        // Archived bytes are always scrambled. The range is checked before anything is sized.
+        if (!file.HasRange(entry->offset, entry->size) || !Allocate(entry->size) ||
+            !file.ReadInto(entry->offset, entry->size, m_data.get(), UnscramblePiece)) {
             GetLog().Printf(0, "Unknown error in file - %s\n", m_name.c_str());
             return EPFound::Damaged;
         }
-        UnscrambleBuffer(m_data.data(), entry->size);
         Attach(entry->size);
         return EPFound::Loaded;
     }

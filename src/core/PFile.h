@@ -11,8 +11,8 @@
 #include "base/PWinTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 class CPFile {
 public:
@@ -28,7 +28,7 @@ public:
 
     // The loaded bytes, followed by one zero byte that the length does not count (so text may
     // be handed on as a C string); never null.
-    const char* GetData() const { return reinterpret_cast<const char*>(m_data.data()); }
+    const char* GetData() const { return reinterpret_cast<const char*>(m_data.get()); }
     uint32_t GetLength() const { return m_length; }
     const std::string& GetName() const { return m_name; }
 
@@ -48,9 +48,13 @@ private:
     enum class EPFound { Loaded, Missing, Damaged };
     EPFound LoadLoose(const std::string& path);
     EPFound LoadArchived();
-    void    Attach(uint32_t length);             // takes the buffer as loaded
+    // A buffer of length bytes plus the zero byte, its bytes not yet set (every one is about to
+    // be read over); false when the memory cannot be had.
+    bool    Allocate(uint32_t length);
+    void    Attach(uint32_t length);             // takes the buffer as loaded, ends it with 0
+    void    Forget();                            // nothing loaded
 
-    std::vector<uint8_t> m_data;                 // loaded bytes + a zero byte
+    std::unique_ptr<uint8_t[]> m_data;           // loaded bytes + a zero byte; never null
     uint32_t             m_length = 0;
     std::string          m_name;                 // lower case
     bool                 m_scrambled;

@@ -105,7 +105,10 @@ void CPKernel::WalkActiveTasks(bool execute)
     while (it != m_active.end()) {
         m_cursor = it;
         m_cursorErased = false;
-        CPPtr<IPTask> task = *it;                // alive until the step is over
+        // No counted copy is taken to keep the task alive through its step: a task dropped from
+        // the list meanwhile is only released, and the sweep that could destroy it runs after
+        // the walk.
+        IPTask* task = it->Get();
         const bool stopping = task->IsStopRequested();
         if (stopping)
             task->Stop();

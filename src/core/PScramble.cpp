@@ -1,13 +1,20 @@
 #include "core/PScramble.h"
 
-#include <cstring>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
 // Fixed for good: archives and save games made with it must stay readable. The values came once
 // from a xorshift32 sequence (seed 0x2C8E51A7, x ^= x << 13, x ^= x >> 17, x ^= x << 5), each
 // taken as (x >> 11) mod 255 + 1 so that no byte passes unchanged.
-const uint8_t kScrambleTable[kScrambleTableSize] = {
+constexpr uint8_t kScrambleTable[kScrambleTableSize] = {
     0x96, 0x32, 0x21, 0x46, 0x2C, 0xE5, 0xB7, 0xB7, 0x3B, 0xFD, 0x8C, 0x37, 0x4D, 0xC1, 0xBF, 0xAA,
     0x8F, 0x22, 0xE8, 0xA3, 0xD2, 0xEC, 0xED, 0x29, 0xA2, 0x75, 0xB2, 0x9E, 0x93, 0x23, 0xB5, 0xF6,
     0xFA, 0x32, 0x4B, 0x1A, 0x3A, 0x91, 0x40, 0x42, 0xA3, 0x37, 0x2A, 0xD8, 0xD7, 0x37, 0xB7, 0xB0,
@@ -131,7 +138,18 @@ const uint8_t kScrambleTable[kScrambleTableSize] = {
     0x82, 0x72, 0x36, 0x1D, 0xB2, 0x25, 0x1F, 0x28, 0xDB, 0x5A, 0x2F, 0x30, 0x0D,
 };
 
-constexpr size_t kBlock = 16;
+// The table followed by its own first kStep bytes, so that the kStep keys from any index below
+// kScrambleTableSize lie side by side.
+constexpr size_t kStep = 64;
+struct SPWideTable {
+    uint8_t keys[kScrambleTableSize + kStep] = {};
+    constexpr SPWideTable()
+    {
+        for (size_t i = 0; i < sizeof(keys); ++i)
+            keys[i] = kScrambleTable[i % kScrambleTableSize];
+    }
+};
+constexpr SPWideTable kWideTable;
 
 template <bool Add>
 inline uint8_t Apply(uint8_t byte, uint8_t key)
@@ -139,30 +157,91 @@ inline uint8_t Apply(uint8_t byte, uint8_t key)
     return static_cast<uint8_t>(Add ? byte + key : byte - key);
 }
 
-// Adds (scramble) or subtracts (unscramble) the table, restarting it every kScrambleTableSize
-// bytes. Walking the buffer in table-sized runs keeps the modulo out of the loop, and the
-// fixed-size blocks copied to locals let the compiler use vector instructions.
+// One byte: out = in +/- the key at index k, and k moves on round the table.
 template <bool Add>
-void ApplyTable(uint8_t* data, size_t size)
+inline void ApplyByte(uint8_t* out, const uint8_t* in, size_t& k)
 {
-    for (size_t start = 0; start < size; start += kScrambleTableSize) {
-        const size_t run = size - start < kScrambleTableSize ? size - start : kScrambleTableSize;
-        uint8_t* bytes = data + start;
-        size_t i = 0;
-        for (; i + kBlock <= run; i += kBlock) {
-            uint8_t block[kBlock], key[kBlock];
-            std::memcpy(block, bytes + i, kBlock);
-            std::memcpy(key, kScrambleTable + i, kBlock);
-            for (size_t j = 0; j < kBlock; ++j)
-                block[j] = Apply<Add>(block[j], key[j]);
-            std::memcpy(bytes + i, block, kBlock);
-        }
-        for (; i < run; ++i)
-            bytes[i] = Apply<Add>(bytes[i], kScrambleTable[i]);
-    }
+    *out = Apply<Add>(*in, kScrambleTable[k]);
+    if (++k == kScrambleTableSize)
+        k = 0;
 }
+
+#if defined(__SSE2__)
+template <bool Add>
+inline __m128i Apply(__m128i bytes, __m128i keys)
+{
+    return Add ? _mm_add_epi8(bytes, keys) : _mm_sub_epi8(bytes, keys);
+}
+#endif
+
+// out[i] = in[i] +/- the table from index k on (k < kScrambleTableSize), restarting it every
+// kScrambleTableSize bytes; out may be in. kStep bytes a step, in four vectors where the
+// processor has them.
+template <bool Add>
+void ApplyTable(uint8_t* out, const uint8_t* in, size_t size, size_t k)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + kStep <= size; i += kStep) {
+        const __m128i* from = reinterpret_cast<const __m128i*>(in + i);
+        const __m128i* keys = reinterpret_cast<const __m128i*>(kWideTable.keys + k);
+        __m128i* to = reinterpret_cast<__m128i*>(out + i);
+        const __m128i b0 = Apply<Add>(_mm_loadu_si128(from + 0), _mm_loadu_si128(keys + 0));
+        const __m128i b1 = Apply<Add>(_mm_loadu_si128(from + 1), _mm_loadu_si128(keys + 1));
+        const __m128i b2 = Apply<Add>(_mm_loadu_si128(from + 2), _mm_loadu_si128(keys + 2));
+        const __m128i b3 = Apply<Add>(_mm_loadu_si128(from + 3), _mm_loadu_si128(keys + 3));
+        _mm_storeu_si128(to + 0, b0);
+        _mm_storeu_si128(to + 1, b1);
+        _mm_storeu_si128(to + 2, b2);
+        _mm_storeu_si128(to + 3, b3);
+        k += kStep;
+        if (k >= kScrambleTableSize)
+            k -= kScrambleTableSize;
+    }
+#endif
+    for (; i < size; ++i)
+        ApplyByte<Add>(out + i, in + i, k);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define KORSAVIA_SCRAMBLE_AVX2 1
+// The same with 32-byte vectors, for processors that have them (chosen at run time).
+__attribute__((target("avx2"))) void UnscrambleAvx2(uint8_t* out, const uint8_t* in, size_t size, size_t k)
+{
+    size_t i = 0;
+    for (; i + kStep <= size; i += kStep) {
+        const __m256i* from = reinterpret_cast<const __m256i*>(in + i);
+        const __m256i* keys = reinterpret_cast<const __m256i*>(kWideTable.keys + k);
+        __m256i* to = reinterpret_cast<__m256i*>(out + i);
+        const __m256i b0 = _mm256_sub_epi8(_mm256_loadu_si256(from + 0), _mm256_loadu_si256(keys + 0));
+        const __m256i b1 = _mm256_sub_epi8(_mm256_loadu_si256(from + 1), _mm256_loadu_si256(keys + 1));
+        _mm256_storeu_si256(to + 0, b0);
+        _mm256_storeu_si256(to + 1, b1);
+        k += kStep;
+        if (k >= kScrambleTableSize)
+            k -= kScrambleTableSize;
+    }
+    for (; i < size; ++i)
+        ApplyByte<false>(out + i, in + i, k);
+}
+
+bool HasAvx2()
+{
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    return has;
+}
+#endif
 
 } // namespace
 
-void ScrambleBuffer(uint8_t* data, size_t size) { ApplyTable<true>(data, size); }
-void UnscrambleBuffer(uint8_t* data, size_t size) { ApplyTable<false>(data, size); }
+void ScrambleBuffer(uint8_t* data, size_t size) { ApplyTable<true>(data, data, size, 0); }
+void UnscrambleBuffer(uint8_t* data, size_t size) { ApplyTable<false>(data, data, size, 0); }
+
+void UnscrambleCopy(uint8_t* out, const uint8_t* in, size_t size, size_t streamOffset)
+{
+#if defined(KORSAVIA_SCRAMBLE_AVX2)
+    if (HasAvx2())
+        return UnscrambleAvx2(out, in, size, streamOffset % kScrambleTableSize);
+#endif
+    ApplyTable<false>(out, in, size, streamOffset % kScrambleTableSize);
+}

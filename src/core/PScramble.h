@@ -11,3 +11,7 @@ constexpr size_t kScrambleTableSize = 1933;
 
 void ScrambleBuffer(uint8_t* data, size_t size);   // in place, the whole buffer
 void UnscrambleBuffer(uint8_t* data, size_t size); // in place, the whole buffer
+// Unscrambles size bytes of a longer stream from in to out (which may be the same): in[0] is the
+// stream's byte streamOffset, so the table starts at index streamOffset mod 1933 (a stream read
+// piece by piece).
+void UnscrambleCopy(uint8_t* out, const uint8_t* in, size_t size, size_t streamOffset);

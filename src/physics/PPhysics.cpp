@@ -190,10 +190,35 @@ bool CPPhysics::IsRegistered(const CPGameObject* object) const
     return object && m_registered.count(object->GetHandle()) != 0;
 }
 
+namespace {
+
+bool SamePose(const CPGameObject& object, const Vec3& position, const D3DXQUATERNION& orientation)
+{
+    const Vec3& p = object.GetPosition();
+    const D3DXQUATERNION& q = object.GetRotation();
+    return p.x == position.x && p.y == position.y && p.z == position.z && q.x == orientation.x &&
+           q.y == orientation.y && q.z == orientation.z && q.w == orientation.w;
+}
+
+// True when the node or any node below it waits for UpdateMatrices.
+bool SubtreeStale(const CPGameObject& object)
+{
+    if (object.IsDirty())
+        return true;
+    for (const CPPtr<CPGameObject>& child : object.GetChildren())
+        if (SubtreeStale(*child))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void CPPhysics::SyncObjects()
 {
     for (auto it = m_registered.begin(); it != m_registered.end();) {
-        CPGameObject* object = dynamic_cast<CPGameObject*>(IPMMObject::FromHandle(*it));
+        // Only game objects are registered (AddObject) and handles are never reused: a live
+        // handle is the same game object.
+        CPGameObject* object = static_cast<CPGameObject*>(IPMMObject::FromHandle(*it));
         if (!object) {
             it = m_registered.erase(it);         // destroyed while registered
             continue;
@@ -203,8 +228,14 @@ void CPPhysics::SyncObjects()
         CPPhysicsBody* body = data ? data->GetRigidBody() : nullptr;
         if (!body)
             continue;
+        const Vec3 position = body->GetPos();
         const D3DXQUATERNION orientation = body->GetRotationQ();
-        object->SetPosition(body->GetPos());
+        // A body that did not move (asleep, resting, or stepped zero times) leaves its node as
+        // it is: rebuilding would give the same matrices, boxes and bounds. A node changed by
+        // someone else since (its pose, or a stale node below it) is rebuilt as always.
+        if (SamePose(*object, position, orientation) && !SubtreeStale(*object))
+            continue;
+        object->SetPosition(position);
         object->SetRotation(orientation);
         object->UpdateMatrices();
     }

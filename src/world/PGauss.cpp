@@ -1,97 +1,29 @@
 // PGauss.cpp - the gauss beam.
 #include "world/PGauss.h"
 
-#include "Render/PMaterialManager.h"
-#include "core/PGlobalTimer.h"
 #include "world/PLevel.h"
 #include "world/PShotHit.h"
-#include "world/PShotParams.h"
-#include "world/PWeaponsSystem.h"
 
 CPPtr<CPShot> CPGauss::Clone()
 {
     CPPtr<CPGauss> shot = CloneAs<CPGauss>();
-    shot->m_speed = m_speed;
-    shot->m_damage = m_damage;
-    shot->m_hitEffect = m_hitEffect;
-    shot->m_playerShot = m_playerShot;
-    shot->m_streak.Adopt(dynamic_cast<CPRenderObject*>(shot->GetDrawable().Get()), m_streak.GetHalfWidth());
+    CopyStreakTo(*shot);
     return shot;
 }
 
-bool CPGauss::Init(const std::vector<std::string>& params)
+// One hit a frame: the head passes 0.01 beyond it and goes on from there next frame.
+void CPGauss::OnHit(CPLevel&, const SPLevelQuery& query)
 {
-    const CPShotParams p(params);
-    m_playerShot = !p.IsEnemy(1);
-    m_speed = p.GetFloat(2);
-    m_damage = p.GetFloat(3);
-    const float halfWidth = p.GetFloat(4);
-    m_texture = p.GetString(5);
-    m_effect = p.GetString(6);
-    m_layer = p.GetInt(7);
-    m_hitEffect = p.GetString(8);
-
-    CPMaterialManager* materials = CPMaterialManager::GetInstance();
-    const CPPtr<CPMaterial> material =
-        materials ? materials->GetMaterial(m_layer, m_effect, {m_texture}) : CPPtr<CPMaterial>();
-    m_streak.Create(this, material, halfWidth);
-    SetDrawable(kDrawableMesh, CPPtr<IPMMObject>(m_streak.GetQuad().Get()));
-    return CPShot::Init(params);
-}
-
-void CPGauss::Launch(const Vec3* position, const Vec3* direction, float value, CPPtr<CPGameObject> owner,
-                     const void*)
-{
-    CPShot::Launch(position, direction, value, owner, nullptr);
-    m_streak.Start(m_startPosition, m_direction, 0.0f);
-    m_state = kFlying;
-    if (value >= 0.0f)
-        m_damage = value;
-}
-
-bool CPGauss::Update()
-{
-    CPLevel* level = CPLevel::GetInstance();
-    if (!level)
-        return false;                            // between levels: nothing to fly through
-    if (m_state == kFlying)
-        return Fly(*level);
-    if (m_state == kFading)
-        return m_streak.Fade(m_startPosition, m_direction, g_frameDelta * m_speed * kTailShare);
-    return true;
-}
-
-bool CPGauss::Fly(CPLevel& level)
-{
-    const float step = g_frameDelta * m_speed;
-    SPLevelQuery query;
-    query.start = m_startPosition;
-    query.direction = m_direction;
-    query.length = step;
-    CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance();
-    if (!CPShotHit::Cross(level, query, m_playerShot, true)) {
-        m_streak.Advance(m_startPosition, m_direction, step, kTailShare);
-        m_streak.Rebuild(m_startPosition);
-        if (m_streak.GetHeadDistance() > kRange) {
-            m_state = kFading;
-            m_streak.BeginFade();
-            const Vec3 up(0.0f, 0.0f, 1.0f);
-            if (weapons)
-                weapons->Spawn(m_hitEffect, &m_startPosition, &up, -1.0f, CPPtr<CPGameObject>(), nullptr);
-        }
-        return true;
-    }
-
-    // One hit a frame: the head passes 0.01 beyond it and goes on from there next frame.
     m_streak.Advance(m_startPosition, m_direction, query.length, kTailShare, kPastHit);
     m_streak.Rebuild(m_startPosition);
     if (CPGameObject* hit = query.hitOwner.Get()) {
         const Vec3 along = CPShotHit::DamageDirection(query);
         hit->Damage(&query.endPoint, &along, m_damage, 0, false, 0);
     }
-    if (weapons) {
-        const Vec3 facing = CPShotHit::FaceNormal(query);
-        weapons->Spawn(m_hitEffect, &m_startPosition, &facing, -1.0f, CPPtr<CPGameObject>(), nullptr);
-    }
-    return true;
+    SpawnHitEffect(CPShotHit::FaceNormal(query));
+}
+
+void CPGauss::OnRangePassed()
+{
+    SpawnHitEffect(Vec3(0.0f, 0.0f, 1.0f));
 }

@@ -1,90 +1,35 @@
 // PTrasser.cpp - the tracer.
 #include "world/PTrasser.h"
 
-#include "Render/PMaterialManager.h"
-#include "core/PGlobalTimer.h"
 #include "world/PLevel.h"
 #include "world/PShotHit.h"
 #include "world/PShotParams.h"
-#include "world/PWeaponsSystem.h"
 
 CPPtr<CPShot> CPTrasser::Clone()
 {
     CPPtr<CPTrasser> shot = CloneAs<CPTrasser>();
-    shot->m_speed = m_speed;
-    shot->m_damage = m_damage;
-    shot->m_hitEffect = m_hitEffect;
-    shot->m_playerShot = m_playerShot;
+    CopyStreakTo(*shot);
     shot->m_impulse = m_impulse;
-    shot->m_range = m_range;
-    shot->m_streak.Adopt(dynamic_cast<CPRenderObject*>(shot->GetDrawable().Get()), m_streak.GetHalfWidth());
     return shot;
 }
 
 bool CPTrasser::Init(const std::vector<std::string>& params)
 {
     const CPShotParams p(params);
-    m_playerShot = !p.IsEnemy(1);
-    m_speed = p.GetFloat(2);
-    m_damage = p.GetFloat(3);
-    const float halfWidth = p.GetFloat(4);
-    m_texture = p.GetString(5);
-    m_effect = p.GetString(6);
-    m_layer = p.GetInt(7);
-    m_hitEffect = p.GetString(8);
     m_impulse = p.GetFloat(9);
     m_range = p.GetFloat(10);
     if (m_range < 0.0f)
         m_range = kDefaultRange;
-
-    CPMaterialManager* materials = CPMaterialManager::GetInstance();
-    const CPPtr<CPMaterial> material =
-        materials ? materials->GetMaterial(m_layer, m_effect, {m_texture}) : CPPtr<CPMaterial>();
-    m_streak.Create(this, material, halfWidth);
-    SetDrawable(kDrawableMesh, CPPtr<IPMMObject>(m_streak.GetQuad().Get()));
-    return CPShot::Init(params);
+    return CPStreakShot::Init(params);
 }
 
-void CPTrasser::Launch(const Vec3* position, const Vec3* direction, float value, CPPtr<CPGameObject> owner,
-                       const void*)
+float CPTrasser::GetLaunchTail() const
 {
-    CPShot::Launch(position, direction, value, owner, nullptr);
-    const float tail = (m_playerShot ? kPlayerTail : kEnemyTail) * m_streak.GetHalfWidth();
-    m_streak.Start(m_startPosition, m_direction, -tail);
-    m_state = kFlying;
-    if (value >= 0.0f)
-        m_damage = value;
+    return -(m_playerShot ? kPlayerTail : kEnemyTail) * m_streak.GetHalfWidth();
 }
 
-bool CPTrasser::Update()
+void CPTrasser::OnHit(CPLevel& level, const SPLevelQuery& query)
 {
-    CPLevel* level = CPLevel::GetInstance();
-    if (!level)
-        return false;                            // between levels: nothing to fly through
-    if (m_state == kFlying)
-        return Fly(*level);
-    if (m_state == kFading)
-        return m_streak.Fade(m_startPosition, m_direction, g_frameDelta * m_speed * kTailShare);
-    return true;
-}
-
-bool CPTrasser::Fly(CPLevel& level)
-{
-    const float step = g_frameDelta * m_speed;
-    SPLevelQuery query;
-    query.start = m_startPosition;
-    query.direction = m_direction;
-    query.length = step;
-    if (!CPShotHit::Cross(level, query, m_playerShot, true)) {
-        m_streak.Advance(m_startPosition, m_direction, step, kTailShare);
-        m_streak.Rebuild(m_startPosition);
-        if (m_streak.GetHeadDistance() > m_range) {
-            m_state = kFading;
-            m_streak.BeginFade();
-        }
-        return true;
-    }
-
     CPGameObject* hit = query.hitOwner.Get();
     CPShotHit::Push(hit, m_direction * (kImpulseScale * m_impulse), query.endPoint);
     m_streak.BeginFade();
@@ -96,9 +41,5 @@ bool CPTrasser::Fly(CPLevel& level)
         const Vec3 along = CPShotHit::DamageDirection(query);
         hit->Damage(&query.endPoint, &along, m_damage, 0, false, 0);
     }
-    if (CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance()) {
-        const Vec3 facing = CPShotHit::FaceNormal(query);
-        weapons->Spawn(m_hitEffect, &m_startPosition, &facing, -1.0f, CPPtr<CPGameObject>(), nullptr);
-    }
-    return true;
+    SpawnHitEffect(CPShotHit::FaceNormal(query));
 }

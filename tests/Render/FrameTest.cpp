@@ -172,6 +172,45 @@ TEST_F(FrameTest, InstancesOfOneMeshShareABindingAndTakeTheLayerMatrix)
     EXPECT_NE(ivBlock->GetVertexBuffer(), previous);
 }
 
+// Every indexed draw of a frame is one group's batch or one instance: the frame's counts say so
+// and say it to the observer, once for each frame drawn. A group with instances only, and a
+// batch of a two-pass effect, show where draws and groups part.
+TEST_F(FrameTest, TheFrameCountsEveryDrawAsABatchOrAnInstance)
+{
+    struct CPObserver : IPFrameObserver {
+        void OnFrameDrawn(const SPFrameCounts& counts) override { seen.push_back(counts); }
+        std::vector<SPFrameCounts> seen;
+    } observer;
+    CPRender::SetFrameObserver(&observer);
+    D3DXMATRIX at;
+    D3DXMatrixTranslation(&at, 1, 0, 0);
+    CPPtr<CPMaterial> ground = Material(20), props = Material(21), rocks = Material(22), screen = Material(200);
+    const std::vector<CPPtr<CPRenderObject>> objects = {
+        Quad(ground), Quad(ground, 2), Instance(ground, "pebble", at), Quad(props), Instance(rocks, "stone", at),
+        Instance(rocks, "stone", at), Quad(screen)};
+    Frame(objects);
+    Frame(objects);
+    const SPFrameCounts& counts = render->GetFrameCounts();
+    EXPECT_EQ(Draws(), counts.Draws());
+    EXPECT_EQ(counts.batchDraws, 3) << "ground, props and screen, each in one draw";
+    EXPECT_EQ(counts.instanceDraws, 3);
+    EXPECT_EQ(counts.instanceTriangles, 3);
+    EXPECT_EQ(counts.batchTriangles, 8);
+    EXPECT_EQ(counts.groups, 4);
+    EXPECT_EQ(counts.batchGroups, 3) << "the rocks have no batch";
+    EXPECT_EQ(counts.Draws(), counts.batchGroups + counts.instanceDraws);
+    ASSERT_EQ(observer.seen.size(), 2u);
+    EXPECT_EQ(observer.seen[1].Draws(), 6);
+
+    const std::vector<CPPtr<CPRenderObject>> twoPasses = {Quad(Material(23, "two.fx"))};
+    Frame(twoPasses);
+    Frame(twoPasses);
+    EXPECT_EQ(render->GetFrameCounts().batchDraws, 2);
+    EXPECT_EQ(render->GetFrameCounts().batchGroups, 1);
+    CPRender::SetFrameObserver(nullptr);
+    EXPECT_EQ(observer.seen.size(), 4u);
+}
+
 TEST_F(FrameTest, FailingEffectCallsSkipOnlyWhatTheyConcern)
 {
     const std::vector<CPPtr<CPRenderObject>> objects = {Quad(Material(20, "two.fx")), Quad(Material(21))};

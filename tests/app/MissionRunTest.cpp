@@ -1,4 +1,4 @@
-// The real program plays the demo mission headless: off-screen, null audio, a frame cap as the
+// The real program plays the demo missions headless: off-screen, null audio, a frame cap as the
 // safety net. A test "main" (the game's own level and jeep scripts beside it) loads each level
 // of its mission list with its mission, starts it, waits for the mission runner's first enemy,
 // moves every checkpoint under the car as it is shown, and at "mission_complete" stops and
@@ -15,7 +15,7 @@
 namespace {
 
 const char kMain[] = R"LUA(
-local missions = { {"level1", "mission1.txt"} }
+local missions = { {"level1", "mission1.txt"}, {"level2", "mission2.txt"}, {"level3", "mission3.txt"} }
 
 local function Drain(handler)
     while SetNextCommand(globalObject) do
@@ -66,7 +66,7 @@ KillAllTasks()
 while true do Update() end
 )LUA";
 
-TEST(MissionRun, TheDemoMissionPlaysHeadlessCheckpointByCheckpoint)
+TEST(MissionRun, TheDemoMissionsPlayHeadlessCheckpointByCheckpoint)
 {
     namespace fs = std::filesystem;
     CPTempDir game;
@@ -81,11 +81,15 @@ TEST(MissionRun, TheDemoMissionPlaysHeadlessCheckpointByCheckpoint)
                                         "level t_level level action_listener\n"
                                         "jeep t_level action_listener\n");
 
-    const std::string output = RunKorsavia(game.Path(), 4000, "", false);
-    EXPECT_NE(output.find("mission level1 mission1.txt checkpoints=4 enemies=true points=4 order=1,2,3,4 "
-                          "complete=true after=0"),
-              std::string::npos)
-        << output;
+    const std::string output = RunKorsavia(game.Path(), 12000, "", false);
+    // Every checkpoint reported once and in order, an enemy released, nothing left after the stop.
+    for (const char* line : {"mission level1 mission1.txt checkpoints=4 enemies=true points=4 order=1,2,3,4 "
+                             "complete=true after=0",
+                             "mission level2 mission2.txt checkpoints=3 enemies=true points=3 order=1,2,3 "
+                             "complete=true after=0",
+                             "mission level3 mission3.txt checkpoints=5 enemies=true points=5 order=1,2,3,4,5 "
+                             "complete=true after=0"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     EXPECT_NE(output.find("missions done"), std::string::npos) << output;
 }
 

@@ -5,9 +5,10 @@
 // a player's keys and clicks send: any key skips the intro, the menu's "New game", the briefing's
 // "Go"; in the level the car steers with the player's keys toward each checkpoint shown, the
 // cursor follows the nearest enemy with the fire held, Esc pauses and "Resume" goes on, to the
-// success screen; screenshots of the menu, briefing, level and results; a second run lets the
-// time run out, gets the failure screen and retries, the car is destroyed for the failure screen
-// again and retries; Esc and "To the menu" go back, and "Exit" ends the game with code 0.
+// success screen and "Next" to the shop; screenshots of the menu, briefing, level, results and
+// shop; a second run lets the time run out, gets the failure screen and retries, the car is
+// destroyed for the failure screen again and retries; Esc and "To the menu" go back, and "Exit"
+// ends the game with code 0. Clicks go to the shown screen's script (ProbeGame.h).
 #include "ProgramRun.h"
 #include "support/PngFile.h"
 #include "support/TempDir.h"
@@ -17,52 +18,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
 namespace {
 
 const char kProbe[] = R"LUA(
-local current = nil
-local checkpoints, deaths, clock = 0, 0, 0   -- clock: game seconds the probe has run
-local function Drain()
-    while SetNextCommand(globalObject) do
-        local command = GetCurrentCommand(globalObject)
-        if command == "screen" then
-            current = GetCurrentParams(globalObject)
-            print("probe: screen " .. current)
-        elseif command == "add_object" then
-            Release(StringToPointer(GetCurrentParams(globalObject)))
-        elseif command == "check_point" then
-            checkpoints = checkpoints + 1
-            print(string.format("probe: checkpoint %d after %.0f s, %d enemies dead", checkpoints, clock, deaths))
-        elseif command == "enemy_death" then
-            deaths = deaths + 1
-        end
-    end
+local checkpoints, deaths = 0, 0
+function heard.check_point()
+    checkpoints = checkpoints + 1
+    print(string.format("probe: checkpoint %d after %.0f s, %d enemies dead", checkpoints, clock, deaths))
 end
-local function Frames(n, until_)
-    for i = 1, n do
-        Drain()
-        if until_ and until_() then return true end
-        Update()
-        clock = clock + GetDeltaTime()
-    end
-    Drain()
-    return until_ == nil or until_()
-end
-local function Await(name, n)
-    local ok = Frames(n or 120, function() return current == name end)
-    print(string.format("probe: await %s %s", name, tostring(ok)))
-    return ok
-end
-local function Click(name) SendCommandByName("main", "button", name) end
-local function Key(action, down)
-    SendCommandByCategory("action_listener", "key_action", action .. (down and ",1" or ",0"))
-end
-local function Tap(action) Key(action, true) Frames(1) Key(action, false) end
+function heard.enemy_death() deaths = deaths + 1 end
 -- A screenshot of the last frame drawn, after two more frames to settle the screen.
 local function Shoot(name) Frames(2) return SaveScreenshot(name) end
 
@@ -185,7 +152,10 @@ print(string.format("probe: first run spawned=%s paused_held=%s won=%s", tostrin
                     tostring(won)))
 print(string.format("probe: checkpoints=%d enemy_deaths=%d", checkpoints, deaths))
 io.stdout:flush()
-Click("menu")
+Click("next")                                    -- on to the shop before mission 2
+Await("shop")
+Shoot("shop")
+Tap("menu")                                      -- Esc leaves the shop for the menu
 Await("menu")
 
 -- The second run: the time runs out; retry starts the level again; Esc and "quit" go back.
@@ -244,7 +214,7 @@ TEST(PlayThrough, MenuBriefingMissionPauseResultRetryAndExit)
         }
     }
     // The screenshots, kept with the tests' pictures; the start-up clock and the peak size logged.
-    for (const char* shot : {"menu", "briefing", "level", "win", "lose"}) {
+    for (const char* shot : {"menu", "briefing", "level", "win", "shop", "lose"}) {
         const std::string made = game.Path() + "/Screenshots/" + shot + ".png";
         EXPECT_TRUE(fs::exists(made)) << made;
         if (fs::exists(made))

@@ -1,7 +1,13 @@
 // ProbeGame.h - the real program run headless on a scratch copy of the game folder, with a probe
-// script that owns the title screen: shared by the play-through tests and the start-up
-// benchmark, so it asks nothing of a test framework.
+// script that plays it: the built data linked, its own scripts, screens, saves folder and
+// settings; the probe owns the title screen (so it starts with the intro) and joins the script
+// list in the category "campaign", where "main" announces every screen. kProbeCommon is the
+// probe's Lua toolkit: the flow followed (current), frames and the game seconds run (clock),
+// further commands heard (heard[command] = function(params)), waiting for a screen, clicks (to
+// the shown screen's script) and keys (to the action listeners), and the game's state printed.
+// Shared by the program-run tests and the benchmarks, so it asks nothing of a test framework.
 #pragma once
+
 #include "support/TempDir.h"
 
 #include <cstdio>
@@ -10,6 +16,51 @@
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
+
+inline const char kProbeCommon[] = R"LUA(
+local current = nil
+local clock = 0
+local heard = {}
+local function Drain()
+    while SetNextCommand(globalObject) do
+        local command = GetCurrentCommand(globalObject)
+        if command == "screen" then
+            current = GetCurrentParams(globalObject)
+            print("probe: screen " .. current)
+        elseif command == "add_object" then
+            Release(StringToPointer(GetCurrentParams(globalObject)))
+        elseif heard[command] then
+            heard[command](GetCurrentParams(globalObject))
+        end
+    end
+end
+local function Frames(n, until_)
+    for i = 1, n do
+        Drain()
+        if until_ and until_() then return true end
+        Update()
+        clock = clock + GetDeltaTime()
+    end
+    Drain()
+    return until_ == nil or until_()
+end
+local function Await(name, n)
+    local ok = Frames(n or 200, function() return current == name end)
+    print(string.format("probe: await %s %s", name, tostring(ok)))
+    return ok
+end
+local function Click(name) SendCommandByName(current, "button", name) Frames(3) end
+local function Key(action, down)
+    SendCommandByCategory("action_listener", "key_action", action .. (down and ",1" or ",0"))
+end
+local function Tap(action) Key(action, true) Frames(1) Key(action, false) Frames(2) end
+local function State(what)
+    local car = {GetRealCarInfo()}
+    for i = 1, #car do car[i] = tostring(car[i]) end
+    print(string.format("probe: %s money=%d mission=%d car=%s", what, GetMoney(), GetCurrentMission(),
+                        table.concat(car, "|")))
+end
+)LUA";
 
 // Runs korsavia in folder off-screen with null audio, at most maxFrames passes of its loop and
 // 420 s; environment: further "NAME=value " settings; keepErrors: stderr joins the output (else
@@ -34,28 +85,28 @@ inline std::string RunProgram(const std::string& folder, int maxFrames, const st
     return output;
 }
 
-// Fills game (an empty scratch folder) with the built game: its data linked, the settings and
-// the scripts copied, and probe (Lua) added to the script list with the given categories as the
-// owner of the title screen, so it runs from the intro on. False when the built title has no
-// owner line to hand over.
-inline bool MakeProbeGame(const CPTempDir& game, const std::string& probe, const std::string& categories)
+// Fills game (an empty scratch folder). body: the probe's own part, written after kProbeCommon
+// as Data/Scripts/probe.lua (empty: the caller writes the probe later); categories: the probe's
+// in the script list. False when the built title screen does not name its owner as expected.
+inline bool MakeProbeGame(const CPTempDir& game, const std::string& body = std::string(),
+                          const std::string& categories = "campaign")
 {
     namespace fs = std::filesystem;
     const std::string built = KORSAVIA_GAME_DIR;
-    CPTempDir::LinkData(game.Path(), built + "/Data", {"Scripts", "Interface"});
+    CPTempDir::LinkData(game.Path(), built + "/Data", {"Scripts", "Interface", "Saves"});
     for (const char* file : {"config.cfg", "Actions.cfg"})
         fs::copy_file(built + "/" + file, game.Path() + "/" + file);
-    fs::create_directories(game.Path() + "/Data/Interface");
+    for (const char* folder : {"/Data/Saves", "/Data/Scripts", "/Data/Interface"})
+        fs::create_directories(game.Path() + folder);
     for (const fs::directory_entry& screen : fs::directory_iterator(built + "/Data/Interface"))
         fs::create_symlink(screen.path(), game.Path() + "/Data/Interface/" + screen.path().filename().string());
     std::string title = game.Read("Data/Interface/title1024.int");
     fs::remove(game.Path() + "/Data/Interface/title1024.int");
-    const size_t owner = title.find("\nmain\n");
+    const size_t owner = title.find("\ntitle\n");
     if (owner == std::string::npos)
         return false;
-    title.replace(owner, 6, "\nprobe\n");
+    title.replace(owner, 7, "\nprobe\n");
     game.Write("Data/Interface/title1024.int", title);
-    game.Write("Data/Scripts/probe.lua", probe);
     std::string list;
     for (const fs::directory_entry& script : fs::directory_iterator(built + "/Data/Scripts")) {
         if (!script.is_regular_file())
@@ -69,5 +120,7 @@ inline bool MakeProbeGame(const CPTempDir& game, const std::string& probe, const
             game.Write("Data/Scripts/" + name, text);
     }
     game.Write("Data/Scripts/list.dat", list + "probe t_interface " + categories + "\n");
+    if (!body.empty())
+        game.Write("Data/Scripts/probe.lua", kProbeCommon + body);
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // Counts its own destruction; may hold another object, as real owners do.
@@ -101,6 +103,32 @@ TEST_F(MMObjectTest, ObjectDestroyedOutsideTheSweepLeavesNoEntry)
     EXPECT_EQ(IPMMObject::FromHandle(handle), nullptr);
     IPMMObject::DeleteReleasedObjects();         // must not touch it again
     EXPECT_EQ(destroyed, 2);
+}
+
+// Many objects made and destroyed in turns, so that the registry grows and is rebuilt several
+// times: every handle still finds its own object, and none of a destroyed one.
+TEST_F(MMObjectTest, HandlesFindTheirObjectsThroughManyMakesAndSweeps)
+{
+    std::vector<CPPtr<CPCounted>> kept;
+    std::vector<uint64_t> gone;
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 3000; ++i) {
+            CPCounted* object = new CPCounted(&destroyed);
+            if (i % 3 == 0) {
+                kept.emplace_back(object);
+            } else {
+                gone.push_back(object->GetHandle());
+                object->Release();
+            }
+        }
+        IPMMObject::DeleteReleasedObjects();
+    }
+    for (const CPPtr<CPCounted>& object : kept)
+        ASSERT_EQ(IPMMObject::FromHandle(object->GetHandle()), object.Get());
+    for (uint64_t handle : gone)
+        ASSERT_EQ(IPMMObject::FromHandle(handle), nullptr);
+    EXPECT_EQ(destroyed, 8000);
+    EXPECT_EQ(IPMMObject::FromHandle(0), nullptr);
 }
 
 TEST_F(MMObjectTest, DumpReportsDifferenceToThePreviousDump)

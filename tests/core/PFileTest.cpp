@@ -1,6 +1,7 @@
 #include "core/PFile.h"
 
 #include "core/PArchiveSet.h"
+#include "core/PDiskFile.h"
 #include "core/PFileWriter.h"
 
 #include "PArchiveFixture.h"
@@ -104,6 +105,29 @@ TEST_F(FileTest, ScrambledFilesReadBackAcrossTheTableWrap)
     EXPECT_EQ(uint8_t(raw[1933] - bytes[1933]), uint8_t(raw[0] - bytes[0]));
     EXPECT_EQ(uint8_t(raw[3866 + 5] - bytes[3866 + 5]), uint8_t(raw[5] - bytes[5]));
     EXPECT_NE(uint8_t(raw[1] - bytes[1]), uint8_t(raw[0] - bytes[0]));
+}
+
+// Scrambled bytes are read in pieces and unscrambled piece by piece: a file longer than a piece,
+// whose pieces end in the middle of the table, reads back whole, loose and archived, with the
+// zero byte after it.
+TEST_F(FileTest, ScrambledFilesLongerThanAReadPieceReadBackWhole)
+{
+    std::string text(CPDiskFile::kPieceSize * 2 + 1933 + 5, '\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>(i * 13 + i / 251);
+    WriteBytes("Data\\game1.dat", BuildArchive({{"data\\long.bin", text}}));
+    ASSERT_EQ(GetArchiveSet().Open("Data"), 0);
+    std::filesystem::create_directory("Data");
+    CPFileWriter writer("Data\\save.dat", true);
+    writer.Write(text.data(), static_cast<int>(text.size()));
+    ASSERT_EQ(writer.Save(), 0);
+
+    for (const auto& [name, scrambled] : {std::pair<const char*, bool>{"data\\long.bin", false}, {"data\\save.dat", true}}) {
+        CPFile file(name, scrambled);
+        ASSERT_EQ(file.Load(), 0) << name;
+        EXPECT_TRUE(Loaded(file) == text) << name;
+        EXPECT_EQ(file.GetData()[file.GetLength()], '\0') << name;
+    }
 }
 
 TEST_F(FileTest, TypedReadsStayInsideTheLoadedBytes)

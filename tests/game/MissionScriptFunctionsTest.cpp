@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -260,23 +261,60 @@ TEST_F(MissionScriptFunctionsTest, WithoutALevelNothingIsNearAndPlacesAreZero)
     EXPECT_TRUE(log.Contains("no level is loaded"));
 }
 
-TEST_F(MissionScriptFunctionsTest, TheDemoMissionLoadsOnLevel1WithNothingLogged)
+TEST_F(MissionScriptFunctionsTest, TheDemoMissionsLoadOnTheirLevelsWithNothingLogged)
 {
-    std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/Data/Levels/level1.lvl", "Data/Levels/level1.lvl");
-    std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/Data/Levels/mission1.txt",
-                               "Data/Levels/mission1.txt");
-    Run("InitLevel('level1')");
-    ASSERT_EQ(CPLevel::GetInstance()->GetState(), CPLevel::EPState::Loaded);
-    log.Clear();
-    Run("LoadMissionInfo('mission1.txt') count = GetCheckPointsCount()");
-    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
-    EXPECT_EQ(lua->Number("count"), double(CPLevel::GetInstance()->GetCheckpoints().size()));
-    for (const char* group : {"1", "2", "3", "4"}) {
-        const auto* sources = gameData->GetEnemySources().Find(group);
-        ASSERT_TRUE(sources) << group;
-        for (const SPEnemySource& source : *sources)
-            EXPECT_NE(Vec3(source.x, source.y, 0), Vec3(0, 0, 0)) << group;
+    struct SPDemo {
+        const char* level;
+        const char* mission;
+        int         checkpoints;
+    };
+    std::set<std::string> everyType;
+    float previousLife = 0.0f;
+    for (const SPDemo& demo : {SPDemo{"level1", "mission1.txt", 4}, SPDemo{"level2", "mission2.txt", 3},
+                               SPDemo{"level3", "mission3.txt", 5}}) {
+        SCOPED_TRACE(demo.mission);
+        const std::string level = std::string("Data/Levels/") + demo.level + ".lvl";
+        const std::string mission = std::string("Data/Levels/") + demo.mission;
+        std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/" + level, level);
+        std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/" + mission, mission);
+        log.Clear();
+        Run(std::string("InitLevel('") + demo.level + "')");
+        ASSERT_EQ(CPLevel::GetInstance()->GetState(), CPLevel::EPState::Loaded);
+        // The level's own load notes only its particle systems' steps: every model was found.
+        for (const std::string& line : log.Lines())
+            EXPECT_EQ(line.rfind("DTime - ", 0), 0u) << line;
+        log.Clear();
+        Run(std::string("LoadMissionInfo('") + demo.mission + "') count = GetCheckPointsCount()");
+        EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+        EXPECT_EQ(lua->Number("count"), double(demo.checkpoints));
+        EXPECT_EQ(size_t(demo.checkpoints), CPLevel::GetInstance()->GetCheckpoints().size());
+        // Every group has a source, and every source lies at an object of the level.
+        for (int group = 1; group <= demo.checkpoints; ++group) {
+            const auto* sources = gameData->GetEnemySources().Find(std::to_string(group));
+            ASSERT_TRUE(sources) << group;
+            for (const SPEnemySource& source : *sources) {
+                EXPECT_NE(Vec3(source.x, source.y, 0), Vec3(0, 0, 0)) << group;
+                for (const SPChanceEntry& entry : source.enemies)
+                    everyType.insert(entry.name);
+            }
+        }
+        // At least five types a mission, and a harder mix (more life on average) than before.
+        std::set<std::string> types;
+        float life = 0.0f;
+        for (const SPCheckPoint& checkpoint : gameData->GetCheckPoints())
+            for (const SPChanceEntry& entry : checkpoint.enemies) {
+                types.insert(entry.name);
+                life += ai->GetTypes().Find(entry.name)->life * float(entry.high - entry.low) / 100.0f;
+            }
+        life /= float(demo.checkpoints);
+        EXPECT_GE(types.size(), 5u);
+        EXPECT_GT(life, previousLife);
+        previousLife = life;
+        everyType.insert(types.begin(), types.end());
+        Run("DeleteLevel()");
     }
+    EXPECT_EQ(everyType.size(), ai->GetTypes().size()) << "every type of ai.dat plays in some mission";
+    EXPECT_EQ(ai->GetTypes().size(), 15u);
 }
 
 }   // namespace

@@ -1,6 +1,7 @@
 // The interface's script functions called from a real script, and the demo's main script
 // driving the staged main menu.
 #include "InterfaceTestSupport.h"
+#include "core/PConfig.h"
 
 #include "interface/PButton.h"
 #include "script/PObjectText.h"
@@ -137,59 +138,115 @@ TEST_F(InterfaceScriptTest, InterfacesLiveUntilTheShutDownReleasesThem)
     EXPECT_EQ(IPMMObject::FromHandle(handle), nullptr);
 }
 
-// The game's main script: it shows the staged menu, hears its buttons, goes to the briefing and
-// back with the menu key, and leaves on "exit".
+// The game's flow scripts: "main" shows the staged screens, each screen's own script draws it and
+// reports the buttons pressed by mouse or keys; Esc goes back; "exit" leaves.
 class MainMenuScriptTest : public CPScriptFixture {
 protected:
+    void SetUp() override
+    {
+        CPScriptFixture::SetUp();
+        g_screenWidth = 1024;                    // the screens' own size: the cursor in their pixels
+        g_screenHeight = 768;
+    }
     void TearDown() override
     {
         CPInterface::ReleaseScriptInterfaces();
         CPScriptFixture::TearDown();
+        g_screenWidth = 640;
+        g_screenHeight = 480;
+    }
+    // The live interface holding a window of that name, or null.
+    static CPInterface* With(const char* window)
+    {
+        for (CPInterface* screen : CPInterface::GetLiveInterfaces())
+            if (screen->FindWindow(window))
+                return screen;
+        return nullptr;
+    }
+    static void ClickOn(CPWindow* button)
+    {
+        const float x = button->GetX() + 20.0f, y = button->GetY() + 20.0f;
+        CPInterface::OnMouseMove(x, y);
+        CPInterface::OnMouseDownAll(0, x, y);
+        CPInterface::OnMouseUpAll(0, x, y);
+    }
+    void Key(const char* action)
+    {
+        manager->SendCommandToCategory("action_listener", "key_action", std::string(action) + ",1");
+        Passes(1);
+        manager->SendCommandToCategory("action_listener", "key_action", std::string(action) + ",0");
+        Passes(1);
     }
 };
 
-TEST_F(MainMenuScriptTest, ExitEndsTheGameThroughTheMainScript)
+TEST_F(MainMenuScriptTest, ScreensAnswerMouseAndKeysAndExitEndsTheGame)
 {
     InstallStagedFiles(game, {"Data/Interface/title1024.int", "Data/Interface/menuback1024.int", "Data/Interface/menu1024.int",
                               "Data/Interface/briefingback1024.int", "Data/Interface/briefing1024.int"});
-    WriteScript("main", ReadStagedFile("Data/Scripts/main.lua"));
-    ASSERT_TRUE(LoadList("main t_system main interface action_listener\n"));
+    std::string list = "main t_system main interface action_listener\n";
+    for (const char* script : {"main", "title", "menu", "briefing"}) {
+        WriteScript(script, ReadStagedFile(std::string("Data/Scripts/") + script + ".lua"));
+        if (std::string(script) != "main")
+            list += std::string(script) + " t_interface interface action_listener\n";
+    }
+    WriteScript("menukit", ReadStagedFile("Data/Scripts/menukit.lua"));
+    ASSERT_TRUE(LoadList(list));
     Started("main");
     Passes(2);
     const std::vector<CPInterface*>& live = CPInterface::GetLiveInterfaces();
     ASSERT_EQ(live.size(), 1u);                              // the intro's title
     EXPECT_TRUE(live[0]->IsInterfaceActive());
-    manager->SendCommandToCategory("interface", "any_key", "");   // any key skips it
-    Passes(1);
-    ASSERT_EQ(live.size(), 3u);
+    EXPECT_TRUE(Script("title")->IsRunning());               // started by its screen
+    manager->SendCommand("main", "any_key", "");             // any key skips it
+    Passes(2);
     EXPECT_FALSE(live[0]->IsInterfaceActive());
-    CPInterface* menu = live[2];
+    CPInterface* menu = With("start");
+    CPInterface* menuBack = With("backdrop");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menuBack, nullptr);                            // the menu's script made its backdrop
     EXPECT_TRUE(menu->IsInterfaceActive());
     for (const char* name : {"start", "load", "options", "scores", "exit"})
         EXPECT_NE(menu->FindWindow(name), nullptr) << name;
+    CPWindow* focus = menuBack->FindWindow("focus");
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->IsVisible());                         // the keyboard's highlight on "start"
+    EXPECT_FLOAT_EQ(focus->GetY(), menu->FindWindow("start")->GetY() - 16.0f);
 
-    // "New game" leaves the menu for the briefing; the menu key brings the menu back.
-    CPWindow* start = menu->FindWindow("start");
-    CPInterface::OnMouseMove(start->GetX() + 20.0f, start->GetY() + 20.0f);
-    CPInterface::OnMouseDownAll(0, start->GetX() + 20.0f, start->GetY() + 20.0f);
-    CPInterface::OnMouseUpAll(0, start->GetX() + 20.0f, start->GetY() + 20.0f);
-    Passes(1);
+    // "New game" by mouse leaves the menu for the briefing; Esc brings the menu back.
+    ClickOn(menu->FindWindow("start"));
+    Passes(2);
     EXPECT_FALSE(menu->IsInterfaceActive());
-    ASSERT_EQ(live.size(), 5u);
-    EXPECT_TRUE(live[4]->IsInterfaceActive());               // the briefing's buttons
-    EXPECT_NE(live[4]->FindWindow("go"), nullptr);
-    manager->SendCommandToCategory("action_listener", "key_action", "menu,1");
+    CPInterface* briefing = With("go");
+    ASSERT_NE(briefing, nullptr);
+    EXPECT_TRUE(briefing->IsInterfaceActive());
+    Key("menu");
     Passes(1);
     EXPECT_TRUE(menu->IsInterfaceActive());
+    EXPECT_FALSE(briefing->IsInterfaceActive());
 
-    CPWindow* exit = menu->FindWindow("exit");
-    const float x = exit->GetX() + 20.0f, y = exit->GetY() + 20.0f;
-    CPInterface::OnMouseMove(x, y);
-    EXPECT_EQ(menu->GetHotElement(), exit);
-    CPInterface::OnMouseDownAll(0, x, y);
-    CPInterface::OnMouseUpAll(0, x, y);
+    // The highlight follows the mouse onto a button. By keys: Down and Tab walk it on, Up goes
+    // back and wraps from "start" to "exit"; Enter presses it and the game ends.
+    CPWindow* scores = menu->FindWindow("scores");
+    CPInterface::OnMouseMove(scores->GetX() + 30.0f, scores->GetY() + 30.0f);
+    Passes(1);
+    EXPECT_FLOAT_EQ(focus->GetY(), scores->GetY() - 16.0f);
+    CPInterface::OnMouseMove(10.0f, 10.0f);
+    Passes(1);
+    EXPECT_FLOAT_EQ(focus->GetY(), scores->GetY() - 16.0f);   // off every button: it stays
+    Key("up");
+    Key("up");
+    Key("up");
+    EXPECT_FLOAT_EQ(focus->GetY(), menu->FindWindow("start")->GetY() - 16.0f);
+    Key("down");
+    Key("menu_next");
+    EXPECT_FLOAT_EQ(focus->GetY(), menu->FindWindow("options")->GetY() - 16.0f);
+    Key("up");
+    Key("up");
+    Key("up");
+    EXPECT_FLOAT_EQ(focus->GetY(), menu->FindWindow("exit")->GetY() - 16.0f);
     EXPECT_FALSE(Script("main")->IsStopRequested());
-    Passes(1);                                               // main takes "button" and leaves
+    Key("menu_select");
+    Passes(1);
     EXPECT_TRUE(Script("main")->IsStopRequested());
     Passes(1);
     EXPECT_FALSE(Script("main")->IsRunning());

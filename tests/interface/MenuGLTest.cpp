@@ -9,6 +9,7 @@
 #include "core/PGlobalTimer.h"
 #include "interface/PButton.h"
 #include "interface/PFontManager.h"
+#include "platform/PCodePage.h"
 #include "platform/PSdlWindow.h"
 #include "platform/d3d/PD3DBackend.h"
 #include "platform/d3d/PGLDevice.h"
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -31,7 +33,8 @@ const std::vector<std::string> kMenuFiles = {
     "Data/Interface/menuback1024.int", "Data/Interface/menu1024.int", "Data/Interface/briefingback1024.int",
     "Data/Interface/briefing1024.int", "Data/Interface/pauseback1024.int", "Data/Interface/pause1024.int",
     "Data/Interface/winback1024.int", "Data/Interface/win1024.int", "Data/Interface/loseback1024.int",
-    "Data/Interface/lose1024.int"};
+    "Data/Interface/lose1024.int", "Data/Interface/shopback1024.int", "Data/Interface/shop1024.int",
+    "Data/Interface/briefing2back1024.int", "Data/Interface/saveback1024.int", "Data/Interface/loadback1024.int", "Data/Interface/saves1024.int"};
 
 class MenuGLTest : public CPInterfaceScriptTest {
 protected:
@@ -93,13 +96,14 @@ protected:
         if (const char* folder = std::getenv("KORSAVIA_SHOT_DIR"))
             WritePng(std::string(folder) + "/" + shotName + ".png", pixels, int(width), int(height));
     }
-    // Shows another menu screen: its backdrop (layer 0, the pause's 1) under its buttons.
-    void LoadScreen(const std::string& name)
+    // Shows another menu screen: its backdrop (layer 0, the pause's 1; by default <name>back)
+    // under its buttons.
+    void LoadScreen(const std::string& name, const std::string& back = std::string())
     {
         menu.Reset();
         backdrop.Reset();
         backdrop = new CPInterface;
-        backdrop->Load(name + "back", name == "pause" ? 1 : 0);
+        backdrop->Load(back.empty() ? name + "back" : back, name == "pause" ? 1 : 0);
         menu = new CPInterface;
         menu->Load(name, 2);
         menu->Activate(450);
@@ -173,6 +177,61 @@ TEST_F(MenuGLTest, DrawsTheBriefingPauseAndResultScreens)
         DrawFrames(screen.name);
         EXPECT_GT(BrightestIn(bx + 60, by + 10, bx + 260, by + 50), 200);   // the label
         EXPECT_GT(BrightestIn(100, 100, 924, 260), 200);                    // the title
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The shop and the save slots as their scripts fill them, the keyboard's highlight behind one
+// button (the scripts place it 16 pixels up and left of the button, shown): the highlight's amber
+// ring and the labels reach their pixels. The frames go to build/test-pictures/ to be looked at.
+TEST_F(MenuGLTest, DrawsTheShopAndTheSaveSlotsWithTheKeyboardHighlight)
+{
+    const struct {
+        const char* name;
+        const char* back;
+        const char* focused;
+        std::vector<std::pair<const char*, const char*>> texts;   // item, UTF-8 text
+    } kScreens[] = {
+        {"menu", "menuback", "load", {}},
+        {"briefing", "briefing2back", "go", {}},
+        {"shop", "shopback", "item2",
+         {{"money", "Деньги: 2100"}, {"car1", "Оружие 1: Лёгкий пулемёт"}, {"car2", "Оружие 2: Пулемёт"},
+          {"car3", "Оружие 3: нет"}, {"car4", "Мина: Контактная мина"}, {"car5", "Броня: Лёгкая броня"},
+          {"car11", "Следующее задание: 2"}, {"section", "Оружие  (1/6)"}, {"item1", "Спаренный лёгкий пулемёт"},
+          {"price1", "1400"}, {"item2", "Дробовик"}, {"price2", "1800"},
+          {"description", "Шесть дробин за выстрел. Страшен вблизи, бесполезен вдали."},
+          {"message", "Куплено: Пулемёт"}}},
+        {"saves", "saveback", "slot2",
+         {{"slot1", "1.  МИССИЯ 02 - 14:07, 13/12/2026"}, {"slot2", "2.  пусто"}, {"slot3", "3.  запись повреждена"},
+          {"slot13", "13.  Автосохранение"}, {"message", "Перезаписать эту запись?"}}},
+    };
+    namespace fs = std::filesystem;
+    const std::string pictures = std::string(KORSAVIA_BINARY_DIR) + "/test-pictures";
+    fs::create_directories(pictures);
+    for (const auto& screen : kScreens) {
+        SCOPED_TRACE(screen.name);
+        LoadScreen(screen.name, screen.back);
+        for (const auto& text : screen.texts)
+            menu->SetItemText(text.first, Utf8ToCp1251(text.second));
+        for (const char* row : {"item1", "item2"})              // the shop's rows start hidden
+            menu->SetWindowVisible(row, true);
+        CPWindow* button = menu->FindWindow(screen.focused);
+        ASSERT_NE(button, nullptr);
+        button->SetVisible(true);
+        backdrop->SetWindowPosition("focus", button->GetX() - 16.0f, button->GetY() - 16.0f);
+        backdrop->SetWindowVisible("focus", true);
+        backdrop->UpdateBuffers();
+        menu->UpdateBuffers();
+        CPInterface::OnMouseMove(1000.0f, 10.0f);
+        DrawFrames(screen.name);
+        WritePng(pictures + "/" + screen.name + ".png", pixels, kWidth, kHeight);
+        const int bx = int(button->GetX() + 0.5f), by = int(button->GetY() + 0.5f);
+        const DWORD ring = Pixel(bx - 9, by + int(button->GetHeight()) / 2);
+        EXPECT_GT(Red(ring), Blue(ring) + 60) << std::hex << ring;            // the highlight
+        EXPECT_GT(BrightestIn(bx + 10, by + 2, bx + 200, by + int(button->GetHeight()) - 2), 200);   // its label
     }
 }
 

@@ -2,6 +2,7 @@
 // clearing and determinism, on real Bullet.
 #include "PhysicsFixture.h"
 
+#include "platform/physics/PBulletObjects.h"
 #include "support/LogCapture.h"
 
 #include <cmath>
@@ -58,6 +59,51 @@ TEST_F(PhysicsFixture, DroppedCrateRestsAndItsNodeFollows)
     EXPECT_NEAR(crate->GetPosition().z, 0.4f, 0.02f);
     EXPECT_NEAR(crate->GetWorldMatrix()._43, crate->GetPosition().z, 1e-6f);
     EXPECT_TRUE(Data(crate)->IsActive());
+}
+
+// A body that came to rest leaves its node untouched (no rebuilt matrices, no vertex refresh);
+// a falling one carries its node along; a node changed below a resting body is still rebuilt.
+TEST_F(PhysicsFixture, OnlyMovedBodiesRebuildTheirNodes)
+{
+    InitWithGround();
+    CPPtr<CPGameObject> resting = MakeNode(Vec3(0, 0, 0.5f), 1.0f);
+    physics->AddObject(resting);
+    Data(resting)->Enable();
+    CPPtr<CPGameObject> lamp = new CPGameObject("lamp");
+    resting->AddChild(lamp);
+    StepFrames(900);                             // settles and falls asleep
+    ASSERT_FALSE(Data(resting)->GetRigidBody()->Bullet().rigid->isActive());
+
+    CPPtr<CPGameObject> falling = MakeNode(Vec3(5, 0, 20), 1.0f);
+    physics->AddObject(falling);
+    Data(falling)->Enable();
+    resting->ClearVertexRefresh();
+    const D3DXMATRIX restingWorld = resting->GetWorldMatrix();
+    const Vec3 restingAt = resting->GetPosition();
+    for (int frame = 0; frame < 10; ++frame) {
+        const float height = falling->GetPosition().z;
+        falling->ClearVertexRefresh();
+        StepFrames(1);
+        EXPECT_LT(falling->GetPosition().z, height) << "frame " << frame;
+        EXPECT_EQ(falling->GetWorldMatrix()._43, falling->GetPosition().z) << "frame " << frame;
+        EXPECT_TRUE(falling->NeedsVertexRefresh()) << "frame " << frame;
+        EXPECT_FALSE(resting->NeedsVertexRefresh()) << "frame " << frame;
+    }
+    EXPECT_EQ(std::memcmp(&restingWorld, &resting->GetWorldMatrix(), sizeof(D3DXMATRIX)), 0);
+    EXPECT_EQ(resting->GetPosition().z, restingAt.z);
+
+    // Moved by hand: the next frame puts it back where its body is.
+    resting->SetPosition(Vec3(7, 7, 7));
+    StepFrames(1);
+    EXPECT_EQ(resting->GetPosition().x, restingAt.x);
+    EXPECT_FALSE(resting->IsDirty());
+    EXPECT_EQ(resting->GetWorldMatrix()._41, restingAt.x);
+
+    // A child turned since: rebuilt in the body's frame as before.
+    lamp->SetPosition(Vec3(0, 0, 1));
+    StepFrames(1);
+    EXPECT_FALSE(lamp->IsDirty());
+    EXPECT_FLOAT_EQ(lamp->GetWorldMatrix()._43, restingAt.z + 1.0f);
 }
 
 TEST_F(PhysicsFixture, RemovedBodiesAreParkedAndFreedInTheFifthFrame)

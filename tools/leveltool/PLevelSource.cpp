@@ -40,6 +40,8 @@ std::string Line(int number, const std::string& why)
     return "line " + std::to_string(number) + ": " + why;
 }
 
+const char* const kGrounds[] = {"fields", "desert", "snow"};
+
 bool IsSize(float size)
 {
     return size > 0.0f && size <= 2000.0f && std::fmod(size, 10.0f) == 0.0f;
@@ -57,6 +59,14 @@ SPLevelRecord& SPLevelSource::Add(const std::string& name, float x, float y, flo
     TurnAboutZ(heading, record);
     records.push_back(record);
     return records.back();
+}
+
+bool CPLevelSource::IsGround(const std::string& name)
+{
+    for (const char* ground : kGrounds)
+        if (name == ground)
+            return true;
+    return false;
 }
 
 std::string CPLevelSource::BaseName(const std::string& name)
@@ -118,6 +128,13 @@ bool CPLevelSource::Parse(const std::string& text, SPLevelSource& out, std::stri
             out.sunX = dir[0];
             out.sunY = dir[1];
             out.sunZ = dir[2];
+        } else if (keyword == "ground") {
+            std::string name;
+            if (!(in >> name) || !AtEnd(in) || !IsGround(name)) {
+                error = Line(number, "expected \"ground fields\", \"ground desert\" or \"ground snow\"");
+                return false;
+            }
+            out.ground = name;
         } else if (keyword == "object") {
             SPLevelRecord record;
             float x = 0.0f, y = 0.0f, z = 0.0f;

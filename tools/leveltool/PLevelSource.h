@@ -25,6 +25,8 @@ struct SPLevelSource {
     // Light records written: 0 without a sun, else 1 (the sun) plus filler records that the
     // loader skips; -1: 1 when hasSun, else 0.
     int      lightCount = -1;
+    // The recipe of the ground textures (CPLevelGroundTextures): "fields", "desert" or "snow".
+    std::string ground = "fields";
     std::vector<SPLevelRecord> records;          // in file order
 
     // Appends a record at (x, y, z) turned by heading degrees about z (counter-clockwise seen
@@ -35,9 +37,11 @@ struct SPLevelSource {
 class CPLevelSource {
 public:
     // Reads the text source. False with error set to "line N: why" for a line that cannot be
-    // read, a size that is not a positive multiple of 10, an object outside the level, or an
-    // object line before the size.
+    // read, a size that is not a positive multiple of 10, an object outside the level, an
+    // object line before the size, or a ground without a recipe.
     static bool Parse(const std::string& text, SPLevelSource& out, std::string& error);
+    // Whether the ground textures have a recipe of that name.
+    static bool IsGround(const std::string& name);
     // The base name that decides a record's kind: the name without its trailing digits.
     static std::string BaseName(const std::string& name);
 };

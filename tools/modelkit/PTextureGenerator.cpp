@@ -626,6 +626,33 @@ void PlazmaCharge(SPImage& image)
     });
 }
 
+// The demo levels' scenery: weathered stone for the rocks, rusty painted steel for the water
+// towers, silos and tank traps.
+void Rock(SPImage& image)
+{
+    const CPNoise strata(128, 16, 401), lumps(128, 8, 402), fine(128, 2, 403);
+    Paint(image, [&](int x, int y) {
+        const float layer = std::sin(float(y) * 0.3f + strata.At(x, y) * 3.0f);
+        const float v = 118 + 16 * lumps.At(x, y) + 8 * layer + 7 * fine.At(x, y);
+        SPColour c{v + 6, v, v - 8};
+        if (std::fabs(lumps.At(x, y)) < 0.03f)     // dark cracks
+            c = Scale(c, 0.55f);
+        return c;
+    });
+}
+
+void Rust(SPImage& image)
+{
+    const CPNoise blotches(128, 16, 411), fine(128, 2, 412), streaks(128, 4, 413);
+    Paint(image, [&](int x, int y) {
+        const float r = blotches.At(x, y) + 0.3f * streaks.At(x, y / 6);
+        SPColour c = r > 0.15f ? SPColour{140, 74, 40} : SPColour{92, 104, 96};   // rust on grey paint
+        if (y % 32 < 2)                            // plate seams
+            c = Scale(c, 0.6f);
+        return Scale(c, 1.0f + 0.1f * fine.At(x, y));
+    });
+}
+
 struct SPRecipe {
     const char* name;
     int         size;                            // width
@@ -683,6 +710,7 @@ const SPRecipe kRecipes[] = {
     {"gauss.tga", 256, true, GaussBeam, 16},
     {"plazma.tga", 64, true, PlayerBolt},        {"plazma_enemy.tga", 64, true, EnemyBolt},
     {"plazma_charge.tga", 256, true, PlazmaCharge, 64},
+    {"rock.tga", 128, false, Rock},            {"rust.tga", 128, false, Rust},
 };
 
 } // namespace

@@ -295,6 +295,7 @@ constexpr SPRegion kPanel = {272, 0, 440, 330};
 constexpr SPRegion kButtons[3] = {{0, 352, 320, 60}, {0, 424, 320, 60}, {0, 496, 320, 60}};
 constexpr SPRegion kRule = {0, 576, 600, 6};
 constexpr SPRegion kDim = {736, 8, 16, 16};            // a see-through black, stretched
+constexpr SPRegion kFocus = {340, 352, 352, 92};       // the keyboard's highlight, behind a button
 
 CPImage DrawMenuTexture()
 {
@@ -326,6 +327,11 @@ CPImage DrawMenuTexture()
             const float core = 1.0f - std::fabs((y + 0.5f) / kRule.h - 0.5f) * 2.0f;
             image.At(kRule.x + x, kRule.y + y) = Rgb(240, 150, 50, fade * (0.35f + 0.65f * core));
         }
+    // The keyboard's highlight: an amber glow ring; the button drawn over it hides its middle.
+    Paint(image, kFocus.x, kFocus.y, kFocus.w, kFocus.h, RoundRect(kFocus.w, kFocus.h, 24),
+          [](float, float) { return Rgb(255, 170, 60, 0.35f); });
+    Paint(image, kFocus.x, kFocus.y, kFocus.w, kFocus.h, RoundRect(kFocus.w, kFocus.h, 20, 5),
+          [](float, float) { return Rgb(255, 214, 120, 0.95f); });
     // The dim: black at 60 %, one tile of it (sampled inside its 32 x 32 block).
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
@@ -389,6 +395,14 @@ std::string CentredText(const char* item, const char* fontName, const SPRendered
     return line;
 }
 
+// A text record at (x, y).
+std::string TextLine(const char* item, const char* fontName, int x, int y, const std::string& text)
+{
+    char line[256];
+    std::snprintf(line, sizeof(line), "text\n%s \"%s,%d,%d,%s\"\n", item, fontName, x, y, text.c_str());
+    return line;
+}
+
 // ---- the string table ------------------------------------------------------------------------
 
 // The display texts of the screens, read from the string table's source (UTF-8 "key~text"
@@ -433,6 +447,10 @@ public:
         m_missing = true;
         return key;
     }
+    bool Has(const std::string& key) const
+    {
+        return std::find(m_keys.begin(), m_keys.end(), key) != m_keys.end();
+    }
     bool Missing() const { return m_missing; }
 
 private:
@@ -473,9 +491,33 @@ const SPMenuSpec kMenus[] = {
     {"briefing", false, "brief_title", {"brief_line1", "brief_line2", "brief_line3"},
      {{"go", "brief_start"}, {"back", "brief_back"}}},
     {"pause", true, "pause_title", {}, {{"resume", "pause_resume"}, {"retry", "pause_retry"}, {"quit", "pause_quit"}}},
-    {"win", false, "win_title", {"win_line1"}, {{"menu", "result_menu"}}},
+    {"win", false, "win_title", {"win_line1"}, {{"next", "win_next"}, {"menu", "result_menu"}}},
     {"lose", false, "lose_title", {"lose_line1"}, {{"retry", "result_retry"}, {"menu", "result_menu"}}},
 };
+
+// The first lines of a screen on the menu's texture: its comment, its owner script, the texture.
+std::string ScreenHead(const std::string& file, const char* what, const std::string& owner)
+{
+    return "// " + file + "1024.int - " + what + ", written by korsavia_uigen (docs/interface.md).\n" + owner +
+           "\nmainmenu.tga,1024,1024\nlight,off,0,0,1,1,1,1,flat\n";
+}
+
+// The keyboard's highlight for buttons of w x h, hidden, placed around the one at (x, y): the
+// screen's script moves it to the chosen button. It lies on the backdrop, which has no cursor,
+// so it never takes the mouse from a button.
+std::string FocusWindow(const char* name, int x, int y, int w, int h)
+{
+    return "window\n" + WindowLine(name, x - 16, y - 16, w + 32, h + 32, kFocus, false);
+}
+
+// A button of any size with the three looks of the menu's buttons stretched over it.
+std::string ButtonRecord(const char* name, int x, int y, int w, int h, bool visible = true)
+{
+    std::string s = "button\n";
+    for (const SPRegion& look : kButtons)
+        s += WindowLine(name, x, y, w, h, look, visible);
+    return s;
+}
 
 int PanelHeight(const SPMenuSpec& spec)
 {
@@ -489,16 +531,17 @@ int FirstButtonTop(const SPMenuSpec& spec)
     return kButtonTop + (bodyLines ? bodyLines * 26 + 20 : 0);
 }
 
+// file: the backdrop's name when it is not <name>back (a later mission's briefing).
 std::string BackScreen(const SPMenuSpec& spec, CPStrings& strings, const SPRenderedFont& title,
-                       const SPRenderedFont& small)
+                       const SPRenderedFont& small, const std::string& file = std::string())
 {
-    std::string s = std::string("// ") + spec.name +
-                    "back1024.int - a menu screen's backdrop, written by korsavia_uigen (docs/interface.md).\n"
-                    "main\nmainmenu.tga,1024,1024\nlight,off,0,0,1,1,1,1,flat\n";
+    std::string s = ScreenHead(file.empty() ? std::string(spec.name) + "back" : file, "a menu screen's backdrop",
+                               spec.name);
     if (spec.dim) {
         s += "window\n" + WindowLine("dim", 0, 0, kScreenW, kScreenH, kDim);
         s += "window\n" + WindowLine("panel", kCentreX - kPanel.w / 2, kPanelTop - 70, kPanel.w,
                                      PanelHeight(spec) + 70, kPanel);
+        s += FocusWindow("focus", kCentreX - kButtons[0].w / 2, FirstButtonTop(spec), kButtons[0].w, kButtons[0].h);
         return s;
     }
     s += "window\n" + WindowLine("backdrop", 0, 0, kScreenW, kScreenH, {8, 8, 240, 240});
@@ -516,26 +559,121 @@ std::string BackScreen(const SPMenuSpec& spec, CPStrings& strings, const SPRende
         }
     }
     s += CentredText("hint", "small", small, strings.Get("menu_hint"), kCentreX, kScreenH - small.lineHeight - 24);
+    s += FocusWindow("focus", kCentreX - kButtons[0].w / 2, FirstButtonTop(spec), kButtons[0].w, kButtons[0].h);
     return s;
 }
 
 std::string ButtonScreen(const SPMenuSpec& spec, CPStrings& strings, const SPRenderedFont& label)
 {
-    std::string s = std::string("// ") + spec.name +
-                    "1024.int - a menu screen's buttons and cursor, written by korsavia_uigen (docs/interface.md).\n"
-                    "main\nmainmenu.tga,1024,1024\nlight,off,0,0,1,1,1,1,flat\n";
+    std::string s = ScreenHead(spec.name, "a menu screen's buttons and cursor", spec.name);
     if (spec.dim)
         s += CentredText("title", "label", label, strings.Get(spec.title), kCentreX, kPanelTop - 48);
     const int buttonW = kButtons[0].w, buttonH = kButtons[0].h;
     for (size_t i = 0; i < spec.buttons.size(); ++i) {
         const SPButtonSpec& button = spec.buttons[i];
         const int x = kCentreX - buttonW / 2, y = FirstButtonTop(spec) + int(i) * kButtonStep;
-        s += "button\n";
-        for (const SPRegion& look : kButtons)
-            s += WindowLine(button.name, x, y, buttonW, buttonH, look);
+        s += ButtonRecord(button.name, x, y, buttonW, buttonH);
         s += CentredText(button.name, "label", label, strings.Get(button.key), kCentreX,
                          y + (buttonH - label.lineHeight) / 2);
     }
+    s += "cursor\narrow cursor.rdf\n";
+    return s;
+}
+
+// ---- the shop and the save slots ----------------------------------------------------------------
+
+// Both screens fill their texts at run time (the scripts "shop" and "saves"): the backdrops carry
+// the fixed title, panels, the hint and the highlights; the buttons' screens carry the buttons
+// and the text items the scripts write (label font over buttons, small font beside them).
+constexpr int kShopRows = 8, kShopRowX = 430, kShopRowW = 560, kShopRowH = 40, kShopRowTop = 226, kShopRowStep = 48;
+constexpr int kShopCarLines = 11, kShopBarY = 680, kBarW = 300, kBarH = 44;
+constexpr int kSlotX = 112, kSlotW = 800, kSlotH = 36, kSlotTop = 126, kSlotStep = 40, kSlotBarY = 684;
+constexpr int kSlotBarW = 250;
+const SPButtonSpec kShopBar[] = {{"category", "shop_category"}, {"save", "shop_save"}, {"go", "shop_go"}};
+const SPButtonSpec kSlotBar[] = {{"yes", "saves_yes"}, {"no", "saves_no"}, {"back", "saves_back"}};
+
+// The backdrop, the title over its rule at y, the hint at the very bottom.
+std::string TitledBackdrop(const std::string& file, const std::string& owner, const std::string& title, int ruleY,
+                           CPStrings& strings, const SPRenderedFont& titleFont, const SPRenderedFont& small)
+{
+    std::string s = ScreenHead(file, "a screen's backdrop", owner);
+    s += "window\n" + WindowLine("backdrop", 0, 0, kScreenW, kScreenH, {8, 8, 240, 240});
+    s += "window\n" + WindowLine("rule", kCentreX - kRule.w / 2, ruleY, kRule.w, kRule.h, kRule);
+    s += CentredText("title", "title", titleFont, title, kCentreX, ruleY - titleFont.lineHeight - 4);
+    s += CentredText("hint", "small", small, strings.Get("menu_hint"), kCentreX, kScreenH - small.lineHeight - 4);
+    return s;
+}
+
+// A row of buttons of w x h at y, spaced evenly across the screen, each labelled in its middle.
+std::string ButtonBar(const SPButtonSpec* buttons, int count, int y, int w, int h, CPStrings& strings,
+                      const SPRenderedFont& label, bool visible = true)
+{
+    std::string s;
+    const int gap = (kScreenW - 2 * 62 - count * w) / std::max(1, count - 1);
+    for (int i = 0; i < count; ++i) {
+        const int x = 62 + i * (w + gap);
+        s += ButtonRecord(buttons[i].name, x, y, w, h, visible);
+        s += CentredText(buttons[i].name, "label", label, strings.Get(buttons[i].key), x + w / 2,
+                         y + (h - label.lineHeight) / 2);
+    }
+    return s;
+}
+
+std::string ShopBackScreen(CPStrings& strings, const SPRenderedFont& title, const SPRenderedFont& small)
+{
+    std::string s = TitledBackdrop("shopback", "shop", strings.Get("shop_title"), 130, strings, title, small);
+    s += "window\n" + WindowLine("carpanel", 20, 168, 382, 500, kPanel);
+    s += "window\n" + WindowLine("stockpanel", 416, 168, 588, 500, kPanel);
+    s += FocusWindow("focus", kShopRowX, kShopRowTop, kShopRowW, kShopRowH);
+    s += FocusWindow("focusbar", 62, kShopBarY, kBarW, kBarH);
+    return s;
+}
+
+std::string ShopScreen(CPStrings& strings, const SPRenderedFont& label, const SPRenderedFont& small)
+{
+    std::string s = ScreenHead("shop", "the shop's buttons, texts and cursor", "shop");
+    s += TextLine("money", "label", 40, 182, "");
+    for (int i = 1; i <= kShopCarLines; ++i)
+        s += TextLine(("car" + std::to_string(i)).c_str(), "small", 40, 200 + i * 26, "");
+    s += TextLine("section", "label", kShopRowX + 8, 182, "");
+    for (int i = 0; i < kShopRows; ++i) {
+        const std::string row = "item" + std::to_string(i + 1);
+        const int y = kShopRowTop + i * kShopRowStep;
+        s += ButtonRecord(row.c_str(), kShopRowX, y, kShopRowW, kShopRowH, false);
+        s += TextLine(row.c_str(), "label", kShopRowX + 14, y + (kShopRowH - label.lineHeight) / 2, "");
+        s += TextLine(("price" + std::to_string(i + 1)).c_str(), "label", kShopRowX + kShopRowW - 86,
+                      y + (kShopRowH - label.lineHeight) / 2, "");
+    }
+    s += TextLine("description", "small", kShopRowX + 4, 612, "");
+    s += TextLine("message", "small", kShopRowX + 4, 640, "");
+    s += ButtonBar(kShopBar, 3, kShopBarY, kBarW, kBarH, strings, label);
+    s += "cursor\narrow cursor.rdf\n";
+    (void)small;
+    return s;
+}
+
+// The save slots' backdrop, one per use: "loadback" and "saveback".
+std::string SlotsBackScreen(const char* use, const char* titleKey, CPStrings& strings, const SPRenderedFont& title,
+                            const SPRenderedFont& small)
+{
+    std::string s = TitledBackdrop(std::string(use) + "back", "saves", strings.Get(titleKey), 110, strings, title, small);
+    s += "window\n" + WindowLine("panel", kSlotX - 30, kSlotTop - 10, kSlotW + 60, kSlotBarY + kBarH + 10 - (kSlotTop - 10), kPanel);
+    s += FocusWindow("focus", kSlotX, kSlotTop, kSlotW, kSlotH);
+    s += FocusWindow("focusbar", 62, kSlotBarY, kSlotBarW, kBarH);
+    return s;
+}
+
+std::string SlotsScreen(CPStrings& strings, const SPRenderedFont& label)
+{
+    std::string s = ScreenHead("saves", "the save slots' buttons, texts and cursor", "saves");
+    for (int i = 0; i < 13; ++i) {
+        const std::string slot = "slot" + std::to_string(i + 1);
+        const int y = kSlotTop + i * kSlotStep;
+        s += ButtonRecord(slot.c_str(), kSlotX, y, kSlotW, kSlotH);
+        s += TextLine(slot.c_str(), "label", kSlotX + 16, y + (kSlotH - label.lineHeight) / 2, "");
+    }
+    s += TextLine("message", "label", kSlotX, kSlotTop + 13 * kSlotStep + 4, "");
+    s += ButtonBar(kSlotBar, 3, kSlotBarY, kSlotBarW, kBarH, strings, label);
     s += "cursor\narrow cursor.rdf\n";
     return s;
 }
@@ -545,7 +683,7 @@ std::string ButtonScreen(const SPMenuSpec& spec, CPStrings& strings, const SPRen
 std::string TitleScreen(CPStrings& strings, const SPRenderedFont& small)
 {
     std::string s = "// title1024.int - the intro's screen, written by korsavia_uigen (docs/interface.md).\n"
-                    "main\nvideo,512,256\nlight,off,0,0,1,1,1,1,smooth\n";
+                    "title\nvideo,512,256\nlight,off,0,0,1,1,1,1,smooth\n";
     s += "window\n" + WindowLine("video", 0, 0, kScreenW, kScreenH, {0, 0, 320, 240});
     s += CentredText("hint", "small", small, strings.Get("intro_hint"), kCentreX, kScreenH - small.lineHeight - 24);
     return s;
@@ -719,13 +857,6 @@ CPImage DrawSight(int kind)
     return image;
 }
 
-std::string TextLine(const char* item, const char* fontName, int x, int y, const std::string& text)
-{
-    char line[256];
-    std::snprintf(line, sizeof(line), "text\n%s \"%s,%d,%d,%s\"\n", item, fontName, x, y, text.c_str());
-    return line;
-}
-
 // The display at 1024 x 768, loaded at layer 0 (windows on render layer 200, the "small"
 // font above them on 201, "label" on 206): life, the weapon and mine slots, the bombs at the bottom left;
 // the engine warning at the bottom right; the time at the top, the score at the top right; the
@@ -827,11 +958,28 @@ bool WriteGame(const std::string& fontFolder, const std::string& licencePath, co
     ok &= Save("Data\\Interface\\hud1024.int", HudScreen(fonts[1], fonts[2]));
     ok &= Save("Data\\Interface\\title1024.int", TitleScreen(strings, fonts[2]));
     ok &= Save("Data\\Interface\\gamemenu1024.int", GameMenuScreen());
+    ok &= Save("Data\\Interface\\shopback1024.int", ShopBackScreen(strings, fonts[0], fonts[2]));
+    ok &= Save("Data\\Interface\\shop1024.int", ShopScreen(strings, fonts[1], fonts[2]));
+    ok &= Save("Data\\Interface\\loadback1024.int", SlotsBackScreen("load", "saves_load_title", strings, fonts[0], fonts[2]));
+    ok &= Save("Data\\Interface\\saveback1024.int", SlotsBackScreen("save", "saves_save_title", strings, fonts[0], fonts[2]));
+    ok &= Save("Data\\Interface\\saves1024.int", SlotsScreen(strings, fonts[1]));
     // The main menu last: its buttons' screen stands for every file in the build.
     for (size_t i = std::size(kMenus); i-- > 0;) {
         const std::string name = kMenus[i].name;
         ok &= Save("Data\\Interface\\" + name + "back1024.int", BackScreen(kMenus[i], strings, fonts[0], fonts[2]));
         ok &= Save("Data\\Interface\\" + name + "1024.int", ButtonScreen(kMenus[i], strings, fonts[1]));
+    }
+    // Later missions' briefings: the backdrop briefing<n>back for each mission n from 2 on whose
+    // texts brief<n>_title and brief<n>_line1 to 3 the string table holds; the briefing's script
+    // shows it for that mission (mission 1, or one without it, gets briefingback).
+    for (int n = 2; strings.Has("brief" + std::to_string(n) + "_title"); ++n) {
+        const std::string prefix = "brief" + std::to_string(n) + "_";
+        const std::string keys[4] = {prefix + "title", prefix + "line1", prefix + "line2", prefix + "line3"};
+        SPMenuSpec spec = kMenus[1];
+        spec.title = keys[0].c_str();
+        spec.lines = {keys[1].c_str(), keys[2].c_str(), keys[3].c_str()};
+        const std::string file = "briefing" + std::to_string(n) + "back";
+        ok &= Save("Data\\Interface\\" + file + "1024.int", BackScreen(spec, strings, fonts[0], fonts[2], file));
     }
     return ok && !strings.Missing();
 }

@@ -1,14 +1,16 @@
--- main: the first script of the game, started by the engine at start-up. It runs the game's
--- flow: the intro (any key skips it) -> the main menu -> the briefing of mission 1 -> the
--- mission on "level1" with the display -> the result screen -> the menu. Esc pauses a running
--- mission (resume, retry, back to the menu) and goes back from every other screen; a lost
--- mission offers a retry. Every screen's buttons report here ("button" with their names); a
--- command this script does not know is ignored.
+-- main: the first script of the game, started by the engine at start-up. It keeps the game's
+-- flow: which screen follows which, the missions' start and end, the pause. The flow: the intro
+-- (any key skips it) -> the main menu -> the briefing -> the mission with the display -> the
+-- result -> after a win the shop -> the next briefing; a lost mission offers a retry; Esc pauses
+-- a running mission and goes back from every screen; "load" in the menu and "save" in the shop
+-- open the save slots.
 --
--- The screens (Data\Interface, written by korsavia_uigen with the string table's texts): the
--- title (the intro video), and for the menu, the briefing, the pause and the two results a
--- backdrop screen <name>back (layer 0 or 1, nothing on it reacts) under a buttons' screen
--- <name> (layer 2, with the cursor). "gamemenu" (an empty screen) starts the display's script.
+-- Every screen has its own script of the same name (title, menu, briefing, pause, win, lose,
+-- shop, saves; Data\Scripts\menukit.lua is their shared part): main creates the screen's
+-- buttons' screen <name>1024.int, whose owner that script is, activates it (which starts the
+-- script) and sends it "show"; the script draws it, answers the mouse and the keys, and reports
+-- what the player chose as "choice" "<screen>,<button>" ("<screen>,back" for Esc). A choice of
+-- a screen not shown now, or one main does not know, is ignored, as is any unknown command.
 -- Each screen shown is announced to the category "campaign" as "screen" with its name.
 
 local verbose = os.getenv("KORSAVIA_LOG") ~= nil
@@ -17,70 +19,75 @@ local function Say(text)
     if verbose then print("main: " .. text) end
 end
 
--- The mission of this campaign's first part.
-local MISSION = {level = "level1", file = "mission1.txt", number = 1, money = 20000}
+-- The campaign's missions, in order; a mission's number is its place here.
+local MISSIONS = {
+    {level = "level1", file = "mission1.txt"},   -- the fields: the old road through the waste
+    {level = "level2", file = "mission2.txt"},   -- the desert outpost
+    {level = "level3", file = "mission3.txt"},   -- the snow country's factory
+}
+local START_MONEY = 8000                         -- the first car is bought from it (AutoSetting)
+local AUTOSAVE = "save13.sav"                    -- written at every won mission
 
-local screens = {}                               -- name -> {back, front}
+local fronts = {}                                -- screen name -> its buttons' screen
+local gamemenu = nil                             -- the display's starter screen
 local state = nil                                -- the screen or phase shown now
 local level = false                              -- a level is loaded (running or paused)
+local missionMoney = 0                           -- the money at the mission's start, for a retry
+local savesReturn = "menu"                       -- where the save slots go back to
 local sinceBeat, seconds = 0, 0
 
-local function Screen(name, backLayer)
-    if not CreateInterface then return nil end
-    local pair = screens[name]
-    if not pair then
-        pair = {back = CreateInterface(name .. "back", backLayer or 0), front = CreateInterface(name, 2)}
-        screens[name] = pair
-    end
-    return pair
-end
-
 local function HideAll()
-    for _, pair in pairs(screens) do
-        if pair.front then DeactivateInterface(pair.front) end
-    end
-    if screens.title then DeactivateInterface(screens.title.front) end
+    for _, front in pairs(fronts) do DeactivateInterface(front) end
 end
 
--- Shows one screen ("title", "menu", "briefing", "pause", "win", "lose") or none ("level").
-local function Show(name)
+-- Shows a screen (any name with a screen and a script of that name) or none ("level"); the
+-- parameter text goes to the screen's script with "show".
+local function Show(name, params)
     HideAll()
     state = name
     Say("screen " .. name)
     SendCommandByCategory("campaign", "screen", name)   -- for whoever follows the flow
     if ClockMark then ClockMark("screen " .. name) end  -- the start-up clock (log)
-    if name == "title" then
-        if not screens.title and CreateInterface then
-            screens.title = {front = CreateInterface("title", 0)}
-        end
-        if screens.title then ActivateInterface(screens.title.front) end
-        return
-    end
-    if name == "level" then return end
-    local pair = Screen(name, name == "pause" and 1 or 0)
-    if pair then ActivateInterface(pair.front) end
+    if name == "level" or not CreateInterface then return end
+    fronts[name] = fronts[name] or CreateInterface(name, name == "title" and 0 or 2)
+    ActivateInterface(fronts[name])
+    SendCommandByName(name, "show", params or "")
 end
 
--- The level: the car fitted for the mission, the display's script started, the level loaded
--- with its mission and started.
-local function StartMission()
+local function CurrentMission()
+    return GetCurrentMission and GetCurrentMission() or 1
+end
+
+-- A new campaign: mission 1, the starting money, the car the shop fits for it.
+local function NewGame()
     if SetCurrentMission then
-        SetCurrentMission(MISSION.number)
-        SetMoney(MISSION.money)
+        SetCurrentMission(1)
+        SetMoney(START_MONEY)
+        SetKills(0)
         SetCarInfo()
         AutoSetting()
         CommitCarSettings()
     end
-    if not screens.gamemenu and CreateInterface then
-        screens.gamemenu = {front = CreateInterface("gamemenu", 0)}
+    Show("briefing")
+end
+
+-- The level: the car fitted as the shop left it, the display's script started, the level loaded
+-- with its mission and started.
+local function StartMission()
+    local number = CurrentMission()
+    local mission = MISSIONS[number] or MISSIONS[#MISSIONS]
+    if CommitCarSettings then
+        CommitCarSettings()
+        missionMoney = GetMoney()
     end
-    if screens.gamemenu then ActivateInterface(screens.gamemenu.front) end
-    InitLevel(MISSION.level)
-    LoadMissionInfo(MISSION.file)
+    if not gamemenu and CreateInterface then gamemenu = CreateInterface("gamemenu", 0) end
+    if gamemenu then ActivateInterface(gamemenu) end
+    InitLevel(mission.level)
+    LoadMissionInfo(mission.file)
     StartLevel()
     level = true
     Show("level")
-    Say("mission " .. MISSION.number .. " started on " .. MISSION.level)
+    Say("mission " .. number .. " started on " .. mission.level)
 end
 
 local function EndMission()
@@ -107,17 +114,45 @@ local function Pause(on)
     end
 end
 
+-- A won mission moves the campaign on (the car as it came back, the next mission) and is
+-- autosaved; a lost one waits for a retry.
 local function Finish(won)
     if state ~= "level" and state ~= "pause" then return end
     if state == "pause" then StartGlobalTimer() end
     EndMission()
+    if won and SetCurrentMission then
+        SetCurrentMission(CurrentMission() + 1)
+        SetCarInfo(GetRealCarInfo())
+        SaveGame(AUTOSAVE)
+    end
     Show(won and "win" or "lose")
     Say(won and "mission complete" or "mission failed")
 end
 
 local function Retry()
     EndMission()
+    if SetMoney then SetMoney(missionMoney) end
     StartMission()
+end
+
+local function ToMenu()
+    EndMission()
+    Show("menu")
+end
+
+-- After a win: the shop for the next mission, or the menu when the campaign is through.
+local function ToShop()
+    if MISSIONS[CurrentMission()] then
+        Show("shop")
+    else
+        Say("campaign complete")
+        Show("menu")
+    end
+end
+
+local function OpenSaves(use, from)
+    savesReturn = from
+    Show("saves", use)
 end
 
 local function Leave()
@@ -126,43 +161,47 @@ local function Leave()
     KillAllTasks()
 end
 
--- The buttons of each screen; a name a screen does not have is ignored.
-local buttons = {
+-- What each screen's choices do; "back" that a screen does not name goes to the menu.
+local flow = {
+    title = {back = function() Show("menu") end},
     menu = {
-        start = function() Show("briefing") end,
-        load = function() Say("load pressed: no load screen yet") end,
+        start = NewGame,
+        load = function() OpenSaves("load", "menu") end,
         options = function() Say("options pressed: no options screen yet") end,
         scores = function() Say("scores pressed: no scores screen yet") end,
         exit = Leave,
+        back = function() end,
     },
-    briefing = {go = StartMission, back = function() Show("menu") end},
-    pause = {resume = function() Pause(false) end, retry = Retry,
-             quit = function() EndMission() Show("menu") end},
-    win = {menu = function() Show("menu") end},
-    lose = {retry = Retry, menu = function() Show("menu") end},
-}
-
--- Esc ("menu" action) on each screen.
-local back = {
-    title = function() Show("menu") end,
-    briefing = function() Show("menu") end,
-    level = function() Pause(true) end,
-    pause = function() Pause(false) end,
-    win = function() Show("menu") end,
-    lose = function() Show("menu") end,
+    briefing = {go = StartMission},
+    pause = {resume = function() Pause(false) end, back = function() Pause(false) end, retry = Retry, quit = ToMenu},
+    win = {next = ToShop, menu = ToMenu},
+    lose = {retry = Retry, menu = ToMenu},
+    shop = {go = function() Show("briefing") end, save = function() OpenSaves("save", "shop") end},
+    saves = {
+        back = function() Show(savesReturn) end,
+        -- A loaded game: the shop works on the loaded car, before the loaded mission.
+        loaded = function()
+            SetCarInfo(GetRealCarInfo())
+            Say("game loaded: mission " .. CurrentMission() .. ", money " .. GetMoney())
+            ToShop()
+        end,
+    },
 }
 
 local handlers = {
-    -- An activated screen hands over a reference this script owns.
-    add_object = function(object) Release(StringToPointer(object)) end,
-    button = function(name)
-        local screen = buttons[state]
-        if screen and screen[name] then screen[name]() end
+    choice = function(screen, name)
+        if screen ~= state then return end
+        local action = flow[screen] and flow[screen][name]
+        if action then
+            action()
+        elseif name == "back" then
+            ToMenu()
+        end
     end,
     key_action = function(action, pressed)
         if pressed ~= "1" then return end
-        if action == "menu" and back[state] then
-            back[state]()
+        if action == "menu" and state == "level" then
+            Pause(true)
         elseif action == "pause" and (state == "level" or state == "pause") then
             Pause(state == "level")              -- the pause key (P) toggles the pause
         end
@@ -192,12 +231,6 @@ end
 
 while true do
     HandleCommands()
-    if state == "title" and screens.title then
-        UpdateInterface(screens.title.front)
-    elseif screens[state] then
-        UpdateInterface(screens[state].back)
-        UpdateInterface(screens[state].front)
-    end
     sinceBeat = sinceBeat + GetDeltaTime()
     if sinceBeat >= 1 then
         sinceBeat = sinceBeat - 1

@@ -175,7 +175,8 @@ bool CPGLDevice::Init()
     m_cache.Invalidate();
     // The variant of the platform's default stages (stage 0 modulates a texture) proves that
     // the fixed-function program builds here.
-    if (!FixedProgram(0, 1 | 1 << 4))
+    const bool textured[kD3DTextureStages] = {true};
+    if (!FixedProgram(0, CPGLProgram::GetFixedVariant(SPDeviceState::Defaults(), textured)))
         return false;
     const D3DPRESENT_PARAMETERS& pp = GetPresentParameters();
     return MakeBackBuffer(pp.BackBufferWidth, pp.BackBufferHeight);
@@ -568,20 +569,21 @@ void CPGLDevice::SendPending(const SPDrawCall& draw)
     }
 }
 
-CPGLProgram* CPGLDevice::FixedProgram(uint32_t vertexVariant, uint32_t fixedVariant)
+CPGLProgram* CPGLDevice::FixedProgram(uint32_t vertexVariant, const std::string& fixedVariant)
 {
-    const uint32_t key = vertexVariant << 16 | fixedVariant;
-    auto found = m_fixedPrograms.find(key);
+    m_fixedKey.assign(1, char('0' + vertexVariant));
+    m_fixedKey += fixedVariant;
+    auto found = m_fixedPrograms.find(m_fixedKey);
     if (found != m_fixedPrograms.end())
         return found->second.get();
     std::string errors;
     std::unique_ptr<CPGLProgram> program = CPGLProgram::CreateFixed(vertexVariant, fixedVariant, errors);
     if (!program) {
-        GetLog().Printf(0, "D3D: the fixed-function program (variant %x) does not build:\n%s", unsigned(key),
-                        errors.c_str());
+        GetLog().Printf(0, "D3D: the fixed-function program (vertex variant %u) does not build:\n%s\n%s",
+                        unsigned(vertexVariant), fixedVariant.c_str(), errors.c_str());
         return nullptr;
     }
-    return (m_fixedPrograms[key] = std::move(program)).get();
+    return (m_fixedPrograms[m_fixedKey] = std::move(program)).get();
 }
 
 CPGLProgram* CPGLDevice::CustomProgram(CPPixelShader9& shader, uint32_t vertexVariant)

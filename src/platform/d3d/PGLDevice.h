@@ -74,6 +74,8 @@ protected:
 
 private:
     using Programs = std::unordered_map<uint32_t, std::unique_ptr<CPGLProgram>>; // by variant
+    // By the fixed-stage variant's defines behind the vertex variant's number.
+    using FixedPrograms = std::unordered_map<std::string, std::unique_ptr<CPGLProgram>>;
 
     CPGLDevice(const D3DPRESENT_PARAMETERS& pp, SDL_Window* window, bool ownWindow, void* context);
     bool Init();
@@ -88,7 +90,7 @@ private:
     void SendLevel(CPTexture9& texture, UINT level, const RECT& rect);
     void SendLights();                           // into the light buffer, when they changed
     // The program of the variant, made on first use; null (logged) when it does not build.
-    CPGLProgram* FixedProgram(uint32_t vertexVariant, uint32_t fixedVariant);
+    CPGLProgram* FixedProgram(uint32_t vertexVariant, const std::string& fixedVariant);
     CPGLProgram* CustomProgram(CPPixelShader9& shader, uint32_t vertexVariant);
     void ForgetPrograms(Programs& programs);
 
@@ -102,7 +104,8 @@ private:
     GLuint      m_backFramebuffer = 0;
     GLuint      m_backColour = 0;                // renderbuffers of the back buffer
     GLuint      m_backDepth = 0;
-    Programs m_fixedPrograms;                    // vertex variant << 16 | fixed-stage variant
+    FixedPrograms m_fixedPrograms;
+    std::string   m_fixedKey;                    // the key being looked up, kept to reuse its memory
     std::unordered_map<const CPPixelShader9*, Programs> m_customPrograms; // by vertex variant
     std::unordered_map<const CPTexture9*, GLuint> m_targetFramebuffers;
     std::unordered_map<GLuint, GLuint> m_attachedDepth; // framebuffer -> depth renderbuffer

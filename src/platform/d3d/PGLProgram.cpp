@@ -194,14 +194,14 @@ vec4 Operation(int op, vec4 a1, vec4 a2, vec4 texel, vec4 current)
     return a1;
 }
 
-vec4 Stage(int s, vec4 texel, vec4 current)
+// The operations and arguments are the variant's constants (STAGE_OPS_0 .. 7), so that the
+// compiler keeps only the arm each stage takes.
+vec4 Stage(int cop, int carg1, int carg2, int aop, int aarg1, int aarg2, vec4 texel, vec4 current)
 {
-    ivec4 c = uStages[2 * s];
-    ivec4 a = uStages[2 * s + 1];
-    vec4 colour = Operation(c.x, Argument(c.y, texel, current), Argument(c.z, texel, current), texel, current);
+    vec4 colour = Operation(cop, Argument(carg1, texel, current), Argument(carg2, texel, current), texel, current);
     float alpha = current.a;
-    if (a.x != 1)
-        alpha = Operation(a.x, Argument(a.y, texel, current), Argument(a.z, texel, current), texel, current).a;
+    if (aop != 1)
+        alpha = Operation(aop, Argument(aarg1, texel, current), Argument(aarg2, texel, current), texel, current).a;
     return clamp(vec4(colour.rgb, alpha), 0.0, 1.0);
 }
 
@@ -209,7 +209,7 @@ bool PassesAlphaTest(float alpha)
 {
     float a = floor(alpha * 255.0 + 0.5);
     float reference = float(uPixel.w);
-    int func = uPixel.z;
+    int func = ALPHA_FUNC;
     if (func == 1) return false;
     if (func == 2) return a < reference;
     if (func == 3) return a == reference;
@@ -224,8 +224,9 @@ void main()
 {
     vec4 current = vDiffuse;
 @STAGES@
-    if (uPixel.y != 0)
-        current.rgb = clamp(current.rgb + vSpecular.rgb, 0.0, 1.0);
+#if SPECULAR_ADD
+    current.rgb = clamp(current.rgb + vSpecular.rgb, 0.0, 1.0);
+#endif
     if (!PassesAlphaTest(current.a))
         discard;
     fragColor = current;
@@ -241,7 +242,7 @@ std::string Expand(std::string text)
         {"@ASSIGNS@", "    vTex$ = StageCoordinates($);\n"},
         {"@INS@", "in vec2 vTex$;\n"},
         {"@SAMPLERS@", "uniform sampler2D tex$;\n"},
-        {"@STAGES@", "#if STAGE_COUNT > $\n    current = Stage($, STAGE_TEXEL_$, current);\n#endif\n"},
+        {"@STAGES@", "#if STAGE_COUNT > $\n    current = Stage(STAGE_OPS_$, STAGE_TEXEL_$, current);\n#endif\n"},
     };
     for (const auto& marker : kLines) {
         const size_t at = text.find(marker[0]);
@@ -365,31 +366,33 @@ uint32_t CPGLProgram::GetVertexVariant(const SPDeviceState& state, const SPFvfLa
     return kVertexLit | (state.renderStates[D3DRS_SPECULARENABLE] ? kVertexSpecular : 0);
 }
 
-uint32_t CPGLProgram::GetFixedVariant(const SPDeviceState& state, const bool hasTexture[kD3DTextureStages])
+std::string CPGLProgram::GetFixedVariant(const SPDeviceState& state, const bool hasTexture[kD3DTextureStages])
 {
-    uint32_t count = 0, textures = 0;
-    while (count < kD3DTextureStages && state.stageStates[count][D3DTSS_COLOROP] != D3DTOP_DISABLE) {
-        textures |= hasTexture[count] ? 1u << count : 0u;
+    DWORD count = 0;
+    while (count < kD3DTextureStages && state.stageStates[count][D3DTSS_COLOROP] != D3DTOP_DISABLE)
         ++count;
-    }
-    return count | textures << 4;
-}
-
-std::string CPGLProgram::FixedSource(uint32_t variant)
-{
-    std::string defines = "#define STAGE_COUNT " + std::to_string(variant & 15) + "\n";
-    for (int stage = 0; stage < int(kD3DTextureStages); ++stage) {
+    const DWORD* rs = state.renderStates;
+    std::string defines;
+    defines.reserve(160 + 100 * count);
+    defines += "#define STAGE_COUNT " + std::to_string(count) + "\n#define SPECULAR_ADD " +
+               std::to_string(rs[D3DRS_SPECULARENABLE] != 0 ? 1 : 0) + "\n#define ALPHA_FUNC " +
+               std::to_string(rs[D3DRS_ALPHATESTENABLE] ? rs[D3DRS_ALPHAFUNC] : DWORD(D3DCMP_ALWAYS)) + "\n";
+    for (DWORD stage = 0; stage < count; ++stage) {
         const std::string s = std::to_string(stage);
-        const bool textured = (variant >> (4 + stage)) & 1;
-        defines += "#define STAGE_TEXEL_" + s + (textured ? " texture(tex" + s + ", vTex" + s + ")\n" : " vec4(1.0)\n");
+        const DWORD* ts = state.stageStates[stage];
+        defines += "#define STAGE_OPS_" + s + " " + std::to_string(ts[D3DTSS_COLOROP]) + ", " +
+                   std::to_string(ts[D3DTSS_COLORARG1]) + ", " + std::to_string(ts[D3DTSS_COLORARG2]) + ", " +
+                   std::to_string(ts[D3DTSS_ALPHAOP]) + ", " + std::to_string(ts[D3DTSS_ALPHAARG1]) + ", " +
+                   std::to_string(ts[D3DTSS_ALPHAARG2]) + "\n#define STAGE_TEXEL_" + s +
+                   (hasTexture[stage] ? " texture(tex" + s + ", vTex" + s + ")\n" : " vec4(1.0)\n");
     }
-    return defines + kFixedFragment;
+    return defines;
 }
 
-std::unique_ptr<CPGLProgram> CPGLProgram::CreateFixed(uint32_t vertexVariant, uint32_t fixedVariant,
+std::unique_ptr<CPGLProgram> CPGLProgram::CreateFixed(uint32_t vertexVariant, const std::string& fixedVariant,
                                                       std::string& errors)
 {
-    return Create(vertexVariant, FixedSource(fixedVariant), errors);
+    return Create(vertexVariant, fixedVariant + kFixedFragment, errors);
 }
 
 std::unique_ptr<CPGLProgram> CPGLProgram::CreateCustom(uint32_t vertexVariant, const std::string& source,

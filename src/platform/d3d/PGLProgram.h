@@ -54,13 +54,15 @@ class CPGLProgram {
 public:
     // A program is built per variant of its vertex stage (GetVertexVariant: pre-transformed,
     // lit, lit with specular) and, for the fixed-function stages, of its fragment stage
-    // (GetFixedVariant: how many stages blend, those before the first disabled one, and which
-    // of them have a texture), so that a vertex or pixel runs only what is in use and samples
-    // only bound textures (Mesa's software rasteriser runs every branch of a shader, taken or
-    // not). Null (errors filled in) when a shader does not compile or the program does not link.
+    // (GetFixedVariant: the defines of how many stages blend, those before the first disabled
+    // one, each one's operations and arguments and whether it has a texture, the alpha test's
+    // function and the specular add), so that a vertex or pixel runs only what is in use and
+    // samples only bound textures (Mesa's software rasteriser runs every branch of a shader,
+    // taken or not). Null (errors filled in) when a shader does not compile or the program does
+    // not link.
     static uint32_t GetVertexVariant(const SPDeviceState& state, const SPFvfLayout& layout);
-    static uint32_t GetFixedVariant(const SPDeviceState& state, const bool hasTexture[kD3DTextureStages]);
-    static std::unique_ptr<CPGLProgram> CreateFixed(uint32_t vertexVariant, uint32_t fixedVariant,
+    static std::string GetFixedVariant(const SPDeviceState& state, const bool hasTexture[kD3DTextureStages]);
+    static std::unique_ptr<CPGLProgram> CreateFixed(uint32_t vertexVariant, const std::string& fixedVariant,
                                                     std::string& errors);
     static std::unique_ptr<CPGLProgram> CreateCustom(uint32_t vertexVariant, const std::string& source,
                                                      std::string& errors);
@@ -87,7 +89,6 @@ private:
     explicit CPGLProgram(GLuint program);
     static std::unique_ptr<CPGLProgram> Create(uint32_t vertexVariant, const std::string& fragmentBody,
                                                std::string& errors);
-    static std::string FixedSource(uint32_t variant);
     void UploadTransforms(const SPGLDrawInputs& inputs, CPGLStateCache& cache);
     void UploadLighting(const SPGLDrawInputs& inputs, CPGLStateCache& cache);
     void UploadStages(const SPGLDrawInputs& inputs, CPGLStateCache& cache);

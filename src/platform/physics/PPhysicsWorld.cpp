@@ -119,6 +119,9 @@ CPPhysicsWorld::CPPhysicsWorld(const SPPhysicsSizes& sizes, const Vec3& gravity)
     b.world = std::make_unique<btDiscreteDynamicsWorld>(b.dispatcher.get(), b.broadphase.get(), b.solver.get(),
                                                         b.config.get());
     b.world->setGravity(ToBt(gravity));
+    // Only moving bodies get their bounds refreshed each step: the terrain never moves, a
+    // sleeping body does not move, and a body that is placed refreshes its own (Placed).
+    b.world->setForceUpdateAllAabbs(false);
     gContactAddedCallback = OnContactAdded;
 }
 

@@ -180,7 +180,8 @@ TEST_F(MissionInfoTest, TheDemoMissionLoadsOnLevel1WithNothingLogged)
     std::ifstream in(std::string(KORSAVIA_SOURCE_DIR) + "/game/Data/Levels/mission1.txt");
     std::stringstream text;
     text << in.rdbuf();
-    world.types = {"mute"};
+    world.types = {"mute", "cybe", "tankjr", "scav", "anubis", "beast", "fat", "junkie",
+                   "gunmute", "pgirl", "oran", "shotgunner", "zombie", "snower", "boxer"};
     world.sources = {{"north", Vec3(20, 90, 0)}, {"east", Vec3(95, -30, 0)}, {"west", Vec3(-80, 20, 0)}};
     Load(text.str(), "mission1.txt");
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();

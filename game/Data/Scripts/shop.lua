@@ -1,0 +1,176 @@
+-- shop: between missions (shopback1024.int under shop1024.int). It lists what the next mission
+-- allows, section by section (eight rows a page; "category" turns to the next page), with the
+-- prices; pressing a row buys the part within the money and fits it at once, so a save holds it.
+-- On the left the car as it stands and the money. "save" and "go" (to the next briefing) and
+-- Esc (to the menu) are reported to "main".
+--
+-- Buying fits the part: a weapon into the first empty of the three weapon slots, else in place
+-- of the third; equipment likewise with two slots; a bumper, an engine, armour or a mine in
+-- place of the fitted one; a super weapon adds a charge (three at most, the shop lists none
+-- then). A part taken off is sold back at its price, as the shop's automatic choice counts it.
+dofile("Data\\Scripts\\menukit.lua")
+
+local verbose = os.getenv("KORSAVIA_LOG") ~= nil
+local ROWS = 8
+
+-- The car's 11 values (GetCarInfo's order): weapons 1-3, equipment 1-2, bumper, engine,
+-- armour, super weapon, its charges, mine.
+local WEAPONS, EQUIPMENT, BUMPER, ENGINE, ARMOR, SUPER, CHARGES, MINE = {1, 2, 3}, {4, 5}, 6, 7, 8, 9, 10, 11
+
+local SECTIONS = {
+    {title = "shop_sec_weapons", names = GetWeaponNames, info = GetWeaponInfo, slots = WEAPONS},
+    {title = "shop_sec_mines", names = GetMineNames, info = GetMineInfo, slots = {MINE}},
+    {title = "shop_sec_armor", names = GetArmorNames, info = GetArmorInfo, slots = {ARMOR}},
+    {title = "shop_sec_engines", names = GetEngineNames, info = GetEngineInfo, slots = {ENGINE}},
+    {title = "shop_sec_bumpers", names = GetBumperNames, info = GetBumperInfo, slots = {BUMPER}},
+    {title = "shop_sec_equipment", names = GetEquipmentNames, info = GetEquipmentInfo, slots = EQUIPMENT},
+    {title = "shop_sec_super", names = GetSuperWeaponNames, info = GetSuperWeaponInfo, slots = {SUPER}},
+}
+
+-- The info function of the table a car slot's part belongs to.
+local SLOT_INFO = {GetWeaponInfo, GetWeaponInfo, GetWeaponInfo, GetEquipmentInfo, GetEquipmentInfo,
+                   GetBumperInfo, GetEngineInfo, GetArmorInfo, GetSuperWeaponInfo, nil, GetMineInfo}
+
+local pages = {}                                 -- {section, keys (up to ROWS)}
+local page = 1
+
+local function Say(text)
+    if verbose then print("shop: " .. text) end
+end
+
+local function Car()
+    return {GetCarInfo()}
+end
+
+local function Price(info, key)
+    local _, price = info(key)
+    return price or 0
+end
+
+local function PartName(info, key)
+    if not key or key == "" or not info then return GetString("shop_none") end
+    return (info(key))
+end
+
+-- The pages of every section that lists something now, eight rows each; one empty page at least.
+local function BuildPages()
+    pages = {}
+    for _, section in ipairs(SECTIONS) do
+        local count, keys = section.names()
+        for first = 1, count, ROWS do
+            local chunk = {}
+            for i = first, math.min(count, first + ROWS - 1) do table.insert(chunk, keys[i]) end
+            table.insert(pages, {section = section, keys = chunk})
+        end
+    end
+    if #pages == 0 then pages = {{section = SECTIONS[1], keys = {}}} end
+    if page > #pages then page = 1 end
+end
+
+local function ShowCar(screen)
+    local car = Car()
+    screen.SetText("money", GetString("shop_money") .. ": " .. GetMoney())
+    local lines = {
+        {"shop_slot_weapon", " 1", 1}, {"shop_slot_weapon", " 2", 2}, {"shop_slot_weapon", " 3", 3},
+        {"shop_slot_mine", "", MINE}, {"shop_slot_armor", "", ARMOR}, {"shop_slot_engine", "", ENGINE},
+        {"shop_slot_bumper", "", BUMPER}, {"shop_slot_equipment", " 1", 4}, {"shop_slot_equipment", " 2", 5},
+    }
+    for i, line in ipairs(lines) do
+        screen.SetText("car" .. i, GetString(line[1]) .. line[2] .. ": " .. PartName(SLOT_INFO[line[3]], car[line[3]]))
+    end
+    local super = GetString("shop_none")
+    if car[SUPER] ~= "" and (car[CHARGES] or 0) > 0 then
+        super = PartName(GetSuperWeaponInfo, car[SUPER]) .. " x" .. car[CHARGES]
+    end
+    screen.SetText("car10", GetString("shop_slot_super") .. ": " .. super)
+    screen.SetText("car11", GetString("shop_mission") .. ": " .. GetCurrentMission())
+end
+
+local function ShowPage(screen)
+    local shown = pages[page]
+    screen.SetText("section", GetString(shown.section.title) .. "  (" .. page .. "/" .. #pages .. ")")
+    for i = 1, ROWS do
+        local key = shown.keys[i]
+        screen.SetVisible("item" .. i, key ~= nil)
+        screen.SetText("item" .. i, key and PartName(shown.section.info, key) or "")
+        screen.SetText("price" .. i, key and tostring(Price(shown.section.info, key)) or "")
+    end
+    if #shown.keys == 0 then screen.SetText("message", GetString("shop_nothing")) end
+end
+
+local function Refresh(screen)
+    BuildPages()
+    ShowCar(screen)
+    ShowPage(screen)
+end
+
+-- Buys the part of a row: false (and a message) when the money does not reach.
+local function Buy(screen, row)
+    local shown = pages[page]
+    local key = shown.keys[row]
+    if not key then return end
+    local section, car = shown.section, Car()
+    local price, refund, slot = Price(section.info, key), 0, nil
+    if section.slots[1] == SUPER then
+        car[SUPER], car[CHARGES] = key, (car[CHARGES] or 0) + 1
+    else
+        for _, candidate in ipairs(section.slots) do
+            if not slot and (car[candidate] or "") == "" then slot = candidate end
+        end
+        if not slot then
+            slot = section.slots[#section.slots]
+            refund = Price(section.info, car[slot])
+        end
+        car[slot] = key
+    end
+    local money = GetMoney()
+    if money + refund < price then
+        screen.SetText("message", GetString("shop_no_money"))
+        Say("not enough money for " .. key .. " (" .. price .. ", money " .. money .. ")")
+        return
+    end
+    SetMoney(money + refund - price)
+    SetCarInfo(unpack(car))
+    CommitCarSettings()
+    Say("bought " .. key .. " for " .. price .. ", money " .. GetMoney())
+    screen.SetText("message", GetString("shop_bought") .. ": " .. PartName(section.info, key))
+    Refresh(screen)
+end
+
+RunScreen({
+    name = "shop",
+    back = "shopback",
+    buttons = {"item1", "item2", "item3", "item4", "item5", "item6", "item7", "item8", "category", "save", "go"},
+    size = function(name)
+        if string.sub(name, 1, 4) == "item" then return 560, 40 end
+        return 300, 44
+    end,
+    focusOf = function(name) return string.sub(name, 1, 4) == "item" and "focus" or "focusbar" end,
+    Show = function(screen)
+        page = 1
+        screen.SetText("message", "")
+        Refresh(screen)
+    end,
+    Focused = function(screen, name)
+        local row = name and tonumber(string.sub(name, 5))
+        local key = row and pages[page] and pages[page].keys[row]
+        local description = ""
+        if key then
+            local fields = {pages[page].section.info(key)}
+            description = fields[#fields - 1] or ""
+        end
+        screen.SetText("description", description)
+    end,
+    Press = function(screen, name)
+        if string.sub(name, 1, 4) == "item" then
+            Buy(screen, tonumber(string.sub(name, 5)))
+            return true
+        elseif name == "category" then
+            page = page % #pages + 1
+            screen.SetText("message", "")
+            ShowPage(screen)
+            return true
+        end
+        return false
+    end,
+})

@@ -1,0 +1,111 @@
+#include "app/PFrameStats.h"
+
+#include "Render/PRender.h"
+#include "base/PLog.h"
+#include "core/PGlobalTimer.h"
+#include "world/PLevel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+const char kVariable[] = "KORSAVIA_FRAME_STATS";
+const char kToLog[] = "log";
+
+} // namespace
+
+CPFrameStats::CPFrameStats()
+{
+    const char* target = std::getenv(kVariable);
+    if (target && *target) {
+        m_target = target;
+        CPRender::SetFrameObserver(this);
+    }
+}
+
+CPFrameStats::~CPFrameStats()
+{
+    if (m_target.empty())
+        return;
+    CPRender::SetFrameObserver(nullptr);
+    const std::string report = Report();
+    if (m_target == kToLog) {
+        std::istringstream lines(report);
+        for (std::string line; std::getline(lines, line);)
+            GetLog().Printf(3, "FRAMES: %s", line.c_str());
+        return;
+    }
+    // An operator's report at a path of their choosing: written beside it, then moved over it.
+    const std::string temporary = m_target + ".tmp";
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file << report;
+    file.close();
+    if (!file || std::rename(temporary.c_str(), m_target.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        GetLog().Printf(0, "FRAMES: cannot write the frame figures to %s", m_target.c_str());
+    }
+}
+
+void CPFrameStats::OnFrameDrawn(const SPFrameCounts& counts)
+{
+    const Clock::time_point now = Clock::now();
+    const double seconds = m_hasLast ? std::chrono::duration<double>(now - m_last).count() : 0.0;
+    const bool hadLast = m_hasLast;
+    m_last = now;
+    m_hasLast = true;
+    const bool inLevel = CPLevel::GetInstance() != nullptr;
+    // The first frame of a level's stretch carried its loading: it is not one of the level's.
+    const bool counted = hadLast && inLevel && m_wasInLevel;
+    m_wasInLevel = inLevel;
+    AddFrame(seconds, g_frameDelta, counts, counted);
+}
+
+void CPFrameStats::AddFrame(double seconds, float gameSeconds, const SPFrameCounts& counts, bool inLevel)
+{
+    ++m_allFrames;
+    if (!inLevel)
+        return;
+    m_frameSeconds.push_back(float(seconds));
+    m_gameSeconds += gameSeconds;
+    m_draws += counts.Draws();
+    m_triangles += counts.Triangles();
+    m_batchDraws += counts.batchDraws;
+    m_instanceDraws += counts.instanceDraws;
+    m_groups += counts.groups;
+    m_batchGroups += counts.batchGroups;
+    m_framesEqual += counts.Draws() == counts.batchGroups + counts.instanceDraws ? 1 : 0;
+}
+
+std::string CPFrameStats::Report() const
+{
+    const size_t frames = m_frameSeconds.size();
+    const double total = std::accumulate(m_frameSeconds.begin(), m_frameSeconds.end(), 0.0);
+    std::vector<float> slowest = m_frameSeconds;
+    const size_t tail = frames > 0 ? std::max<size_t>(1, frames / 100) : 0;
+    std::partial_sort(slowest.begin(), slowest.begin() + tail, slowest.end(), std::greater<float>());
+    const double tailTotal = std::accumulate(slowest.begin(), slowest.begin() + tail, 0.0);
+    const double n = frames > 0 ? double(frames) : 1.0;
+    const char* threads = std::getenv("LP_NUM_THREADS");
+
+    char text[1200];
+    std::snprintf(text, sizeof(text),
+                  "frames = %zu\nseconds = %.3f\ngame_seconds = %.3f\nfps_mean = %.2f\nfps_low1 = %.2f\n"
+                  "frame_ms_max = %.2f\ndraws_per_frame = %.2f\ntriangles_per_frame = %.1f\n"
+                  "batch_draws_per_frame = %.2f\ninstance_draws_per_frame = %.2f\ngroups_per_frame = %.2f\n"
+                  "batch_groups_per_frame = %.2f\nframes_draws_equal_groups = %lld\ncores = %u\n"
+                  "llvmpipe_threads = %s\nall_frames = %lld\n",
+                  frames, total, m_gameSeconds, total > 0.0 ? double(frames) / total : 0.0,
+                  tailTotal > 0.0 ? double(tail) / tailTotal : 0.0,
+                  frames > 0 ? 1000.0 * double(slowest.front()) : 0.0, double(m_draws) / n,
+                  double(m_triangles) / n, double(m_batchDraws) / n, double(m_instanceDraws) / n,
+                  double(m_groups) / n, double(m_batchGroups) / n, static_cast<long long>(m_framesEqual),
+                  std::thread::hardware_concurrency(), threads && *threads ? threads : "default",
+                  static_cast<long long>(m_allFrames));
+    return text;
+}

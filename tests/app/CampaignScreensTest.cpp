@@ -1,0 +1,140 @@
+// The screens between missions, played by the real program headless: a probe script beside
+// "main" owns the title of a scratch copy of the game folder, follows the "screen" announcements
+// and sends what a player's keys and clicks send. The first run walks the menu by keys, wins
+// mission 1, buys a part in the shop and saves to slot 1 (and again, answering the overwrite
+// question); a second run finds the damaged slot 2 refused, the empty slot 3 refused, and slot 1
+// loaded with the car, the money and the mission the first run saved.
+#include "ProbeGame.h"
+#include "ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// After any key on the title, the menu.
+const char kProbeStart[] = R"LUA(
+Frames(5)
+SendCommandByName("main", "any_key", "")
+Await("menu")
+)LUA";
+
+// Esc back to the menu, and "exit".
+const char kProbeLeave[] = R"LUA(
+Tap("menu")
+Await("menu")
+io.stdout:flush()
+Click("exit")
+while true do Frames(1) end
+)LUA";
+
+const char kFirstRun[] = R"LUA(
+-- Keys only in the menu and the briefing: Tab to "load", Up back to "start", Enter; Enter on "go".
+Tap("menu_next")
+Tap("up")
+Tap("menu_select")
+print("probe: keys reached the briefing " .. tostring(Await("briefing")))
+Tap("menu_select")
+Await("level")
+Frames(5)
+SendCommandByName("main", "mission_complete", "")
+Await("win")
+Click("next")
+Await("shop")
+local _, keys = GetWeaponNames()
+local _, price = GetWeaponInfo(keys[1])
+local before = GetMoney()
+Click("item1")
+print(string.format("probe: bought %s price=%d before=%d after=%d", keys[1], price, before, GetMoney()))
+Click("save")
+Await("saves")
+Click("slot1")
+Click("slot1")                                   -- the slot holds a file now: asked first
+Click("yes")
+State("saved")
+Tap("menu")
+Await("shop")
+Click("go")                                      -- on to mission 2's briefing
+Await("briefing")
+)LUA";
+
+const char kSecondRun[] = R"LUA(
+Click("load")
+Await("saves")
+Click("slot2")                                   -- damaged: refused, the screen stays
+Click("slot3")                                   -- empty: refused
+print("probe: still on " .. tostring(current))
+State("refused")
+Click("slot1")
+Await("shop")
+State("loaded")
+)LUA";
+
+class CampaignScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(MakeProbeGame(game)); }
+    std::string Run(const char* probe)
+    {
+        game.Write("Data/Scripts/probe.lua", std::string(kProbeCommon) + kProbeStart + probe + kProbeLeave);
+        const std::string output = RunKorsavia(game.Path(), 4000, "KORSAVIA_LOG=game.log", true);
+        if (std::getenv("KORSAVIA_SHOW_RUN"))
+            std::fputs(output.c_str(), stdout);
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("probe: await", 0) == 0) {
+                EXPECT_EQ(line.substr(line.size() - 5), " true") << line;
+            }
+        }
+        return output;
+    }
+    // The text after "probe: <what> " up to the line's end, or "".
+    static std::string After(const std::string& output, const std::string& what)
+    {
+        const size_t at = output.find("probe: " + what + " ");
+        if (at == std::string::npos)
+            return std::string();
+        const size_t start = at + what.size() + 8;
+        return output.substr(start, output.find('\n', start) - start);
+    }
+
+    CPTempDir game;
+};
+
+TEST_F(CampaignScreensTest, KeysShopSaveThenLoadInANewRunAndADamagedSaveRefused)
+{
+    const std::string first = Run(kFirstRun);
+    EXPECT_EQ(After(first, "keys reached the briefing"), "true") << first;
+    const std::smatch bought = [&] {
+        std::smatch match;
+        static const std::regex pattern("probe: bought (\\w+) price=(\\d+) before=(\\d+) after=(\\d+)");
+        std::regex_search(first, match, pattern);
+        return match;
+    }();
+    ASSERT_FALSE(bought.empty()) << first;
+    EXPECT_GT(std::stoi(bought[2]), 0);
+    EXPECT_EQ(std::stoi(bought[4]), std::stoi(bought[3]) - std::stoi(bought[2])) << bought[0];
+    const std::string saved = After(first, "saved");
+    ASSERT_FALSE(saved.empty()) << first;
+    EXPECT_NE(saved.find(std::string(bought[1])), std::string::npos) << saved;   // the part is on the car
+    EXPECT_NE(saved.find("mission=2"), std::string::npos) << saved;
+    EXPECT_NE(first.find("saves: message saves_confirm"), std::string::npos) << first;
+    EXPECT_NE(first.find("saves: message saves_saved"), std::string::npos) << first;
+    ASSERT_FALSE(game.Read("Data/Saves/save1.sav").empty());
+    EXPECT_FALSE(game.Read("Data/Saves/save13.sav").empty());          // the win's autosave
+
+    game.Write("Data/Saves/save2.sav", "not a save game");
+    const std::string second = Run(kSecondRun);
+    EXPECT_NE(second.find("saves: message saves_damaged_message"), std::string::npos) << second;
+    EXPECT_NE(second.find("saves: message saves_empty_slot"), std::string::npos) << second;
+    EXPECT_EQ(After(second, "still on"), "saves") << second;
+    EXPECT_NE(After(second, "refused"), saved) << second;                // nothing loaded yet
+    EXPECT_EQ(After(second, "loaded"), saved) << second;                 // car, money and mission
+    EXPECT_NE(game.Read("game.log").find("save2.sav"), std::string::npos);   // the refusal logged
+}
+
+}   // namespace
