@@ -117,7 +117,7 @@ const std::vector<SPSlot> kGameOrder2 = {
 // (for steering and aiming from scripts), the program's screenshots and start-up clock.
 const std::vector<SPSlot> kExtraOrder = {
     {"GetCheckPointPosition"}, {"GetNearestEnemyPosition"}, {"GetScreenPosition"}, {"SaveScreenshot"},
-    {"ClockMark"},
+    {"ClockMark"}, {"GetEnemyPosition"},
 };
 
 const char* SourceOf(const SPSlot& slot) { return slot.source ? slot.source : slot.name; }

@@ -281,6 +281,18 @@ int GetNearestEnemyPosition(lua_State* L)
     return PushPoint(L, *nearest);
 }
 
+// (object) -> x, y, z of the object when it is an enemy (a game object the AI drives); nil for
+// anything else, null or stale. The car's gun aims there when the cursor picks an enemy.
+int GetEnemyPosition(lua_State* L)
+{
+    CPGameObject* object = ToObject<CPGameObject>(L, 1, "GetEnemyPosition");
+    if (!object || !object->GetAIEntity()) {
+        lua_pushnil(L);
+        return 1;
+    }
+    return PushPoint(L, object->GetPosition());
+}
+
 // (x, y, z) -> sx, sy: where the chase camera shows the world point, as fractions of the screen
 // (y downward, the measure CrossInterfaceRay takes); nil when the point is behind the eye or
 // there is no camera. Points off the screen answer fractions outside 0..1.
@@ -323,5 +335,6 @@ const SPLuaFunction g_levelScriptFunctions[] = {
     {"GetCheckPointPosition", GetCheckPointPosition},
     {"GetNearestEnemyPosition", GetNearestEnemyPosition},
     {"GetScreenPosition", GetScreenPosition},
+    {"GetEnemyPosition", GetEnemyPosition},
     {nullptr, nullptr},
 };

@@ -86,7 +86,8 @@ TEST(ScriptTables, SecondGameTableKeepsItsOrder)
 TEST(ScriptTables, TheExtraTableHoldsTheFunctionsBeyondTheGameTables)
 {
     const std::vector<std::string> expected = {"GetCheckPointPosition", "GetNearestEnemyPosition",
-                                               "GetScreenPosition", "SaveScreenshot", "ClockMark"};
+                                               "GetScreenPosition", "SaveScreenshot", "ClockMark",
+                                               "GetEnemyPosition"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[3]), expected);
 }
 

@@ -3,6 +3,8 @@
 // shot or enemy behind.
 #include "LevelRunFixture.h"
 
+#include "AI/AI_EntityList.h"
+#include "AI/AI_Task.h"
 #include "AI/PAIScriptFunctions.h"
 #include "platform/audio/PSoundBuffer8.h"
 #include "script/PObjectText.h"
@@ -294,6 +296,19 @@ TEST_F(LevelScriptFunctionsTest, PositionsOfTheShownCheckpointTheNearestEnemyAnd
     Run("ex, ey, ez = GetNearestEnemyPosition()");
     EXPECT_NEAR(lua->Number("ex"), -20.0, 2.0);
     EXPECT_NEAR(lua->Number("ey"), 5.0, 2.0);
+    // An enemy's own position (where the car's gun aims at a picked enemy); none for the car,
+    // a checkpoint or null.
+    for (const CPPtr<AI_Entity>& enemy : AI_Task::GetInstance()->GetEntityList().GetEntities()) {
+        lua->SetObject("enemy", enemy->GetGameObject().Get());
+        Run("px, py, pz = GetEnemyPosition(enemy)");
+        EXPECT_EQ(Vector("px", "py", "pz"), enemy->GetGameObject()->GetPosition());
+    }
+    for (IPMMObject* other : std::initializer_list<IPMMObject*>{level->GetPlayer().Get(),
+                                                                level->GetCurrentCheckpoint().Get(), nullptr}) {
+        lua->SetObject("other", other);
+        Run("p = GetEnemyPosition(other)");
+        EXPECT_TRUE(lua->IsNil("p"));
+    }
 
     // The screen position is the inverse of the pick: the ground under a screen point goes back
     // to that point; a point behind the eye has none.
