@@ -1,6 +1,6 @@
 // The frame rate of the real program: `korsavia` in a 1024 x 768 window off-screen on Mesa's
 // software OpenGL (llvmpipe), null audio, on a scratch copy of the game folder. A probe script
-// beside "main" owns the title screen: it skips the intro, starts mission 1 from the menu and
+// (ProbeGame.h) owns the title screen: it skips the intro, starts mission 1 from the menu and
 // the briefing, then drives level 1 along a fixed route (full throttle, steering left and right
 // in a fixed rhythm, firing in bursts) for 30 s of game time and ends the game. The program
 // reports its frame figures at exit (KORSAVIA_FRAME_STATS, app/PFrameStats.h); they become the
@@ -9,15 +9,13 @@
 // llvmpipe's thread count follows LP_NUM_THREADS when it is set (e.g. LP_NUM_THREADS=2).
 // KORSAVIA_RUN_WRAPPER, when set, is put in front of the program's command line, e.g.
 // "perf record -F 500 -g -o /tmp/frame.data" to profile the run.
+#include "app/ProbeGame.h"
 #include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -27,38 +25,13 @@
 
 namespace {
 
+// After the common toolkit (ProbeGame.h).
 const char kProbe[] = R"LUA(
-local current = nil
-local function Drain()
-    while SetNextCommand(globalObject) do
-        local command = GetCurrentCommand(globalObject)
-        if command == "screen" then
-            current = GetCurrentParams(globalObject)
-        elseif command == "add_object" then
-            Release(StringToPointer(GetCurrentParams(globalObject)))
-        end
-    end
-end
-local function Frames(n, until_)
-    for i = 1, n do
-        Drain()
-        if until_ and until_() then return true end
-        Update()
-    end
-    Drain()
-    return until_ == nil or until_()
-end
-local function Await(name, n) return Frames(n or 300, function() return current == name end) end
-local function Click(name) SendCommandByName("main", "button", name) end
-local function Key(action, down)
-    SendCommandByCategory("action_listener", "key_action", action .. (down and ",1" or ",0"))
-end
-
 Frames(5)
 SendCommandByName("main", "any_key", "")
-Await("menu")
+Await("menu", 300)
 Click("start")
-Await("briefing")
+Await("briefing", 300)
 Click("go")
 local inLevel = Await("level", 600)
 print("probe: level " .. tostring(inLevel))
@@ -86,7 +59,7 @@ end
 Key("forward", false)
 print(string.format("probe: drove %.1f s, screen %s", t, tostring(current)))
 io.stdout:flush()
-Key("menu", true) Frames(1) Key("menu", false)
+Tap("menu")
 Await("pause", 120)
 Click("quit")
 Await("menu", 300)
@@ -106,42 +79,13 @@ std::map<std::string, double> ReadFigures(const std::string& text)
     return figures;
 }
 
-// A scratch copy of the staged game folder with the probe owning the title screen.
-bool MakeGameFolder(const CPTempDir& game)
-{
-    namespace fs = std::filesystem;
-    const std::string built = KORSAVIA_GAME_DIR;
-    CPTempDir::LinkData(game.Path(), built + "/Data", {"Scripts", "Interface"});
-    for (const char* file : {"config.cfg", "Actions.cfg"})
-        fs::copy_file(built + "/" + file, game.Path() + "/" + file);
-    fs::create_directories(game.Path() + "/Data/Interface");
-    fs::create_directories(game.Path() + "/Data/Scripts");
-    for (const fs::directory_entry& screen : fs::directory_iterator(built + "/Data/Interface"))
-        fs::create_symlink(screen.path(), game.Path() + "/Data/Interface/" + screen.path().filename().string());
-    std::string title = game.Read("Data/Interface/title1024.int");
-    fs::remove(game.Path() + "/Data/Interface/title1024.int");
-    const size_t owner = title.find("\nmain\n");
-    if (owner == std::string::npos)
-        return false;
-    title.replace(owner, 6, "\nprobe\n");
-    game.Write("Data/Interface/title1024.int", title);
-    game.Write("Data/Scripts/probe.lua", kProbe);
-    for (const fs::directory_entry& script : fs::directory_iterator(built + "/Data/Scripts"))
-        if (script.path().filename() != "list.dat")
-            fs::create_symlink(script.path(), game.Path() + "/Data/Scripts/" + script.path().filename().string());
-    std::ifstream builtList(built + "/Data/Scripts/list.dat", std::ios::binary);
-    const std::string list((std::istreambuf_iterator<char>(builtList)), std::istreambuf_iterator<char>());
-    game.Write("Data/Scripts/list.dat", list + "probe t_interface campaign\n");
-    return true;
-}
-
 void BM_FrameRateLevel1(benchmark::State& state)
 {
     std::map<std::string, double> figures;
     double cpuSeconds = 0.0;
     for (auto _ : state) {
         CPTempDir game;
-        if (!MakeGameFolder(game)) {
+        if (!MakeProbeGame(game, kProbe)) {
             state.SkipWithError("the title screen has no owner line to hand to the probe");
             return;
         }

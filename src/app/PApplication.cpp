@@ -1,6 +1,7 @@
 #include "app/PApplication.h"
 #include "app/PFrameStats.h"
 
+#include "app/PAppScriptFunctions.h"
 #include "app/PScriptTables.h"
 #include "physics/PCarParticles.h"
 
@@ -241,6 +242,7 @@ void CPApplication::Run()
         return;
     SetScriptFunctionTables(BuildScriptFunctionTables());
     CreateSingletons();
+    StartProgramClock();
     CPEnemiesData::GetInstance()->Load("data\\enemies.dat");
     GetScriptManager()->LoadAll();
     CPConfig::GetInstance()->Load("config.cfg");
@@ -293,6 +295,7 @@ void CPApplication::ShutDown(SPStartupTasks& tasks, int firstStep)
     delete CPAnimationLibrary::GetInstance();
     delete CPGameData::GetInstance();
     IPMMObject::DumpObjects();
+    GetLog().Printf(0, "Peak resident size - %ld KiB\n", PeakResidentKiB());
     // What the census still lists as released (the music player) goes now, so its stream gives
     // the audio output back and the device closes before the process ends.
     IPMMObject::DeleteReleasedObjects();

@@ -1,6 +1,7 @@
 #include "app/PScriptTables.h"
 
 #include "AI/PAIScriptFunctions.h"
+#include "app/PAppScriptFunctions.h"
 #include "Render/PRenderScriptFunctions.h"
 #include "Render/PVideoScriptFunctions.h"
 #include "Input/PInputScriptFunctions.h"
@@ -54,6 +55,7 @@ const SPLuaFunction* const kExports[] = {
     g_scoreScriptFunctions,
     g_saveScriptFunctions,
     g_timerScriptFunctions,
+    g_appScriptFunctions,
 };
 
 const std::vector<SPSlot> kGlobalObjectOrder = {
@@ -114,6 +116,13 @@ const std::vector<SPSlot> kGameOrder2 = {
     {"IsScoreFileDamaged"}, {"IsSettingsFileDamaged"},
 };
 
+// Beyond the two game tables: the checkpoint, enemy and screen positions the level answers
+// (for steering and aiming from scripts), the program's screenshots and start-up clock.
+const std::vector<SPSlot> kExtraOrder = {
+    {"GetCheckPointPosition"}, {"GetNearestEnemyPosition"}, {"GetScreenPosition"}, {"SaveScreenshot"},
+    {"ClockMark"}, {"GetEnemyPosition"},
+};
+
 const char* SourceOf(const SPSlot& slot) { return slot.source ? slot.source : slot.name; }
 
 std::map<std::string, lua_CFunction> CollectExports()
@@ -142,13 +151,13 @@ std::vector<SPLuaFunctionTable> BuildScriptFunctionTables()
 {
     const auto exports = CollectExports();
     return {Assemble(kGlobalObjectOrder, exports), Assemble(kGameOrder, exports),
-            Assemble(kGameOrder2, exports)};
+            Assemble(kGameOrder2, exports), Assemble(kExtraOrder, exports)};
 }
 
 std::vector<std::string> FindUnplacedScriptFunctions()
 {
     std::set<std::string> placed;
-    for (const auto* slots : {&kGlobalObjectOrder, &kGameOrder, &kGameOrder2})
+    for (const auto* slots : {&kGlobalObjectOrder, &kGameOrder, &kGameOrder2, &kExtraOrder})
         for (const SPSlot& slot : *slots)
             placed.insert(SourceOf(slot));
     std::vector<std::string> unplaced;

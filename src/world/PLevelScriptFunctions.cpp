@@ -4,6 +4,8 @@
 // does nothing.
 #include "world/PLevelScriptFunctions.h"
 
+#include "AI/AI_EntityList.h"
+#include "AI/AI_Task.h"
 #include "Render/PPerspectiveCamera.h"
 #include "base/PLog.h"
 #include "game/data/PGameData.h"
@@ -227,6 +229,91 @@ int ShowCheckPoint(lua_State* L)
     return 0;
 }
 
+int PushPoint(lua_State* L, const Vec3& p)
+{
+    lua_pushnumber(L, p.x);
+    lua_pushnumber(L, p.y);
+    lua_pushnumber(L, p.z);
+    return 3;
+}
+
+// () -> x, y, z of the checkpoint shown now; nil when none is shown (or no level).
+int GetCheckPointPosition(lua_State* L)
+{
+    CPLevel* level = Level("GetCheckPointPosition");
+    CPPtr<CPGameObject> shown = level ? level->GetCurrentCheckpoint() : CPPtr<CPGameObject>();
+    if (!shown) {
+        lua_pushnil(L);
+        return 1;
+    }
+    return PushPoint(L, shown->GetPosition());
+}
+
+// () -> x, y, z of the living enemy nearest the car (on the ground plane); nil when there is
+// none (or no level or car). Dying enemies and those leaving the level do not count.
+int GetNearestEnemyPosition(lua_State* L)
+{
+    CPLevel* level = Level("GetNearestEnemyPosition");
+    CPPtr<CPPlayer> car = level ? level->GetPlayer() : CPPtr<CPPlayer>();
+    AI_Task* ai = AI_Task::GetInstance();
+    if (!car || !ai) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const Vec3 from = car->GetPosition();
+    const Vec3* nearest = nullptr;
+    float best = 0.0f;
+    for (const CPPtr<AI_Entity>& enemy : ai->GetEntityList().GetEntities()) {
+        if (!enemy || !enemy->GetGameObject() || enemy->GetLife() <= 0.0f || enemy->IsDeathReported() ||
+            enemy->IsMarkedForRemoval() || enemy->IsVanished())
+            continue;
+        const Vec3& p = enemy->GetGameObject()->GetPosition();
+        const float d = (p.x - from.x) * (p.x - from.x) + (p.y - from.y) * (p.y - from.y);
+        if (!nearest || d < best) {
+            nearest = &p;
+            best = d;
+        }
+    }
+    if (!nearest) {
+        lua_pushnil(L);
+        return 1;
+    }
+    return PushPoint(L, *nearest);
+}
+
+// (object) -> x, y, z of the object when it is an enemy (a game object the AI drives); nil for
+// anything else, null or stale. The car's gun aims there when the cursor picks an enemy.
+int GetEnemyPosition(lua_State* L)
+{
+    CPGameObject* object = ToObject<CPGameObject>(L, 1, "GetEnemyPosition");
+    if (!object || !object->GetAIEntity()) {
+        lua_pushnil(L);
+        return 1;
+    }
+    return PushPoint(L, object->GetPosition());
+}
+
+// (x, y, z) -> sx, sy: where the chase camera shows the world point, as fractions of the screen
+// (y downward, the measure CrossInterfaceRay takes); nil when the point is behind the eye or
+// there is no camera. Points off the screen answer fractions outside 0..1.
+int GetScreenPosition(lua_State* L)
+{
+    const D3DXVECTOR4 point(FloatArg(L, 1), FloatArg(L, 2), FloatArg(L, 3), 1.0f);
+    CPLevel* level = Level("GetScreenPosition");
+    CPPtr<CPCamera> chase = level ? level->GetCamera() : CPPtr<CPCamera>();
+    CPPtr<CPPerspectiveCamera> camera = chase ? chase->GetRenderCamera() : CPPtr<CPPerspectiveCamera>();
+    D3DXVECTOR4 clip(0.0f, 0.0f, 0.0f, 0.0f);
+    if (camera)
+        D3DXVec4Transform(&clip, &point, &camera->GetViewProjection());
+    if (!(clip.w > 0.0f) || !std::isfinite(clip.x / clip.w) || !std::isfinite(clip.y / clip.w)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushnumber(L, 0.5f * (clip.x / clip.w + 1.0f));
+    lua_pushnumber(L, 0.5f * (1.0f - clip.y / clip.w));
+    return 2;
+}
+
 }   // namespace
 
 const SPLuaFunction g_levelScriptFunctions[] = {
@@ -245,5 +332,9 @@ const SPLuaFunction g_levelScriptFunctions[] = {
     {"SetLevelTime", SetLevelTime},
     {"ChangeCheckpointPosition", ChangeCheckpointPosition},
     {"ShowCheckPoint", ShowCheckPoint},
+    {"GetCheckPointPosition", GetCheckPointPosition},
+    {"GetNearestEnemyPosition", GetNearestEnemyPosition},
+    {"GetScreenPosition", GetScreenPosition},
+    {"GetEnemyPosition", GetEnemyPosition},
     {nullptr, nullptr},
 };

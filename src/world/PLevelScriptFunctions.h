@@ -1,10 +1,12 @@
 // PLevelScriptFunctions.h - the level's functions of the game tables: the level's life, the
-// chase camera, the car's throttle and aim, rays, shots by name and the checkpoints.
+// chase camera, the car's throttle and aim, rays, shots by name, the checkpoints, and the
+// positions scripts steer and aim by (the shown checkpoint, the nearest enemy, a picked enemy,
+// a point on screen).
 //
 // Each is one call of the current level (CPLevel::GetInstance) or the weapons system. Without a
 // level the level, camera and checkpoint functions do nothing (StartLevel and StopLevel say so
 // in the log), GetPlayerPosition answers 0, 0, CrossPlayerRay false and the unit direction,
-// CrossInterfaceRay false, a null object and 0, 0, 0.
+// CrossInterfaceRay false, a null object and 0, 0, 0, the positions nil.
 #pragma once
 #include "script/PScriptFunctions.h"
 

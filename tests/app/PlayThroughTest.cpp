@@ -3,11 +3,14 @@
 // title screen of a scratch copy of the game folder, so it starts with the intro; it follows the
 // flow through the "screen" announcements main makes to the category "campaign" and sends what
 // a player's keys and clicks send: any key skips the intro, the menu's "New game", the briefing's
-// "Go"; in the level Esc pauses and "Resume" goes on; the car drives while each checkpoint shown
-// is moved under it, to the success screen; a second run lets the time run out, gets the failure
-// screen and retries, the car is destroyed for the failure screen again and retries; Esc and
-// "To the menu" go back, and "Exit" ends the game with code 0.
+// "Go"; in the level the car steers with the player's keys toward each checkpoint shown, the
+// cursor follows the nearest enemy with the fire held, Esc pauses and "Resume" goes on, to the
+// success screen and "Next" to the shop; screenshots of the menu, briefing, level, results and
+// shop; a second run lets the time run out, gets the failure screen and retries, the car is
+// destroyed for the failure screen again and retries; Esc and "To the menu" go back, and "Exit"
+// ends the game with code 0. Clicks go to the shown screen's script (ProbeGame.h).
 #include "ProgramRun.h"
+#include "support/PngFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,51 +18,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
 namespace {
 
 const char kProbe[] = R"LUA(
-local current = nil
-local function Drain()
-    while SetNextCommand(globalObject) do
-        local command = GetCurrentCommand(globalObject)
-        if command == "screen" then
-            current = GetCurrentParams(globalObject)
-            print("probe: screen " .. current)
-        elseif command == "add_object" then
-            Release(StringToPointer(GetCurrentParams(globalObject)))
-        end
-    end
+local checkpoints, deaths = 0, 0
+function heard.check_point()
+    checkpoints = checkpoints + 1
+    print(string.format("probe: checkpoint %d after %.0f s, %d enemies dead", checkpoints, clock, deaths))
 end
-local function Frames(n, until_)
-    for i = 1, n do
-        Drain()
-        if until_ and until_() then return true end
-        Update()
-    end
-    Drain()
-    return until_ == nil or until_()
-end
-local function Await(name, n)
-    local ok = Frames(n or 120, function() return current == name end)
-    print(string.format("probe: await %s %s", name, tostring(ok)))
-    return ok
-end
-local function Click(name) SendCommandByName(current, "button", name) end   -- each screen's script owns its buttons
-local function Key(action, down)
-    SendCommandByCategory("action_listener", "key_action", action .. (down and ",1" or ",0"))
-end
-local function Tap(action) Key(action, true) Frames(1) Key(action, false) end
+function heard.enemy_death() deaths = deaths + 1 end
+-- A screenshot of the last frame drawn, after two more frames to settle the screen.
+local function Shoot(name) Frames(2) return SaveScreenshot(name) end
 
 Frames(5)
 SendCommandByName("main", "any_key", "")
 Await("menu")
+Shoot("menu")
 Click("start")
 Await("briefing")
+Shoot("briefing")
 Tap("menu")                                      -- Esc goes back from the briefing
 Await("menu")
 Click("start")
@@ -67,26 +47,115 @@ Await("briefing")
 Click("go")
 Await("level")
 
--- The first run: enemies come, a pause holds the car, the checkpoints are all passed.
+-- The first run: the car steers with the player's keys toward each checkpoint shown, aims the
+-- cursor at the nearest enemy and holds fire; a pause holds the car; every checkpoint passed.
+local held = {}
+local function Hold(action, down)
+    if (held[action] or false) ~= down then Key(action, down) held[action] = down end
+end
+local function ReleaseAll() for action in pairs(held) do Hold(action, false) end end
+local function Wrap(a)
+    while a > math.pi do a = a - 2 * math.pi end
+    while a < -math.pi do a = a + 2 * math.pi end
+    return a
+end
+-- Progress is judged over two-second windows: a car that came less than 3 units closer (held
+-- by enemies or scenery, such as a crate on the line) backs off straight for a second and a half,
+-- then drives around it: a second turning to one side (the other side the next time), a second
+-- and a half straight on.
+-- An enemy close on screen makes the car stand for two seconds to shoot it (at most every eight).
+local windowT, windowD, backFor, aroundFor, side = 0, nil, 0, 0, 1
+local standFor, standAgain = 0, 0
+local function Steer()
+    local cx, cy = GetCheckPointPosition()
+    if not cx then ReleaseAll() return end
+    local px, py = GetPlayerPosition()
+    local dt = GetDeltaTime()
+    standAgain = standAgain - dt
+    if standFor > 0 then
+        standFor = standFor - dt
+        Hold("forward", false) Hold("back", false) Hold("turn_left", false) Hold("turn_right", false)
+        windowT, windowD = 0, nil
+        return
+    end
+    local d = math.sqrt((cx - px) ^ 2 + (cy - py) ^ 2)
+    windowT = windowT + dt
+    if not windowD or d > windowD + 10 then windowT, windowD = 0, d end   -- a new checkpoint
+    if windowT > 2 then
+        if windowD - d < 3 and backFor <= 0 and aroundFor <= 0 then
+            backFor, aroundFor, side = 1.5, 2.5, -side
+        end
+        windowT, windowD = 0, d
+    end
+    if backFor > 0 then
+        backFor = backFor - dt
+        Hold("forward", false) Hold("back", true) Hold("turn_left", false) Hold("turn_right", false)
+        return
+    end
+    Hold("back", false) Hold("forward", true)
+    if aroundFor > 0 then
+        aroundFor = aroundFor - dt
+        local turning = aroundFor > 1.5
+        Hold("turn_left", turning and side > 0) Hold("turn_right", turning and side < 0)
+        return
+    end
+    local turn = Wrap(math.atan2(cy - py, cx - px) - GetPlayerDirection())
+    Hold("turn_left", turn > 0.08) Hold("turn_right", turn < -0.08)
+end
+local onScreen = false
+local function Aim()
+    local ex, ey, ez = GetNearestEnemyPosition()
+    local sx, sy
+    -- The cursor on the enemy's feet: the gun turns toward the ground point under the cursor.
+    if ex then sx, sy = GetScreenPosition(ex, ey, 0) end
+    onScreen = sx ~= nil and sx > 0.02 and sx < 0.98 and sy > 0.02 and sy < 0.98
+    if onScreen then SendCommandByCategory("interface", "mouse_move", string.format("%f,%f", sx, sy)) end
+    Hold("fire", onScreen)
+    if onScreen and standAgain <= 0 then
+        local px, py = GetPlayerPosition()
+        if (ex - px) ^ 2 + (ey - py) ^ 2 < 18 ^ 2 then standFor, standAgain = 2, 8 end
+    end
+end
+
 local spawned = Frames(600, function() return GetAICount() > 0 end)
-Key("forward", true)
-Frames(60)
+Frames(60, function() Steer() Aim() end)
 Tap("menu")
 Await("pause")
 local px, py = GetPlayerPosition()
 Frames(30)
 local qx, qy = GetPlayerPosition()
-local held = (px - qx) ^ 2 + (py - qy) ^ 2 < 1e-6
+local paused_held = (px - qx) ^ 2 + (py - qy) ^ 2 < 1e-6
 Click("resume")
 Await("level")
-local won = Frames(3000, function()
-    if current == "level" then ChangeCheckpointPosition(GetPlayerPosition()) end
-    return current == "win"
-end)
-Key("forward", false)
-print(string.format("probe: first run spawned=%s paused_held=%s won=%s", tostring(spawned), tostring(held),
+local shot = false
+local won = Frames(20000, function()
+    if current == "level" then
+        Steer() Aim()
+        sinceReport = (sinceReport or 0) + GetDeltaTime()
+        if sinceReport > 10 then
+            sinceReport = 0
+            local x, y = GetPlayerPosition()
+            print(string.format("probe: at %.0f s the car is at %.1f, %.1f", clock, x, y))
+        end
+        if not shot and onScreen and GetCheckPointPosition() then shot = Shoot("level") end
+    end
+    return current == "win" or current == "lose"
+end) and current == "win"
+ReleaseAll()
+if not won then
+    local x, y = GetPlayerPosition()
+    print(string.format("probe: not won: screen %s after %.0f s at %.1f, %.1f", tostring(current), clock, x, y))
+end
+Frames(5)
+Shoot("win")
+print(string.format("probe: first run spawned=%s paused_held=%s won=%s", tostring(spawned), tostring(paused_held),
                     tostring(won)))
-Click("menu")
+print(string.format("probe: checkpoints=%d enemy_deaths=%d", checkpoints, deaths))
+io.stdout:flush()
+Click("next")                                    -- on to the shop before mission 2
+Await("shop")
+Shoot("shop")
+Tap("menu")                                      -- Esc leaves the shop for the menu
 Await("menu")
 
 -- The second run: the time runs out; retry starts the level again; Esc and "quit" go back.
@@ -97,6 +166,7 @@ Await("level")
 Frames(5)
 SetLevelTime(0.2)
 local lost = Await("lose", 300)
+Shoot("lose")
 Click("retry")
 local again = Await("level")
 Frames(10)
@@ -120,41 +190,39 @@ TEST(PlayThrough, MenuBriefingMissionPauseResultRetryAndExit)
 {
     namespace fs = std::filesystem;
     CPTempDir game;
-    const std::string built = KORSAVIA_GAME_DIR;
-    CPTempDir::LinkData(game.Path(), built + "/Data", {"Scripts", "Interface", "Saves"});
-    for (const char* file : {"config.cfg", "Actions.cfg"})
-        fs::copy_file(built + "/" + file, game.Path() + "/" + file);
-    fs::create_directories(game.Path() + "/Data/Interface");
-    for (const fs::directory_entry& screen : fs::directory_iterator(built + "/Data/Interface"))
-        fs::create_symlink(screen.path(), game.Path() + "/Data/Interface/" + screen.path().filename().string());
-    // The probe owns the title: it starts with the intro.
-    std::string title = game.Read("Data/Interface/title1024.int");
-    fs::remove(game.Path() + "/Data/Interface/title1024.int");
-    const size_t owner = title.find("\ntitle\n");
-    ASSERT_NE(owner, std::string::npos);
-    title.replace(owner, 7, "\nprobe\n");
-    game.Write("Data/Interface/title1024.int", title);
-    game.Write("Data/Scripts/probe.lua", kProbe);
-    for (const fs::directory_entry& script : fs::directory_iterator(built + "/Data/Scripts"))
-        if (script.path().extension() == ".lua")
-            fs::copy_file(script.path(), game.Path() + "/Data/Scripts/" + script.path().filename().string());
-    std::ifstream builtList(built + "/Data/Scripts/list.dat", std::ios::binary);
-    const std::string list((std::istreambuf_iterator<char>(builtList)), std::istreambuf_iterator<char>());
-    game.Write("Data/Scripts/list.dat", list + "probe t_interface campaign\n");
+    // The probe owns the title (it starts with the intro) and hears the level's commands.
+    ASSERT_TRUE(MakeProbeGame(game, kProbe, "campaign level"));
 
-    const std::string output = RunKorsavia(game.Path(), 8000, "KORSAVIA_LOG=game.log", true);
+    const std::string output = RunKorsavia(game.Path(), 40000, "KORSAVIA_LOG=game.log", true);
     const std::string log = game.Read("game.log");
     EXPECT_NE(output.find("probe: first run spawned=true paused_held=true won=true"), std::string::npos) << output;
     EXPECT_NE(output.find("probe: second run lost=true died=true retried=true back=true"), std::string::npos) << output;
     EXPECT_NE(output.find("main: mission complete"), std::string::npos) << output;
     EXPECT_NE(output.find("main: mission failed"), std::string::npos) << output;
     EXPECT_NE(output.find("main: leaving the game"), std::string::npos) << output;
+    // Every checkpoint of mission 1 passed by steering, and the car's fire killed enemies.
+    int checkpoints = 0, deaths = 0;
+    const size_t counts = output.find("probe: checkpoints=");
+    ASSERT_NE(counts, std::string::npos) << output;
+    ASSERT_EQ(std::sscanf(output.c_str() + counts, "probe: checkpoints=%d enemy_deaths=%d", &checkpoints, &deaths), 2);
+    EXPECT_EQ(checkpoints, 4);
+    EXPECT_GE(deaths, 1);
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("probe: await", 0) == 0) {
             EXPECT_EQ(line.substr(line.size() - 5), " true") << line;
         }
     }
+    // The screenshots, kept with the tests' pictures; the start-up clock and the peak size logged.
+    for (const char* shot : {"menu", "briefing", "level", "win", "shop", "lose"}) {
+        const std::string made = game.Path() + "/Screenshots/" + shot + ".png";
+        EXPECT_TRUE(fs::exists(made)) << made;
+        if (fs::exists(made))
+            fs::copy_file(made, TestPicturePath(std::string("playthrough-") + shot), fs::copy_options::overwrite_existing);
+    }
+    EXPECT_NE(log.find("clock: screen menu "), std::string::npos);
+    EXPECT_NE(log.find("clock: screen level "), std::string::npos);
+    EXPECT_NE(log.find("Peak resident size - "), std::string::npos);
     // The object census at the end lists nothing alive (released objects going last are fine).
     const size_t start = log.find("Start dump memory managed objects");
     const size_t end = log.find("End dump memory managed objects", start);

@@ -1,20 +1,26 @@
-// A scratch copy of the game folder for a probe script that plays the real program: the built
-// data linked, its own scripts, screens, saves folder and settings; the probe owns the title
-// screen (so it starts with the intro) and joins the script list in the category "campaign",
-// where "main" announces every screen. kProbeCommon is the probe's Lua toolkit: the flow
-// followed (current), frames, waiting for a screen, clicks (to the shown screen's script) and
-// keys (to the action listeners), and the game's state printed.
+// ProbeGame.h - the real program run headless on a scratch copy of the game folder, with a probe
+// script that plays it: the built data linked, its own scripts, screens, saves folder and
+// settings; the probe owns the title screen (so it starts with the intro) and joins the script
+// list in the category "campaign", where "main" announces every screen. kProbeCommon is the
+// probe's Lua toolkit: the flow followed (current), frames and the game seconds run (clock),
+// further commands heard (heard[command] = function(params)), waiting for a screen, clicks (to
+// the shown screen's script) and keys (to the action listeners), and the game's state printed.
+// Shared by the program-run tests and the benchmarks, so it asks nothing of a test framework.
 #pragma once
 
 #include "support/TempDir.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
 
 inline const char kProbeCommon[] = R"LUA(
 local current = nil
+local clock = 0
+local heard = {}
 local function Drain()
     while SetNextCommand(globalObject) do
         local command = GetCurrentCommand(globalObject)
@@ -23,6 +29,8 @@ local function Drain()
             print("probe: screen " .. current)
         elseif command == "add_object" then
             Release(StringToPointer(GetCurrentParams(globalObject)))
+        elseif heard[command] then
+            heard[command](GetCurrentParams(globalObject))
         end
     end
 end
@@ -31,6 +39,7 @@ local function Frames(n, until_)
         Drain()
         if until_ and until_() then return true end
         Update()
+        clock = clock + GetDeltaTime()
     end
     Drain()
     return until_ == nil or until_()
@@ -53,8 +62,34 @@ local function State(what)
 end
 )LUA";
 
-// Fills the folder; false when the built title screen does not name its owner as expected.
-inline bool MakeProbeGame(const CPTempDir& game)
+// Runs korsavia in folder off-screen with null audio, at most maxFrames passes of its loop and
+// 420 s; environment: further "NAME=value " settings; keepErrors: stderr joins the output (else
+// dropped). Answers what it printed; exitCode: its exit code, -1 when it did not end normally.
+inline std::string RunProgram(const std::string& folder, int maxFrames, const std::string& environment,
+                              bool keepErrors, int& exitCode)
+{
+    const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null KORSAVIA_MAX_FRAMES=" +
+                                std::to_string(maxFrames) + " " + environment + " timeout 420 '" KORSAVIA_BINARY_DIR
+                                "/korsavia' " + (keepErrors ? "2>&1" : "2>/dev/null");
+    std::string output;
+    exitCode = -1;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), pipe))
+        output += buffer;
+    const int status = pclose(pipe);
+    if (WIFEXITED(status))
+        exitCode = WEXITSTATUS(status);
+    return output;
+}
+
+// Fills game (an empty scratch folder). body: the probe's own part, written after kProbeCommon
+// as Data/Scripts/probe.lua (empty: the caller writes the probe later); categories: the probe's
+// in the script list. False when the built title screen does not name its owner as expected.
+inline bool MakeProbeGame(const CPTempDir& game, const std::string& body = std::string(),
+                          const std::string& categories = "campaign")
 {
     namespace fs = std::filesystem;
     const std::string built = KORSAVIA_GAME_DIR;
@@ -72,11 +107,20 @@ inline bool MakeProbeGame(const CPTempDir& game)
         return false;
     title.replace(owner, 7, "\nprobe\n");
     game.Write("Data/Interface/title1024.int", title);
-    for (const fs::directory_entry& script : fs::directory_iterator(built + "/Data/Scripts"))
-        if (script.path().extension() == ".lua")
-            fs::copy_file(script.path(), game.Path() + "/Data/Scripts/" + script.path().filename().string());
-    std::ifstream builtList(built + "/Data/Scripts/list.dat", std::ios::binary);
-    const std::string list((std::istreambuf_iterator<char>(builtList)), std::istreambuf_iterator<char>());
-    game.Write("Data/Scripts/list.dat", list + "probe t_interface campaign\n");
+    std::string list;
+    for (const fs::directory_entry& script : fs::directory_iterator(built + "/Data/Scripts")) {
+        if (!script.is_regular_file())
+            continue;
+        const std::string name = script.path().filename().string();
+        std::ifstream in(script.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (name == "list.dat")
+            list = text;
+        else
+            game.Write("Data/Scripts/" + name, text);
+    }
+    game.Write("Data/Scripts/list.dat", list + "probe t_interface " + categories + "\n");
+    if (!body.empty())
+        game.Write("Data/Scripts/probe.lua", kProbeCommon + body);
     return true;
 }

@@ -26,7 +26,7 @@ TEST(ScriptTables, GlobalObjectTableKeepsItsOrder)
         "SetAnimation", "GetParentObject", "ActivateObject", "DeactivateObject", "SetFade",
         "LockButton", "UnlockButton", "KillAllTasks", "ToInt", "PlayMusic", "SetViewCamera", "AddFlame"};
     const auto tables = BuildScriptFunctionTables();
-    ASSERT_EQ(tables.size(), 3u);
+    ASSERT_EQ(tables.size(), 4u);
     EXPECT_EQ(Names(tables[0]), expected);
 }
 
@@ -81,6 +81,14 @@ TEST(ScriptTables, SecondGameTableKeepsItsOrder)
         "SetDifficult", "GetDifficulty", "GetPlayerDirection", "GetMoveDirection",
         "GetRotateDirection", "IsScoreFileDamaged", "IsSettingsFileDamaged"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[2]), expected);
+}
+
+TEST(ScriptTables, TheExtraTableHoldsTheFunctionsBeyondTheGameTables)
+{
+    const std::vector<std::string> expected = {"GetCheckPointPosition", "GetNearestEnemyPosition",
+                                               "GetScreenPosition", "SaveScreenshot", "ClockMark",
+                                               "GetEnemyPosition"};
+    EXPECT_EQ(Names(BuildScriptFunctionTables()[3]), expected);
 }
 
 TEST(ScriptTables, EveryExportedFunctionHasItsSlotAndNoNameRepeats)

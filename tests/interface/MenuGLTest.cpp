@@ -15,8 +15,6 @@
 #include "platform/d3d/PGLDevice.h"
 #include "support/PngFile.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,35 +37,6 @@ const std::vector<std::string> kMenuFiles = {
     "Data/Interface/briefing2back1024.int", "Data/Interface/saveback1024.int", "Data/Interface/loadback1024.int", "Data/Interface/saves1024.int",
     "Data/Interface/optionsback1024.int", "Data/Interface/options1024.int", "Data/Interface/scoresback1024.int",
     "Data/Interface/scores1024.int"};
-
-// Writes 0xAARRGGBB pixels, top row first, as an RGB PNG.
-void WritePng(const std::string& path, const std::vector<DWORD>& pixels, UINT width, UINT height)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        std::vector<png_byte> row(size_t(width) * 3);
-        for (UINT y = 0; y < height; ++y) {
-            for (UINT x = 0; x < width; ++x) {
-                const DWORD p = pixels[size_t(y) * width + x];
-                row[x * 3] = png_byte(p >> 16);
-                row[x * 3 + 1] = png_byte(p >> 8);
-                row[x * 3 + 2] = png_byte(p);
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-}
 
 class MenuGLTest : public CPInterfaceScriptTest {
 protected:
@@ -127,7 +96,7 @@ protected:
         ASSERT_TRUE(static_cast<CPGLDevice*>(render->GetDevice())->ReadPixels(nullptr, pixels, width, height));
         ASSERT_EQ(width, UINT(kWidth));
         if (const char* folder = std::getenv("KORSAVIA_SHOT_DIR"))
-            WritePng(std::string(folder) + "/" + shotName + ".png", pixels, width, height);
+            WritePng(std::string(folder) + "/" + shotName + ".png", pixels, int(width), int(height));
     }
     // Shows another menu screen: its backdrop (layer 0, the pause's 1; by default <name>back)
     // under its buttons.

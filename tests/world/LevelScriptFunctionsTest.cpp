@@ -3,6 +3,8 @@
 // shot or enemy behind.
 #include "LevelRunFixture.h"
 
+#include "AI/AI_EntityList.h"
+#include "AI/AI_Task.h"
 #include "AI/PAIScriptFunctions.h"
 #include "platform/audio/PSoundBuffer8.h"
 #include "script/PObjectText.h"
@@ -10,6 +12,7 @@
 #include "world/PLevelScriptFunctions.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -268,6 +271,65 @@ TEST_F(LevelScriptFunctionsTest, TheCheckpointsAreMovedShownAndPassedOnce)
     EXPECT_FALSE(level->GetCurrentCheckpoint());
     EXPECT_EQ(Count("[main]:say_show()"), 1);
     EXPECT_TRUE(spawns.empty());
+}
+
+TEST_F(LevelScriptFunctionsTest, PositionsOfTheShownCheckpointTheNearestEnemyAndOnTheScreen)
+{
+    Run("c = GetCheckPointPosition() e = GetNearestEnemyPosition() s = GetScreenPosition(0, 0, 0)");
+    EXPECT_TRUE(lua->IsNil("c"));                           // no level: nothing to answer
+    EXPECT_TRUE(lua->IsNil("e"));
+    EXPECT_TRUE(lua->IsNil("s"));
+
+    SPLevelSource source = Plain();
+    source.Add("chk1_a", 50.0f, 10.0f, 0.0f);
+    WriteLevel("chk", source);
+    CPLevel* level = Load("chk");
+    ASSERT_TRUE(level->Start());
+    Pass();
+    Run("cx, cy, cz = GetCheckPointPosition() e = GetNearestEnemyPosition()");
+    EXPECT_EQ(Vector("cx", "cy", "cz"), level->GetCurrentCheckpoint()->GetPosition());
+    EXPECT_NEAR(lua->Number("cx"), 50.0, 1e-4);
+    EXPECT_TRUE(lua->IsNil("e"));                           // no enemy yet
+
+    Run("AddEnemy('mute', 40, 40) AddEnemy('mute', -20, 5)");
+    Pass();
+    Run("ex, ey, ez = GetNearestEnemyPosition()");
+    EXPECT_NEAR(lua->Number("ex"), -20.0, 2.0);
+    EXPECT_NEAR(lua->Number("ey"), 5.0, 2.0);
+    // An enemy's own position (where the car's gun aims at a picked enemy); none for the car,
+    // a checkpoint or null.
+    for (const CPPtr<AI_Entity>& enemy : AI_Task::GetInstance()->GetEntityList().GetEntities()) {
+        lua->SetObject("enemy", enemy->GetGameObject().Get());
+        Run("px, py, pz = GetEnemyPosition(enemy)");
+        EXPECT_EQ(Vector("px", "py", "pz"), enemy->GetGameObject()->GetPosition());
+    }
+    for (IPMMObject* other : std::initializer_list<IPMMObject*>{level->GetPlayer().Get(),
+                                                                level->GetCurrentCheckpoint().Get(), nullptr}) {
+        lua->SetObject("other", other);
+        Run("p = GetEnemyPosition(other)");
+        EXPECT_TRUE(lua->IsNil("p"));
+    }
+
+    // The screen position is the inverse of the pick: the ground under a screen point goes back
+    // to that point; a point behind the eye has none.
+    for (const auto& point : {std::pair<double, double>{0.5, 0.5}, {0.25, 0.7}, {0.8, 0.6}}) {
+        Run("hit, object, gx, gy, gz = CrossInterfaceRay(" + std::to_string(point.first) + ", " +
+            std::to_string(point.second) + ") sx, sy = GetScreenPosition(gx, gy, gz)");
+        EXPECT_NEAR(lua->Number("sx"), point.first, 1e-3);
+        EXPECT_NEAR(lua->Number("sy"), point.second, 1e-3);
+    }
+    const D3DXVECTOR3 eye = level->GetCamera()->GetRenderCamera()->GetEye();
+    const Vec3 target = level->GetCamera()->GetTarget();
+    const Vec3 behind = Vec3(eye.x, eye.y, eye.z) * 2.0f - target;
+    Run("s = GetScreenPosition(" + std::to_string(behind.x) + ", " + std::to_string(behind.y) + ", " +
+        std::to_string(behind.z) + ")");
+    EXPECT_TRUE(lua->IsNil("s"));
+
+    const Vec3 car = level->GetPlayer()->GetPosition();      // passed: none shown
+    Run("ChangeCheckpointPosition(" + std::to_string(car.x) + ", " + std::to_string(car.y) + ")");
+    Pass();
+    Run("c = GetCheckPointPosition()");
+    EXPECT_TRUE(lua->IsNil("c"));
 }
 
 TEST_F(LevelScriptFunctionsTest, TheLevelsLifeFromLuaAndAStopThatLeavesNoShotOrEnemy)

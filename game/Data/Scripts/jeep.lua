@@ -38,11 +38,17 @@ local function Key(action, down)
     end
 end
 
--- The gun follows the cursor every frame (the car moves under it): the point of the ground, or
--- the enemy, under the cursor. The aim is also the weapon's frame: it fires only while aimed.
+-- The gun follows the cursor every frame (the car moves under it): an enemy the cursor picks is
+-- aimed at where it stands (the ground point would lie behind it, as the pick is at body
+-- height), anything else at the point of the ground under the cursor. The aim is also the
+-- weapon's frame: it fires only while aimed.
 local function Aim()
     if not (CrossInterfaceRay and SetWeaponPos) then return end
     local hit, target, gx, gy, gz = CrossInterfaceRay(cursorX, cursorY)
+    if hit and GetEnemyPosition then
+        local ex, ey, ez = GetEnemyPosition(target)
+        if ex then gx, gy, gz = ex, ey, ez end
+    end
     if gx then SetWeaponPos(gx, gy, gz, target) end
 end
 

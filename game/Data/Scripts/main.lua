@@ -48,6 +48,7 @@ local function Show(name, params)
     state = name
     Say("screen " .. name)
     SendCommandByCategory("campaign", "screen", name)   -- for whoever follows the flow
+    if ClockMark then ClockMark("screen " .. name) end  -- the start-up clock (log)
     if name == "level" or not CreateInterface then return end
     fronts[name] = fronts[name] or CreateInterface(name, name == "title" and 0 or 2)
     ActivateInterface(fronts[name])

@@ -1,0 +1,89 @@
+// The program's own script functions: screenshots go only to "Screenshots" under a plain name,
+// read back from the GL device; the start-up clock's log line.
+#include "app/PAppScriptFunctions.h"
+
+#include "Render/IPDeviceResource.h"
+#include "platform/d3d/PGLDevice.h"
+#include "support/LogCapture.h"
+#include "support/LuaTableState.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(AppScriptFunctions, ScreenshotNamesOutsideTheFolderAreRefused)
+{
+    CPTempDir folder;
+    CPLogCapture log;
+    CPLuaTableState lua({g_appScriptFunctions});
+    for (const char* name : {"../escape", "/tmp/abs", "a/b", "a\\\\b", "", ".hidden", "..", "C:x", "sp ace"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(lua.Run(std::string("ok = SaveScreenshot('") + name + "')"), "");
+        EXPECT_FALSE(lua.Flag("ok"));
+    }
+    EXPECT_TRUE(log.Contains("SaveScreenshot: refused file name"));
+    EXPECT_FALSE(fs::exists("Screenshots"));
+
+    IPDeviceResource::SetDevice(nullptr);                   // a plain name, but nothing to read
+    ASSERT_EQ(lua.Run("ok = SaveScreenshot('menu')"), "");
+    EXPECT_FALSE(lua.Flag("ok"));
+    EXPECT_TRUE(log.Contains("SaveScreenshot: no frame to read back"));
+}
+
+TEST(AppScriptFunctions, ScreenshotWritesTheBackBufferAsPng)
+{
+    CPTempDir folder;
+    D3DPRESENT_PARAMETERS pp;
+    std::memset(&pp, 0, sizeof(pp));
+    pp.BackBufferWidth = 64;
+    pp.BackBufferHeight = 48;
+    pp.Windowed = TRUE;
+    CPGLDevice* gl = CPGLDevice::Create(nullptr, pp);
+    if (!gl)
+        GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
+    gl->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF3366CC, 1.0f, 0);
+    IPDeviceResource::SetDevice(gl);
+    CPLuaTableState lua({g_appScriptFunctions});
+    ASSERT_EQ(lua.Run("a = SaveScreenshot('level') b = SaveScreenshot('level.png')"), "");
+    IPDeviceResource::SetDevice(nullptr);
+    gl->Release();
+    EXPECT_TRUE(lua.Flag("a"));
+    EXPECT_TRUE(lua.Flag("b"));                             // the same file, no second suffix
+    EXPECT_EQ(std::vector<std::string>({"level.png"}), [] {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator("Screenshots"))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }());
+    const std::string png = folder.Read("Screenshots/level.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x40\0\0\0\x30", 8));   // 64 x 48
+
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(EncodePng({1, 2, 3}, 2, 2, bytes));       // the pixels do not fill the size
+    EXPECT_FALSE(EncodePng({}, 0, 0, bytes));
+}
+
+TEST(AppScriptFunctions, ClockMarkLogsTheTimesFromStartAndThisPass)
+{
+    CPLogCapture log;
+    CPLuaTableState lua({g_appScriptFunctions});
+    ASSERT_EQ(lua.Run("ClockMark('screen menu')"), "");
+    ASSERT_FALSE(log.Lines().empty());
+    double fromStart = -1.0, thisPass = -1.0;
+    EXPECT_EQ(std::sscanf(log.Lines().back().c_str(), "clock: screen menu %lf ms from start, %lf ms this pass",
+                          &fromStart, &thisPass), 2)
+        << log.Lines().back();
+    EXPECT_GE(fromStart, thisPass);
+    EXPECT_GE(thisPass, 0.0);
+    EXPECT_GT(PeakResidentKiB(), 0);
+}
+
+}   // namespace
