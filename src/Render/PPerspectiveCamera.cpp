@@ -2,6 +2,8 @@
 
 #include "core/PConfig.h"
 
+#include <cmath>
+
 namespace {
 
 // The plane through a, b and c: normal (b - a) x (c - a), d = -(normal . a).
@@ -64,4 +66,15 @@ bool CPPerspectiveCamera::IsVisible(const D3DXVECTOR3& a, const D3DXVECTOR3& b) 
             return false;
     }
     return true;
+}
+
+bool CPPerspectiveCamera::ToScreenFraction(const D3DXVECTOR3& point, D3DXVECTOR2& at) const
+{
+    const D3DXVECTOR4 p(point.x, point.y, point.z, 1.0f);
+    D3DXVECTOR4 clip;
+    D3DXVec4Transform(&clip, &p, &m_viewProjection);
+    if (!(clip.w > 0.0f))
+        return false;
+    at = D3DXVECTOR2(0.5f * (clip.x / clip.w + 1.0f), 0.5f * (1.0f - clip.y / clip.w));
+    return std::isfinite(at.x) && std::isfinite(at.y);
 }

@@ -31,6 +31,10 @@ public:
     // A box outside only near the frustum's corner regions may still answer true.
     bool IsVisible(const D3DXVECTOR3& a, const D3DXVECTOR3& b) const;
 
+    // Where a world point lands on the screen, as fractions of its width and height (0, 0 the
+    // top left); false for a point at or behind the eye's plane.
+    bool ToScreenFraction(const D3DXVECTOR3& point, D3DXVECTOR2& at) const;
+
     const D3DXPLANE&   GetPlane(EPPlane plane) const { return m_planes[plane]; }
     const D3DXVECTOR3& GetEye() const { return m_eye; }
     const D3DXVECTOR3& GetTarget() const { return m_target; }

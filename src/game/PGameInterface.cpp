@@ -42,6 +42,28 @@ std::string Format(const char* format, int value)
 }
 
 // The checkpoint part of the update (with the object C of the current checkpoint, or without).
+// The unit screen direction (y down) in which the checkpoint lies from the car. The chase
+// camera turns with the car, so the ground bearing is taken through the camera: a step from
+// the car toward the checkpoint, both ends projected. Where that cannot be seen (an eye with no
+// projection yet, or the step behind the eye), world x and y stand for screen x and y.
+D3DXVECTOR2 ArrowDirection(const CPPerspectiveCamera* view, const Vec3& from, const Vec3& to)
+{
+    D3DXVECTOR2 d(to.x - from.x, to.y - from.y);
+    float length = std::sqrt(d.x * d.x + d.y * d.y);
+    if (length > 0.0f) {
+        d /= length;
+        D3DXVECTOR2 a, b;
+        const D3DXVECTOR3 step(from.x + d.x, from.y + d.y, from.z);
+        if (view && view->ToScreenFraction(D3DXVECTOR3(from.x, from.y, from.z), a) && view->ToScreenFraction(step, b)) {
+            const D3DXVECTOR2 onScreen((b.x - a.x) * float(g_screenWidth), (b.y - a.y) * float(g_screenHeight));
+            length = std::sqrt(onScreen.x * onScreen.x + onScreen.y * onScreen.y);
+            if (length > 1e-4f)
+                return onScreen / length;
+        }
+    }
+    return d;
+}
+
 void UpdateCheckpoint(CPInterface& display, CPLevel* level, const CPGameObject* checkpoint)
 {
     if (!checkpoint) {
@@ -67,11 +89,7 @@ void UpdateCheckpoint(CPInterface& display, CPLevel* level, const CPGameObject* 
         display.SetWindowVisible("arrow", false);
         return;
     }
-    const Vec3 from = car->GetPosition();
-    D3DXVECTOR2 d(c.x - from.x, c.y - from.y);
-    const float length = std::sqrt(d.x * d.x + d.y * d.y);
-    if (length > 0.0f)
-        d /= length;
+    const D3DXVECTOR2 d = ArrowDirection(view.Get(), car->GetPosition(), c);
     float angle = std::acos(std::clamp(-d.y, -1.0f, 1.0f));
     if (d.x < 0.0f)
         angle = -angle;

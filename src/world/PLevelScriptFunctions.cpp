@@ -298,19 +298,17 @@ int GetEnemyPosition(lua_State* L)
 // there is no camera. Points off the screen answer fractions outside 0..1.
 int GetScreenPosition(lua_State* L)
 {
-    const D3DXVECTOR4 point(FloatArg(L, 1), FloatArg(L, 2), FloatArg(L, 3), 1.0f);
+    const D3DXVECTOR3 point(FloatArg(L, 1), FloatArg(L, 2), FloatArg(L, 3));
     CPLevel* level = Level("GetScreenPosition");
     CPPtr<CPCamera> chase = level ? level->GetCamera() : CPPtr<CPCamera>();
     CPPtr<CPPerspectiveCamera> camera = chase ? chase->GetRenderCamera() : CPPtr<CPPerspectiveCamera>();
-    D3DXVECTOR4 clip(0.0f, 0.0f, 0.0f, 0.0f);
-    if (camera)
-        D3DXVec4Transform(&clip, &point, &camera->GetViewProjection());
-    if (!(clip.w > 0.0f) || !std::isfinite(clip.x / clip.w) || !std::isfinite(clip.y / clip.w)) {
+    D3DXVECTOR2 at;
+    if (!camera || !camera->ToScreenFraction(point, at)) {
         lua_pushnil(L);
         return 1;
     }
-    lua_pushnumber(L, 0.5f * (clip.x / clip.w + 1.0f));
-    lua_pushnumber(L, 0.5f * (1.0f - clip.y / clip.w));
+    lua_pushnumber(L, at.x);
+    lua_pushnumber(L, at.y);
     return 2;
 }
 

@@ -6,6 +6,7 @@
 #include "game/PGameInterface.h"
 #include "interface/PInterface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -181,16 +182,33 @@ TEST_F(HudDisplayTest, BehindTheCarTheArrowBlinksAtTheEdgePointingThere)
     const bool expected[8] = {false, true, true, false, false, true, true, false};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(shown[i], expected[i]) << i;
+    // The chase camera looks along the car's heading: behind the car is the bottom edge.
     CPWindow* arrow = hud->FindWindow("arrow");
-    EXPECT_NEAR(arrow->GetX(), 15.0f, 1e-3f);                // the left edge, 15 pixels in
-    EXPECT_NEAR(arrow->GetY(), float(g_screenHeight / 2), 1e-3f);
-    EXPECT_NEAR(arrow->GetAngle(), -float(M_PI) / 2.0f, 1e-5f);
+    EXPECT_NEAR(arrow->GetX(), float(g_screenWidth / 2), 1e-2f);
+    EXPECT_NEAR(arrow->GetY(), float(g_screenHeight - 15), 1e-2f);   // 15 pixels in
+    EXPECT_NEAR(std::fabs(arrow->GetAngle()), float(M_PI), 1e-4f);   // pointing down
 
     CPLevel::GetInstance()->SetCurrentCheckpoint(CPPtr<CPGameObject>());   // none: both go
     Update(delta);
     EXPECT_FALSE(Shown("arrow"));
     EXPECT_FALSE(Shown("checkpoint"));
     EXPECT_EQ(CPGameInterface::GetMessageTimer(), 0.0f);
+}
+
+TEST_F(HudDisplayTest, ToEitherSideTheArrowPointsToOppositeSideEdges)
+{
+    float x[2], angle[2];
+    for (int side = 0; side < 2; ++side) {
+        Run(0.0f, side == 0 ? 80.0f : -80.0f);
+        Update(0.0f);
+        CPWindow* arrow = hud->FindWindow("arrow");
+        x[side] = arrow->GetX();
+        angle[side] = arrow->GetAngle();
+        EXPECT_NEAR(std::fabs(angle[side]), float(M_PI) / 2.0f, 0.35f) << side;   // sideways, a little up
+    }
+    EXPECT_NEAR(std::min(x[0], x[1]), 15.0f, 1e-2f);
+    EXPECT_NEAR(std::max(x[0], x[1]), float(g_screenWidth - 15), 1e-2f);
+    EXPECT_LT(angle[0] * angle[1], 0.0f);
 }
 
 TEST_F(HudDisplayTest, WithoutALevelOnlyTheLevelFreePartsRun)
