@@ -69,6 +69,18 @@ int GetMoveDirection(lua_State* L)
     return 1;
 }
 
+// The level's player car's health and its maximum; nil without a level or car.
+int GetPlayerHealth(lua_State* L)
+{
+    CPLevel* level = CPLevel::GetInstance();
+    CPPlayer* car = level ? level->GetPlayer().Get() : nullptr;
+    if (!car)
+        return 0;
+    lua_pushnumber(L, car->GetHealth());
+    lua_pushnumber(L, car->GetMaxHealth());
+    return 2;
+}
+
 int GetRotateDirection(lua_State* L)
 {
     bool reversed = false;
@@ -175,6 +187,7 @@ const SPLuaFunction g_carScriptFunctions[] = {
     {"GetPlayerDirection", GetPlayerDirection},
     {"GetMoveDirection", GetMoveDirection},
     {"GetRotateDirection", GetRotateDirection},
+    {"GetPlayerHealth", GetPlayerHealth},
     {"DamagePlayer", DamagePlayer},
     {"KillPlayer", KillPlayer},
     {"SetCurrentWeapon", SetCurrentWeapon},

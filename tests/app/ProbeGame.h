@@ -2,7 +2,7 @@
 // script that plays it: the built data linked, its own scripts, screens, saves folder and
 // settings; the probe owns the title screen (so it starts with the intro) and joins the script
 // list in the category "campaign", where "main" announces every screen. kProbeCommon is the
-// probe's Lua toolkit: the flow followed (current), frames and the game seconds run (clock),
+// probe's Lua toolkit (kProbeDrive its driving part): the flow followed (current), frames and the game seconds run (clock),
 // further commands heard (heard[command] = function(params)), waiting for a screen, clicks (to
 // the shown screen's script) and keys (to the action listeners), and the game's state printed.
 // Shared by the program-run tests and the benchmarks, so it asks nothing of a test framework.
@@ -59,6 +59,81 @@ local function State(what)
     for i = 1, #car do car[i] = tostring(car[i]) end
     print(string.format("probe: %s money=%d mission=%d car=%s", what, GetMoney(), GetCurrentMission(),
                         table.concat(car, "|")))
+end
+)LUA";
+
+// kProbeDrive (after kProbeCommon) drives the level as a player with the keys would: Steer()
+// each frame steers toward the checkpoint shown, Aim() puts the cursor on the nearest enemy on
+// screen and holds the fire (onScreen tells whether it did; firing = false keeps the gun
+// silent); ReleaseAll() lets every key go.
+inline const char kProbeDrive[] = R"LUA(
+local held = {}
+local function Hold(action, down)
+    if (held[action] or false) ~= down then Key(action, down) held[action] = down end
+end
+local function ReleaseAll() for action in pairs(held) do Hold(action, false) end end
+local function Wrap(a)
+    while a > math.pi do a = a - 2 * math.pi end
+    while a < -math.pi do a = a + 2 * math.pi end
+    return a
+end
+-- Progress is judged over two-second windows: a car that came less than 3 units closer (held
+-- by enemies or scenery, such as a crate on the line) backs off straight for a second and a half,
+-- then drives around it: a second turning to one side (the other side the next time), a second
+-- and a half straight on.
+-- An enemy close on screen makes the car stand for two seconds to shoot it (at most every eight).
+local windowT, windowD, backFor, aroundFor, side = 0, nil, 0, 0, 1
+local standFor, standAgain = 0, 0
+local function Steer()
+    local cx, cy = GetCheckPointPosition()
+    if not cx then ReleaseAll() return end
+    local px, py = GetPlayerPosition()
+    local dt = GetDeltaTime()
+    standAgain = standAgain - dt
+    if standFor > 0 then
+        standFor = standFor - dt
+        Hold("forward", false) Hold("back", false) Hold("turn_left", false) Hold("turn_right", false)
+        windowT, windowD = 0, nil
+        return
+    end
+    local d = math.sqrt((cx - px) ^ 2 + (cy - py) ^ 2)
+    windowT = windowT + dt
+    if not windowD or d > windowD + 10 then windowT, windowD = 0, d end   -- a new checkpoint
+    if windowT > 2 then
+        if windowD - d < 3 and backFor <= 0 and aroundFor <= 0 then
+            backFor, aroundFor, side = 1.5, 2.5, -side
+        end
+        windowT, windowD = 0, d
+    end
+    if backFor > 0 then
+        backFor = backFor - dt
+        Hold("forward", false) Hold("back", true) Hold("turn_left", false) Hold("turn_right", false)
+        return
+    end
+    Hold("back", false) Hold("forward", true)
+    if aroundFor > 0 then
+        aroundFor = aroundFor - dt
+        local turning = aroundFor > 1.5
+        Hold("turn_left", turning and side > 0) Hold("turn_right", turning and side < 0)
+        return
+    end
+    local turn = Wrap(math.atan2(cy - py, cx - px) - GetPlayerDirection())
+    Hold("turn_left", turn > 0.08) Hold("turn_right", turn < -0.08)
+end
+local onScreen = false
+local firing = true                              -- false: the cursor follows, the gun stays silent
+local function Aim()
+    local ex, ey, ez = GetNearestEnemyPosition()
+    local sx, sy
+    -- The cursor on the enemy's feet: the gun turns toward the ground point under the cursor.
+    if ex then sx, sy = GetScreenPosition(ex, ey, 0) end
+    onScreen = sx ~= nil and sx > 0.02 and sx < 0.98 and sy > 0.02 and sy < 0.98
+    if onScreen then SendCommandByCategory("interface", "mouse_move", string.format("%f,%f", sx, sy)) end
+    Hold("fire", onScreen and firing)
+    if onScreen and firing and standAgain <= 0 then
+        local px, py = GetPlayerPosition()
+        if (ex - px) ^ 2 + (ey - py) ^ 2 < 18 ^ 2 then standFor, standAgain = 2, 8 end
+    end
 end
 )LUA";
 

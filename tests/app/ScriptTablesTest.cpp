@@ -87,7 +87,7 @@ TEST(ScriptTables, TheExtraTableHoldsTheFunctionsBeyondTheGameTables)
 {
     const std::vector<std::string> expected = {"GetCheckPointPosition", "GetNearestEnemyPosition",
                                                "GetScreenPosition", "SaveScreenshot", "ClockMark",
-                                               "GetEnemyPosition"};
+                                               "GetEnemyPosition", "GetPlayerHealth"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[3]), expected);
 }
 

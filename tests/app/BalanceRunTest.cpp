@@ -1,0 +1,167 @@
+// The campaign's balance, measured in the real program headless: a probe that only steers to the
+// checkpoints shown and fires at the nearest enemy on screen (kProbeDrive) plays missions, the
+// shop's automatic choice (AutoSetting) fitting the car between them. Per mission it prints one
+// "balance:" line: the game time, the car's lowest health of its maximum, the kills by enemy
+// type, the money earned in the mission and spent in the shop before it, and the result.
+//
+// In every run: mission 1 at the normal difficulty is won with health to spare, within five
+// minutes of game time. When KORSAVIA_BALANCE is set (the runs take several minutes): missions
+// 1 to 3 in a row at the normal difficulty, each won, and mission 3 at the hard difficulty with
+// the gun silent, lost (the balance's goal; mission 3 does not meet it reliably yet, see
+// docs/playing.md). KORSAVIA_SHOW_RUN prints the program's output.
+#include "ProgramRun.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The plan (PLAN = {hard, fire, first, last, money}) is prepended by the test.
+const char kBalanceProbe[] = R"LUA(
+firing = PLAN.fire
+local kills, lowest, maxHealth = {}, nil, 0
+function heard.enemy_death(kind) kills[kind] = (kills[kind] or 0) + 1 end
+
+local function Play(number, spent)
+    kills, lowest, maxHealth = {}, nil, 0
+    local start, money = clock, GetMoney()
+    local done = Frames(60000, function()
+        if current == "level" then
+            Steer() Aim()
+            local health, most = GetPlayerHealth()
+            if health and most and health <= most then
+                lowest = math.min(lowest or health, health)
+                maxHealth = most
+            end
+        end
+        return current == "win" or current == "lose"
+    end)
+    ReleaseAll()
+    local won = done and current == "win"
+    local list, total = {}, 0
+    for kind, n in pairs(kills) do list[#list + 1] = kind .. ":" .. n total = total + n end
+    table.sort(list)
+    print(string.format("balance: mission %d %s %s time=%.0f lowest=%.0f/%.0f kills=%d (%s) earned=%d spent=%d money=%d",
+                        number, PLAN.hard and "hard" or "normal", won and "won" or "lost", clock - start,
+                        lowest or -1, maxHealth, total, table.concat(list, " "), GetMoney() - money, spent,
+                        GetMoney()))
+    io.stdout:flush()
+    return won
+end
+
+Frames(5)
+SendCommandByName("main", "any_key", "")
+Await("menu")
+SetDifficulty(PLAN.hard and 1 or 0)
+Click("start")
+Await("briefing")
+local spent = 0
+if PLAN.first > 1 then                           -- a later mission: the car the shop fits for it
+    SetCurrentMission(PLAN.first)
+    SetMoney(PLAN.money)
+    local before = GetMoney()
+    SetCarInfo()
+    AutoSetting()
+    CommitCarSettings()
+    spent = before - GetMoney()
+end
+for number = PLAN.first, PLAN.last do
+    State("mission " .. number)
+    Click("go")
+    Await("level")
+    if not Play(number, spent) then break end
+    if number == PLAN.last then break end
+    Click("next")
+    Await("shop")
+    local before = GetMoney()
+    AutoSetting()
+    CommitCarSettings()
+    spent = before - GetMoney()
+    Click("go")
+    Await("briefing")
+end
+print("balance: done")
+io.stdout:flush()
+if current == "win" or current == "lose" then Click("menu") end
+if current == "scores" then Tap("menu") end
+Await("menu")
+Click("exit")
+while true do Frames(1) end
+)LUA";
+
+struct SPMissionFigures
+{
+    int number = 0;
+    std::string mode, result;
+    int time = 0, lowest = 0, maxHealth = 0, kills = 0;
+};
+
+// Runs the plan; answers the missions' figures in order (and the output).
+std::vector<SPMissionFigures> RunBalance(const std::string& plan, int maxFrames, std::string& output)
+{
+    CPTempDir game;
+    if (!MakeProbeGame(game, std::string(kProbeDrive) + "local PLAN = " + plan + "\n" + kBalanceProbe,
+                       "campaign level")) {
+        ADD_FAILURE() << "the title screen names no owner";
+        return {};
+    }
+    output = RunKorsavia(game.Path(), maxFrames, "", false);
+    if (std::getenv("KORSAVIA_SHOW_RUN"))
+        std::fputs(output.c_str(), stdout);
+    std::vector<SPMissionFigures> figures;
+    for (size_t at = output.find("balance: mission "); at != std::string::npos;
+         at = output.find("balance: mission ", at + 1)) {
+        SPMissionFigures f;
+        char mode[16] = {}, result[16] = {};
+        if (std::sscanf(output.c_str() + at, "balance: mission %d %15s %15s time=%d lowest=%d/%d kills=%d", &f.number,
+                        mode, result, &f.time, &f.lowest, &f.maxHealth, &f.kills) == 7) {
+            f.mode = mode;
+            f.result = result;
+            figures.push_back(f);
+        }
+        std::printf("%s\n", output.substr(at, output.find('\n', at) - at).c_str());
+    }
+    EXPECT_NE(output.find("balance: done"), std::string::npos) << output;
+    return figures;
+}
+
+// Won with health to spare: at least a fifth of the car's maximum left at its lowest.
+void ExpectWonWithHealthToSpare(const SPMissionFigures& f)
+{
+    EXPECT_EQ(f.result, "won") << "mission " << f.number;
+    EXPECT_GE(f.lowest * 5, f.maxHealth) << "mission " << f.number;
+}
+
+TEST(BalanceRun, TheFiringScriptWinsMissionOneWithHealthToSpareInUnderFiveMinutes)
+{
+    std::string output;
+    const std::vector<SPMissionFigures> figures =
+        RunBalance("{hard = false, fire = true, first = 1, last = 1}", 60000, output);
+    ASSERT_EQ(figures.size(), 1u) << output;
+    ExpectWonWithHealthToSpare(figures[0]);
+    EXPECT_GE(figures[0].kills, 1);
+    EXPECT_LT(figures[0].time, 300);
+}
+
+TEST(BalanceRun, TheFiringScriptWinsEveryMissionAndTheSilentOneLosesMissionThreeWhenHard)
+{
+    if (!std::getenv("KORSAVIA_BALANCE"))
+        GTEST_SKIP() << "set KORSAVIA_BALANCE=1 to play the whole campaign and the silent hard mission 3";
+    std::string output;
+    const std::vector<SPMissionFigures> campaign =
+        RunBalance("{hard = false, fire = true, first = 1, last = 3}", 200000, output);
+    ASSERT_EQ(campaign.size(), 3u) << output;
+    for (const SPMissionFigures& f : campaign)
+        ExpectWonWithHealthToSpare(f);
+    const std::vector<SPMissionFigures> silent =
+        RunBalance("{hard = true, fire = false, first = 3, last = 3, money = 3900}", 80000, output);
+    ASSERT_EQ(silent.size(), 1u) << output;
+    EXPECT_EQ(silent[0].result, "lost");
+}
+
+}   // namespace
