@@ -23,6 +23,14 @@
 -- "<screen>,back") to "main", unless the description's Press or Back handles it (they answer
 -- true when they did).
 
+-- A screen script's log line maker: with KORSAVIA_LOG set, Say(text) prints "<name>: text".
+function Sayer(name)
+    local verbose = os.getenv("KORSAVIA_LOG") ~= nil
+    return function(text)
+        if verbose then print(name .. ": " .. text) end
+    end
+end
+
 -- Runs a screen. spec fields:
 --   name       the script's and the buttons' screen's name
 --   back       the backdrop's name (a string, or a function of the screen giving it); nil: none

@@ -12,10 +12,7 @@
 -- (a setting steps up). "back" and Esc report "choice" "options,back" to "main".
 dofile("Data\\Scripts\\menukit.lua")
 
-local verbose = os.getenv("KORSAVIA_LOG") ~= nil
-local function Say(text)
-    if verbose then print("options: " .. text) end
-end
+local Say = Sayer("options")
 
 local BIND_ROWS = 15
 

@@ -7,7 +7,6 @@
 -- (or Esc) is reported to main.
 dofile("Data\\Scripts\\menukit.lua")
 
-local verbose = os.getenv("KORSAVIA_LOG") ~= nil
 local SLOTS = 13
 local SLOT_BUTTONS = {}
 for slot = 1, SLOTS do SLOT_BUTTONS[slot] = "slot" .. slot end
@@ -19,9 +18,7 @@ local use = "load"
 local titles = {}
 local asking = nil                               -- the slot whose overwriting is being asked
 
-local function Say(text)
-    if verbose then print("saves: " .. text) end
-end
+local Say = Sayer("saves")
 
 local function FileName(slot)
     return "save" .. slot .. ".sav"

@@ -14,10 +14,7 @@
 -- "scores,back" to "main". Unknown commands are ignored.
 dofile("Data\\Scripts\\menukit.lua")
 
-local verbose = os.getenv("KORSAVIA_LOG") ~= nil
-local function Say(text)
-    if verbose then print("scores: " .. text) end
-end
+local Say = Sayer("scores")
 
 local LINES = 12
 local MAX_NAME = 16

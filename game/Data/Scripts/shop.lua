@@ -10,7 +10,6 @@
 -- then). A part taken off is sold back at its price, as the shop's automatic choice counts it.
 dofile("Data\\Scripts\\menukit.lua")
 
-local verbose = os.getenv("KORSAVIA_LOG") ~= nil
 local ROWS = 8
 
 -- The car's 11 values (GetCarInfo's order): weapons 1-3, equipment 1-2, bumper, engine,
@@ -34,9 +33,7 @@ local SLOT_INFO = {GetWeaponInfo, GetWeaponInfo, GetWeaponInfo, GetEquipmentInfo
 local pages = {}                                 -- {section, keys (up to ROWS)}
 local page = 1
 
-local function Say(text)
-    if verbose then print("shop: " .. text) end
-end
+local Say = Sayer("shop")
 
 local function Car()
     return {GetCarInfo()}
