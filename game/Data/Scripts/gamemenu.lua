@@ -10,7 +10,7 @@ local HUD_LAYER = 0
 local hud = nil
 local showing = false
 local money = 0
-local score = 0
+local score = -1                      -- the score on display; -1 until the first refresh
 
 local function Build()
     if hud or not CreateInterface then return end
@@ -18,10 +18,19 @@ local function Build()
     InitGameInterface(hud)
 end
 
+local function ShowScore()
+    local now = GetScore and GetScore() or 0
+    if now ~= score then
+        score = now
+        UpdateScore(hud, score)
+    end
+end
+
 local function Refresh()
     if not hud then return end
     UpdateGameInterface(hud)
-    UpdateScore(hud, score)
+    score = -1
+    ShowScore()
 end
 
 local handlers = {
@@ -48,10 +57,6 @@ local handlers = {
     end,
     set_money = function(amount) money = tonumber(amount) or money end,
     change_money = function(amount) money = tonumber(amount) or money end,
-    set_score = function(points)
-        score = tonumber(points) or score
-        if hud then UpdateScore(hud, score) end
-    end,
 }
 
 while true do
@@ -62,6 +67,7 @@ while true do
     if showing and hud then
         UpdateGameInterface(hud)                 -- once a frame: the message and arrow timers
         UpdateTime(hud)
+        ShowScore()
         UpdateInterface(hud)
     end
     Update()

@@ -33,6 +33,7 @@ local gamemenu = nil                             -- the display's starter screen
 local state = nil                                -- the screen or phase shown now
 local level = false                              -- a level is loaded (running or paused)
 local missionMoney = 0                           -- the money at the mission's start, for a retry
+local missionScore = 0                           -- the score counter at the mission's start, likewise
 local savesReturn = "menu"                       -- where the save slots go back to
 local scored = false                             -- the campaign's score went to the score table
 local sinceBeat, seconds = 0, 0
@@ -82,6 +83,7 @@ local function StartMission()
     if CommitCarSettings then
         CommitCarSettings()
         missionMoney = GetMoney()
+        missionScore = GetScore()
     end
     if not gamemenu and CreateInterface then gamemenu = CreateInterface("gamemenu", 0) end
     if gamemenu then ActivateInterface(gamemenu) end
@@ -134,7 +136,10 @@ end
 
 local function Retry()
     EndMission()
-    if SetMoney then SetMoney(missionMoney) end
+    if SetMoney then
+        SetMoney(missionMoney)
+        SetKills(missionScore)
+    end
     StartMission()
 end
 
