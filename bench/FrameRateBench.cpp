@@ -19,7 +19,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include <sys/resource.h>
 
@@ -121,7 +120,7 @@ void BM_FrameRateLevel1(benchmark::State& state)
     // steadier than the frame rate on a machine that other work shares.
     state.counters["cpu_ms_per_frame"] = figures["all_frames"] > 0 ? 1000.0 * cpuSeconds / figures["all_frames"] : 0.0;
     const char* threads = std::getenv("LP_NUM_THREADS");
-    state.counters["llvmpipe_threads"] = threads && *threads ? std::atof(threads) : double(std::thread::hardware_concurrency());
+    state.counters["llvmpipe_threads"] = threads && *threads ? std::atof(threads) : figures["cores"];
 }
 BENCHMARK(BM_FrameRateLevel1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -10,10 +10,22 @@
 #include <cstdlib>
 #include <fstream>
 #include <numeric>
+#include <sched.h>
 #include <sstream>
 #include <thread>
 
 namespace {
+
+// The cores this process may run on (a `taskset` narrows them), which is what llvmpipe's
+// rasteriser and the game share; the machine's count when the affinity cannot be read.
+unsigned UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return unsigned(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
 
 const char kVariable[] = "KORSAVIA_FRAME_STATS";
 const char kToLog[] = "log";
@@ -105,7 +117,7 @@ std::string CPFrameStats::Report() const
                   frames > 0 ? 1000.0 * double(slowest.front()) : 0.0, double(m_draws) / n,
                   double(m_triangles) / n, double(m_batchDraws) / n, double(m_instanceDraws) / n,
                   double(m_groups) / n, double(m_batchGroups) / n, static_cast<long long>(m_framesEqual),
-                  std::thread::hardware_concurrency(), threads && *threads ? threads : "default",
+                  UsableCores(), threads && *threads ? threads : "default",
                   static_cast<long long>(m_allFrames));
     return text;
 }
