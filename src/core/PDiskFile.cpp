@@ -3,16 +3,15 @@
 #include "base/PLog.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <limits>
 #include <stdexcept>
 
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -72,22 +71,25 @@ EPWriteResult WriteNewFile(const std::string& path, const uint8_t* data, size_t 
 bool CPDiskFile::Open(const std::string& path)
 {
     Close();
-    std::error_code error;
-    if (!fs::is_regular_file(path, error))
+    // Without blocking, so that a pipe under the name is refused rather than waited on.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return false;
-    const uintmax_t size = fs::file_size(path, error);
-    if (error)
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+        close(fd);
         return false;
-    m_file = std::fopen(path.c_str(), "rb");
-    m_size = m_file ? size : 0;
-    return m_file != nullptr;
+    }
+    m_fd = fd;
+    m_size = uint64_t(info.st_size);
+    return true;
 }
 
 void CPDiskFile::Close()
 {
-    if (m_file)
-        std::fclose(m_file);
-    m_file = nullptr;
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
     m_size = 0;
 }
 
@@ -104,19 +106,31 @@ bool CPDiskFile::ReadAt(uint64_t offset, size_t size, std::vector<uint8_t>& out,
     return read;
 }
 
+bool CPDiskFile::ReadFully(uint64_t offset, size_t size, uint8_t* out)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t count = pread(m_fd, out + done, size - done, off_t(offset + done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)                          // an error, or the file ended early
+            return false;
+        done += size_t(count);
+    }
+    return true;
+}
+
 bool CPDiskFile::ReadInto(uint64_t offset, size_t size, uint8_t* out, PieceFn copyPiece)
 {
-    if (!HasRange(offset, size) || std::fseek(m_file, static_cast<long>(offset), SEEK_SET) != 0)
+    if (!HasRange(offset, size) || offset > uint64_t(std::numeric_limits<off_t>::max()) - size)
         return false;
     if (!copyPiece)
-        return std::fread(out, 1, size, m_file) == size;
+        return ReadFully(offset, size, out);
     // One buffer for every read (the program has one thread), made once: a fresh block of this
-    // size would come from the system each time, and its pages with it. A piece is large because
-    // each read call costs far more than the bytes it moves.
+    // size would come from the system each time, and its pages with it.
     static uint8_t* const piece = new uint8_t[kPieceSize];
     for (size_t done = 0; done < size;) {
         const size_t count = size - done < kPieceSize ? size - done : kPieceSize;
-        if (std::fread(piece, 1, count, m_file) != count)
+        if (!ReadFully(offset + done, count, piece))
             return false;
         copyPiece(out + done, piece, count, done);
         done += count;

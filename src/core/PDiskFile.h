@@ -5,7 +5,6 @@
 // packer passes the paths its user gave.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,9 +37,12 @@ public:
     bool ReadInto(uint64_t offset, size_t size, uint8_t* out, PieceFn copyPiece = nullptr);
     bool HasRange(uint64_t offset, size_t size) const  // the range lies inside the open file
     {
-        return m_file && offset <= m_size && size <= m_size - offset;
+        return m_fd >= 0 && offset <= m_size && size <= m_size - offset;
     }
-    static constexpr size_t kPieceSize = 1024 * 1024;
+    // Half the processor's second-level cache on the machines measured, so that a piece is still
+    // there when it is unscrambled, and large enough that the read calls cost little beside the
+    // bytes they move.
+    static constexpr size_t kPieceSize = 512 * 1024;
 
     // Replaces the file at path with size bytes at data: they are written to a new temporary
     // file beside it (path + ".XXXXXX", created exclusively, so a link planted beside the file
@@ -51,6 +53,8 @@ public:
     static bool Replace(const std::string& path, const uint8_t* data, size_t size);
 
 private:
-    FILE*    m_file = nullptr;
+    bool ReadFully(uint64_t offset, size_t size, uint8_t* out); // positioned reads until done
+
+    int      m_fd = -1;
     uint64_t m_size = 0;
 };

@@ -18,6 +18,18 @@ void UnscramblePiece(uint8_t* to, const uint8_t* piece, size_t count, size_t sta
     UnscrambleCopy(to, piece, count, start);
 }
 
+// The same for a file of more than one piece: its buffer is larger than the processor's nearer
+// caches could keep anyway, so the bytes go straight to memory.
+void UnscrambleLargePiece(uint8_t* to, const uint8_t* piece, size_t count, size_t start)
+{
+    UnscrambleCopyToMemory(to, piece, count, start);
+}
+
+CPDiskFile::PieceFn UnscrambleFor(uint64_t size)
+{
+    return size > CPDiskFile::kPieceSize ? UnscrambleLargePiece : UnscramblePiece;
+}
+
 } // namespace
 
 CPFile::CPFile(const std::string& name, bool scrambled)
@@ -67,7 +79,7 @@ CPFile::EPFound CPFile::LoadLoose(const std::string& path)
         return EPFound::Missing;                 // a folder of that name: try the archives
     const uint64_t size = file.GetSize();
     if (size > std::numeric_limits<uint32_t>::max() || !Allocate(uint32_t(size)) ||
-        !file.ReadInto(0, size_t(size), m_data.get(), m_scrambled ? UnscramblePiece : nullptr)) {
+        !file.ReadInto(0, size_t(size), m_data.get(), m_scrambled ? UnscrambleFor(size) : nullptr)) {
         GetLog().Printf(0, "Unknown error in file - %s\n", m_name.c_str());
         return EPFound::Damaged;
     }
@@ -90,7 +102,7 @@ CPFile::EPFound CPFile::LoadArchived()
         }
         // Archived bytes are always scrambled. The range is checked before anything is sized.
         if (!file.HasRange(entry->offset, entry->size) || !Allocate(entry->size) ||
-            !file.ReadInto(entry->offset, entry->size, m_data.get(), UnscramblePiece)) {
+            !file.ReadInto(entry->offset, entry->size, m_data.get(), UnscrambleFor(entry->size))) {
             GetLog().Printf(0, "Unknown error in file - %s\n", m_name.c_str());
             return EPFound::Damaged;
         }

@@ -1,5 +1,6 @@
 #include "core/PScramble.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -166,63 +167,69 @@ inline void ApplyByte(uint8_t* out, const uint8_t* in, size_t& k)
         k = 0;
 }
 
+// A run: out[i] = in[i] +/- keys[i] for steps * kStep bytes, the keys side by side in
+// kWideTable. Nothing wraps inside a run, so each step stands alone and the processor can
+// overlap them; the table index is kept by the caller, once a run.
+using PRunFn = void (*)(uint8_t* out, const uint8_t* in, const uint8_t* keys, size_t steps);
+
+template <bool Add>
+void RunBytes(uint8_t* out, const uint8_t* in, const uint8_t* keys, size_t steps)
+{
+    for (size_t i = 0; i < steps * kStep; ++i)
+        out[i] = Apply<Add>(in[i], keys[i]);
+}
+
 #if defined(__SSE2__)
 template <bool Add>
 inline __m128i Apply(__m128i bytes, __m128i keys)
 {
     return Add ? _mm_add_epi8(bytes, keys) : _mm_sub_epi8(bytes, keys);
 }
-#endif
 
-// out[i] = in[i] +/- the table from index k on (k < kScrambleTableSize), restarting it every
-// kScrambleTableSize bytes; out may be in. kStep bytes a step, in four vectors where the
-// processor has them.
 template <bool Add>
-void ApplyTable(uint8_t* out, const uint8_t* in, size_t size, size_t k)
+void RunSse2(uint8_t* out, const uint8_t* in, const uint8_t* keys, size_t steps)
 {
-    size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + kStep <= size; i += kStep) {
+    for (size_t i = 0; i < steps * kStep; i += kStep) {
         const __m128i* from = reinterpret_cast<const __m128i*>(in + i);
-        const __m128i* keys = reinterpret_cast<const __m128i*>(kWideTable.keys + k);
+        const __m128i* key = reinterpret_cast<const __m128i*>(keys + i);
         __m128i* to = reinterpret_cast<__m128i*>(out + i);
-        const __m128i b0 = Apply<Add>(_mm_loadu_si128(from + 0), _mm_loadu_si128(keys + 0));
-        const __m128i b1 = Apply<Add>(_mm_loadu_si128(from + 1), _mm_loadu_si128(keys + 1));
-        const __m128i b2 = Apply<Add>(_mm_loadu_si128(from + 2), _mm_loadu_si128(keys + 2));
-        const __m128i b3 = Apply<Add>(_mm_loadu_si128(from + 3), _mm_loadu_si128(keys + 3));
+        const __m128i b0 = Apply<Add>(_mm_loadu_si128(from + 0), _mm_loadu_si128(key + 0));
+        const __m128i b1 = Apply<Add>(_mm_loadu_si128(from + 1), _mm_loadu_si128(key + 1));
+        const __m128i b2 = Apply<Add>(_mm_loadu_si128(from + 2), _mm_loadu_si128(key + 2));
+        const __m128i b3 = Apply<Add>(_mm_loadu_si128(from + 3), _mm_loadu_si128(key + 3));
         _mm_storeu_si128(to + 0, b0);
         _mm_storeu_si128(to + 1, b1);
         _mm_storeu_si128(to + 2, b2);
         _mm_storeu_si128(to + 3, b3);
-        k += kStep;
-        if (k >= kScrambleTableSize)
-            k -= kScrambleTableSize;
     }
-#endif
-    for (; i < size; ++i)
-        ApplyByte<Add>(out + i, in + i, k);
 }
+#endif
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define KORSAVIA_SCRAMBLE_AVX2 1
-// The same with 32-byte vectors, for processors that have them (chosen at run time).
-__attribute__((target("avx2"))) void UnscrambleAvx2(uint8_t* out, const uint8_t* in, size_t size, size_t k)
+// The same with 32-byte vectors, for processors that have them (chosen at run time). With
+// Stream the bytes are written with streaming stores that go to memory without first reading the
+// lines they fill into the cache: for destinations far larger than the cache, where an ordinary
+// store pays a read of each line from memory before writing it (out must then be 32-byte
+// aligned).
+template <bool Stream>
+__attribute__((target("avx2"))) void UnscrambleRunAvx2(uint8_t* out, const uint8_t* in, const uint8_t* keys,
+                                                       size_t steps)
 {
-    size_t i = 0;
-    for (; i + kStep <= size; i += kStep) {
+    for (size_t i = 0; i < steps * kStep; i += kStep) {
         const __m256i* from = reinterpret_cast<const __m256i*>(in + i);
-        const __m256i* keys = reinterpret_cast<const __m256i*>(kWideTable.keys + k);
+        const __m256i* key = reinterpret_cast<const __m256i*>(keys + i);
         __m256i* to = reinterpret_cast<__m256i*>(out + i);
-        const __m256i b0 = _mm256_sub_epi8(_mm256_loadu_si256(from + 0), _mm256_loadu_si256(keys + 0));
-        const __m256i b1 = _mm256_sub_epi8(_mm256_loadu_si256(from + 1), _mm256_loadu_si256(keys + 1));
-        _mm256_storeu_si256(to + 0, b0);
-        _mm256_storeu_si256(to + 1, b1);
-        k += kStep;
-        if (k >= kScrambleTableSize)
-            k -= kScrambleTableSize;
+        const __m256i b0 = _mm256_sub_epi8(_mm256_loadu_si256(from + 0), _mm256_loadu_si256(key + 0));
+        const __m256i b1 = _mm256_sub_epi8(_mm256_loadu_si256(from + 1), _mm256_loadu_si256(key + 1));
+        if (Stream) {
+            _mm256_stream_si256(to + 0, b0);
+            _mm256_stream_si256(to + 1, b1);
+        } else {
+            _mm256_storeu_si256(to + 0, b0);
+            _mm256_storeu_si256(to + 1, b1);
+        }
     }
-    for (; i < size; ++i)
-        ApplyByte<false>(out + i, in + i, k);
 }
 
 bool HasAvx2()
@@ -232,16 +239,68 @@ bool HasAvx2()
 }
 #endif
 
+template <bool Add>
+PRunFn ChooseRun()
+{
+#if defined(KORSAVIA_SCRAMBLE_AVX2)
+    if (!Add && HasAvx2())
+        return UnscrambleRunAvx2<false>;
+#endif
+#if defined(__SSE2__)
+    return RunSse2<Add>;
+#else
+    return RunBytes<Add>;
+#endif
+}
+
+// out[i] = in[i] +/- the table from index k on (k < kScrambleTableSize), restarting it every
+// kScrambleTableSize bytes; out may be in. Whole steps go in runs that end where the index
+// passes the table's end (the wide table's extra kStep keys cover a run's last step), the few
+// bytes after the last whole step one by one.
+template <bool Add>
+void ApplyTable(uint8_t* out, const uint8_t* in, size_t size, size_t k, PRunFn run)
+{
+    size_t i = 0;
+    while (size - i >= kStep) {
+        const size_t steps = std::min((kScrambleTableSize - k + kStep - 1) / kStep, (size - i) / kStep);
+        run(out + i, in + i, kWideTable.keys + k, steps);
+        i += steps * kStep;
+        k += steps * kStep;
+        if (k >= kScrambleTableSize)
+            k -= kScrambleTableSize;
+    }
+    for (; i < size; ++i)
+        ApplyByte<Add>(out + i, in + i, k);
+}
+
 } // namespace
 
-void ScrambleBuffer(uint8_t* data, size_t size) { ApplyTable<true>(data, data, size, 0); }
-void UnscrambleBuffer(uint8_t* data, size_t size) { ApplyTable<false>(data, data, size, 0); }
+void ScrambleBuffer(uint8_t* data, size_t size)
+{
+    static const PRunFn run = ChooseRun<true>();
+    ApplyTable<true>(data, data, size, 0, run);
+}
+
+void UnscrambleBuffer(uint8_t* data, size_t size) { UnscrambleCopy(data, data, size, 0); }
 
 void UnscrambleCopy(uint8_t* out, const uint8_t* in, size_t size, size_t streamOffset)
 {
+    static const PRunFn run = ChooseRun<false>();
+    ApplyTable<false>(out, in, size, streamOffset % kScrambleTableSize, run);
+}
+
+void UnscrambleCopyToMemory(uint8_t* out, const uint8_t* in, size_t size, size_t streamOffset)
+{
 #if defined(KORSAVIA_SCRAMBLE_AVX2)
-    if (HasAvx2())
-        return UnscrambleAvx2(out, in, size, streamOffset % kScrambleTableSize);
+    if (HasAvx2()) {
+        // The first bytes up to a 32-byte boundary of out go the ordinary way.
+        const size_t head = std::min(size, size_t(-reinterpret_cast<uintptr_t>(out) & 31));
+        UnscrambleCopy(out, in, head, streamOffset);
+        ApplyTable<false>(out + head, in + head, size - head, (streamOffset + head) % kScrambleTableSize,
+                          UnscrambleRunAvx2<true>);
+        _mm_sfence();                            // the streamed bytes are in place before any later store
+        return;
+    }
 #endif
-    ApplyTable<false>(out, in, size, streamOffset % kScrambleTableSize);
+    UnscrambleCopy(out, in, size, streamOffset);
 }

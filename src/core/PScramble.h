@@ -15,3 +15,8 @@ void UnscrambleBuffer(uint8_t* data, size_t size); // in place, the whole buffer
 // stream's byte streamOffset, so the table starts at index streamOffset mod 1933 (a stream read
 // piece by piece).
 void UnscrambleCopy(uint8_t* out, const uint8_t* in, size_t size, size_t streamOffset);
+// As UnscrambleCopy, for a destination much larger than the processor's caches (out must not
+// overlap in): the bytes are written straight to memory where the processor can, instead of
+// each line of out being read into the cache first only to be overwritten. The result is the
+// same byte for byte.
+void UnscrambleCopyToMemory(uint8_t* out, const uint8_t* in, size_t size, size_t streamOffset);

@@ -107,26 +107,29 @@ TEST_F(FileTest, ScrambledFilesReadBackAcrossTheTableWrap)
     EXPECT_NE(uint8_t(raw[1] - bytes[1]), uint8_t(raw[0] - bytes[0]));
 }
 
-// Scrambled bytes are read in pieces and unscrambled piece by piece: a file longer than a piece,
-// whose pieces end in the middle of the table, reads back whole, loose and archived, with the
-// zero byte after it.
+// Scrambled bytes are read in pieces and unscrambled piece by piece, a file of more than one
+// piece straight to memory: files just under and over a piece, and one whose pieces end in the
+// middle of the table and of a vector step, read back whole, loose and archived, with the zero
+// byte after them.
 TEST_F(FileTest, ScrambledFilesLongerThanAReadPieceReadBackWhole)
 {
-    std::string text(CPDiskFile::kPieceSize * 2 + 1933 + 5, '\0');
-    for (size_t i = 0; i < text.size(); ++i)
-        text[i] = static_cast<char>(i * 13 + i / 251);
-    WriteBytes("Data\\game1.dat", BuildArchive({{"data\\long.bin", text}}));
-    ASSERT_EQ(GetArchiveSet().Open("Data"), 0);
     std::filesystem::create_directory("Data");
-    CPFileWriter writer("Data\\save.dat", true);
-    writer.Write(text.data(), static_cast<int>(text.size()));
-    ASSERT_EQ(writer.Save(), 0);
+    for (size_t size : {CPDiskFile::kPieceSize - 1, CPDiskFile::kPieceSize + 1, CPDiskFile::kPieceSize * 2 + 1933 + 5}) {
+        std::string text(size, '\0');
+        for (size_t i = 0; i < text.size(); ++i)
+            text[i] = static_cast<char>(i * 13 + i / 251);
+        WriteBytes("Data\\game1.dat", BuildArchive({{"data\\long.bin", text}}));
+        ASSERT_EQ(GetArchiveSet().Open("Data"), 0);
+        CPFileWriter writer("Data\\save.dat", true);
+        writer.Write(text.data(), static_cast<int>(text.size()));
+        ASSERT_EQ(writer.Save(), 0);
 
-    for (const auto& [name, scrambled] : {std::pair<const char*, bool>{"data\\long.bin", false}, {"data\\save.dat", true}}) {
-        CPFile file(name, scrambled);
-        ASSERT_EQ(file.Load(), 0) << name;
-        EXPECT_TRUE(Loaded(file) == text) << name;
-        EXPECT_EQ(file.GetData()[file.GetLength()], '\0') << name;
+        for (const auto& [name, scrambled] : {std::pair<const char*, bool>{"data\\long.bin", false}, {"data\\save.dat", true}}) {
+            CPFile file(name, scrambled);
+            ASSERT_EQ(file.Load(), 0) << name << " " << size;
+            EXPECT_TRUE(Loaded(file) == text) << name << " " << size;
+            EXPECT_EQ(file.GetData()[file.GetLength()], '\0') << name << " " << size;
+        }
     }
 }
 
