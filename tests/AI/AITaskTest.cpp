@@ -326,18 +326,25 @@ TEST_F(AITaskTest, ThreeMutesStandOnTheGroundForThreeHundredFrames)
         task->AddEnemy("mute", float(i) * 4.0f - 4.0f, 6.0f);
     for (const CPPtr<AI_Entity>& e : task->GetEntityList().GetEntities())
         ASSERT_NE(Data(e->GetGameObject())->GetRigidBody(), nullptr);
+    // The ground plane is the ground their rays find: they stand on it and are driven flat. The
+    // vertical speed of one frame is the contacts' small stir, so the last second's mean counts.
+    std::vector<float> bounce(3, 0.0f);
     for (int frame = 0; frame < 300; ++frame) {
         Frame(1.0f / 60.0f);
         if (frame == 0) {
             EXPECT_TRUE(PackPlaying());
         }
+        for (size_t i = 0; frame >= 240 && i < task->GetEntityList().GetEntities().size() && i < bounce.size(); ++i) {
+            const CPPtr<AI_Entity>& e = task->GetEntityList().GetEntities()[i];
+            bounce[i] += std::fabs(Data(e->GetGameObject())->GetRigidBody()->GetVelocity().z) / 60.0f;
+        }
     }
     for (const CPPtr<AI_Entity>& e : task->GetEntityList().GetEntities()) {
         const Vec3 at = e->GetGameObject()->GetPosition();
-        // The ground plane is the ground their rays find: they stand on it and are driven flat.
         EXPECT_NEAR(at.z, 0.9f, 0.05f) << "the 1.8 box rests on the ground";
-        EXPECT_LT(std::fabs(Data(e->GetGameObject())->GetRigidBody()->GetVelocity().z), 0.05f) << "flat";
     }
+    for (float mean : bounce)
+        EXPECT_LT(mean, 0.05f) << "flat";
     EXPECT_EQ(task->GetEntityList().GetCount(), 3);
     task->GetEntityList().Clear();
     EXPECT_EQ(task->GetEntityList().GetCount(), 0);

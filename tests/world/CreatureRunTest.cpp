@@ -26,6 +26,7 @@ using CreatureRunTest = CreatureRunFixture;
 const char* const kOrder[] = {"tankjr", "junkie", "gunmute", "shotgunner", "snower", "cybe", "zombie", "fat",
                               "boxer",  "anubis", "pgirl",   "mute",       "scav",   "beast", "oran"};
 constexpr int kTypes = 15;
+constexpr float kUntouchableLife = 1.0e7f;      // far above what 30 s of the fights can take
 
 // The shots each weapon of the fire table spawns.
 std::vector<std::string> ShotsOf(const std::string& weapon)
@@ -61,6 +62,11 @@ TEST_F(CreatureRunTest, EveryTypeReachesItsStatesInThirtySeconds)
     for (int i = 0; i < kTypes; ++i) {
         enemies.push_back(ai->AddEnemy(kOrder[i], PenX(i, kTypes), kPenY));
         ASSERT_TRUE(enemies.back()) << kOrder[i];
+        // Which creature a neighbour's rocket, a blast or a crush finishes, and when, follows the
+        // physics' exact course (every contact point of every body). The run checks what each
+        // type does, not who wins its fights: a creature takes its hits (blood, oil, stagger)
+        // but keeps its life until the last second's blow, which every one of them must die of.
+        enemies.back()->SetLife(kUntouchableLife);
     }
     CPPtr<CPPlayer> car = level->GetPlayer();
     float carZ = 0.0f;                           // where the car rests, once it has settled
@@ -139,8 +145,12 @@ TEST_F(CreatureRunTest, EveryTypeReachesItsStatesInThirtySeconds)
         } else if (t >= 5.0f) {
             PlaceCar(car->GetPosition());        // parked where the last visit left it
         }
-        if (frame == frames - 32)
+        if (frame == frames - 32) {
+            for (const CPPtr<AI_Entity>& enemy : enemies)
+                if (enemy->GetLife() > 0.0f)     // the fat has burst by its own blow
+                    enemy->SetLife(enemy->GetMaxLife());
             ai->GetEntityList().DamageAll(100000.0f);
+        }
         g_totalTime += kFrame;                   // the animations' clock (the timer task is not run)
         Pass();
         for (const CPPtr<AI_Entity>& enemy : enemies) {

@@ -3,7 +3,9 @@
 #pragma once
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 
 #include "platform/math/PD3DXMatrix.h"
 #include "platform/math/PD3DXQuaternion.h"
@@ -42,6 +44,8 @@ struct SPBulletTerrain {
 
 struct SPBulletWorld {
     std::unique_ptr<btDefaultCollisionConfiguration>     config;
+    std::unique_ptr<btGjkEpaPenetrationDepthSolver>      boxTerrainDepth;
+    std::unique_ptr<btConvexConvexAlgorithm::CreateFunc> boxTerrain;   // a box against a terrain triangle
     std::unique_ptr<CPTableDispatcher>                   dispatcher;
     std::unique_ptr<btDbvtBroadphase>                    broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;

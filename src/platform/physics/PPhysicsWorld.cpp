@@ -111,9 +111,19 @@ CPPhysicsWorld::CPPhysicsWorld(const SPPhysicsSizes& sizes, const Vec3& gravity)
     SPBulletWorld& b = *m_bullet;
     b.config = std::make_unique<btDefaultCollisionConfiguration>();
     // Several contact points per touching pair from the first step on (not one per step), so
-    // that a box landing flat on the terrain lands flat.
+    // that a body landing on another lands as it should: while a pair has fewer than three
+    // points, three more runs with the smaller shape slightly turned.
     b.config->setConvexConvexMultipointIterations(3, 3);
     b.dispatcher = std::make_unique<CPTableDispatcher>(b.config.get(), this);
+    // Except a box against a terrain triangle, the commonest pair by far (every body on the
+    // ground, every step): one run a step. The pair's manifold keeps the points of the steps
+    // before, so a box on the ground has its corners within a few steps; the extra runs cost
+    // about a quarter of the physics for points that, once it rests, come out the same.
+    b.boxTerrainDepth = std::make_unique<btGjkEpaPenetrationDepthSolver>();
+    b.boxTerrain = std::make_unique<btConvexConvexAlgorithm::CreateFunc>(b.boxTerrainDepth.get());
+    b.boxTerrain->m_numPerturbationIterations = 0;
+    b.boxTerrain->m_minimumPointsPerturbationThreshold = 0;
+    b.dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, b.boxTerrain.get());
     b.broadphase = std::make_unique<btDbvtBroadphase>();
     b.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     b.world = std::make_unique<btDiscreteDynamicsWorld>(b.dispatcher.get(), b.broadphase.get(), b.solver.get(),

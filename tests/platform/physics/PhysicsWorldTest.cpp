@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -53,6 +54,63 @@ TEST(PhysicsWorld, DroppedBoxRestsOnTheTerrainAtItsHalfHeight)
     EXPECT_LT(box->GetVelocity().length(), 0.05f);
     const D3DXQUATERNION q = box->GetRotationQ();
     EXPECT_NEAR(std::fabs(q.w), 1.0f, 0.01f);
+}
+
+// However a box meets the ground (flat, on an edge, on a corner, skidding, standing tall), it
+// comes to rest on a face at that face's half height and then stays put: no sinking into the
+// terrain, no rocking or creeping from step to step.
+TEST(PhysicsWorld, BoxesLandingAnyWayComeToRestFlatAndStill)
+{
+    struct SPCase {
+        const char* name;
+        Vec3        size;
+        float       tiltX, tiltY;    // degrees, about the world axes, before the drop
+        Vec3        velocity;        // at the drop
+        float       restZ;           // the centre's height on the face it must end on
+    };
+    const SPCase cases[] = {
+        {"flat", Vec3(1.0f, 2.0f, 0.6f), 0.0f, 0.0f, Vec3(0, 0, 0), 0.3f},
+        {"on an edge", Vec3(1.0f, 2.0f, 0.6f), 25.0f, 0.0f, Vec3(0, 0, 0), 0.3f},
+        {"on a corner", Vec3(1.0f, 2.0f, 0.6f), 20.0f, 15.0f, Vec3(0, 0, 0), 0.3f},
+        {"skidding", Vec3(1.0f, 2.0f, 0.6f), 0.0f, 5.0f, Vec3(6.0f, 2.0f, 0), 0.3f},
+        {"standing tall", Vec3(0.8f, 0.8f, 1.8f), 0.0f, 0.0f, Vec3(0, 0, 0), 0.9f},
+        {"small crate", Vec3(0.4f, 0.4f, 0.4f), 10.0f, 30.0f, Vec3(0, 0, 0), 0.2f},
+    };
+    for (const SPCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto world = MakeWorld();
+        AddGroundQuad(*world);
+        CPPhysicsBody* box = AddBox(*world, Vec3(0.0f, 0.0f, 2.0f), c.size, 2.0f);
+        D3DXQUATERNION qx, qy, q;
+        const D3DXVECTOR3 xAxis(1, 0, 0), yAxis(0, 1, 0);
+        D3DXQuaternionRotationAxis(&qx, &xAxis, c.tiltX * 3.14159265f / 180.0f);
+        D3DXQuaternionRotationAxis(&qy, &yAxis, c.tiltY * 3.14159265f / 180.0f);
+        D3DXQuaternionMultiply(&q, &qx, &qy);
+        box->SetRotation(q);
+        box->SetVelocity(c.velocity);
+        RunSteps(*world, 600);
+
+        const Vec3 rest = box->GetPos();
+        const D3DXQUATERNION restQ = box->GetRotationQ();
+        EXPECT_NEAR(rest.z, c.restZ, 0.02f);
+        float lowest = rest.z, drift = 0.0f, turn = 0.0f;
+        for (int i = 0; i < 300; ++i) {
+            world->Advance(kTestStep);
+            const D3DXQUATERNION now = box->GetRotationQ();
+            const float dot = std::fabs(now.x * restQ.x + now.y * restQ.y + now.z * restQ.z + now.w * restQ.w);
+            lowest = std::min(lowest, box->GetPos().z);
+            drift = std::max(drift, (box->GetPos() - rest).length());
+            turn = std::max(turn, 2.0f * std::acos(std::min(dot, 1.0f)));
+        }
+        EXPECT_GT(lowest, c.restZ - 0.02f) << "sinks";
+        EXPECT_LT(drift, 0.002f) << "creeps";
+        EXPECT_LT(turn, 0.005f) << "rocks";
+        // It lies on a face: one of its axes stands straight up.
+        D3DXMATRIX m;
+        D3DXMatrixRotationQuaternion(&m, &restQ);
+        const float up = std::max({std::fabs(m._13), std::fabs(m._23), std::fabs(m._33)});
+        EXPECT_GT(up, 0.999f) << "lies tilted";
+    }
 }
 
 TEST(PhysicsWorld, WithoutTerrainOrWithBadTrianglesTheBoxFalls)
