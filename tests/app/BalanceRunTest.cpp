@@ -2,13 +2,15 @@
 // checkpoints shown and fires at the nearest enemy on screen (kProbeDrive) plays missions, the
 // shop's automatic choice (AutoSetting) fitting the car between them. Per mission it prints one
 // "balance:" line: the game time, the car's lowest health of its maximum, the kills by enemy
-// type, the money earned in the mission and spent in the shop before it, and the result.
+// type, the money earned in the mission and spent in the shop before it, the result and the
+// seconds each checkpoint took; before each shop a "balance: shop" line gives the money and the
+// car the shop starts from.
 //
-// In every run: mission 1 at the normal difficulty is won with health to spare, within five
-// minutes of game time. When KORSAVIA_BALANCE is set (the runs take several minutes): missions
-// 1 to 3 in a row at the normal difficulty, each won, and mission 3 at the hard difficulty with
-// the gun silent, lost (the balance's goal; mission 3 does not meet it reliably yet, see
-// docs/playing.md). KORSAVIA_SHOW_RUN prints the program's output.
+// In every run: mission 1 at the normal difficulty is won with health to spare, with kills,
+// within five minutes of game time. When KORSAVIA_BALANCE is set (the runs take a few minutes):
+// missions 1 to 3 in a row at the normal difficulty, each won with health to spare, and mission
+// 3 at the hard difficulty with the gun silent on the car the shop fits from what that campaign
+// brought, lost (docs/playing.md, "Balance"). KORSAVIA_SHOW_RUN prints the program's output.
 #include "ProgramRun.h"
 #include "support/TempDir.h"
 
@@ -21,7 +23,8 @@
 
 namespace {
 
-// The plan (PLAN = {hard, fire, first, last, money}) is prepended by the test.
+// The plan (PLAN = {hard, fire, first, last, state}) is prepended by the test; state (a later
+// first mission) is the money and the car the shop starts from.
 const char kBalanceProbe[] = R"LUA(
 firing = PLAN.fire
 local kills, lowest, maxHealth = {}, nil, 0
@@ -30,8 +33,14 @@ function heard.enemy_death(kind) kills[kind] = (kills[kind] or 0) + 1 end
 local function Play(number, spent)
     kills, lowest, maxHealth = {}, nil, 0
     local start, money = clock, GetMoney()
+    local legs, legStart, lastX, lastY = {}, clock, nil, nil
     local done = Frames(60000, function()
         if current == "level" then
+            local cx, cy = GetCheckPointPosition()
+            if cx and (cx ~= lastX or cy ~= lastY) then  -- a new checkpoint shown: a leg ends
+                if lastX then legs[#legs + 1] = string.format("%.0f", clock - legStart) end
+                legStart, lastX, lastY = clock, cx, cy
+            end
             Steer() Aim()
             local health, most = GetPlayerHealth()
             if health and most and health <= most then
@@ -42,14 +51,15 @@ local function Play(number, spent)
         return current == "win" or current == "lose"
     end)
     ReleaseAll()
+    legs[#legs + 1] = string.format("%.0f", clock - legStart)
     local won = done and current == "win"
     local list, total = {}, 0
     for kind, n in pairs(kills) do list[#list + 1] = kind .. ":" .. n total = total + n end
     table.sort(list)
-    print(string.format("balance: mission %d %s %s time=%.0f lowest=%.0f/%.0f kills=%d (%s) earned=%d spent=%d money=%d",
+    print(string.format("balance: mission %d %s %s time=%.0f lowest=%.0f/%.0f kills=%d (%s) earned=%d spent=%d money=%d legs=%s",
                         number, PLAN.hard and "hard" or "normal", won and "won" or "lost", clock - start,
                         lowest or -1, maxHealth, total, table.concat(list, " "), GetMoney() - money, spent,
-                        GetMoney()))
+                        GetMoney(), table.concat(legs, "/")))
     io.stdout:flush()
     return won
 end
@@ -63,9 +73,9 @@ Await("briefing")
 local spent = 0
 if PLAN.first > 1 then                           -- a later mission: the car the shop fits for it
     SetCurrentMission(PLAN.first)
-    SetMoney(PLAN.money)
+    SetMoney(PLAN.state.money)
     local before = GetMoney()
-    SetCarInfo()
+    SetCarInfo(unpack(PLAN.state.car))
     AutoSetting()
     CommitCarSettings()
     spent = before - GetMoney()
@@ -78,6 +88,10 @@ for number = PLAN.first, PLAN.last do
     if number == PLAN.last then break end
     Click("next")
     Await("shop")
+    local car = {GetCarInfo()}                   -- what the shop starts from, for a later plan
+    for i = 1, #car do car[i] = string.format(type(car[i]) == "number" and "%d" or "%q", car[i]) end
+    print(string.format("balance: shop %d state {money = %d, car = {%s}}", number + 1, GetMoney(),
+                        table.concat(car, ", ")))
     local before = GetMoney()
     AutoSetting()
     CommitCarSettings()
@@ -114,11 +128,11 @@ std::vector<SPMissionFigures> RunBalance(const std::string& plan, int maxFrames,
     if (std::getenv("KORSAVIA_SHOW_RUN"))
         std::fputs(output.c_str(), stdout);
     std::vector<SPMissionFigures> figures;
-    for (size_t at = output.find("balance: mission "); at != std::string::npos;
-         at = output.find("balance: mission ", at + 1)) {
+    for (size_t at = output.find("balance: "); at != std::string::npos; at = output.find("balance: ", at + 1)) {
         SPMissionFigures f;
         char mode[16] = {}, result[16] = {};
-        if (std::sscanf(output.c_str() + at, "balance: mission %d %15s %15s time=%d lowest=%d/%d kills=%d", &f.number,
+        if (output.compare(at, 17, "balance: mission ") == 0 &&
+            std::sscanf(output.c_str() + at, "balance: mission %d %15s %15s time=%d lowest=%d/%d kills=%d", &f.number,
                         mode, result, &f.time, &f.lowest, &f.maxHealth, &f.kills) == 7) {
             f.mode = mode;
             f.result = result;
@@ -144,8 +158,20 @@ TEST(BalanceRun, TheFiringScriptWinsMissionOneWithHealthToSpareInUnderFiveMinute
         RunBalance("{hard = false, fire = true, first = 1, last = 1}", 60000, output);
     ASSERT_EQ(figures.size(), 1u) << output;
     ExpectWonWithHealthToSpare(figures[0]);
-    EXPECT_GE(figures[0].kills, 1);
+    EXPECT_GE(figures[0].kills, 3);              // enemies come and the gun meets them
     EXPECT_LT(figures[0].time, 300);
+}
+
+// The state the campaign's shop starts from before mission `number` ("{money = …, car = {…}}"),
+// from a campaign run's output; empty when the run did not get there.
+std::string ShopState(const std::string& output, int number)
+{
+    const std::string mark = "balance: shop " + std::to_string(number) + " state ";
+    const size_t at = output.find(mark);
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + mark.size();
+    return output.substr(from, output.find('\n', from) - from);
 }
 
 TEST(BalanceRun, TheFiringScriptWinsEveryMissionAndTheSilentOneLosesMissionThreeWhenHard)
@@ -158,10 +184,24 @@ TEST(BalanceRun, TheFiringScriptWinsEveryMissionAndTheSilentOneLosesMissionThree
     ASSERT_EQ(campaign.size(), 3u) << output;
     for (const SPMissionFigures& f : campaign)
         ExpectWonWithHealthToSpare(f);
+    // The silent car is the one the shop fits from what the campaign brought to mission 3.
+    const std::string state = ShopState(output, 3);
+    ASSERT_FALSE(state.empty()) << output;
     const std::vector<SPMissionFigures> silent =
-        RunBalance("{hard = true, fire = false, first = 3, last = 3, money = 3900}", 80000, output);
+        RunBalance("{hard = true, fire = false, first = 3, last = 3, state = " + state + "}", 80000, output);
     ASSERT_EQ(silent.size(), 1u) << output;
     EXPECT_EQ(silent[0].result, "lost");
+}
+
+// KORSAVIA_BALANCE_PLAN plays one plan and prints its figures, for tuning: for example
+// '{hard = true, fire = false, first = 3, last = 3, state = {money = 3000, car = {"mgun"}}}'.
+TEST(BalanceRun, OnePlanOnRequest)
+{
+    const char* plan = std::getenv("KORSAVIA_BALANCE_PLAN");
+    if (!plan)
+        GTEST_SKIP() << "set KORSAVIA_BALANCE_PLAN to a plan to play it";
+    std::string output;
+    EXPECT_FALSE(RunBalance(plan, 200000, output).empty()) << output;
 }
 
 }   // namespace
