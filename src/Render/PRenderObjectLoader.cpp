@@ -13,9 +13,9 @@
 #include "Render/PTextureEffectFactory.h"
 #include "base/PLog.h"
 #include "core/PFile.h"
-#include "core/PFileFinder.h"
 #include "core/PTokenizer.h"
 #include "core/PUtilities.h"
+#include "platform/PPathResolver.h"
 #include "script/PScriptManager.h"
 
 #include <climits>
@@ -45,13 +45,15 @@ int ToInt(const std::string& text)
 }
 
 // The first name of a fire texture: texturefile1 up to its first "." and "_fire.tga". Names
-// with wildcards are not searched for (the search would match other files).
+// with wildcards are not searched for (the search would match other files). The name is
+// resolved like any game path (letter case ignored), without listing the folder into a sorted
+// table for every element read.
 bool FireTextureExists(const std::string& fireTexture)
 {
     if (fireTexture.find_first_of("*?") != std::string::npos)
         return false;
-    CPFileFinder finder(kTextureFolder + fireTexture);
-    return finder.FindFirst() == 0;
+    std::string path;
+    return ResolveExistingPath(kTextureFolder + fireTexture, path);
 }
 
 CPPtr<CPMaterial> GetMaterial(int32_t layer, const std::string& effect, const std::vector<std::string>& textures)

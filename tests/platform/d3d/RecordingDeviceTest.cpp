@@ -42,6 +42,36 @@ protected:
     IDirect3DIndexBuffer9*  ib = nullptr;
 };
 
+// A new buffer reads as zeros wherever its first lock did not write it whole; a first lock of
+// the whole buffer for writing hands its bytes to the writer.
+TEST_F(RecordingDeviceTest, NewBufferReadsAsZerosOutsideWhatWasWritten)
+{
+    struct Case { UINT offset, size; DWORD flags; bool zeroed; } cases[] = {
+        {0, 0, D3DLOCK_READONLY, true},          // read first
+        {16, 8, 0, true},                        // a part written first
+        {0, 64, 0, false},                       // written whole: all the writer's
+        {0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        IDirect3DVertexBuffer9* buffer = nullptr;
+        ASSERT_EQ(device->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, kMeshFvf, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+        void* data = nullptr;
+        ASSERT_EQ(buffer->Lock(c.offset, c.size, &data, c.flags), D3D_OK);
+        if (!(c.flags & D3DLOCK_READONLY))
+            std::memset(data, 0xAB, c.size ? c.size : 64);
+        buffer->Unlock();
+        ASSERT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        for (UINT i = 0; i < 64; ++i) {
+            const bool written = !(c.flags & D3DLOCK_READONLY) && i >= c.offset && i < c.offset + (c.size ? c.size : 64);
+            if (written || c.zeroed)
+                ASSERT_EQ(bytes[i], written ? 0xAB : 0) << "case " << c.offset << "+" << c.size << " byte " << i;
+        }
+        buffer->Unlock();
+        buffer->Release();
+    }
+}
+
 TEST_F(RecordingDeviceTest, KeepsTheStateAndLogsEveryCallOfAFrame)
 {
     MakeBuffers(4, {0, 1, 2, 0, 2, 3});
