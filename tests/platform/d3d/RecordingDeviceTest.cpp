@@ -5,6 +5,7 @@
 #include "platform/PDXError.h"
 #include "platform/d3d/PIndexBuffer9.h"
 #include "platform/d3d/PRecordingDevice.h"
+#include "platform/d3d/PTexture9.h"
 #include "support/LogCapture.h"
 
 #include <cstring>
@@ -42,10 +43,25 @@ protected:
     IDirect3DIndexBuffer9*  ib = nullptr;
 };
 
-// A new buffer reads as zeros wherever its first lock did not write it whole; a first lock of
-// the whole buffer for writing hands its bytes to the writer.
+// A new buffer or texture level reads as zeros wherever its first lock did not write it whole;
+// a first lock of the whole of it for writing hands its bytes to the writer.
 TEST_F(RecordingDeviceTest, NewBufferReadsAsZerosOutsideWhatWasWritten)
 {
+    for (bool readFirst : {true, false}) {
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        const RECT corner = {0, 0, 1, 1};
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, readFirst ? nullptr : &corner, readFirst ? D3DLOCK_READONLY : 0), D3D_OK);
+        if (!readFirst)
+            std::memset(locked.pBits, 0xAB, 4);
+        texture->UnlockRect(0);
+        const auto& texels = static_cast<CPTexture9*>(texture)->GetLevelData(0);
+        for (size_t i = 0; i < texels.size(); ++i)
+            ASSERT_EQ(texels[i], !readFirst && i < 4 ? 0xAB : 0) << "read first " << readFirst << " byte " << i;
+        texture->Release();
+    }
+
     struct Case { UINT offset, size; DWORD flags; bool zeroed; } cases[] = {
         {0, 0, D3DLOCK_READONLY, true},          // read first
         {16, 8, 0, true},                        // a part written first
