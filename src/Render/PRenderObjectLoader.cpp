@@ -86,6 +86,7 @@ void CPRenderObjectLoader::Load(CPPtr<CPGameObject>& node, const std::string& na
 CPPtr<CPGameObject> CPRenderObjectLoader::LoadDescription(const std::string& name, int32_t layer, bool mayFallBack)
 {
     const std::string path = kMeshFolder + name;
+    m_fireTextures.clear();
     CPFile file(path);
     CPRenderDescription description;
     bool damaged = false;
@@ -292,7 +293,10 @@ void CPRenderObjectLoader::ReadElement(CPPtr<CPGameObject> node, CPElementTable&
 
     const std::string& first = textures.front();
     const std::string fireTexture = first.substr(0, first.find('.')) + kFireSuffix;
-    if (FireTextureExists(fireTexture))
+    auto known = m_fireTextures.find(fireTexture);
+    if (known == m_fireTextures.end())
+        known = m_fireTextures.emplace(fireTexture, FireTextureExists(fireTexture)).first;
+    if (known->second)
         node->SetFireMaterial(GetMaterial(kFireLayer, kFireEffect, {fireTexture}));
 
     if (const std::string* value = table.Find("script")) {
