@@ -1,9 +1,10 @@
 // The start-up figures of the real program, with its own clock: from the process's start to the
 // first menu shown (the intro skipped at once), and from "go" on the briefing to mission 1's
 // level started. Each iteration runs korsavia headless on a scratch game folder with a probe
-// that clicks through and exits; the program logs "clock: screen <name> <a> ms from start, <b>
-// ms this pass" as each screen shows, and those figures are the manual times (goal: under 1 s);
-// the peak resident size it logs at exit is a counter beside them.
+// that clicks through and exits; the program logs "clock: screen <name> <a> ms from start, ..."
+// as each screen shows, and the probe logs "clock: go <a> ms from start, ..." the moment it
+// clicks "go". The figures from the start are the manual times (goal: under 1 s): the menu's,
+// and the level's less the click's. The peak resident size logged at exit is a counter beside.
 #include "app/ProbeGame.h"
 #include "support/TempDir.h"
 
@@ -22,6 +23,7 @@ SendCommandByName("main", "any_key", "")
 Await("menu", 600)
 Click("start")
 Await("briefing", 600)
+ClockMark("go")
 Click("go")
 Await("level", 600)
 Tap("menu")
@@ -32,16 +34,15 @@ Click("exit")
 while true do Frames(1) end
 )LUA";
 
-// The figure of one "clock:" line of the log: field 0 from the start, 1 this pass; -1 when absent.
-double ClockFigure(const std::string& log, const std::string& screen, int field)
+// The milliseconds from the start of the first "clock: <label> " line of the log; -1 when absent.
+double ClockFromStart(const std::string& log, const std::string& label)
 {
-    const size_t at = log.find("clock: screen " + screen + " ");
-    double fromStart = -1.0, thisPass = -1.0;
-    if (at == std::string::npos ||
-        std::sscanf(log.c_str() + at + 14 + screen.size() + 1, "%lf ms from start, %lf ms this pass", &fromStart,
-                    &thisPass) != 2)
+    const std::string head = "clock: " + label + " ";
+    const size_t at = log.find(head);
+    double fromStart = -1.0;
+    if (at == std::string::npos || std::sscanf(log.c_str() + at + head.size(), "%lf ms from start", &fromStart) != 1)
         return -1.0;
-    return field == 0 ? fromStart : thisPass;
+    return fromStart;
 }
 
 // One play of the road: the two figures in seconds and the peak resident size the program
@@ -54,8 +55,9 @@ bool MeasureStartup(double& toMenu, double& toLevel, double& peakKiB)
     int exitCode = -1;
     RunProgram(game.Path(), 4000, "KORSAVIA_LOG=game.log", false, exitCode);
     const std::string log = game.Read("game.log");
-    toMenu = ClockFigure(log, "menu", 0) / 1000.0;
-    toLevel = ClockFigure(log, "level", 1) / 1000.0;
+    toMenu = ClockFromStart(log, "screen menu") / 1000.0;
+    const double go = ClockFromStart(log, "go"), level = ClockFromStart(log, "screen level");
+    toLevel = go >= 0.0 && level >= go ? (level - go) / 1000.0 : -1.0;
     const size_t peak = log.find("Peak resident size - ");
     peakKiB = peak == std::string::npos ? 0.0 : std::atof(log.c_str() + peak + 21);
     return exitCode == 0 && toMenu >= 0.0 && toLevel >= 0.0;

@@ -91,8 +91,7 @@ bool CPAnimation::Load(CPFile& file, float scale, D3DCOLOR colour, const char** 
         std::snprintf(index, sizeof(index), "%d", int(frame.index));
         frame.meshName = m_name + index;
         if (meshes && !frame.vertices.empty() && !frame.indices.empty())
-            frame.mesh = meshes->CreateMesh(frame.meshName, frame.vertices.data(), frame.indices.data(),
-                                            int(frame.vertices.size()), int(frame.indices.size()));
+            frame.mesh = meshes->CreateMesh(frame.meshName, std::move(frame.vertices), std::move(frame.indices));
         if (frame.mesh) {                        // the mesh keeps the copy batching reads
             frame.vertices = std::vector<SPVertex>();
             frame.indices = std::vector<uint16_t>();

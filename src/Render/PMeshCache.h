@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CPMeshCache : public CPSingleton<CPMeshCache> {
 public:
@@ -23,8 +24,14 @@ public:
     // or the device refuses a buffer.
     SPMesh* CreateMesh(const std::string& name, const SPVertex* vertices, const uint16_t* indices,
                        int vertexCount, int indexCount);
+    // The same from arrays the caller gives up: a new mesh keeps them as its copy instead of
+    // copying them (they are left as they were when the name is known or the mesh refused).
+    SPMesh* CreateMesh(const std::string& name, std::vector<SPVertex>&& vertices, std::vector<uint16_t>&& indices);
     void Clear() { m_meshes.Clear(); }           // every mesh goes
 
 private:
+    // Fills the buffers of a mesh whose vertices and indices are set and keeps it (mesh is then
+    // empty); null (logged, mesh left with the caller) when the device refuses them.
+    SPMesh* Store(const std::string& key, const std::string& name, std::unique_ptr<SPMesh>& mesh);
     CPHashMap<std::unique_ptr<SPMesh>> m_meshes; // by lower-case name
 };

@@ -13,9 +13,9 @@
 #include "Render/PTextureEffectFactory.h"
 #include "base/PLog.h"
 #include "core/PFile.h"
-#include "core/PFileFinder.h"
 #include "core/PTokenizer.h"
 #include "core/PUtilities.h"
+#include "platform/PPathResolver.h"
 #include "script/PScriptManager.h"
 
 #include <climits>
@@ -45,13 +45,15 @@ int ToInt(const std::string& text)
 }
 
 // The first name of a fire texture: texturefile1 up to its first "." and "_fire.tga". Names
-// with wildcards are not searched for (the search would match other files).
+// with wildcards are not searched for (the search would match other files). The name is
+// resolved like any game path (letter case ignored), without listing the folder into a sorted
+// table for every element read.
 bool FireTextureExists(const std::string& fireTexture)
 {
     if (fireTexture.find_first_of("*?") != std::string::npos)
         return false;
-    CPFileFinder finder(kTextureFolder + fireTexture);
-    return finder.FindFirst() == 0;
+    std::string path;
+    return ResolveExistingPath(kTextureFolder + fireTexture, path);
 }
 
 CPPtr<CPMaterial> GetMaterial(int32_t layer, const std::string& effect, const std::vector<std::string>& textures)
@@ -84,6 +86,7 @@ void CPRenderObjectLoader::Load(CPPtr<CPGameObject>& node, const std::string& na
 CPPtr<CPGameObject> CPRenderObjectLoader::LoadDescription(const std::string& name, int32_t layer, bool mayFallBack)
 {
     const std::string path = kMeshFolder + name;
+    m_fireTextures.clear();
     CPFile file(path);
     CPRenderDescription description;
     bool damaged = false;
@@ -290,7 +293,10 @@ void CPRenderObjectLoader::ReadElement(CPPtr<CPGameObject> node, CPElementTable&
 
     const std::string& first = textures.front();
     const std::string fireTexture = first.substr(0, first.find('.')) + kFireSuffix;
-    if (FireTextureExists(fireTexture))
+    auto known = m_fireTextures.find(fireTexture);
+    if (known == m_fireTextures.end())
+        known = m_fireTextures.emplace(fireTexture, FireTextureExists(fireTexture)).first;
+    if (known->second)
         node->SetFireMaterial(GetMaterial(kFireLayer, kFireEffect, {fireTexture}));
 
     if (const std::string* value = table.Find("script")) {

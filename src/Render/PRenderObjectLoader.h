@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CPFile;
@@ -90,4 +91,7 @@ private:
 
     D3DCOLOR    m_vertexColour = 0xFFFFFFFF;
     std::string m_meshName;
+    // Whether each fire texture name asked for while one description is read exists (its
+    // elements often share a texture); emptied when the next description is read.
+    std::unordered_map<std::string, bool> m_fireTextures;
 };

@@ -349,6 +349,24 @@ TEST_F(RenderDeviceTest, MeshesThatCannotBeMadeAreRefusedAndNotKept)
         EXPECT_EQ(render->GetMeshCache().CreateMesh("unlucky", vertex, indices, 1, 3), nullptr) << int(fault);
     }
     EXPECT_NE(render->GetMeshCache().CreateMesh("unlucky", vertex, indices, 1, 3), nullptr);  // not kept: made now
+
+    // Arrays handed over: a new mesh keeps them, a known name or a refusal leaves them.
+    std::vector<SPVertex> given(2);
+    given[1].u = 0.5f;
+    std::vector<uint16_t> order = {0, 1, 1};
+    CPD3DBackend::Fail(EPD3DFault::LockIndexBuffer);
+    EXPECT_EQ(render->GetMeshCache().CreateMesh("handed", std::move(given), std::move(order)), nullptr);
+    ASSERT_EQ(given.size(), 2u);
+    EXPECT_EQ(order, (std::vector<uint16_t>{0, 1, 1}));
+    SPMesh* handed = render->GetMeshCache().CreateMesh("handed", std::move(given), std::move(order));
+    ASSERT_NE(handed, nullptr);
+    EXPECT_EQ(handed->vertices.size(), 2u);
+    EXPECT_EQ(handed->vertices[1].u, 0.5f);
+    EXPECT_EQ(handed->triangleCount, 1);
+    std::vector<SPVertex> again(1);
+    std::vector<uint16_t> againOrder = {0, 0, 0};
+    EXPECT_EQ(render->GetMeshCache().CreateMesh("HANDED", std::move(again), std::move(againOrder)), handed);
+    EXPECT_EQ(again.size(), 1u);
 }
 
 } // namespace

@@ -418,6 +418,14 @@ TEST_F(ElementTest, VertexEffectsKeepTheMeshBatched)
     }
 }
 
+// The answer for a fire texture name is kept only while one description is read.
+TEST_F(ElementTest, AFireTextureAddedLaterIsFoundByTheNextDescription)
+{
+    EXPECT_FALSE(Node("texturefile1 = wood.tga\n")->GetFireMaterial());
+    game.Write("Data/Textures/WOOD_fire.tga", MakeTga(2, 2));
+    EXPECT_TRUE(Node("texturefile1 = wood.tga\n")->GetFireMaterial()) << "letter case ignored";
+}
+
 TEST_F(ElementTest, WildcardsInAFireTextureNameFindNothing)
 {
     game.Write("Data/Textures/wood_fire.tga", MakeTga(2, 2));

@@ -96,7 +96,7 @@ protected:
     uint32_t Texel(int x, int y) const
     {
         const auto* texture = static_cast<CPTexture9*>(player->GetTexture());
-        const std::vector<uint8_t>& data = texture->GetLevelData(0);
+        const auto& data = texture->GetLevelData(0);
         const size_t at = (size_t(y) * texture->GetWidth(0) + size_t(x)) * 4;
         return uint32_t(data[at + 2]) << 16 | uint32_t(data[at + 1]) << 8 | data[at];
     }

@@ -2,9 +2,25 @@
 
 #include "platform/d3d/PDevice9.h"
 
+#include <cstring>
+
 CPBufferStorage::CPBufferStorage(CPDevice9& device, UINT length, DWORD usage, D3DPOOL pool)
-    : CPResource9(device, pool), m_data(length, 0), m_usage(usage)
+    : CPResource9(device, pool), m_data(new uint8_t[length]), m_length(length), m_usage(usage)
 {
+}
+
+void CPBufferStorage::Clear() const
+{
+    if (m_cleared)
+        return;
+    std::memset(m_data.get(), 0, m_length);
+    m_cleared = true;
+}
+
+const uint8_t* CPBufferStorage::GetData() const
+{
+    Clear();
+    return m_data.get();
 }
 
 HRESULT CPBufferStorage::LockRange(UINT offset, UINT size, void** data, DWORD flags, EPD3DFault fault)
@@ -22,11 +38,14 @@ HRESULT CPBufferStorage::LockRange(UINT offset, UINT size, void** data, DWORD fl
         size = length - offset;
     if (size > length - offset)
         return D3DERR_INVALIDCALL;
+    if (!m_cleared && !(offset == 0 && size == length && !(flags & D3DLOCK_READONLY)))
+        Clear();
+    m_cleared = true;                            // written whole by this lock, or zeroed
     m_locked = true;
     m_lockOffset = offset;
     m_lockSize = (flags & D3DLOCK_READONLY) ? 0 : size;
     m_lockFlags = flags;
-    *data = m_data.data() + offset;
+    *data = m_data.get() + offset;
     return D3D_OK;
 }
 

@@ -5,10 +5,15 @@
 // the back-end's copy does not hold yet (a new buffer, or the whole buffer after a discard
 // lock) are kept as pending ranges; a back-end that uploads lazily takes from them the ranges a
 // draw reads, so nothing a draw never reads is ever sent.
+//
+// A new buffer reads as zeros, except when its first lock is a write lock of the whole buffer:
+// the writer then owns every byte (what a loader does with a buffer it fills at once), and the
+// memory is handed out as it is instead of being cleared first only to be overwritten.
 #pragma once
 #include "platform/d3d/PD3DBackend.h"
 #include "platform/d3d/PResource9.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -16,10 +21,15 @@ class CPBufferStorage : public CPResource9 {
 public:
     CPBufferStorage(CPDevice9& device, UINT length, DWORD usage, D3DPOOL pool);
 
-    UINT  GetLength() const { return static_cast<UINT>(m_data.size()); }
+    UINT  GetLength() const { return m_length; }
     DWORD GetUsage() const { return m_usage; }
     bool  IsLocked() const { return m_locked; }
-    const uint8_t* GetData() const { return m_data.data(); }
+    const uint8_t* GetData() const;
+
+    // Whether the back-end has made the buffer's storage yet (a back-end that makes it with its
+    // first contents sets this then).
+    bool IsStorageInBackend() const { return m_storageInBackend; }
+    void SetStorageInBackend() { m_storageInBackend = true; }
 
     // Pending bytes: the back-end's copy lacks [begin, end) (MarkPending) or now holds it
     // (ClearPending). TakePending calls upload(offset, size) for the pending parts of
@@ -39,7 +49,12 @@ protected:
     UINT GetLockSize() const { return m_lockSize; }
 
 private:
-    std::vector<uint8_t> m_data;
+    void Clear() const;                           // zeros the memory when nobody wrote it yet
+
+    std::unique_ptr<uint8_t[]> m_data;            // m_length bytes
+    UINT  m_length;
+    mutable bool m_cleared = false;               // zeroed, or written whole by the first lock
+    bool  m_storageInBackend = false;
     DWORD m_usage;
     bool  m_locked = false;
     UINT  m_lockOffset = 0;

@@ -258,12 +258,22 @@ void CPGLDevice::BackendCreateBuffer(CPBufferStorage& buffer, bool index)
     GLuint name = 0;
     glGenBuffers(1, &name);
     m_cache.Note("glGenBuffers");
-    m_cache.BindBuffer(GL_COPY_WRITE_BUFFER, name);
-    // Storage only: the contents follow when they are written or first drawn.
-    m_cache.BufferData(GL_COPY_WRITE_BUFFER, buffer.GetLength(), nullptr,
-                       (buffer.GetUsage() & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    // No storage yet: GL makes it with the first contents (MakeBufferStorage), so it is neither
+    // cleared nor filled twice.
     buffer.MarkPending(0, buffer.GetLength());
     buffer.SetBackendHandle(name);
+}
+
+bool CPGLDevice::MakeBufferStorage(CPBufferStorage& buffer, bool withContents)
+{
+    if (buffer.IsStorageInBackend())
+        return false;
+    m_cache.BufferData(GL_COPY_WRITE_BUFFER, buffer.GetLength(), withContents ? buffer.GetData() : nullptr,
+                       (buffer.GetUsage() & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    buffer.SetStorageInBackend();
+    if (withContents)
+        buffer.ClearPending(0, buffer.GetLength());
+    return true;
 }
 
 void CPGLDevice::UploadBuffer(CPBufferStorage& buffer, UINT offset, UINT size, DWORD lockFlags)
@@ -274,10 +284,13 @@ void CPGLDevice::UploadBuffer(CPBufferStorage& buffer, UINT offset, UINT size, D
         // Orphan: a map that invalidates the whole buffer lets GL hand out fresh storage while
         // draws still reading the old one keep it (and costs no clearing, unlike new storage
         // from glBufferData). What was written reaches GL when a draw reads it (SendPending).
-        m_cache.OrphanBuffer(GL_COPY_WRITE_BUFFER, buffer.GetLength());
+        if (!MakeBufferStorage(buffer, false))
+            m_cache.OrphanBuffer(GL_COPY_WRITE_BUFFER, buffer.GetLength());
         buffer.MarkPending(0, buffer.GetLength());
         return;
     }
+    if (MakeBufferStorage(buffer, true))         // the first contents make the storage
+        return;
     m_cache.BufferSubData(GL_COPY_WRITE_BUFFER, offset, size, buffer.GetData() + offset);
     buffer.ClearPending(offset, offset + size);
 }
@@ -299,12 +312,14 @@ void CPGLDevice::BackendCreateTexture(CPTexture9& texture)
     m_cache.BindTexture(0, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(texture.GetLevelCount()) - 1);
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
-    // Storage only: the loader writes the levels next, and a level nobody writes is sent when
-    // the texture is first drawn with.
-    for (UINT level = 0; level < texture.GetLevelCount(); ++level)
-        glTexImage2D(GL_TEXTURE_2D, GLint(level), format.internalFormat, GLsizei(texture.GetWidth(level)),
-                     GLsizei(texture.GetHeight(level)), 0, format.layout, format.type, nullptr);
-    m_cache.Note("glTexImage2D", {double(texture.GetLevelCount())});
+    // A render target's storage is made now (GL alone ever writes it). Other textures get each
+    // level's storage with its texels when the level is first sent (SendLevel): the loader
+    // writes the levels next, and a level nobody writes is sent when the texture is first
+    // drawn with.
+    if (texture.IsRenderTarget())
+        for (UINT level = 0; level < texture.GetLevelCount(); ++level)
+            m_cache.TexImage2D(GLint(level), format.internalFormat, GLsizei(texture.GetWidth(level)),
+                               GLsizei(texture.GetHeight(level)), format.layout, format.type, nullptr, 0);
     texture.SetBackendHandle(name);
 }
 
@@ -319,8 +334,12 @@ void CPGLDevice::SendLevel(CPTexture9& texture, UINT level, const RECT& rect)
     const size_t first = (size_t(r.top) * width + size_t(r.left)) * texel;
     const size_t bytes = size_t(r.bottom - r.top) * size_t(r.right - r.left) * texel;
     m_cache.UnpackRowLength(GLint(width));
-    m_cache.TexSubImage2D(GLint(level), r.left, r.top, r.right - r.left, r.bottom - r.top, format.layout, format.type,
-                          texture.GetLevelData(level).data() + first, bytes);
+    if (!texture.IsLevelInBackend(level))        // the level's storage, made with its texels
+        m_cache.TexImage2D(GLint(level), format.internalFormat, GLsizei(width), GLsizei(texture.GetHeight(level)),
+                           format.layout, format.type, texture.GetLevelData(level).data(), bytes);
+    else
+        m_cache.TexSubImage2D(GLint(level), r.left, r.top, r.right - r.left, r.bottom - r.top, format.layout,
+                              format.type, texture.GetLevelData(level).data() + first, bytes);
     texture.SetLevelInBackend(level);
 }
 
@@ -554,6 +573,8 @@ void CPGLDevice::SendPending(const SPDrawCall& draw)
         if (begin >= end)
             return;
         m_cache.BindBuffer(GL_COPY_WRITE_BUFFER, NameOf(storage.GetBackendHandle()));
+        if (MakeBufferStorage(storage, true))    // drawn before it was ever written
+            return;
         storage.TakePending(UINT(begin), UINT(end), [&](UINT offset, UINT size) {
             m_cache.BufferSubData(GL_COPY_WRITE_BUFFER, offset, size, storage.GetData() + offset);
         });

@@ -88,6 +88,9 @@ private:
     void BindVertices(const SPDrawCall& draw);
     void SendPending(const SPDrawCall& draw);    // what the draw reads that GL lacks
     void SendLevel(CPTexture9& texture, UINT level, const RECT& rect);
+    // Makes the storage of the buffer bound to GL_COPY_WRITE_BUFFER when GL has none yet, with
+    // the buffer's contents (no longer pending) or empty; false when it already had storage.
+    bool MakeBufferStorage(CPBufferStorage& buffer, bool withContents);
     void SendLights();                           // into the light buffer, when they changed
     // The program of the variant, made on first use; null (logged) when it does not build.
     CPGLProgram* FixedProgram(uint32_t vertexVariant, const std::string& fixedVariant);

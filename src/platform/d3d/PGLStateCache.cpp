@@ -327,6 +327,15 @@ void CPGLStateCache::OrphanBuffer(GLenum target, GLsizeiptr size)
     Note("glMapBufferRange+glUnmapBuffer", {double(target), double(size)});
 }
 
+void CPGLStateCache::TexImage2D(GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLenum layout,
+                                GLenum type, const void* data, size_t bytes)
+{
+    glTexImage2D(GL_TEXTURE_2D, level, internalFormat, width, height, 0, layout, type, data);
+    if (data)
+        m_stats.uploadedBytes += bytes;
+    Note("glTexImage2D", {double(level), double(width), double(height), data ? 1.0 : 0.0});
+}
+
 void CPGLStateCache::TexSubImage2D(GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum layout,
                                    GLenum type, const void* data, size_t bytes)
 {

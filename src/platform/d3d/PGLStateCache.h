@@ -89,6 +89,9 @@ public:
     void BufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage); // data null: no upload
     void BufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data);
     void OrphanBuffer(GLenum target, GLsizeiptr size); // the buffer bound there: contents dropped
+    // The bound 2-D texture's level storage; data null: storage only (not counted as sent).
+    void TexImage2D(GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLenum layout, GLenum type,
+                    const void* data, size_t bytes);
     void TexSubImage2D(GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum layout, GLenum type,
                        const void* data, size_t bytes);
     void DrawArrays(GLenum mode, GLint first, GLsizei count);

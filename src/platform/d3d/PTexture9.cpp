@@ -17,10 +17,24 @@ CPTexture9::CPTexture9(CPDevice9& device, UINT width, UINT height, UINT levels, 
         level.width = std::max(1u, width >> i);
         level.height = std::max(1u, height >> i);
         if (!IsRenderTarget())
-            level.data.assign(size_t(level.width) * level.height * GetFormatSize(format), 0);
+            level.data.resize(size_t(level.width) * level.height * GetFormatSize(format));
         level.inBackend = IsRenderTarget();
     }
     m_levelsMissing = IsRenderTarget() ? 0 : m_levels.size();
+}
+
+void CPTexture9::Clear(const SPLevel& level)
+{
+    if (level.cleared)
+        return;
+    std::fill(level.data.begin(), level.data.end(), uint8_t(0));
+    level.cleared = true;
+}
+
+const CPLevelBytes& CPTexture9::GetLevelData(UINT level) const
+{
+    Clear(m_levels[level]);
+    return m_levels[level].data;
 }
 
 void CPTexture9::SetLevelInBackend(UINT level)
@@ -101,6 +115,10 @@ HRESULT CPTexture9::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT
         r.right > whole.right || r.bottom > whole.bottom)
         return D3DERR_INVALIDCALL;
     const UINT texel = GetFormatSize(m_format);
+    if (!(r.left == 0 && r.top == 0 && r.right == whole.right && r.bottom == whole.bottom &&
+          !(Flags & D3DLOCK_READONLY)))
+        Clear(level);
+    level.cleared = true;                        // written whole by this lock, or zeroed
     level.locked = true;
     level.readOnly = (Flags & D3DLOCK_READONLY) != 0;
     level.lockedRect = r;

@@ -9,9 +9,25 @@
 #include "platform/d3d/PResource9.h"
 
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 class CPSurface9;
+
+// An allocator that leaves new elements of a trivial type as the memory had them: a level's
+// bytes are cleared, or written whole, before anyone reads them (CPTexture9).
+template <class T> struct SPUnclearedAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = SPUnclearedAllocator<U>; };
+    SPUnclearedAllocator() = default;
+    template <class U> SPUnclearedAllocator(const SPUnclearedAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... A> void construct(U* p, A&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+};
+using CPLevelBytes = std::vector<uint8_t, SPUnclearedAllocator<uint8_t>>;
 
 class CPTexture9 final : public IDirect3DTexture9, public CPResource9 {
 public:
@@ -36,8 +52,9 @@ public:
     D3DFORMAT GetFormat() const { return m_format; }
     UINT      GetWidth(UINT level) const { return m_levels[level].width; }
     UINT      GetHeight(UINT level) const { return m_levels[level].height; }
-    // The texels of a level, rows top first, GetFormatSize() bytes each; empty for targets.
-    const std::vector<uint8_t>& GetLevelData(UINT level) const { return m_levels[level].data; }
+    // The texels of a level, rows top first, GetFormatSize() bytes each; empty for targets. A
+    // level reads as zeros until written, unless its first lock wrote it whole.
+    const CPLevelBytes& GetLevelData(UINT level) const;
     CPSurface9& GetSurface(UINT level);           // level below GetLevelCount()
 
     // Whether the back-end's copy of a level holds its texels (render targets always do).
@@ -46,9 +63,13 @@ public:
     bool AreAllLevelsInBackend() const { return m_levelsMissing == 0; }
 
 private:
+    struct SPLevel;
+    static void Clear(const SPLevel& level);      // zeros it when nobody wrote it yet
+
     struct SPLevel {
         UINT width = 0, height = 0;
-        std::vector<uint8_t> data;
+        mutable CPLevelBytes data;
+        mutable bool cleared = false;             // zeroed, or written whole by the first lock
         bool locked = false;
         bool readOnly = false;
         bool inBackend = false;

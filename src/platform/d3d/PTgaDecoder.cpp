@@ -4,6 +4,8 @@
 
 #include "base/PLog.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint8_t kTopLeftOrigin = 0x20;
@@ -106,19 +108,19 @@ bool DecodeTga(const uint8_t* data, size_t size, SPImage& image)
         return false;
     }
     PrepareImage("TGA", h.width, h.height, image);
-    std::vector<DWORD> texels(image.pixels.size());
-    if (!ReadTexels(in, h, texels)) {
+    // Read in file order, then turned in place into rows top first, columns left to right.
+    if (!ReadTexels(in, h, image.pixels)) {
         GetLog().Printf(0, "IMAGE: TGA: truncated %ux%u image", image.width, image.height);
         return false;
     }
-    const bool topDown = (h.descriptor & kTopLeftOrigin) != 0;
-    const bool mirrored = (h.descriptor & kRightToLeft) != 0;
-    for (UINT y = 0; y < image.height; ++y)
-        for (UINT x = 0; x < image.width; ++x) {
-            const UINT row = topDown ? y : image.height - 1 - y;
-            const UINT column = mirrored ? image.width - 1 - x : x;
-            image.pixels[size_t(row) * image.width + column] = texels[size_t(y) * image.width + x];
-        }
+    DWORD* const pixels = image.pixels.data();
+    const size_t width = image.width;
+    if ((h.descriptor & kTopLeftOrigin) == 0)
+        for (size_t top = 0, bottom = image.height - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(pixels + top * width, pixels + (top + 1) * width, pixels + bottom * width);
+    if ((h.descriptor & kRightToLeft) != 0)
+        for (size_t y = 0; y < image.height; ++y)
+            std::reverse(pixels + y * width, pixels + (y + 1) * width);
     image.hasAlpha = h.bits == 32 || (h.bits == 16 && (h.descriptor & 0x0F) != 0);
     return true;
 }

@@ -90,6 +90,32 @@ protected:
 
     CPGLDevice& GL() const { return *static_cast<CPGLDevice*>(device); }
 
+    // Four screen vertices covering the whole target, white, texture corners in order.
+    static std::vector<SPTestScreenVertex> WholeTargetQuad()
+    {
+        const float e = kSize - 0.5f;
+        return {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {e, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                {e, e, 0.5f, 1, 0xFFFFFFFF, 1, 1}, {-0.5f, e, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
+    }
+
+    // Draws two triangles of four vertices from each base vertex, textured, unlit, not culled,
+    // sampled by nearest texel; then unbinds everything.
+    void DrawIndexedQuads(IDirect3DTexture9* texture, IDirect3DVertexBuffer9* vertices, IDirect3DIndexBuffer9* indices,
+                          std::initializer_list<INT> baseVertices)
+    {
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        device->SetTexture(0, texture);
+        device->SetFVF(kScreenFvf);
+        device->SetStreamSource(0, vertices, 0, sizeof(SPTestScreenVertex));
+        device->SetIndices(indices);
+        for (INT base : baseVertices)
+            EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, base, 0, 4, 0, 2), D3D_OK);
+        device->SetTexture(0, nullptr);
+        device->SetStreamSource(0, nullptr, 0, 0);
+        device->SetIndices(nullptr);
+    }
+
     void UseRedMaterial()
     {
         D3DMATERIAL9 material = {};
@@ -377,13 +403,12 @@ TEST_F(GLDeviceTest, UploadsSendWhatWasWrittenAndDrawn)
                                          kScreenFvf, D3DPOOL_DEFAULT, &vertices, nullptr), D3D_OK);
     ASSERT_EQ(device->CreateIndexBuffer(capacity * 2, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
                                         D3DPOOL_DEFAULT, &indices, nullptr), D3D_OK);
-    const float e = kSize - 0.5f;
-    const SPTestScreenVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {e, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-                                        {e, e, 0.5f, 1, 0xFFFFFFFF, 1, 1}, {-0.5f, e, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
+    const std::vector<SPTestScreenVertex> quad = WholeTargetQuad();
+    const size_t quadBytes = quad.size() * sizeof(SPTestScreenVertex);
     const uint16_t order[6] = {0, 1, 2, 0, 2, 3};
     void* data = nullptr;
     ASSERT_EQ(vertices->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
-    std::memcpy(data, quad, sizeof(quad));
+    std::memcpy(data, quad.data(), quadBytes);
     vertices->Unlock();
     ASSERT_EQ(indices->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
     std::memcpy(data, order, sizeof(order));
@@ -393,23 +418,88 @@ TEST_F(GLDeviceTest, UploadsSendWhatWasWrittenAndDrawn)
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
     DrawScreenQuad(0, 0, 1, 1, 0xFF000000);      // what a first draw sends (the lights) goes first
     GL().ResetStats();
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-    device->SetTexture(0, texture);
-    device->SetFVF(kScreenFvf);
-    device->SetStreamSource(0, vertices, 0, sizeof(SPTestScreenVertex));
-    device->SetIndices(indices);
-    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
-    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    DrawIndexedQuads(texture, vertices, indices, {0, 0});
     device->EndScene();
-    EXPECT_EQ(GL().GetStats().uploadedBytes, sizeof(quad) + sizeof(order)) << "sent once, only what was drawn";
+    EXPECT_EQ(GL().GetStats().uploadedBytes, quadBytes + sizeof(order)) << "sent once, only what was drawn";
     EXPECT_EQ(Pixel(4, 4) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(Pixel(kSize / 2, kSize / 2) & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(Pixel(kSize - 4, kSize - 4) & 0xFFFFFF, 0xFF0000u);
 
-    device->SetTexture(0, nullptr);
-    device->SetStreamSource(0, nullptr, 0, 0);
-    device->SetIndices(nullptr);
+    texture->Release();
+    vertices->Release();
+    indices->Release();
+}
+
+// GL makes a buffer's or texture level's storage with its first contents (one call, nothing
+// cleared and filled again); later writes send only what they wrote. A buffer first written in
+// part reads as zeros elsewhere, on the device and in GL.
+TEST_F(GLDeviceTest, StorageIsMadeWithTheFirstContents)
+{
+    std::vector<std::string> calls;
+    auto count = [&calls](const char* name) {
+        size_t n = 0;
+        for (const std::string& call : calls)
+            n += call.rfind(std::string(name) + "(", 0) == 0;
+        return n;
+    };
+    auto logged = [&](const std::function<void()>& act) {
+        calls.clear();
+        GL().SetGLCallLog(&calls);
+        act();
+        GL().SetGLCallLog(nullptr);
+    };
+
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    logged([&] { FillRect(texture, nullptr, 0xFFFF0000); });
+    EXPECT_EQ(count("glTexImage2D"), 1u);
+    EXPECT_EQ(count("glTexSubImage2D"), 0u);
+    const RECT inner = {1, 1, 3, 3};
+    logged([&] { FillRect(texture, &inner, 0xFF00FF00); });
+    EXPECT_EQ(count("glTexImage2D"), 0u);
+    EXPECT_EQ(count("glTexSubImage2D"), 1u);
+
+    // Eight vertices; the first lock writes the quad into the last four only.
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    IDirect3DIndexBuffer9* indices = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(8 * sizeof(SPTestScreenVertex), D3DUSAGE_WRITEONLY, kScreenFvf,
+                                         D3DPOOL_MANAGED, &vertices, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr),
+              D3D_OK);
+    const std::vector<SPTestScreenVertex> quad = WholeTargetQuad();
+    const UINT quadBytes = UINT(quad.size() * sizeof(SPTestScreenVertex));
+    const uint16_t order[6] = {0, 1, 2, 0, 2, 3};
+    void* data = nullptr;
+    logged([&] {
+        ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, order, sizeof(order));
+        indices->Unlock();
+        ASSERT_EQ(vertices->Lock(quadBytes, quadBytes, &data, 0), D3D_OK);
+        std::memcpy(data, quad.data(), quadBytes);
+        vertices->Unlock();
+    });
+    EXPECT_EQ(count("glBufferData"), 2u);
+    EXPECT_EQ(count("glBufferSubData"), 0u);
+    logged([&] {
+        ASSERT_EQ(vertices->Lock(quadBytes, quadBytes, &data, 0), D3D_OK);
+        std::memcpy(data, quad.data(), quadBytes);
+        vertices->Unlock();
+    });
+    EXPECT_EQ(count("glBufferData"), 0u);
+    EXPECT_EQ(count("glBufferSubData"), 1u);
+    ASSERT_EQ(vertices->Lock(0, quadBytes, &data, D3DLOCK_READONLY), D3D_OK);
+    const std::vector<uint8_t> zeros(quadBytes, 0);
+    EXPECT_EQ(std::memcmp(data, zeros.data(), zeros.size()), 0) << "the bytes nobody wrote";
+    vertices->Unlock();
+
+    // The quad from the last four vertices, textured; the four zero vertices draw nothing.
+    BeginFrame(0xFF000000);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    DrawIndexedQuads(texture, vertices, indices, {0, 4});
+    device->EndScene();
+    EXPECT_EQ(Pixel(4, 4) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(Pixel(kSize / 2, kSize / 2) & 0xFFFFFF, 0x00FF00u);
+
     texture->Release();
     vertices->Release();
     indices->Release();

@@ -24,6 +24,14 @@ TEST(ImageDecoder, EveryFormatAndVariantGivesTheSamePicture)
     const DWORD red = 0xFFFF0000, blue = 0xFF0000FF, third = 0xFFAA0055, twoThirds = 0xFF5500AA;
     const DWORD dxt1[4] = {red, blue, third, twoThirds};
     const DWORD dxt1Transparent[4] = {blue, red, 0xFF7F007F, 0x00000000};
+    // The picture's texels stored in file order under other origins: right to left (top or
+    // bottom row first) turns them into the picture.
+    auto tgaOrdered = [](uint8_t descriptor, std::initializer_list<int> order) {
+        Bytes b = TgaHeader(2, 32, descriptor);
+        for (int i : order)
+            Put32(b, kPicture[i]);
+        return b;
+    };
     const struct {
         const char*  name;
         Bytes        file;
@@ -34,6 +42,8 @@ TEST(ImageDecoder, EveryFormatAndVariantGivesTheSamePicture)
         {"TGA 32-bit top-down", Tga32TopDown(), kPicture, true},
         {"TGA 32-bit run-length", Tga32Rle(), nullptr, true},
         {"TGA grey", TgaGrey(), grey, false},
+        {"TGA 32-bit right-to-left", tgaOrdered(0x38, {1, 0, 3, 2}), kPicture, true},
+        {"TGA 32-bit bottom-up right-to-left", tgaOrdered(0x18, {3, 2, 1, 0}), kPicture, true},
         {"BMP 24-bit bottom-up", Bmp(24, false), opaque, false},
         {"BMP 32-bit top-down", Bmp(32, true), opaque, false},
         {"BMP 8-bit palette", Bmp(8, false), opaque, false},

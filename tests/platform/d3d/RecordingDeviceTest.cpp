@@ -5,6 +5,7 @@
 #include "platform/PDXError.h"
 #include "platform/d3d/PIndexBuffer9.h"
 #include "platform/d3d/PRecordingDevice.h"
+#include "platform/d3d/PTexture9.h"
 #include "support/LogCapture.h"
 
 #include <cstring>
@@ -41,6 +42,51 @@ protected:
     IDirect3DVertexBuffer9* vb = nullptr;
     IDirect3DIndexBuffer9*  ib = nullptr;
 };
+
+// A new buffer or texture level reads as zeros wherever its first lock did not write it whole;
+// a first lock of the whole of it for writing hands its bytes to the writer.
+TEST_F(RecordingDeviceTest, NewBufferReadsAsZerosOutsideWhatWasWritten)
+{
+    for (bool readFirst : {true, false}) {
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        const RECT corner = {0, 0, 1, 1};
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, readFirst ? nullptr : &corner, readFirst ? D3DLOCK_READONLY : 0), D3D_OK);
+        if (!readFirst)
+            std::memset(locked.pBits, 0xAB, 4);
+        texture->UnlockRect(0);
+        const auto& texels = static_cast<CPTexture9*>(texture)->GetLevelData(0);
+        for (size_t i = 0; i < texels.size(); ++i)
+            ASSERT_EQ(texels[i], !readFirst && i < 4 ? 0xAB : 0) << "read first " << readFirst << " byte " << i;
+        texture->Release();
+    }
+
+    struct Case { UINT offset, size; DWORD flags; bool zeroed; } cases[] = {
+        {0, 0, D3DLOCK_READONLY, true},          // read first
+        {16, 8, 0, true},                        // a part written first
+        {0, 64, 0, false},                       // written whole: all the writer's
+        {0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        IDirect3DVertexBuffer9* buffer = nullptr;
+        ASSERT_EQ(device->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, kMeshFvf, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+        void* data = nullptr;
+        ASSERT_EQ(buffer->Lock(c.offset, c.size, &data, c.flags), D3D_OK);
+        if (!(c.flags & D3DLOCK_READONLY))
+            std::memset(data, 0xAB, c.size ? c.size : 64);
+        buffer->Unlock();
+        ASSERT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        for (UINT i = 0; i < 64; ++i) {
+            const bool written = !(c.flags & D3DLOCK_READONLY) && i >= c.offset && i < c.offset + (c.size ? c.size : 64);
+            if (written || c.zeroed)
+                ASSERT_EQ(bytes[i], written ? 0xAB : 0) << "case " << c.offset << "+" << c.size << " byte " << i;
+        }
+        buffer->Unlock();
+        buffer->Release();
+    }
+}
 
 TEST_F(RecordingDeviceTest, KeepsTheStateAndLogsEveryCallOfAFrame)
 {
