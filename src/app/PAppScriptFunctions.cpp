@@ -3,7 +3,6 @@
 #include "Render/IPDeviceResource.h"
 #include "base/PLog.h"
 #include "core/PFileWriter.h"
-#include "core/PKernel.h"
 #include "platform/PPathResolver.h"
 #include "platform/d3d/PGLDevice.h"
 #include "script/PLuaArgs.h"
@@ -21,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 const char kScreenshotFolder[] = "Screenshots";
 
 Clock::time_point g_programStart = Clock::now();
-Clock::time_point g_passStart = g_programStart;
+Clock::time_point g_lastMark = g_programStart;
 
 double MillisecondsSince(Clock::time_point then)
 {
@@ -85,8 +84,9 @@ int ClockMark(lua_State* L)
 {
     std::string name;
     LooseText(L, 1, name);
-    GetLog().Printf(0, "clock: %s %.1f ms from start, %.1f ms this pass\n", name.c_str(),
-                    MillisecondsSince(g_programStart), MillisecondsSince(g_passStart));
+    GetLog().Printf(0, "clock: %s %.1f ms from start, %.1f ms since the last mark\n", name.c_str(),
+                    MillisecondsSince(g_programStart), MillisecondsSince(g_lastMark));
+    g_lastMark = Clock::now();
     return 0;
 }
 
@@ -100,9 +100,7 @@ const SPLuaFunction g_appScriptFunctions[] = {
 
 void StartProgramClock()
 {
-    g_passStart = Clock::now();
-    if (CPKernel* kernel = CPKernel::GetInstance())
-        kernel->AddEndOfLoopHook([] { g_passStart = Clock::now(); });
+    g_lastMark = Clock::now();
 }
 
 long PeakResidentKiB()

@@ -7,10 +7,10 @@
 // with "."; anything else is refused with a log line, so a script never writes outside that
 // folder. False also on a device that cannot be read back (the recording device of the tests).
 //
-// ClockMark(name): logs "clock: <name> <a> ms from start, <b> ms this pass" with the program's
-// own clock: a from the program's start (the process's static start-up), b from the start of the current
-// main-loop pass. A screen shown by work done in one pass (the level loaded and started on
-// "go") thus reports how long that work took.
+// ClockMark(name): logs "clock: <name> <a> ms from start, <b> ms since the last mark" with the
+// program's own clock: a from the program's start (the process's static start-up), b from the
+// mark before (the first mark: from the kernel's start). A mark as the player clicks "go" and
+// one as the level shows thus give how long the level took to load and start.
 #pragma once
 #include "script/PScriptFunctions.h"
 
@@ -20,7 +20,7 @@
 
 extern const SPLuaFunction g_appScriptFunctions[];      // ends with a null name
 
-// The kernel's passes are timed from now on (call once the kernel exists).
+// The first mark's "since the last mark" counts from now (call once the kernel exists).
 void StartProgramClock();
 
 // The process's peak resident size in KiB so far (0 when unknown), logged by the exit census.

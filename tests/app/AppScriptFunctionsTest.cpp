@@ -71,18 +71,26 @@ TEST(AppScriptFunctions, ScreenshotWritesTheBackBufferAsPng)
     EXPECT_FALSE(EncodePng({}, 0, 0, bytes));
 }
 
-TEST(AppScriptFunctions, ClockMarkLogsTheTimesFromStartAndThisPass)
+// Each mark gives the time from start and from the mark before, so two marks bracket the work
+// between them (the level's load between "go" and the level shown).
+TEST(AppScriptFunctions, ClockMarkLogsTheTimesFromStartAndSinceTheLastMark)
 {
     CPLogCapture log;
     CPLuaTableState lua({g_appScriptFunctions});
-    ASSERT_EQ(lua.Run("ClockMark('screen menu')"), "");
-    ASSERT_FALSE(log.Lines().empty());
-    double fromStart = -1.0, thisPass = -1.0;
-    EXPECT_EQ(std::sscanf(log.Lines().back().c_str(), "clock: screen menu %lf ms from start, %lf ms this pass",
-                          &fromStart, &thisPass), 2)
-        << log.Lines().back();
-    EXPECT_GE(fromStart, thisPass);
-    EXPECT_GE(thisPass, 0.0);
+    ASSERT_EQ(lua.Run("ClockMark('go') ClockMark('screen level')"), "");
+    ASSERT_GE(log.Lines().size(), 2u);
+    const auto read = [&](size_t fromEnd, const char* format) {
+        std::pair<double, double> times{-1.0, -1.0};
+        EXPECT_EQ(std::sscanf(log.Lines()[log.Lines().size() - fromEnd].c_str(), format, &times.first,
+                              &times.second), 2)
+            << log.Lines()[log.Lines().size() - fromEnd];
+        return times;
+    };
+    const auto go = read(2, "clock: go %lf ms from start, %lf ms since the last mark");
+    const auto level = read(1, "clock: screen level %lf ms from start, %lf ms since the last mark");
+    EXPECT_GE(go.first, go.second);
+    EXPECT_GE(level.second, 0.0);
+    EXPECT_LE(level.second, level.first - go.first + 0.1) << "counted from the mark before, not from start";
     EXPECT_GT(PeakResidentKiB(), 0);
 }
 
