@@ -71,7 +71,7 @@ local function Play(number)
         local steady, shownScore = 0, firstScore
         local lowest, most = nil, 0
         local shot = false
-        local complete = not PLAN.driven[number] and TRY_SECONDS / 10 or nil
+        local complete = not PLAN.driven[number] and 20 or nil   -- seconds driven before the command
         local won = DriveToResult(function() return clock - start > (complete or TRY_SECONDS) end, function()
             local health, top = GetPlayerHealth()
             if health and top and health <= top then lowest, most = math.min(lowest or health, health), top end
@@ -85,14 +85,15 @@ local function Play(number)
                 shot = Shoot("campaign-level" .. number)
             end
         end)
-        if current == "level" and complete then
+        local commanded = current == "level" and complete ~= nil
+        if commanded then
             SendCommandByName("main", "mission_complete", "")
             won = Await("win")
         end
         print(string.format("campaign: mission %d try %d %s time=%.0f lowest=%.0f/%.0f kills=%d score=%d..%d " ..
                             "earned=%d checkpoints=%s of %d%s", number, try, won and "won" or "lost", clock - start,
                             lowest or -1, most, kills, firstScore, GetScore(), GetMoney() - money,
-                            table.concat(points, ","), count, complete and " (completed by command)" or ""))
+                            table.concat(points, ","), count, commanded and " (completed by command)" or ""))
         io.stdout:flush()
         if won then return true end
         if current == "level" then Tap("menu") Await("pause") end   -- past its time: the pause retries
