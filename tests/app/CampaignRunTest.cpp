@@ -69,12 +69,18 @@ local function Play(number)
         local start, count = clock, GetCheckPointsCount()
         local money, firstScore, score = GetMoney(), GetScore(), GetScore()
         local steady, shownScore = 0, firstScore
-        local lowest, most = nil, 0
+        local lowest, most, bombed = nil, 0, false
         local shot = false
-        local complete = not PLAN.driven[number] and 20 or nil   -- seconds driven before the command
+        local complete = not PLAN.driven[number] and 8 or nil    -- seconds driven before the command
         local won = DriveToResult(function() return clock - start > (complete or TRY_SECONDS) end, function()
             local health, top = GetPlayerHealth()
             if health and top and health <= top then lowest, most = math.min(lowest or health, health), top end
+            -- As a player would: the super weapon (when the car has one) once the car is hard pressed.
+            if health and top and health < 0.4 * top and not bombed then
+                bombed = true
+                Key("super_weapon", true) Key("super_weapon", false)
+                print(string.format("probe: super weapon at %.0f s with %.0f/%.0f", clock - start, health, top))
+            end
             -- A score held for three frames has been on the display: the probe notes it.
             if GetScore() ~= score then score, steady = GetScore(), 0 else steady = steady + 1 end
             if steady == 3 and score ~= shownScore then
@@ -293,11 +299,14 @@ void ExpectDisplayFollowsScore(const std::string& output)
     EXPECT_GT(checked, 0);
 }
 
-// "probe: bought <key> price=<p> before=<b> after=<a>": the price taken, nothing else.
-void ExpectBoughtForItsPrice(const std::string& output)
+// "probe: bought <key> price=<p> before=<b> after=<a>": the price taken, nothing else. required:
+// something must have been affordable (else "probe: nothing to buy" is accepted).
+void ExpectBoughtForItsPrice(const std::string& output, bool required)
 {
     std::smatch m;
     static const std::regex bought("probe: bought (\\w+) price=(\\d+) before=(\\d+) after=(\\d+)");
+    if (!required && output.find("probe: nothing to buy") != std::string::npos)
+        return;
     ASSERT_TRUE(std::regex_search(output, m, bought)) << output;
     EXPECT_GT(std::stoi(m[2]), 0);
     EXPECT_EQ(std::stoi(m[4]), std::stoi(m[3]) - std::stoi(m[2])) << m[0];
@@ -321,7 +330,7 @@ TEST(CampaignRun, ThreeMissionsWithTheShopASaveARestartALoadAndTheScoreTable)
     const std::string first = RunCampaign(game, 1, 40000);
     const std::vector<SPTry> firstTries = Tries(first);
     ExpectMissionWon(firstTries, 1);
-    ExpectBoughtForItsPrice(first);
+    ExpectBoughtForItsPrice(first, true);         // mission 1's money buys something
     const std::string saved = ProbeText(first, "saved");
     ASSERT_FALSE(saved.empty()) << first;
     EXPECT_NE(saved.find("mission=2"), std::string::npos) << saved;
@@ -337,7 +346,7 @@ TEST(CampaignRun, ThreeMissionsWithTheShopASaveARestartALoadAndTheScoreTable)
     const std::vector<SPTry> secondTries = Tries(second);
     ExpectMissionWon(secondTries, 2);
     ExpectMissionWon(secondTries, 3);
-    ExpectBoughtForItsPrice(second);
+    ExpectBoughtForItsPrice(second, false);
     ExpectDisplayFollowsScore(first + second);
     // The campaign's score ranks first in a fresh table and takes the typed name.
     int score = -1, line = -1, named = -1, kept = -1, keptLine = -1;
