@@ -71,6 +71,22 @@ void ApplyFrameLimit(IPAppWindow& window)
         window.SetAutoClose(passes);
 }
 
+// Runs that must not depend on the machine's speed: KORSAVIA_FRAME_DELTA=<seconds> (above 0, at
+// most 1) makes every frame advance the game's clock by exactly that much.
+void ApplyFixedFrameDelta()
+{
+    const char* text = std::getenv("KORSAVIA_FRAME_DELTA");
+    if (!text || !*text)
+        return;
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    if (*end != '\0' || !(seconds > 0.0) || !CPGlobalTimer::SetFixedDelta(seconds)) {
+        GetLog().Printf(0, "KORSAVIA_FRAME_DELTA \"%s\" ignored: seconds above 0 and at most 1 expected", text);
+        return;
+    }
+    GetLog().Printf(0, "Fixed frame delta - %g s", seconds);
+}
+
 template <class T>
 CPPtr<T> NewTask(int priority)
 {
@@ -243,6 +259,7 @@ void CPApplication::Run()
     SetScriptFunctionTables(BuildScriptFunctionTables());
     CreateSingletons();
     StartProgramClock();
+    ApplyFixedFrameDelta();
     CPEnemiesData::GetInstance()->Load("data\\enemies.dat");
     GetScriptManager()->LoadAll();
     CPConfig::GetInstance()->Load("config.cfg");

@@ -7,6 +7,16 @@ float    g_frameDelta = 0.0f;
 double   g_totalTime = 0.0;
 float    g_timeScale = 1.0f;
 
+double CPGlobalTimer::s_fixedDelta = 0.0;
+
+bool CPGlobalTimer::SetFixedDelta(double seconds)
+{
+    if (!(seconds >= 0.0 && seconds <= 1.0))    // NaN fails both
+        return false;
+    s_fixedDelta = seconds;
+    return true;
+}
+
 int64_t CPGlobalTimer::TakeReading()
 {
     IPClock& clock = GetPlatform().GetClock();
@@ -44,6 +54,8 @@ void CPGlobalTimer::Execute()
     else  // the millisecond clock wraps; unsigned difference keeps the step right across it
         delta = static_cast<uint32_t>(static_cast<uint32_t>(reading) - static_cast<uint32_t>(m_lastReading)) * 0.001L;
     m_lastReading = reading;
+    if (s_fixedDelta > 0.0)
+        delta = s_fixedDelta;
     const double scaled = static_cast<double>(g_timeScale) * static_cast<double>(delta);
     g_frameDelta = static_cast<float>(scaled);
     g_totalTime += scaled;

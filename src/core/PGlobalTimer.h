@@ -26,6 +26,13 @@ public:
     bool IsStopped() const { return m_stopped; } // after Stop until the next Start
     bool IsHighResolution() const { return m_highResolution; }
 
+    // Runs that must not depend on the machine's speed: every frame advances by exactly
+    // seconds (still scaled, still zero while paused) instead of the measured time; 0 goes back
+    // to measuring. Refuses (false, nothing changed) a value that is not a number, negative, or
+    // above one second.
+    static bool SetFixedDelta(double seconds);
+    static double GetFixedDelta() { return s_fixedDelta; }
+
 private:
     int64_t TakeReading();
 
@@ -34,4 +41,6 @@ private:
     int64_t m_lastReading = 0;                   // counter value, or milliseconds
     bool    m_startedOnce = false;
     bool    m_stopped = false;
+
+    static double s_fixedDelta;                  // seconds per frame; 0: measured
 };

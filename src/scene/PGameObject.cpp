@@ -54,8 +54,8 @@ CPGameObject::~CPGameObject()
     m_vehicle.Reset();
     m_physicData.Reset();
     // An animated drawable may outlive the node (a frame's batch still holds it) and must not
-    // report to a node that is gone.
-    if (m_kind == kDrawableAnimated)
+    // report to a node that is gone; a dead enemy's node keeps it as a group.
+    if (m_kind == kDrawableAnimated || m_kind == kDrawableGroup)
         if (IPNodeDrawable* drawable = GetNodeDrawable())
             drawable->SetOwnerNode(nullptr);
     m_drawable.Reset();

@@ -212,7 +212,8 @@ protected:
     }
     void TearDown() override
     {
-        node->SetAIEntity(nullptr);
+        if (node)
+            node->SetAIEntity(nullptr);
         animated.Reset();
         node.Reset();
         AnimationTest::TearDown();
@@ -424,6 +425,19 @@ TEST_F(AnimatedObjectTest, ACopySharesAnimationsAndMaterialAndOwnsItsEffects)
     EXPECT_EQ(copy->GetEffectCount(), 1u);
     EXPECT_EQ(copy->GetOwnerNode(), other.Get()) << "the owner stays the copy's";
     EXPECT_EQ(CPAnimatedObject::GetWaitingCount(), 2u) << "the copy waits for its own stop";
+}
+
+TEST_F(AnimatedObjectTest, ADeadEnemysNodeGoneBeforeItsDrawableLeavesTheDrawableNoOwnerToReportTo)
+{
+    Play("walk", 1, 2, 6);
+    StepAt({0.1});                               // the first report
+    EXPECT_EQ(Count("attack1 2.000000"), 1);
+    node->SetDrawable(kDrawableGroup, node->GetDrawable());   // as a death turns the node into a group
+    node.Reset();
+    IPMMObject::DeleteReleasedObjects();         // the node goes; the drawable is still held
+    EXPECT_EQ(animated->GetOwnerNode(), nullptr);
+    StepAt({0.25});                              // the second report's frame: nobody to tell
+    EXPECT_EQ(Count("attack2 2.000000"), 0);
 }
 
 // ---- part animations ------------------------------------------------------------------------

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -84,23 +83,11 @@ protected:
         const std::string output = RunKorsavia(game.Path(), 4000, "KORSAVIA_LOG=game.log", true);
         if (std::getenv("KORSAVIA_SHOW_RUN"))
             std::fputs(output.c_str(), stdout);
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("probe: await", 0) == 0) {
-                EXPECT_EQ(line.substr(line.size() - 5), " true") << line;
-            }
-        }
+        for (const std::string& line : FailedAwaits(output))
+            ADD_FAILURE() << line;
         return output;
     }
-    // The text after "probe: <what> " up to the line's end, or "".
-    static std::string After(const std::string& output, const std::string& what)
-    {
-        const size_t at = output.find("probe: " + what + " ");
-        if (at == std::string::npos)
-            return std::string();
-        const size_t start = at + what.size() + 8;
-        return output.substr(start, output.find('\n', start) - start);
-    }
+    static std::string After(const std::string& output, const std::string& what) { return ProbeText(output, what); }
 
     CPTempDir game;
 };

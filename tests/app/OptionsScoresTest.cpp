@@ -19,12 +19,6 @@ namespace {
 
 // The probe's own helpers on the shared toolkit, and the menu after any key on the title.
 const char kProbeHead[] = R"LUA(
-local function Type(text)
-    for i = 1, #text do
-        SendCommandByCategory("interface", "key", tostring(string.byte(text, i)))
-        Frames(1)
-    end
-end
 local function Report()
     local _, keys = GetActionNames()
     local name, score = GetScoreLine(0)
@@ -130,8 +124,8 @@ protected:
         const std::string output = RunKorsavia(game.Path(), 4000, "KORSAVIA_LOG=game.log", true);
         if (std::getenv("KORSAVIA_SHOW_RUN"))
             std::fputs(output.c_str(), stdout);
-        for (size_t at = output.find("probe: await "); at != std::string::npos; at = output.find("probe: await ", at + 1))
-            EXPECT_EQ(output.compare(output.find('\n', at) - 5, 5, " true"), 0) << output.substr(at, 40);
+        for (const std::string& line : FailedAwaits(output))
+            ADD_FAILURE() << line;
         return output;
     }
 

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -30,8 +29,6 @@ function heard.check_point()
     print(string.format("probe: checkpoint %d after %.0f s, %d enemies dead", checkpoints, clock, deaths))
 end
 function heard.enemy_death() deaths = deaths + 1 end
--- A screenshot of the last frame drawn, after two more frames to settle the screen.
-local function Shoot(name) Frames(2) return SaveScreenshot(name) end
 
 Frames(5)
 SendCommandByName("main", "any_key", "")
@@ -60,20 +57,15 @@ local paused_held = (px - qx) ^ 2 + (py - qy) ^ 2 < 1e-6
 Click("resume")
 Await("level")
 local shot = false
-local won = Frames(20000, function()
-    if current == "level" then
-        Steer() Aim()
-        sinceReport = (sinceReport or 0) + GetDeltaTime()
-        if sinceReport > 10 then
-            sinceReport = 0
-            local x, y = GetPlayerPosition()
-            print(string.format("probe: at %.0f s the car is at %.1f, %.1f", clock, x, y))
-        end
-        if not shot and onScreen and GetCheckPointPosition() then shot = Shoot("level") end
+local won = DriveToResult(nil, function()
+    sinceReport = (sinceReport or 0) + GetDeltaTime()
+    if sinceReport > 10 then
+        sinceReport = 0
+        local x, y = GetPlayerPosition()
+        print(string.format("probe: at %.0f s the car is at %.1f, %.1f", clock, x, y))
     end
-    return current == "win" or current == "lose"
-end) and current == "win"
-ReleaseAll()
+    if not shot and onScreen and GetCheckPointPosition() then shot = Shoot("level") end
+end)
 if not won then
     local x, y = GetPlayerPosition()
     print(string.format("probe: not won: screen %s after %.0f s at %.1f, %.1f", tostring(current), clock, x, y))
@@ -139,12 +131,8 @@ TEST(PlayThrough, MenuBriefingMissionPauseResultRetryAndExit)
     ASSERT_EQ(std::sscanf(output.c_str() + counts, "probe: checkpoints=%d enemy_deaths=%d", &checkpoints, &deaths), 2);
     EXPECT_EQ(checkpoints, 4);
     EXPECT_GE(deaths, 1);
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("probe: await", 0) == 0) {
-            EXPECT_EQ(line.substr(line.size() - 5), " true") << line;
-        }
-    }
+    for (const std::string& line : FailedAwaits(output))
+        ADD_FAILURE() << line;
     // The screenshots, kept with the tests' pictures; the start-up clock and the peak size logged.
     for (const char* shot : {"menu", "briefing", "level", "win", "shop", "lose"}) {
         const std::string made = game.Path() + "/Screenshots/" + shot + ".png";
@@ -156,17 +144,10 @@ TEST(PlayThrough, MenuBriefingMissionPauseResultRetryAndExit)
     EXPECT_NE(log.find("clock: screen level "), std::string::npos);
     EXPECT_NE(log.find("Peak resident size - "), std::string::npos);
     // The object census at the end lists nothing alive (released objects going last are fine).
-    const size_t start = log.find("Start dump memory managed objects");
-    const size_t end = log.find("End dump memory managed objects", start);
-    ASSERT_NE(end, std::string::npos) << log.substr(0, 2000);
-    std::istringstream census(log.substr(start, end - start));
-    std::string entry;
-    std::getline(census, entry);
-    for (; std::getline(census, entry);) {
-        const bool released = entry.find("Удаленный объект") != std::string::npos;
-        if (entry.find(" - ") != std::string::npos && !released)
-            ADD_FAILURE() << "alive at the end: " << entry;
-    }
+    bool census = false;
+    for (const std::string& entry : AliveAtExit(log, census))
+        ADD_FAILURE() << "alive at the end: " << entry;
+    EXPECT_TRUE(census) << log.substr(0, 2000);
     if (std::getenv("KORSAVIA_SHOW_RUN"))
         std::fputs(output.c_str(), stdout);
 }

@@ -4,7 +4,8 @@
 // list in the category "campaign", where "main" announces every screen. kProbeCommon is the
 // probe's Lua toolkit (kProbeDrive its driving part): the flow followed (current), frames and the game seconds run (clock),
 // further commands heard (heard[command] = function(params)), waiting for a screen, clicks (to
-// the shown screen's script) and keys (to the action listeners), and the game's state printed.
+// the shown screen's script), keys (to the action listeners) and typed text, screenshots, and the
+// game's state printed. FailedAwaits, AliveAtExit and ProbeText read what a run printed and logged.
 // Shared by the program-run tests and the benchmarks, so it asks nothing of a test framework.
 #pragma once
 
@@ -14,8 +15,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 inline const char kProbeCommon[] = R"LUA(
 local current = nil
@@ -54,6 +57,15 @@ local function Key(action, down)
     SendCommandByCategory("action_listener", "key_action", action .. (down and ",1" or ",0"))
 end
 local function Tap(action) Key(action, true) Frames(1) Key(action, false) Frames(2) end
+-- Typed characters (as the keyboard's "key" commands), one a frame.
+local function Type(text)
+    for i = 1, #text do
+        SendCommandByCategory("interface", "key", tostring(string.byte(text, i)))
+        Frames(1)
+    end
+end
+-- A screenshot of the last frame drawn, after two more frames to settle the screen.
+local function Shoot(name) Frames(2) return SaveScreenshot(name) end
 local function State(what)
     local car = {GetRealCarInfo()}
     for i = 1, #car do car[i] = tostring(car[i]) end
@@ -65,7 +77,9 @@ end
 // kProbeDrive (after kProbeCommon) drives the level as a player with the keys would: Steer()
 // each frame steers toward the checkpoint shown, Aim() puts the cursor on the nearest enemy on
 // screen and holds the fire (onScreen tells whether it did; firing = false keeps the gun
-// silent); ReleaseAll() lets every key go.
+// silent); ReleaseAll() lets every key go. DriveToResult(until_, each) does both every frame of
+// the level until the result screen (or until_() answers true), each() after them; it answers
+// whether the mission was won.
 inline const char kProbeDrive[] = R"LUA(
 local held = {}
 local function Hold(action, down)
@@ -135,6 +149,17 @@ local function Aim()
         if (ex - px) ^ 2 + (ey - py) ^ 2 < 18 ^ 2 then standFor, standAgain = 2, 8 end
     end
 end
+local function DriveToResult(until_, each)
+    Frames(1e9, function()
+        if current == "level" then
+            Steer() Aim()
+            if each then each() end
+        end
+        return current == "win" or current == "lose" or (until_ ~= nil and until_())
+    end)
+    ReleaseAll()
+    return current == "win"
+end
 )LUA";
 
 // Runs korsavia in folder off-screen with null audio, at most maxFrames passes of its loop and
@@ -198,4 +223,46 @@ inline bool MakeProbeGame(const CPTempDir& game, const std::string& body = std::
     if (!body.empty())
         game.Write("Data/Scripts/probe.lua", kProbeCommon + body);
     return true;
+}
+
+// The "probe: await <screen> false" lines of a run's output: the screens waited for in vain.
+inline std::vector<std::string> FailedAwaits(const std::string& output)
+{
+    std::vector<std::string> failed;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("probe: await ", 0) == 0 && line.compare(line.size() - 5, 5, " true") != 0)
+            failed.push_back(line);
+    }
+    return failed;
+}
+
+// The object census the program logs at its end: the entries still alive (released ones going
+// last are fine). found: the log holds the whole census.
+inline std::vector<std::string> AliveAtExit(const std::string& log, bool& found)
+{
+    std::vector<std::string> alive;
+    const size_t start = log.find("Start dump memory managed objects");
+    const size_t end = log.find("End dump memory managed objects", start);
+    found = start != std::string::npos && end != std::string::npos;
+    if (!found)
+        return alive;
+    std::istringstream census(log.substr(start, end - start));
+    std::string entry;
+    std::getline(census, entry);
+    while (std::getline(census, entry)) {
+        if (entry.find(" - ") != std::string::npos && entry.find("Удаленный объект") == std::string::npos)
+            alive.push_back(entry);
+    }
+    return alive;
+}
+
+// The text after the first "probe: <what> " up to the line's end, or "".
+inline std::string ProbeText(const std::string& output, const std::string& what)
+{
+    const size_t at = output.find("probe: " + what + " ");
+    if (at == std::string::npos)
+        return std::string();
+    const size_t start = at + what.size() + 8;
+    return output.substr(start, output.find('\n', start) - start);
 }

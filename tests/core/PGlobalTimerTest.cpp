@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class GlobalTimerTest : public ::testing::Test {
@@ -18,6 +20,7 @@ protected:
         timer.Reset();
         IPMMObject::DeleteReleasedObjects();
         g_timeScale = 1.0f;
+        CPGlobalTimer::SetFixedDelta(0.0);
     }
     CPFakePlatform platform;
     CPPtr<CPGlobalTimer> timer;
@@ -95,6 +98,31 @@ TEST_F(GlobalTimerTest, RestartAfterStopKeepsCounterAndTotal)
     platform.Clock().AdvanceSeconds(0.01);
     timer->Execute();
     EXPECT_FLOAT_EQ(g_frameDelta, 0.01f);
+}
+
+TEST_F(GlobalTimerTest, FixedDeltaIgnoresTheClockButKeepsTheScaleAndRefusesBadValues)
+{
+    for (double bad : {-0.01, 1.5, std::nan(""), HUGE_VAL})
+        EXPECT_FALSE(CPGlobalTimer::SetFixedDelta(bad)) << bad;
+    EXPECT_EQ(CPGlobalTimer::GetFixedDelta(), 0.0);
+    ASSERT_TRUE(CPGlobalTimer::SetFixedDelta(0.025));
+    EXPECT_FALSE(CPGlobalTimer::SetFixedDelta(2.0));
+    EXPECT_EQ(CPGlobalTimer::GetFixedDelta(), 0.025);   // a refused value changes nothing
+    ASSERT_TRUE(timer->Start());
+    platform.Clock().AdvanceSeconds(0.5);        // a slow frame on a slow machine: not counted
+    timer->Execute();
+    EXPECT_FLOAT_EQ(g_frameDelta, 0.025f);
+    timer->Execute();                            // no time passed at all: a frame all the same
+    EXPECT_FLOAT_EQ(g_frameDelta, 0.025f);
+    g_timeScale = 0.5f;
+    timer->Execute();
+    EXPECT_FLOAT_EQ(g_frameDelta, 0.0125f);
+    EXPECT_NEAR(g_totalTime, 0.0625, 1e-6);
+    ASSERT_TRUE(CPGlobalTimer::SetFixedDelta(0.0));   // measured again
+    g_timeScale = 1.0f;
+    platform.Clock().AdvanceSeconds(0.04);
+    timer->Execute();
+    EXPECT_FLOAT_EQ(g_frameDelta, 0.04f);
 }
 
 } // namespace

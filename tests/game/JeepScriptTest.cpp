@@ -103,4 +103,20 @@ TEST_F(JeepScriptTest, DrivesFiresAndAimsOnlyOnceTheLevelHasSentTheEngine)
     EXPECT_EQ(Frame(), "");
 }
 
+TEST_F(JeepScriptTest, ANewCarStartsWithNoKeyDownWhateverTheLastCarHeld)
+{
+    Send("add_object", "42");
+    Send("set_car_params", "20.000000,1.500000,2.000000");
+    Send("key_action", "back,1");
+    Send("key_action", "turn_left,1");
+    Send("delete_object", "42");                 // the car destroyed with the keys down
+    Send("key_action", "back,0");                // let go on the result screen: no car to hear it
+    Send("key_action", "turn_left,0");
+    Send("add_object", "43");                    // the mission retried
+    Send("set_car_params", "20.000000,1.500000,2.000000");
+    EXPECT_EQ(Frame().substr(0, 21), "SetCarParams(43,0,0) ") << Frame();
+    Send("key_action", "forward,1");
+    EXPECT_EQ(Frame().substr(0, 23), "SetCarParams(43,1.5,0) ") << Frame();
+}
+
 } // namespace

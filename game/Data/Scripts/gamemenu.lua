@@ -4,13 +4,15 @@
 -- (life, mines, bombs, the weapon's and the mine's icons, the checkpoint message and arrow,
 -- the sight) by UpdateGameInterface, which the engine also asks for with
 -- "update_game_interface". "hide_game_interface" (from "main", when a mission ends) stops
--- the drawing until the next start.
+-- the drawing until the next start. With KORSAVIA_LOG set, each score put on display is
+-- printed ("gamemenu: score <n>").
 
 local HUD_LAYER = 0
 local hud = nil
 local showing = false
 local money = 0
 local score = -1                      -- the score on display; -1 until the first refresh
+local verbose = os.getenv("KORSAVIA_LOG") ~= nil
 
 local function Build()
     if hud or not CreateInterface then return end
@@ -23,6 +25,7 @@ local function ShowScore()
     if now ~= score then
         score = now
         UpdateScore(hud, score)
+        if verbose then print("gamemenu: score " .. score) end
     end
 end
 

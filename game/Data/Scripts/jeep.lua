@@ -5,7 +5,7 @@
 -- The level sends the fitted engine's three car parameters as "set_car_params" when it starts:
 -- the top speed (world units a second), the engine force (a multiplier of the throttle) and the
 -- steering (a multiplier of the steering angle). The car drives only once those have come, so a
--- jeep shown in a menu scene is never driven.
+-- jeep shown in a menu scene is never driven, and from then on only with keys pressed since.
 
 local car = nil                                  -- the level's car (light userdata)
 local topSpeed, engineForce, steering = 0, 0, 0
@@ -88,6 +88,9 @@ local function HandleCommands()
             topSpeed, engineForce, steering = tonumber(a) or 0, tonumber(b) or 0, tonumber(c) or 0
             driving = car ~= nil
             lastX, lastY = nil, nil
+            -- A new car starts with no key down: a key let go while no car drove (the last car
+            -- destroyed, the result screen shown) must not keep this one going or turning.
+            for action in pairs(held) do held[action] = false end
         elseif driving and command == "key_action" then
             local action, pressed = GetCurrentParams(globalObject)
             Key(action, pressed == "1")

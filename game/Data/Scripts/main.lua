@@ -130,7 +130,8 @@ local function Finish(won)
         SetCarInfo(GetRealCarInfo())
         SaveGame(AUTOSAVE)
     end
-    Show(won and "win" or "lose")
+    -- After the last mission the win screen leads to the score table.
+    Show(won and "win" or "lose", won and not MISSIONS[CurrentMission()] and "last" or nil)
     Say(won and "mission complete" or "mission failed")
 end
 
