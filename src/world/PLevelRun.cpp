@@ -141,6 +141,9 @@ bool CPLevel::Start()
                             engine.c_str());
         }
     }
+    // The load and start took their time in this frame; the level's clock starts from now.
+    if (CPGlobalTimer* timer = CPGlobalTimer::GetInstance())
+        timer->OnResume();
     return true;
 }
 

@@ -10,7 +10,9 @@
 // within five minutes of game time. When KORSAVIA_BALANCE is set (the runs take a few minutes):
 // missions 1 to 3 in a row at the normal difficulty, each won with health to spare, and mission
 // 3 at the hard difficulty with the gun silent on the car the shop fits from what that campaign
-// brought, lost (docs/playing.md, "Balance"). KORSAVIA_SHOW_RUN prints the program's output.
+// brought, lost; the same car firing at hard is played too and its figures printed (docs/playing.md,
+// "Balance"). Every run advances the game clock by a fixed delta a frame. KORSAVIA_SHOW_RUN
+// prints the program's output.
 #include "ProgramRun.h"
 #include "support/TempDir.h"
 
@@ -108,6 +110,10 @@ Click("exit")
 while true do Frames(1) end
 )LUA";
 
+// Every frame advances the game clock by this much, so the figures do not depend on the
+// machine's load.
+const char kFrameDelta[] = "0.0333333";
+
 struct SPMissionFigures
 {
     int number = 0;
@@ -124,7 +130,7 @@ std::vector<SPMissionFigures> RunBalance(const std::string& plan, int maxFrames,
         ADD_FAILURE() << "the title screen names no owner";
         return {};
     }
-    output = RunKorsavia(game.Path(), maxFrames, "", false);
+    output = RunKorsavia(game.Path(), maxFrames, std::string("KORSAVIA_FRAME_DELTA=") + kFrameDelta, false);
     if (std::getenv("KORSAVIA_SHOW_RUN"))
         std::fputs(output.c_str(), stdout);
     std::vector<SPMissionFigures> figures;
@@ -191,6 +197,10 @@ TEST(BalanceRun, TheFiringScriptWinsEveryMissionAndTheSilentOneLosesMissionThree
         RunBalance("{hard = true, fire = false, first = 3, last = 3, state = " + state + "}", 80000, output);
     ASSERT_EQ(silent.size(), 1u) << output;
     EXPECT_EQ(silent[0].result, "lost");
+    // The same car firing at hard: a figure (it should win now and then), not a condition.
+    const std::vector<SPMissionFigures> firing =
+        RunBalance("{hard = true, fire = true, first = 3, last = 3, state = " + state + "}", 80000, output);
+    EXPECT_EQ(firing.size(), 1u) << output;
 }
 
 // KORSAVIA_BALANCE_PLAN plays one plan and prints its figures, for tuning: for example
