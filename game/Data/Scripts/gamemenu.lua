@@ -32,7 +32,6 @@ end
 local function Refresh()
     if not hud then return end
     UpdateGameInterface(hud)
-    score = -1
     ShowScore()
 end
 
