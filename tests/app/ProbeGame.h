@@ -131,8 +131,9 @@ local function Steer()
         Hold("turn_left", turning and side > 0) Hold("turn_right", turning and side < 0)
         return
     end
+    -- The heading grows toward the car's right (the world is left-handed: right = up x forward).
     local turn = Wrap(math.atan2(cy - py, cx - px) - GetPlayerDirection())
-    Hold("turn_left", turn > 0.08) Hold("turn_right", turn < -0.08)
+    Hold("turn_right", turn > 0.08) Hold("turn_left", turn < -0.08)
 end
 local onScreen = false
 local firing = true                              -- false: the cursor follows, the gun stays silent

@@ -74,10 +74,13 @@ TEST_F(JeepScriptTest, DrivesFiresAndAimsOnlyOnceTheLevelHasSentTheEngine)
     EXPECT_EQ(Frame(), "SetCarParams(42,0,0) CrossInterfaceRay(0.5,0.5) SetWeaponPos(7,8,0) ");
     Send("key_action", "forward,1");
     EXPECT_EQ(Frame(), "SetCarParams(42,1.5,0) CrossInterfaceRay(0.5,0.5) SetWeaponPos(7,8,0) ");
-    Send("key_action", "turn_left,1");
+    Send("key_action", "turn_left,1");            // positive steering turns the car left
+    EXPECT_EQ(Frame().substr(0, 24), "SetCarParams(42,1.5,1.2)");
+    Send("key_action", "turn_left,0");
+    Send("key_action", "turn_right,1");
     EXPECT_EQ(Frame().substr(0, 24), "SetCarParams(42,1.5,-1.2");
     Send("key_action", "forward,0");
-    Send("key_action", "turn_left,0");
+    Send("key_action", "turn_right,0");
     Send("key_action", "back,1");
     EXPECT_EQ(Frame().substr(0, 24), "SetCarParams(42,-1.5,0) ");
     Send("key_action", "back,0");

@@ -65,7 +65,9 @@ end
 
 local function Drive(dt)
     local direction = (held.forward and 1 or 0) - (held.back and 1 or 0)
-    local turn = (held.turn_right and 1 or 0) - (held.turn_left and 1 or 0)
+    -- A positive steering angle turns the car toward its left (its local -x, as the picture
+    -- shows it: the world is left-handed, right = up x forward), so left is + and right is -.
+    local turn = (held.turn_left and 1 or 0) - (held.turn_right and 1 or 0)
     local throttle = direction * engineForce
     if topSpeed > 0 and Speed(dt) >= topSpeed then throttle = 0 end
     SetCarParams(car, throttle, turn * STEER * steering)
