@@ -155,6 +155,11 @@ int LevelRunFixture::IndexOf(const std::string& entry) const
     return it == journal.end() ? -1 : int(it - journal.begin());
 }
 
+Vec3 LevelRunFixture::RightOf(const CPGameObject& car)
+{
+    return CPLevel::UpAxis(car).cross(CPLevel::ForwardAxis(car));
+}
+
 std::vector<std::string> LevelRunFixture::LevelObjectsAlive()
 {
     std::vector<std::string> names;

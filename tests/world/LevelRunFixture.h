@@ -51,6 +51,9 @@ protected:
     int Count(const std::string& entry) const;
     // The position in the journal of the first entry equal to entry; -1 when none.
     int IndexOf(const std::string& entry) const;
+    // The car's right in the world: up x forward, as Direct3D draws a left-handed world (a car
+    // facing +x with z up has +y on its right).
+    static Vec3 RightOf(const CPGameObject& car);
     // The class names of the live objects that a level makes (for the census).
     static std::vector<std::string> LevelObjectsAlive();
 
