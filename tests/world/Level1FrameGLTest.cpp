@@ -10,7 +10,6 @@
 #include "support/Snapshot.h"
 
 #include <array>
-#include <filesystem>
 
 namespace {
 
@@ -25,10 +24,8 @@ std::array<int, 3> Rgb(DWORD p) { return {int((p >> 16) & 0xFF), int((p >> 8) & 
 
 TEST_F(Level1FrameGLTest, TheStartShowsLandFogCheckpointAndJeep)
 {
-    std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/Data/Levels/level1.lvl", "Data/Levels/level1.lvl");
-    CPLevel* level = Load("level1");
-    ASSERT_TRUE(level->Start());
-    Passes(48);                                  // the car settles, the camera swings in behind it
+    CPLevel* level = StartShippedLevel("level1");
+    ASSERT_TRUE(level);
     // The physics places the wheel nodes at the ground contact: centres at the tyre radius.
     for (const char* wheel : {"fr", "lf", "rr", "lr"}) {
         CPPtr<CPGameObject> node = level->GetPlayer()->GetChild(wheel);

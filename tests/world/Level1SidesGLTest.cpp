@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -113,10 +112,8 @@ SPChange Difference(const std::vector<DWORD>& a, const std::vector<DWORD>& b, in
 
 TEST_F(Level1SidesGLTest, ObjectsShowOnTheSideTheirPlaceSaysAndTheMouseAimsAtThem)
 {
-    std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/Data/Levels/level1.lvl", "Data/Levels/level1.lvl");
-    CPLevel* level = Load("level1");
-    ASSERT_TRUE(level->Start());
-    Passes(48);                                  // the car settles, the camera swings in behind it
+    CPLevel* level = StartShippedLevel("level1");
+    ASSERT_TRUE(level);
     CPLuaTableState lua({g_levelScriptFunctions});
 
     const CPPtr<CPPlayer> car = level->GetPlayer();

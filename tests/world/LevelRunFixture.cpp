@@ -132,6 +132,19 @@ CPLevel* LevelRunFixture::Load(const std::string& name)
     return level;
 }
 
+CPLevel* LevelRunFixture::StartShippedLevel(const std::string& name)
+{
+    const std::string file = "Data/Levels/" + name + ".lvl";
+    std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/" + file, file);
+    CPLevel* level = Load(name);
+    const bool started = level->Start();
+    EXPECT_TRUE(started) << name;
+    if (!started)
+        return nullptr;
+    Passes(48);
+    return level;
+}
+
 void LevelRunFixture::Pass(float delta)
 {
     g_frameDelta = delta;

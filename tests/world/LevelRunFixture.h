@@ -45,6 +45,10 @@ protected:
     static SPLevelSource Plain(float size = 200.0f);
     // InitLevel; the test fails when the load did.
     CPLevel* Load(const std::string& name);
+    // The build's level of that name copied into the game folder, loaded, started and run for
+    // 48 passes (the car settles on its wheels, the camera swings in behind it); null when the
+    // load or the start failed (the test fails too).
+    CPLevel* StartShippedLevel(const std::string& name);
     // One pass of the kernel with that frame delta (the timer task is not run: fixed delta).
     void Pass(float delta = kFrame);
     void Passes(int count, float delta = kFrame);
