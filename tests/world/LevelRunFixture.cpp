@@ -1,6 +1,7 @@
 #include "LevelRunFixture.h"
 
 #include "physics/PPlayerCar.h"
+#include "platform/audio/PALDevice.h"
 #include "platform/d3d/PD3DBackend.h"
 #include "scene/PLevelShadow.h"
 
@@ -24,7 +25,9 @@ void LevelRunFixture::SetUp()
 
     g_frameDelta = 0.0f;
     g_appActive = true;
-    SetAudioBackend(&backend);
+    if (m_heard && !CPALDevice::OpenLoopback(kHeardRate))
+        GTEST_SKIP() << "OpenAL Soft offers no loopback device here";
+    SetAudioBackend(m_heard ? nullptr : &backend);
     SetSoundsVolume(1.0f);
     SetSoundsSpeed(1.0f);
     kernel = new CPKernel;
@@ -105,6 +108,8 @@ void LevelRunFixture::TearDown()
     g_screenWidth = 640;
     g_screenHeight = 480;
     SetAudioBackend(nullptr);
+    if (m_heard)
+        CPALDevice::CloseLoopback();
     SetSoundsVolume(0.0f);
     g_frameDelta = 0.0f;
     game.reset();

@@ -35,6 +35,11 @@ protected:
     static constexpr int kGLHeight = 360;
     int m_glWidth = kGLWidth;                        // a test may draw at another size
     int m_glHeight = kGLHeight;
+    // true: the sounds play on OpenAL Soft's loopback output instead of the recording back-end,
+    // so the test hears them (CPALDevice::Render); skipped where there is no loopback; set
+    // before SetUp.
+    bool m_heard = false;
+    static constexpr int kHeardRate = 44100;         // the loopback's frames a second
 
     void SetUp() override;
     void TearDown() override;
