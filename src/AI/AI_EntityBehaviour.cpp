@@ -59,7 +59,7 @@ Vec3 Rotate(const D3DXQUATERNION& orientation, const Vec3& v)
 }
 
 // The signed angle about the vertical from a to b (both flat and of unit length), positive
-// when b lies counter-clockwise of a seen from above.
+// when a x b points up: b lies clockwise of a seen from above (the world is left-handed).
 float SignedAngle(const Vec3& a, const Vec3& b)
 {
     const float angle = float(SafeAcos(a.dot(b)));

@@ -50,7 +50,7 @@ CPLevel* CreatureRunFixture::StartPens(int count, float carX, float carY, float 
     source.depth = 200.0f;
     source.hasSun = true;
     source.Add("player", carX, carY, 0.0f, heading);
-    // A pen: the back wall across, two side walls along y, open to the south.
+    // A pen: the back wall across, two side walls along y, open to the north (-y).
     for (int i = 0; i < count; ++i) {
         const float x = PenX(i, count);
         source.Add("barrier", x, kPenBackY, 0.0f, 0.0f);

@@ -2,8 +2,8 @@
 // kernel and physics, recording or OpenGL renderer, recording sound back-end, fixed delta) with
 // the demo's "Data\weapons.dat", so every shot, blast, blood effect and gib a creature asks for
 // is the real one. A level built from code: 200 x 200, the car, and a row of pens of concrete
-// barriers ("barrier.rdf"), one pen a creature, each open to the south (-y) and closed toward
-// the car parked north of them, so a creature that chases the car presses into its pen's back
+// barriers ("barrier.rdf"), one pen a creature, each open to the north (-y) and closed toward
+// the car parked south of them, so a creature that chases the car presses into its pen's back
 // wall and stands stuck.
 #pragma once
 #include "LevelRunFixture.h"

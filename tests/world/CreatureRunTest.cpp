@@ -1,8 +1,8 @@
 // The fifteen demo creatures headless for 30 s of game time: the real kernel and physics, the
 // recording renderer, the null sound back-end, a fixed delta, the demo's weapons. One of each
-// type stands in its pen; the car, parked north of the pens, makes each press into its pen's
+// type stands in its pen; the car, parked south of the pens, makes each press into its pen's
 // back wall until it wanders; then the car stops before the pens of the types that only shoot
-// (close enough for them to evade) and parks in the open south of the row, where the strikers
+// (close enough for them to evade) and parks in the open north of the row, where the strikers
 // strike and the shooters fire; in the last second every enemy is hit hard.
 #include "CreatureRunFixture.h"
 
@@ -135,7 +135,7 @@ TEST_F(CreatureRunTest, EveryTypeReachesItsStatesInThirtySeconds)
                     gap = std::sqrt(std::max(inside * inside - dz * dz, 0.0f));
                 else if (wanted == AI_Entity::kFire)
                     gap = std::min(8.0f, values.fireRange - 4.0f);
-                // A shooter still in its pen is faced from the open south: the back wall would
+                // A shooter still in its pen is faced from the open north: the back wall would
                 // stand between it and the car.
                 const bool penned = at.y < kPenBackY;
                 const float side = wanted == AI_Entity::kFire && penned ? -1.0f

@@ -58,7 +58,7 @@ TEST_F(DemoLevelsDriveTest, EveryCheckpointIsReachedByDrivingWithTheCarOnTheGrou
             ASSERT_TRUE(target);
             const Vec3 to = target->object->GetPosition() - car->GetPosition();
             const float turn = Turn(level->GetHeading(), std::atan2(to.y, to.x));
-            // Positive steering turns right, toward a smaller heading.
+            // Positive steering turns left, toward a smaller heading.
             const float steering = std::clamp(-turn * 1.5f, -1.0f, 1.0f);
             const float throttle = std::fabs(turn) > 1.2f && level->GetCarSpeed() > 8.0f ? 0.0f : 1.0f;
             car->SetCarParams(throttle, steering);

@@ -77,7 +77,7 @@ TEST_F(DemoLevelsFrameGLTest, EachNewLevelShowsItsOwnGroundAndScenery)
 
         // From far above and behind: the track and the scenery over much of the level.
         level->GetCamera()->SetDistance(150.0f);
-        level->GetCamera()->SetYaw(0.785f);      // looking north-east, over the level
+        level->GetCamera()->SetYaw(0.785f);      // looking south-east, over the level
         Passes(2);
         const std::vector<DWORD> overview = Frame(std::string(test.level) + "_overview");
         int own = 0;

@@ -6,11 +6,13 @@
 // A level is named after its source file ("level1.level" gives "Data\Levels\level1.lvl" and
 // "Data\Textures\level1\color.dds", "detail1.dds", "detail2.dds"). A source with a faulty line
 // is refused with its line number and nothing of it is written. With --png the colour maps are
-// also written as PNGs into that folder, to look at.
+// also written as PNGs into that folder, to look at: each shows its level from above, north
+// (-y) at the top and east (+x) on the right, as the game's picture has it.
 #include "PLevelGroundTextures.h"
 #include "PLevelSource.h"
 #include "PLevelWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,22 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The colour map as seen from above: its rows run from the level's +y (south) edge, so they
+// are turned upside down to put north at the top.
+SPImage FromAbove(const SPImage& map)
+{
+    SPImage view(map.width, map.height);
+    const size_t row = size_t(map.width) * 4;
+    for (int y = 0; y < map.height; ++y)
+        std::copy_n(map.rgba.begin() + std::ptrdiff_t(row * size_t(y)), row,
+                    view.rgba.begin() + std::ptrdiff_t(row * size_t(map.height - 1 - y)));
+    return view;
+}
+
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -63,7 +81,8 @@ int main(int argc, char** argv)
         }
         if (!png.empty()) {
             std::filesystem::create_directories(png, error);
-            CPImageWriter::SavePng(CPLevelGroundTextures::Colour(level, 11), png + "/" + name + "_color.png", false);
+            CPImageWriter::SavePng(FromAbove(CPLevelGroundTextures::Colour(level, 11)), png + "/" + name + "_color.png",
+                                   false);
         }
     }
     return result;

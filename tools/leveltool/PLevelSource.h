@@ -29,8 +29,9 @@ struct SPLevelSource {
     std::string ground = "fields";
     std::vector<SPLevelRecord> records;          // in file order
 
-    // Appends a record at (x, y, z) turned by heading degrees about z (counter-clockwise seen
-    // from above).
+    // Appends a record at (x, y, z) turned by heading degrees about z: the compass bearing the
+    // model faces, clockwise seen from above in the left-handed world (0 faces north, -y; 90
+    // east, +x; 180 south, +y).
     SPLevelRecord& Add(const std::string& name, float x, float y, float z, float heading = 0.0f);
 };
 

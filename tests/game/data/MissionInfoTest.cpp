@@ -182,7 +182,7 @@ TEST_F(MissionInfoTest, TheDemoMissionLoadsOnLevel1WithNothingLogged)
     text << in.rdbuf();
     world.types = {"mute", "cybe", "tankjr", "scav", "anubis", "beast", "fat", "junkie",
                    "gunmute", "pgirl", "oran", "shotgunner", "zombie", "snower", "boxer"};
-    world.sources = {{"north", Vec3(20, 90, 0)}, {"east", Vec3(95, -30, 0)}, {"west", Vec3(-80, 20, 0)}};
+    world.sources = {{"south", Vec3(20, 90, 0)}, {"east", Vec3(95, -30, 0)}, {"west", Vec3(-80, 20, 0)}};
     Load(text.str(), "mission1.txt");
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
     ASSERT_EQ(data.GetCheckPoints().size(), 4u) << "one line per checkpoint of level1";
