@@ -128,7 +128,7 @@ local function Steer()
     if aroundFor > 0 then
         aroundFor = aroundFor - dt
         local turning = aroundFor > 1.5
-        Hold("turn_left", turning and side > 0) Hold("turn_right", turning and side < 0)
+        Hold("turn_right", turning and side > 0) Hold("turn_left", turning and side < 0)
         return
     end
     -- The heading grows toward the car's right (the world is left-handed: right = up x forward).
