@@ -87,7 +87,11 @@ bool CPPhysics::IsTimerStopped()
 
 bool CPPhysics::Init(const CPAabb* levelBox, int count1, int count2, int count3)
 {
+    // Clearing a live world empties the terrain queue: the meshes queued for this world are
+    // kept aside meanwhile.
+    std::vector<CPPtr<CPRenderObject>> queued = std::move(m_staticMeshes);
     Clear();
+    m_staticMeshes = std::move(queued);
     m_world = std::make_unique<CPPhysicsWorld>(LevelSizes(), Vec3(0.0f, 0.0f, kGravityZ));
     m_world->SetMaterial(kTerrainMaterial, 1.0f, 1.0f);
     m_world->SetCollisionCallback([this](const SPPhysicsContact& contact) { OnCollision(contact); });

@@ -60,7 +60,8 @@ public:
 
     // A new world with the level's pools, gravity (0, 0, -25.8), the terrain material, the
     // ramming callback between rigid bodies and the queued terrain meshes as its terrain. A
-    // live world is cleared first. The level's box and the three counts are not used.
+    // live world is cleared first (the meshes queued for the new one are kept). The level's box
+    // and the three counts are not used.
     bool Init(const CPAabb* levelBox = nullptr, int count1 = 500, int count2 = 500, int count3 = 500);
     // Queues one terrain mesh for the next Init (its node's world matrix places it).
     void AddStaticMesh(const CPPtr<CPRenderObject>& mesh);

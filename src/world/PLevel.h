@@ -71,6 +71,7 @@ public:
     static constexpr float kCarStartHeight = 2.5f; // the car's z at the start, whatever the file says
     static constexpr float kCheckpointRadius2 = 8.0f; // squared distance that passes a checkpoint
     static constexpr float kStartTime = 600.0f;    // seconds on the level timer at the start
+    static constexpr float kBorderDepth = 10.0f;   // the fog ring along every edge; its outer half is a wall
     static constexpr int   kLightPriority = 30;
     static constexpr int   kAIPriority = 100;
     static constexpr int   kPhysicsPriority = 400;
@@ -136,12 +137,12 @@ public:
     const D3DXMATRIX& GetShadowMatrix() const { return m_shadowMatrix; }
 
     // --- Running (PLevelUpdate.cpp) ---
-    // The running level's frame: the timer, the active area, the car, the tree's waking, the
-    // camera target, the listener, the checkpoint, the heading and the AI's view of the car, the
-    // camera, the drawing.
+    // The running level's frame: the timer, the active area, the car (put back when it fell
+    // below the ground), the tree's waking, the camera target, the listener, the checkpoint, the
+    // heading and the AI's view of the car, the camera, the drawing.
     void Update();
-    // Parks the awake moving objects that left the car's square of +-80 and wakes the parked
-    // ones inside it.
+    // Drops the awake moving objects that fell below the ground, parks those that left the
+    // car's square of +-80 and wakes the parked ones inside it.
     void UpdateActiveArea();
     // The car aims (and fires while its trigger is set); nothing without a car.
     void SetWeaponPos(const Vec3* aimPoint, CPPtr<CPGameObject> target);
@@ -157,6 +158,18 @@ public:
     // Copies the sun into the renderer's lights while it holds fewer than 30; nothing without a
     // renderer.
     void RestoreLight();
+
+    // --- Bodies below the ground (PLevelFallen.cpp) ---
+    // Whether the object's origin (its centre of mass) lies more than a unit below the ground:
+    // it fell out of the level.
+    static bool IsBelowGround(const CPGameObject& object);
+    // Remembers the car's place while it stands upright on the ground inside the fog ring; a
+    // car below the ground is put back there (logged), upright as it stood, at the start's
+    // height and standing still. The start is the first safe place. Called by Update.
+    void KeepCarInLevel();
+    // The car (and its body) at that position and rotation, standing still.
+    void PlaceCar(const Vec3& position, const D3DXQUATERNION& rotation);
+    const Vec3& GetSafeCarPosition() const { return m_safeCarPosition; }
 
     // --- Extent and the parking grid ---
     // Width (along x) and depth (along y) of the level, centred at the origin; the grid gets
@@ -291,6 +304,10 @@ private:
     void DrawFrame();
     // Puts one awake object to sleep into its cell (or drops it outside the grid).
     void ParkActive(CPPtr<CPGameObject> object);
+    // Takes one awake object out of play: deactivated, out of the physics, its body freed.
+    static void TakeOutOfPlay(CPGameObject& object);
+    // Inside the fog ring, on the ground and upright.
+    bool IsSafeCarPlace(const CPGameObject& car) const;
 
 
     bool                             m_failed = false;
@@ -321,6 +338,8 @@ private:
     std::string                      m_name;
     Vec3                             m_carStart{100.0f, 100.0f, kCarStartHeight};
     D3DXQUATERNION                   m_carStartRotation{0.0f, 0.0f, 0.0f, 1.0f};
+    Vec3                             m_safeCarPosition{100.0f, 100.0f, kCarStartHeight}; // the car's last safe place
+    D3DXQUATERNION                   m_safeCarRotation{0.0f, 0.0f, 0.0f, 1.0f};
     D3DXMATRIX                       m_shadowMatrix{};
     std::list<SPLevelCheckpoint>::iterator m_checkpointPos;  // the checkpoint to reach next
     std::map<std::string, CPPtr<CPGameObject>> m_loadedModels; // during Load: each model read once

@@ -8,6 +8,7 @@
 #include "Render/PRenderObjectLoader.h"
 #include "base/PLog.h"
 #include "core/PRandom.h"
+#include "physics/PPhysicData.h"
 #include "physics/PPhysics.h"
 
 #include <utility>
@@ -79,6 +80,9 @@ void CPLevel::BuildFogBorder()
         CPPtr<CPGameObject> tile = LoadModel(model);
         if (!tile)
             return;
+        // The tile's wall (the level's border) is a body the tree builds when the car comes
+        // near: the tile takes the physic data of its model's description now.
+        CPPhysicData::For(tile.Get());
         D3DXQUATERNION rotation;
         D3DXQuaternionRotationYawPitchRoll(&rotation, 0.0f, 0.0f, kQuarterTurn[turn]);
         tile->SetPosition(Vec3(x, y, kFogHeight));

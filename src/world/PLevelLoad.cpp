@@ -295,6 +295,8 @@ void CPLevel::BuildCar()
     m_player->SetPosition(m_carStart);
     m_player->SetRotation(m_carStartRotation);
     m_player->UpdateMatrices();
+    m_safeCarPosition = m_carStart;
+    m_safeCarRotation = m_carStartRotation;
 
     // The camera looks along the car's heading.
     const Vec3 f = ForwardAxis(*m_player);

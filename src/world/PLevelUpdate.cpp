@@ -109,6 +109,7 @@ void CPLevel::Update()
     if (!m_player)
         return;
     m_player->Update();
+    KeepCarInLevel();
     const Vec3 p = m_player->GetPosition();
     if (m_root)
         m_root->UpdateActive(p.x, p.y, kActiveRange);
@@ -225,13 +226,18 @@ void CPLevel::DrawFrame()
         m_root->Draw(*camera, *block);
 }
 
+void CPLevel::TakeOutOfPlay(CPGameObject& object)
+{
+    object.Deactivate();
+    if (CPPhysics* physics = CPPhysics::GetInstance())
+        physics->RemoveObject(&object);
+    if (CPPhysicData* data = CPPhysicData::For(&object))
+        data->Disable();
+}
+
 void CPLevel::ParkActive(CPPtr<CPGameObject> object)
 {
-    object->Deactivate();
-    if (CPPhysics* physics = CPPhysics::GetInstance())
-        physics->RemoveObject(object.Get());
-    if (CPPhysicData* data = CPPhysicData::For(object.Get()))
-        data->Disable();
+    TakeOutOfPlay(*object);
     ParkObject(std::move(object));               // outside the grid: dropped from the level
 }
 
@@ -251,7 +257,11 @@ void CPLevel::UpdateActiveArea()
     };
 
     for (auto it = m_active.begin(); it != m_active.end();) {
-        if (outside(**it)) {
+        if (IsBelowGround(**it)) {               // fell out of the level: dropped from it
+            CPPtr<CPGameObject> object = *it;
+            it = m_active.erase(it);
+            TakeOutOfPlay(*object);
+        } else if (outside(**it)) {
             CPPtr<CPGameObject> object = *it;
             it = m_active.erase(it);
             ParkActive(object);

@@ -187,9 +187,9 @@ const struct SPPlacement {
     const char* action;                          // "fire", "active" or nothing
 } kDemoScene[] = {
     {"sky.rdf", 0, 0, 0, 0, ""}, {"ground.rdf", 0, 0, 0, 0, ""}, {"jeep.rdf", 0, 0, 0.8f, -0.9f, ""},
-    {"crate.rdf", 6.6f, -4.2f, 0, 0.2f, ""}, {"crate.rdf", 6.9f, -2.3f, 0, -0.1f, ""},
-    {"crate.rdf", 6.7f, -3.2f, 1.6f, 0.5f, ""}, {"barrel.rdf", -4.2f, -3.0f, 0, 0, "fire"},
-    {"barrel.rdf", -5.1f, -1.8f, 0, 0, ""}, {"barrel.rdf", -3.7f, -1.6f, 0, 0, ""},
+    {"crate.rdf", 6.6f, -4.2f, 0.6f, 0.2f, ""}, {"crate.rdf", 6.9f, -2.3f, 0.6f, -0.1f, ""},
+    {"crate.rdf", 6.7f, -3.2f, 1.8f, 0.5f, ""}, {"barrel.rdf", -4.2f, -3.0f, 0.7f, 0, "fire"},
+    {"barrel.rdf", -5.1f, -1.8f, 0.7f, 0, ""}, {"barrel.rdf", -3.7f, -1.6f, 0.7f, 0, ""},
     {"building.rdf", -3, 13, 0, 0.1f, "active"}, {"lamp.rdf", 3.2f, 8.2f, 0, 3.3f, ""}, {"tree.rdf", 8, 9, 0, 0, ""},
     {"tree.rdf", -11, 5, 0, 1, ""}, {"tree.rdf", 12, 17, 0, 2, ""}, {"tree.rdf", -12, 16, 0, 0.5f, ""},
     {"creature.rdf", -1, -5.5f, 0, 2.1f, ""}, {"turret.rdf", 5, 10, 0, 0.6f, ""},

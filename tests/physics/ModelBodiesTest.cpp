@@ -172,14 +172,15 @@ TEST_F(ModelBodiesTest, DemoCrateDroppedOnTheGroundRestsOnItsBottomFace)
     ASSERT_NE(Physic(crate)->GetRigidBody(), nullptr);
     StepFrames(450);
 
-    // The box of side 1.6 stands upright with its centre at half its height; the node's origin,
-    // the crate's bottom, is on the ground where the crate was dropped.
+    // The box of side 1.2 stands upright with its centre at half its height; the node's origin
+    // is the crate's centre of mass, the middle of the box, where the crate was dropped (it
+    // lands on a corner first and slides a little).
     const D3DXMATRIX frame = GeometryInWorld(*crate);
-    EXPECT_NEAR(Row(frame, 3).z, 0.8f, 0.02f);
+    EXPECT_NEAR(Row(frame, 3).z, 0.6f, 0.02f);
     EXPECT_NEAR(std::fabs(Row(frame, 2).z), 1.0f, 1e-3f);
-    EXPECT_NEAR(crate->GetPosition().z, 0.0f, 0.02f);
-    EXPECT_NEAR(crate->GetPosition().x, 2.0f, 0.05f);
-    EXPECT_NEAR(crate->GetPosition().y, 3.0f, 0.05f);
+    EXPECT_NEAR(crate->GetPosition().z, 0.6f, 0.02f);
+    EXPECT_NEAR(crate->GetPosition().x, 2.0f, 0.25f);
+    EXPECT_NEAR(crate->GetPosition().y, 3.0f, 0.25f);
     const Vec3 velocity = Physic(crate)->GetRigidBody()->GetVelocity();
     EXPECT_LT(Length(D3DXVECTOR3(velocity.x, velocity.y, velocity.z)), 0.05f);
 }

@@ -319,6 +319,16 @@ TEST_F(PhysicsFixture, ClearAndInitLeaveDataWithoutABodyAndSkipLostMembers)
     physics->Clear();                             // twice: nothing
 }
 
+TEST_F(PhysicsFixture, InitOverALiveWorldKeepsTheGroundQueuedForIt)
+{
+    physics->Init();                              // a live world, no ground yet
+    physics->AddStaticMesh(MakeQuadMesh(Vec3(), 100.0f));
+    physics->Init();                              // the new world takes the queued ground
+    EXPECT_EQ(physics->GetWorld()->GetTerrainTriangleCount(), 2);
+    physics->Init();                              // nothing queued since: no ground
+    EXPECT_EQ(physics->GetWorld()->GetTerrainTriangleCount(), 0);
+}
+
 TEST_F(PhysicsFixture, ExhaustedPoolLeavesTheObjectWithoutABodyAndLogsOnce)
 {
     CPLogCapture log;

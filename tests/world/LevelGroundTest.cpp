@@ -86,11 +86,20 @@ TEST_F(LevelGroundTest, FogEdgesFollowTheWidth)
     EXPECT_EQ(Placed(tiles[4 + 2 * 35]), Vec3(175, 195, 0.2f));
     EXPECT_EQ(Placed(tiles[4 + 72]), Vec3(195, -175, 0.2f)) << "then along y, the +x edge first";
     EXPECT_EQ(Placed(tiles[4 + 73]), Vec3(-195, -175, 0.2f));
-    SPLevelQuery through;
-    through.start = Vec3(-175, 180, 3);
-    through.direction = Vec3(0, 1, 0);
-    through.length = 30;
-    EXPECT_FALSE(tiles[4]->Pick(through)) << "shots pass through the fog";
+    // The fog's inner half lets shots through; its outer half is the border's wall, 6 high.
+    SPLevelQuery inner;
+    inner.start = Vec3(-175, 180, 3);
+    inner.direction = Vec3(0, 1, 0);
+    inner.length = 14.5f;
+    EXPECT_FALSE(tiles[4]->Pick(inner)) << "shots pass through the clear fog";
+    SPLevelQuery outer = inner;
+    outer.length = 30;
+    ASSERT_TRUE(tiles[4]->Pick(outer)) << "the wall stops them";
+    EXPECT_NEAR(outer.length, 15.0f, 1e-3f) << "5 units inside the edge";
+    SPLevelQuery over = outer;
+    over.start.z = 6.5f;
+    over.length = 30;
+    EXPECT_FALSE(tiles[4]->Pick(over)) << "over the wall";
 }
 
 TEST_F(LevelGroundTest, FogTilesFaceOutOfTheLevel)

@@ -5,9 +5,10 @@
 //
 // A level is named after its source file ("level1.level" gives "Data\Levels\level1.lvl" and
 // "Data\Textures\level1\color.dds", "detail1.dds", "detail2.dds"). A source with a faulty line
-// is refused with its line number and nothing of it is written. With --png the colour maps are
-// also written as PNGs into that folder, to look at: each shows its level from above, north
-// (-y) at the top and east (+x) on the right, as the game's picture has it.
+// is refused with its line number, one whose start or checkpoints break the level's promises
+// (CPLevelSource::CheckPlayable) with the record's name; nothing of it is written. With --png
+// the colour maps are also written as PNGs into that folder, to look at: each shows its level
+// from above, north (-y) at the top and east (+x) on the right, as the game's picture has it.
 #include "PLevelGroundTextures.h"
 #include "PLevelSource.h"
 #include "PLevelWriter.h"
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
         text << in.rdbuf();
         SPLevelSource level;
         std::string why;
-        if (!in || !CPLevelSource::Parse(text.str(), level, why)) {
+        if (!in || !CPLevelSource::Parse(text.str(), level, why) || !CPLevelSource::CheckPlayable(level, why)) {
             std::fprintf(stderr, "%s: %s\n", path.c_str(), in ? why.c_str() : "cannot be read");
             result = 1;
             continue;

@@ -1,7 +1,9 @@
 #include "PLevelSource.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -191,6 +193,36 @@ bool CPLevelSource::Parse(const std::string& text, SPLevelSource& out, std::stri
     }
     if (!sized) {
         error = "line 1: the source has no size";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The record's distance to the nearest edge of the level.
+float InsideEdges(const SPLevelSource& level, const SPLevelRecord& record)
+{
+    return std::min(level.width * 0.5f - std::fabs(record.x), level.depth * 0.5f - std::fabs(record.y));
+}
+
+}   // namespace
+
+bool CPLevelSource::CheckPlayable(const SPLevelSource& level, std::string& error)
+{
+    for (const SPLevelRecord& record : level.records) {
+        const std::string base = BaseName(record.name);
+        const float inside = InsideEdges(level, record);
+        char why[160];
+        if (base == "player" && inside < kStartMargin)
+            std::snprintf(why, sizeof(why), "lies %g units inside an edge; the start keeps %g", double(inside),
+                          double(kStartMargin));
+        else if (base.compare(0, 3, "chk") == 0 && inside < kBorderDepth)
+            std::snprintf(why, sizeof(why), "lies %g units inside an edge, in the fog ring (%g deep)",
+                          double(inside), double(kBorderDepth));
+        else
+            continue;
+        error = "\"" + record.name + "\" " + why;
         return false;
     }
     return true;

@@ -41,6 +41,13 @@ public:
     // read, a size that is not a positive multiple of 10, an object outside the level, an
     // object line before the size, or a ground without a recipe.
     static bool Parse(const std::string& text, SPLevelSource& out, std::string& error);
+    // The promises every level keeps (docs/level-files.md): the car's start lies at least
+    // kStartMargin inside every edge, so it does not start against the border; every checkpoint
+    // lies inside the fog ring (kBorderDepth from every edge), where the car can reach it. False
+    // with error naming the record and the rule it breaks.
+    static bool CheckPlayable(const SPLevelSource& level, std::string& error);
+    static constexpr float kStartMargin = 25.0f;
+    static constexpr float kBorderDepth = 10.0f;
     // Whether the ground textures have a recipe of that name.
     static bool IsGround(const std::string& name);
     // The base name that decides a record's kind: the name without its trailing digits.
