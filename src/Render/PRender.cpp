@@ -4,6 +4,7 @@
 #include "Render/PAnimatedObject.h"
 #include "Render/PDeviceStates.h"
 #include "Render/PMaterialManager.h"
+#include "Render/PScreenSpace.h"
 #include "Render/SPScreenVertex.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
@@ -244,11 +245,13 @@ void CPRender::SetupDeviceState()
     ApplySteps(m_device, {RS(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL),
                           RS(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL),
                           RS(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL)});
-    // Layers from 195 on draw in screen pixels, y downwards.
+    // Layers from 195 on draw in the interface's units, y downwards: its 1024 x 768 space
+    // scaled to the window and centred (at 1024 x 768 the pixels themselves).
+    const CPScreenSpace space = CPScreenSpace::Current();
     CPPtr<CPBaseCamera> screen(new CPBaseCamera);
     D3DXMATRIX ortho;
-    screen->SetMatrix(*D3DXMatrixOrthoOffCenterLH(&ortho, 0.0f, float(g_screenWidth), float(g_screenHeight), 0.0f,
-                                                  0.0f, 1.0f));
+    screen->SetMatrix(*D3DXMatrixOrthoOffCenterLH(&ortho, space.GetLeft(), space.GetRight(), space.GetBottom(),
+                                                  space.GetTop(), 0.0f, 1.0f));
     m_queue.SetLayerCamera(kScreenLayer, screen);
 }
 

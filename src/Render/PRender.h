@@ -37,7 +37,7 @@
 class CPRender : public IPTask, public CPSingleton<CPRender>, public IPFrameSink {
 public:
     static constexpr int     kMaxLights = 30;    // lights kept per frame; more are dropped
-    static constexpr int32_t kScreenLayer = 195; // from here on layers draw in screen pixels
+    static constexpr int32_t kScreenLayer = 195; // from here on layers draw in interface units (PScreenSpace.h)
     static constexpr int32_t kShadowLayer = 16;
 
     CPRender();                                  // not faded, no device
