@@ -11,6 +11,7 @@
 #include "core/PKernel.h"
 #include "base/PLog.h"
 #include "platform/IPAppWindow.h"
+#include "platform/IPPlatform.h"
 #include "platform/PDXError.h"
 
 #include <algorithm>
@@ -99,8 +100,10 @@ bool CPRender::Start()
         return false;
     }
     CreateStatisticsFont();
-    m_startTime = m_accumulatedTime = g_totalTime;
     m_framesCounted = 0.0f;
+    m_rateStart = GetClockSeconds();
+    m_rateFrames = 0;
+    m_frameRate = 0.0f;
     char mode[48];
     std::snprintf(mode, sizeof(mode), "%dx%dx%d", g_screenWidth, g_screenHeight, g_screenBPP);
     m_modeText = mode;
@@ -369,11 +372,28 @@ void CPRender::SetFrameTransforms()
 
 void CPRender::CountFrame()
 {
-    m_accumulatedTime += g_frameDelta;
     m_drawCalls = m_triangles = 0;
     m_counts = SPFrameCounts();
     ClearStreamCache();
     m_framesCounted += 1.0f;
+    MeasureFrameRate();
+}
+
+// The frames drawn over at least kRateSpan seconds of the program's clock. The game's clock
+// would not do: it stands still while the game is paused and advances by the fixed delta of
+// automated runs whatever the real speed. A clock that went back (the millisecond clock
+// wrapping) starts the span afresh.
+void CPRender::MeasureFrameRate()
+{
+    ++m_rateFrames;
+    const double now = GetClockSeconds();
+    const double span = now - m_rateStart;
+    if (span >= kRateSpan)
+        m_frameRate = float(double(m_rateFrames) / span);
+    if (span >= kRateSpan || span < 0.0) {
+        m_rateStart = now;
+        m_rateFrames = 0;
+    }
 }
 
 void CPRender::EnableLights()
@@ -557,17 +577,15 @@ void CPRender::ClearStreamCache()
     m_streamIndices = nullptr;
 }
 
-// The line shows the mode, the frames per second since Start and the batched draws and
+// The line shows the mode, the frames per second of real time and the batched draws and
 // triangles of this frame.
 void CPRender::DrawStatistics()
 {
     if (g_statistic == 0 || !m_font)
         return;
-    const double elapsed = m_accumulatedTime - m_startTime;
-    const double fps = elapsed > 0.0 ? double(m_framesCounted) / elapsed : 0.0;
     char text[100];
-    std::snprintf(text, sizeof(text), "%s  %.1f FPS  %d DRAWS  %d TRIANGLES", m_modeText.c_str(), fps,
-                  int(m_drawCalls), int(m_triangles));
+    std::snprintf(text, sizeof(text), "%s  %.1f FPS  %d DRAWS  %d TRIANGLES", m_modeText.c_str(),
+                  double(m_frameRate), int(m_drawCalls), int(m_triangles));
     m_statisticsText = text;
     RECT rect = kStatisticsRect;
     m_font->DrawTextA(nullptr, text, -1, &rect, DT_TOP | DT_LEFT, kStatisticsColour);

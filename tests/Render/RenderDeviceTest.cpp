@@ -4,7 +4,9 @@
 
 #include "Render/PMaterialManager.h"
 #include "core/PConfig.h"
+#include "core/PGlobalTimer.h"
 #include "platform/math/PD3DXMath.h"
+#include "support/FakePlatform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,6 +123,32 @@ TEST_F(RenderDeviceTest, TheScreenCameraFitsTheInterfaceIntoTheWindowCentred)
         EXPECT_NEAR(b.x, c.right, 1e-6f) << c.width << "x" << c.height;
         EXPECT_NEAR(b.y, c.bottom, 1e-6f) << c.width << "x" << c.height;
     }
+}
+
+// The statistics line's frame rate is counted on the program's clock, not the game's: at a fixed
+// frame delta and while the game is paused (delta 0) it reads the frames a real second draws.
+TEST_F(RenderDeviceTest, TheStatisticsFrameRateCountsRealTime)
+{
+    CPFakePlatform platform;
+    g_statistic = 1;
+    ASSERT_TRUE(StartRender());
+    const struct { const char* what; float delta; double seconds; const char* rate; } cases[] = {
+        {"a fixed delta of 1/20 s, drawn 40 times a second", 0.05f, 0.025, "40.0 FPS"},
+        {"paused: the game's time stands still, 50 frames a second", 0.0f, 0.02, "50.0 FPS"},
+        {"a slow machine: 10 frames a second at the same delta", 0.05f, 0.1, "10.0 FPS"},
+    };
+    for (const auto& c : cases) {
+        g_frameDelta = c.delta;
+        for (int frame = 0; frame < 40; ++frame) {
+            platform.Clock().AdvanceSeconds(c.seconds);
+            ++g_frameCounter;
+            render->Execute();
+        }
+        EXPECT_NE(render->GetStatisticsText().find(c.rate), std::string::npos)
+            << c.what << ": " << render->GetStatisticsText();
+    }
+    g_statistic = 0;
+    g_frameDelta = 0.0f;
 }
 
 TEST_F(RenderDeviceTest, FullScreenChoosesOnlyFormatsTheAdapterAccepts)
