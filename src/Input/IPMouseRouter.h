@@ -2,7 +2,8 @@
 //
 // The user interface fills this hook with its routing to the active interfaces (down, up and
 // move to every interface); until it does, the input task routes nothing and only sends its
-// commands. Coordinates are the input task's cursor, in screen pixels from the top left.
+// commands. Coordinates are the input task's cursor, in window pixels from the top left (the
+// interface maps them into its own units).
 #pragma once
 
 class IPMouseRouter {

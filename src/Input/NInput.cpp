@@ -92,8 +92,8 @@ bool CNInput::Start()
     return IPTask::Start();
 }
 
-// The start-up steps, numbered as their failures are reported. Nothing waits on the mouse's
-// notification, so no event is made for it.
+// The start-up steps, numbered as their failures are reported (the keyboard's buffer, 131, is
+// a step of this game's). Nothing waits on the mouse's notification, so no event is made for it.
 bool CNInput::CreateDevices()
 {
     void* window = AppWindowHandle();
@@ -102,13 +102,14 @@ bool CNInput::CreateDevices()
         return false;
     m_input = static_cast<IDirectInput8A*>(created);
 
+    const DIPROPDWORD bufferSize = WholeDeviceDword(kBufferedChanges);
     if (!Check(m_input->CreateDevice(GUID_SysKeyboard, &m_keyboard, nullptr), 124) ||
         !Check(m_keyboard->SetDataFormat(&c_dfDIKeyboard), 125) ||
         !Check(m_keyboard->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND), 126) ||
+        !Check(m_keyboard->SetProperty(DIPROP_BUFFERSIZE, &bufferSize.diph), 131) ||
         !Check(m_keyboard->Acquire(), 127))
         return false;
 
-    const DIPROPDWORD bufferSize = WholeDeviceDword(2);
     const DIPROPDWORD axisMode = WholeDeviceDword(DIPROPAXISMODE_REL);
     return Check(m_input->CreateDevice(GUID_SysMouse, &m_mouse, nullptr), 128) &&
            Check(m_mouse->SetDataFormat(&c_dfDIMouse), 129) &&
@@ -157,34 +158,34 @@ void CNInput::Execute()
 {
     Acquire();
     DIMOUSESTATE mouse;
-    ReadMouse(mouse);
+    const bool mouseRead = ReadMouse(mouse);
     if (mouse.lZ != 0)
         SendKeyAction(mouse.lZ > 0 ? "prev_weapon" : "next_weapon", false);
 
     const float oldX = m_cursorX;
     const float oldY = m_cursorY;
     MoveCursor(mouse);
-    ReportButtons(mouse);
+    ReportButtons(mouse, mouseRead);
     if (m_cursorX != oldX || m_cursorY != oldY)
         if (IPMouseRouter* router = GetMouseRouter())
             router->OnMouseMove(m_cursorX, m_cursorY);
 
-    ReadKeyboard();
-    ReportKeys();
+    ReportKeys(ReadKeyboard());
 }
 
 // A failed read (device lost or not acquired) yields no motion, no wheel and the buttons as
 // they were, so nothing is pressed or released by it.
-void CNInput::ReadMouse(DIMOUSESTATE& state)
+bool CNInput::ReadMouse(DIMOUSESTATE& state)
 {
     const HRESULT hr = m_mouse ? m_mouse->GetDeviceState(sizeof(state), &state) : DIERR_NOTINITIALIZED;
     if (hr == DIERR_INPUTLOST)
         Acquire();
     if (SUCCEEDED(hr))
-        return;
+        return true;
     state = DIMOUSESTATE{};
     for (int b = 0; b < 3; ++b)
         state.rgbButtons[b] = m_buttons[b] ? kDown : 0;
+    return false;
 }
 
 void CNInput::MoveCursor(const DIMOUSESTATE& state)
@@ -194,51 +195,87 @@ void CNInput::MoveCursor(const DIMOUSESTATE& state)
     m_cursorY = MoveAxis(m_cursorY, static_cast<float>(state.lY) * factor, g_screenHeight);
 }
 
-void CNInput::ReportButtons(const DIMOUSESTATE& state)
+int CNInput::TakeChanges(IDirectInputDevice8A* device, DIDEVICEOBJECTDATA* changes)
+{
+    DWORD count = kBufferedChanges;
+    const HRESULT hr = device->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), changes, &count, 0);
+    return FAILED(hr) ? 0 : int(count);
+}
+
+// The buffered presses and releases in their order, then the state read for what the buffer
+// lost (or a device without one).
+void CNInput::ReportButtons(const DIMOUSESTATE& state, bool read)
+{
+    if (read) {
+        DIDEVICEOBJECTDATA changes[kBufferedChanges];
+        const int count = TakeChanges(m_mouse, changes);
+        for (int i = 0; i < count; ++i) {
+            const DWORD button = changes[i].dwOfs - DIMOFS_BUTTON0;
+            if (button < 3)
+                ReportButton(int(button), (changes[i].dwData & kDown) != 0);
+        }
+    }
+    for (int b = 0; b < 3; ++b)
+        ReportButton(b, (state.rgbButtons[b] & kDown) != 0);
+}
+
+void CNInput::ReportButton(int button, bool down)
 {
     static const char* const kButtonNames[3] = {"mouse0", "mouse1", "mouse2"};
-    IPMouseRouter* router = GetMouseRouter();
-    for (int b = 0; b < 3; ++b) {
-        const bool down = (state.rgbButtons[b] & kDown) != 0;
-        if (down == m_buttons[b])
-            continue;
-        m_buttons[b] = down;
-        if (router && down)
-            router->OnMouseDownAll(b, m_cursorX, m_cursorY);
-        else if (router)
-            router->OnMouseUpAll(b, m_cursorX, m_cursorY);
-        SendKeyAction(kButtonNames[b], down);
+    if (down == m_buttons[button])
+        return;
+    m_buttons[button] = down;
+    if (IPMouseRouter* router = GetMouseRouter()) {
+        if (down)
+            router->OnMouseDownAll(button, m_cursorX, m_cursorY);
+        else
+            router->OnMouseUpAll(button, m_cursorX, m_cursorY);
     }
+    SendKeyAction(kButtonNames[button], down);
 }
 
 // A failed read leaves the keys as they were, so the frame reports no key.
-void CNInput::ReadKeyboard()
+bool CNInput::ReadKeyboard()
 {
-    std::memcpy(m_prevKeys, m_keys, sizeof(m_keys));
-    const HRESULT hr = m_keyboard ? m_keyboard->GetDeviceState(sizeof(m_keys), m_keys) : DIERR_NOTINITIALIZED;
+    BYTE keys[256];
+    const HRESULT hr = m_keyboard ? m_keyboard->GetDeviceState(sizeof(keys), keys) : DIERR_NOTINITIALIZED;
     if (hr == DIERR_INPUTLOST)
         m_keyboard->Acquire();
     if (FAILED(hr))
-        std::memcpy(m_keys, m_prevKeys, sizeof(m_keys));
+        return false;
+    std::memcpy(m_keys, keys, sizeof(m_keys));
+    return true;
 }
 
-void CNInput::ReportKeys()
+// The buffered changes in their order, then, by ascending scan code, what the state read shows
+// beyond them.
+void CNInput::ReportKeys(bool read)
 {
     bool released = false;
-    for (int code = 0; code < 256; ++code) {
-        const bool was = (m_prevKeys[code] & kDown) != 0;
-        const bool is = (m_keys[code] & kDown) != 0;
-        if (was == is)
-            continue;
-        if (!is && m_assignMode) {
-            m_assignMode = false;
-            SendToCategory("interface", "key_assign", QuoteField(GetKeyName(code), ','));
-        }
-        released = released || !is;
-        ReportKey(code, is);
+    if (read) {
+        DIDEVICEOBJECTDATA changes[kBufferedChanges];
+        const int count = TakeChanges(m_keyboard, changes);
+        for (int i = 0; i < count; ++i)
+            if (changes[i].dwOfs < 256)
+                released = ReportKeyChange(int(changes[i].dwOfs), (changes[i].dwData & kDown) != 0) || released;
     }
+    for (int code = 0; code < 256; ++code)
+        released = ReportKeyChange(code, (m_keys[code] & kDown) != 0) || released;
     if (released)
         SendToScript("main", "any_key", "");
+}
+
+bool CNInput::ReportKeyChange(int code, bool down)
+{
+    if (((m_reportedKeys[code] & kDown) != 0) == down)
+        return false;
+    m_reportedKeys[code] = down ? kDown : 0;
+    if (!down && m_assignMode) {
+        m_assignMode = false;
+        SendToCategory("interface", "key_assign", QuoteField(GetKeyName(code), ','));
+    }
+    ReportKey(code, down);
+    return !down;
 }
 
 // The key's bound action (while the actions are enabled), then its direction, if any.

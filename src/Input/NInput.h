@@ -1,7 +1,7 @@
 // NInput.h - the input task: reads the keyboard and the mouse once a frame and turns them into
 // script commands.
 //
-// Keeps a software cursor in screen pixels, hands mouse presses, releases and moves to the
+// Keeps a software cursor in window pixels, hands mouse presses, releases and moves to the
 // interface's mouse routing (IPMouseRouter.h), and sends to the scripts:
 // - "key_action" to the category "action_listener": "prev_weapon,0" / "next_weapon,0" for the
 //   wheel, "mouse<b>,1" / "mouse<b>,0" for buttons 0 to 2, "<action>,1" / "<action>,0" for a
@@ -12,6 +12,11 @@
 // - "any_key" to the script "main" once in every frame in which a key was released.
 // Names holding "," travel in double quotes, so the scripts receive them whole (the "," key,
 // "Numpad ,"). The key bindings are those of "Actions.cfg" (PKeyBindings.h).
+//
+// Presses and releases are read as the devices' buffered data, in the order they came, so a
+// click or a key tap shorter than a frame (a press and its release between two reads) is
+// reported as both; the state read afterwards puts right whatever the buffer lost. Every
+// change of a frame is reported at the cursor of that frame.
 //
 // One instance, made by the shell (priority 12) and reached through GetInstance.
 #pragma once
@@ -26,6 +31,7 @@ class IDirectInput8A;
 class IDirectInputDevice8A;
 class IPCommandSink;
 struct DIMOUSESTATE;
+struct DIDEVICEOBJECTDATA;
 
 class CNInput : public IPTask, public CPSingleton<CNInput> {
 public:
@@ -75,15 +81,21 @@ public:
     IPCommandSink* GetSink() const;
 
     static constexpr const char* kActionsFile = "Actions.cfg";
+    static constexpr int kBufferedChanges = 64;  // key or button changes kept between two frames
 
 private:
     bool CreateDevices();
-    void ReadMouse(DIMOUSESTATE& state);
+    bool ReadMouse(DIMOUSESTATE& state);         // false: the read failed (state: nothing new)
     void MoveCursor(const DIMOUSESTATE& state);
-    void ReportButtons(const DIMOUSESTATE& state);
-    void ReadKeyboard();
-    void ReportKeys();
+    void ReportButtons(const DIMOUSESTATE& state, bool read);
+    void ReportButton(int button, bool down);    // only when it changes what was reported
+    bool ReadKeyboard();                         // false: the read failed (keys as they were)
+    void ReportKeys(bool read);
+    // Reports a change of the key from what was reported last; true when it was a release.
+    bool ReportKeyChange(int code, bool down);
     void ReportKey(int code, bool pressed);
+    // The device's buffered changes since the last frame, oldest first; how many.
+    int  TakeChanges(IDirectInputDevice8A* device, DIDEVICEOBJECTDATA* changes);
     void SendKeyAction(const std::string& name, bool pressed);
     void SendToCategory(const std::string& category, const std::string& command, const std::string& params);
     void SendToScript(const std::string& script, const std::string& command, const std::string& params);
@@ -91,11 +103,11 @@ private:
     IDirectInput8A*       m_input = nullptr;     // owned references, null until Start
     IDirectInputDevice8A* m_keyboard = nullptr;
     IDirectInputDevice8A* m_mouse = nullptr;
-    bool  m_buttons[3] = {false, false, false};  // mouse buttons down in the previous frame
-    float m_cursorX = 0.0f;                      // screen pixels
+    bool  m_buttons[3] = {false, false, false};  // mouse buttons as last reported
+    float m_cursorX = 0.0f;                      // window pixels
     float m_cursorY = 0.0f;
-    BYTE  m_keys[256] = {};                      // by scan code, bit 7 while down
-    BYTE  m_prevKeys[256] = {};
+    BYTE  m_keys[256] = {};                      // by scan code, bit 7 while down: the last read
+    BYTE  m_reportedKeys[256] = {};              // the same as last reported
     CPKeyBindings  m_bindings;
     bool           m_enabled = true;
     bool           m_assignMode = false;

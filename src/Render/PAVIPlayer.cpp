@@ -41,15 +41,6 @@ int CPAVIPlayer::NextPowerOfTwo(int n)
     return power;
 }
 
-double CPAVIPlayer::ReadClock() const
-{
-    IPClock& clock = GetPlatform().GetClock();
-    int64_t frequency = 0, counter = 0;
-    if (clock.QueryPerformanceFrequency(&frequency) && frequency > 0 && clock.QueryPerformanceCounter(&counter))
-        return double(counter) / double(frequency);
-    return clock.TimeGetTime() / 1000.0;
-}
-
 HRESULT CPAVIPlayer::Play(const std::string& fileName)
 {
     m_device = IPDeviceResource::GetDevice();
@@ -138,7 +129,7 @@ bool CPAVIPlayer::Start()
         m_stream->Rewind();
         m_stream->Run();
         m_playing = true;
-        m_lastClock = ReadClock();
+        m_lastClock = GetClockSeconds();
     }
     return IPTask::Start();
 }
@@ -147,7 +138,7 @@ void CPAVIPlayer::Execute()
 {
     if (!m_stream || !m_playing)
         return;
-    const double now = ReadClock();
+    const double now = GetClockSeconds();
     const double step = std::clamp(now - m_lastClock, 0.0, kMaxStep);
     m_lastClock = now;
     const HRESULT hr = m_stream->Update(step);

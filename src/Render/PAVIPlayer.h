@@ -73,7 +73,6 @@ private:
     void    ClearTexture();
     void    ShowFrame();
     void    EndVideo(HRESULT hr);
-    double  ReadClock() const;                   // seconds of the platform clock
 
     std::unique_ptr<IPVideoStream> m_stream;     // null when no video is prepared
     IDirect3DDevice9*  m_device = nullptr;       // taken at each Play; not counted

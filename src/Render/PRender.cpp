@@ -4,12 +4,14 @@
 #include "Render/PAnimatedObject.h"
 #include "Render/PDeviceStates.h"
 #include "Render/PMaterialManager.h"
+#include "Render/PScreenSpace.h"
 #include "Render/SPScreenVertex.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
 #include "base/PLog.h"
 #include "platform/IPAppWindow.h"
+#include "platform/IPPlatform.h"
 #include "platform/PDXError.h"
 
 #include <algorithm>
@@ -98,8 +100,10 @@ bool CPRender::Start()
         return false;
     }
     CreateStatisticsFont();
-    m_startTime = m_accumulatedTime = g_totalTime;
     m_framesCounted = 0.0f;
+    m_rateStart = GetClockSeconds();
+    m_rateFrames = 0;
+    m_frameRate = 0.0f;
     char mode[48];
     std::snprintf(mode, sizeof(mode), "%dx%dx%d", g_screenWidth, g_screenHeight, g_screenBPP);
     m_modeText = mode;
@@ -244,11 +248,13 @@ void CPRender::SetupDeviceState()
     ApplySteps(m_device, {RS(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL),
                           RS(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL),
                           RS(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL)});
-    // Layers from 195 on draw in screen pixels, y downwards.
+    // Layers from 195 on draw in the interface's units, y downwards: its 1024 x 768 space
+    // scaled to the window and centred (at 1024 x 768 the pixels themselves).
+    const CPScreenSpace space = CPScreenSpace::Current();
     CPPtr<CPBaseCamera> screen(new CPBaseCamera);
     D3DXMATRIX ortho;
-    screen->SetMatrix(*D3DXMatrixOrthoOffCenterLH(&ortho, 0.0f, float(g_screenWidth), float(g_screenHeight), 0.0f,
-                                                  0.0f, 1.0f));
+    screen->SetMatrix(*D3DXMatrixOrthoOffCenterLH(&ortho, space.GetLeft(), space.GetRight(), space.GetBottom(),
+                                                  space.GetTop(), 0.0f, 1.0f));
     m_queue.SetLayerCamera(kScreenLayer, screen);
 }
 
@@ -366,11 +372,28 @@ void CPRender::SetFrameTransforms()
 
 void CPRender::CountFrame()
 {
-    m_accumulatedTime += g_frameDelta;
     m_drawCalls = m_triangles = 0;
     m_counts = SPFrameCounts();
     ClearStreamCache();
     m_framesCounted += 1.0f;
+    MeasureFrameRate();
+}
+
+// The frames drawn over at least kRateSpan seconds of the program's clock. The game's clock
+// would not do: it stands still while the game is paused and advances by the fixed delta of
+// automated runs whatever the real speed. A clock that went back (the millisecond clock
+// wrapping) starts the span afresh.
+void CPRender::MeasureFrameRate()
+{
+    ++m_rateFrames;
+    const double now = GetClockSeconds();
+    const double span = now - m_rateStart;
+    if (span >= kRateSpan)
+        m_frameRate = float(double(m_rateFrames) / span);
+    if (span >= kRateSpan || span < 0.0) {
+        m_rateStart = now;
+        m_rateFrames = 0;
+    }
 }
 
 void CPRender::EnableLights()
@@ -554,17 +577,15 @@ void CPRender::ClearStreamCache()
     m_streamIndices = nullptr;
 }
 
-// The line shows the mode, the frames per second since Start and the batched draws and
+// The line shows the mode, the frames per second of real time and the batched draws and
 // triangles of this frame.
 void CPRender::DrawStatistics()
 {
     if (g_statistic == 0 || !m_font)
         return;
-    const double elapsed = m_accumulatedTime - m_startTime;
-    const double fps = elapsed > 0.0 ? double(m_framesCounted) / elapsed : 0.0;
     char text[100];
-    std::snprintf(text, sizeof(text), "%s  %.1f FPS  %d DRAWS  %d TRIANGLES", m_modeText.c_str(), fps,
-                  int(m_drawCalls), int(m_triangles));
+    std::snprintf(text, sizeof(text), "%s  %.1f FPS  %d DRAWS  %d TRIANGLES", m_modeText.c_str(),
+                  double(m_frameRate), int(m_drawCalls), int(m_triangles));
     m_statisticsText = text;
     RECT rect = kStatisticsRect;
     m_font->DrawTextA(nullptr, text, -1, &rect, DT_TOP | DT_LEFT, kStatisticsColour);

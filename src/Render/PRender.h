@@ -37,8 +37,9 @@
 class CPRender : public IPTask, public CPSingleton<CPRender>, public IPFrameSink {
 public:
     static constexpr int     kMaxLights = 30;    // lights kept per frame; more are dropped
-    static constexpr int32_t kScreenLayer = 195; // from here on layers draw in screen pixels
+    static constexpr int32_t kScreenLayer = 195; // from here on layers draw in interface units (PScreenSpace.h)
     static constexpr int32_t kShadowLayer = 16;
+    static constexpr double  kRateSpan = 0.5;    // seconds of real time a frame rate is measured over
 
     CPRender();                                  // not faded, no device
     ~CPRender() override;                        // releases the render block, the queue, the
@@ -80,11 +81,13 @@ public:
     void QueueForBatching(CPRenderBlock* block) override;
 
     // Statistics of the frame drawn last: indexed draws of batches and their triangles
-    // (instances are not counted), the frames drawn since Start and the line the statistics
-    // setting shows.
+    // (instances are not counted), the frames drawn since Start, the frames a second of real
+    // time (the program's clock, measured over spans of half a second; 0 until the first span
+    // ends) and the line the statistics setting shows.
     int32_t GetDrawCalls() const { return m_drawCalls; }
     int32_t GetTriangles() const { return m_triangles; }
     float   GetFramesCounted() const { return m_framesCounted; }
+    float   GetFrameRate() const { return m_frameRate; }
     const std::string& GetStatisticsText() const { return m_statisticsText; }
     // Every draw of the frame drawn last, the instances included, and its groups.
     const SPFrameCounts& GetFrameCounts() const { return m_counts; }
@@ -137,6 +140,7 @@ private:
     void BatchQueuedBlocks();
     void SetFrameTransforms();                   // world identity, the default camera
     void CountFrame();                           // the statistics of a frame that is drawn
+    void MeasureFrameRate();
     void EnableLights();
     void DrawLayers();
     void DrawLayer(CPLayerNode& layer);
@@ -172,8 +176,9 @@ private:
     IDirect3DIndexBuffer9*  m_streamIndices = nullptr;
     bool                   m_worldDirty = false; // the world transform holds an instance's matrix
     float                  m_framesCounted = 0.0f;
-    double                 m_startTime = 0.0;    // total time at Start, seconds
-    double                 m_accumulatedTime = 0.0;
+    double                 m_rateStart = 0.0;    // the program's clock where the span began, seconds
+    int                    m_rateFrames = 0;     // frames drawn in the span
+    float                  m_frameRate = 0.0f;   // frames a second of the last span ended
     int32_t                m_drawCalls = 0;
     int32_t                m_triangles = 0;
     SPFrameCounts          m_counts;

@@ -1,6 +1,7 @@
 #include "game/PGameInterface.h"
 
 #include "Render/PPerspectiveCamera.h"
+#include "Render/PScreenSpace.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "game/data/PGameData.h"
@@ -39,6 +40,13 @@ std::string Format(const char* format, int value)
     char text[32];
     std::snprintf(text, sizeof(text), format, value);
     return text;
+}
+
+// The middle of the window in the display's units (PScreenSpace.h).
+D3DXVECTOR2 ScreenCentre()
+{
+    const CPScreenSpace space = CPScreenSpace::Current();
+    return D3DXVECTOR2((space.GetLeft() + space.GetRight()) * 0.5f, (space.GetTop() + space.GetBottom()) * 0.5f);
 }
 
 // The checkpoint part of the update (with the object C of the current checkpoint, or without).
@@ -94,8 +102,7 @@ void UpdateCheckpoint(CPInterface& display, CPLevel* level, const CPGameObject* 
     if (d.x < 0.0f)
         angle = -angle;
     // The direction is taken from the screen centre, where the car is shown.
-    const D3DXVECTOR2 centre(float(g_screenWidth / 2), float(g_screenHeight / 2));
-    const D3DXVECTOR3 at = CPGameInterface::ScreenEdgePoint(centre + d * CPGameInterface::kEdgeReach, true);
+    const D3DXVECTOR3 at = CPGameInterface::ScreenEdgePoint(ScreenCentre() + d * CPGameInterface::kEdgeReach, true);
     display.SetWindowPosition("arrow", at.x, at.y);
     if (CPWindow* arrow = display.FindWindow("arrow")) {
         arrow->SetAngle(angle);
@@ -213,7 +220,9 @@ const char* CPGameInterface::CursorForWeaponType(int type)
 
 D3DXVECTOR3 CPGameInterface::ScreenEdgePoint(const D3DXVECTOR2& target, bool toward)
 {
-    const D3DXVECTOR2 c(float(g_screenWidth / 2), float(g_screenHeight / 2));
+    const D3DXVECTOR2 c = ScreenCentre();
+    const CPScreenSpace space = CPScreenSpace::Current();
+    const D3DXVECTOR2 half((space.GetRight() - space.GetLeft()) * 0.5f, (space.GetBottom() - space.GetTop()) * 0.5f);
     D3DXVECTOR2 d = target - c;
     const float length = std::sqrt(d.x * d.x + d.y * d.y);
     if (!(length > 0.0f))
@@ -221,7 +230,8 @@ D3DXVECTOR3 CPGameInterface::ScreenEdgePoint(const D3DXVECTOR2& target, bool tow
     d /= length;
     if (!toward)
         d = -d;
-    const D3DXVECTOR2 corners[5] = {{-c.x, -c.y}, {c.x, -c.y}, {c.x, c.y}, {-c.x, c.y}, {-c.x, -c.y}};
+    const D3DXVECTOR2 corners[5] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y},
+                                    {-half.x, -half.y}};
     const D3DXVECTOR2 origin(0.0f, 0.0f);
     for (int edge = 0; edge < 4; ++edge) {
         D3DXVECTOR2 q;

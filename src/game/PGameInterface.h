@@ -22,8 +22,8 @@ class CPGameInterface {
 public:
     static constexpr float kMessageTime = 4.0f;      // seconds the checkpoint message shows
     static constexpr float kArrowBlink = 0.25f;      // seconds between the arrow's toggles
-    static constexpr float kEdgeInset = 15.0f;       // pixels the arrow stands inside the border
-    static constexpr float kEdgeReach = 2048.0f;     // pixels: longer than any screen
+    static constexpr float kEdgeInset = 15.0f;       // units the arrow stands inside the border
+    static constexpr float kEdgeReach = 2048.0f;     // units: longer than any window
 
     // The whole update (see the file comment); nothing for null. Without a level only the
     // hiding, the checkpoint reset, the super weapon and the rebuild run.
@@ -39,9 +39,10 @@ public:
     // The cursor item for a weapon type; null for a type without one.
     static const char* CursorForWeaponType(int type);
 
-    // Where an indicator for the direction from the screen centre to target (pixels; away from
-    // it when toward is false) stands: 15 pixels inside the border where that direction leaves
-    // the screen of the configured size. (0, 0, 0) when no edge is crossed (target at the
+    // Where an indicator for the direction from the screen centre to target (the display's
+    // units; away from it when toward is false) stands: 15 units inside the border where that
+    // direction leaves the window of the configured size, whose edges may lie outside the
+    // display's 1024 x 768 (PScreenSpace.h). (0, 0, 0) when no edge is crossed (target at the
     // centre).
     static D3DXVECTOR3 ScreenEdgePoint(const D3DXVECTOR2& target, bool toward);
     // The crossing of the segments p0-p1 and q0-q1 (ends included) into result; false when

@@ -5,9 +5,9 @@
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
+#include "Render/PScreenSpace.h"
 #include "base/PLog.h"
 #include "base/PStringUtils.h"
-#include "core/PConfig.h"
 #include "core/PFile.h"
 #include "core/PTextReader.h"
 #include "interface/PButton.h"
@@ -25,12 +25,25 @@ namespace {
 
 constexpr float kCursorSize = 32.0f;             // pixels, the built-in cursor quad
 
-// Hands the input task's mouse to the interfaces.
+// Hands the input task's mouse to the interfaces, its window pixels mapped into the interface's
+// units.
 class CPInterfaceRouter : public IPMouseRouter {
 public:
-    void OnMouseDownAll(int button, float x, float y) override { CPInterface::OnMouseDownAll(button, x, y); }
-    void OnMouseUpAll(int button, float x, float y) override { CPInterface::OnMouseUpAll(button, x, y); }
-    void OnMouseMove(float x, float y) override { CPInterface::OnMouseMove(x, y); }
+    void OnMouseDownAll(int button, float x, float y) override
+    {
+        const CPScreenSpace space = CPScreenSpace::Current();
+        CPInterface::OnMouseDownAll(button, space.ToUnitsX(x), space.ToUnitsY(y));
+    }
+    void OnMouseUpAll(int button, float x, float y) override
+    {
+        const CPScreenSpace space = CPScreenSpace::Current();
+        CPInterface::OnMouseUpAll(button, space.ToUnitsX(x), space.ToUnitsY(y));
+    }
+    void OnMouseMove(float x, float y) override
+    {
+        const CPScreenSpace space = CPScreenSpace::Current();
+        CPInterface::OnMouseMove(space.ToUnitsX(x), space.ToUnitsY(y));
+    }
 };
 
 CPInterfaceRouter g_router;
@@ -303,10 +316,15 @@ void CPInterface::QueueForDrawing()
 void CPInterface::Activate(int priority)
 {
     m_active = true;
-    int x = int(m_cursorX), y = int(m_cursorY);
-    if (CNInput* input = CNInput::GetInstance())
-        input->GetCursorPos(x, y);
-    OnMouseMove(float(x), float(y));
+    float x = m_cursorX, y = m_cursorY;
+    if (CNInput* input = CNInput::GetInstance()) {
+        int pixelX = 0, pixelY = 0;
+        input->GetCursorPos(pixelX, pixelY);
+        const CPScreenSpace space = CPScreenSpace::Current();
+        x = space.ToUnitsX(float(pixelX));
+        y = space.ToUnitsY(float(pixelY));
+    }
+    OnMouseMove(x, y);
     CPGameObject::Activate(priority);
 }
 
@@ -327,8 +345,7 @@ void CPInterface::OnMouseMove(float x, float y)
 {
     if (CPScriptManager* scripts = GetScriptManager()) {
         char params[96];
-        std::snprintf(params, sizeof(params), "%f,%f", x / float(std::max(g_screenWidth, 1)),
-                      y / float(std::max(g_screenHeight, 1)));
+        std::snprintf(params, sizeof(params), "%f,%f", x / CPScreenSpace::kWidth, y / CPScreenSpace::kHeight);
         scripts->SendCommandToCategory("interface", "mouse_move", params);
     }
     const std::vector<CPInterface*> live = LiveInterfaces();   // a copy: the walk must not see changes

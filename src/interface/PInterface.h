@@ -3,17 +3,19 @@
 //
 // The interface is a scene node whose render object carries the quads of all its windows and
 // buttons (rebuilt by UpdateBuffers whenever something visible changes); its text items and
-// cursor items are child nodes with drawables of their own. Coordinates are screen pixels from
-// the top left, the input task's cursor space.
+// cursor items are child nodes with drawables of their own. Coordinates are the interface's
+// units from the top left: a space of 1024 x 768 that the screen layers scale to the window
+// (Render/PScreenSpace.h).
 //
 // "Data\Interface\<name>1024.int" (docs/interface.md): the script that receives the screen's
 // messages; the texture and its size in pixels; the light and effect line; then records
 // "window", "button", "cursor" and "text", each a kind line followed by its own lines. Windows
 // draw on render layer layer + 200, fonts on 201 and up, cursor items on layer + 206 and up.
 //
-// Mouse routing: the input task hands every move, press and release to the static OnMouseMove,
-// OnMouseDownAll and OnMouseUpAll (through IPMouseRouter, installed while any interface
-// exists), which walk every live interface in order of construction. An active interface with
+// Mouse routing: the input task hands every move, press and release (in window pixels) through
+// IPMouseRouter, installed while any interface exists, which maps them into units for the static
+// OnMouseMove, OnMouseDownAll and OnMouseUpAll; these walk every live interface in order of
+// construction. An active interface with
 // a cursor moves the cursor and tracks the element under it (its hot element); presses and
 // releases go to the hot element of every interface, active or not.
 //
@@ -66,14 +68,15 @@ public:
     // Rebuilds the quads of the visible elements, in element order.
     void UpdateBuffers();
 
-    // Sets the active flag, routes the input task's cursor (OnMouseMove), then activates the node.
+    // Sets the active flag, routes the input task's cursor (OnMouseMove, in units), then
+    // activates the node.
     void Activate(int priority) override;
     void Deactivate() override;                  // clears the flag; the hot element stays
     bool IsInterfaceActive() const { return m_active; }
 
-    // --- Mouse routing (see the file comment) ---
-    // Sends "mouse_move" with x / screen width and y / screen height ("%f,%f") to the category
-    // "interface", then OnCursorMove on every live interface.
+    // --- Mouse routing (see the file comment); coordinates in units ---
+    // Sends "mouse_move" with x / 1024 and y / 768 ("%f,%f", fractions of the interface's
+    // space) to the category "interface", then OnCursorMove on every live interface.
     static void OnMouseMove(float x, float y);
     static void OnMouseDownAll(int button, float x, float y);
     static void OnMouseUpAll(int button, float x, float y);

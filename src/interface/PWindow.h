@@ -1,13 +1,15 @@
 // PWindow.h - a textured rectangle of an interface, with a name.
 //
-// Its quad (four vertices, six indices) is kept in window-local pixels; the interface places it
+// Its quad (four vertices, six indices) is kept in window-local units; the interface places it
 // at (x, y) when it rebuilds its buffers. A window hit by the cursor can become its interface's
-// hot element; a mouse button released over it sends "window" with "<name>,<x>,<y>" (the cursor
-// in pixels, six decimals) to the interface's script. Its look never changes with the mouse.
+// hot element; a mouse button released over it sends "window" with "<name>,<x>,<y>" (the
+// cursor in interface units, six decimals) to the interface's script. Its look never changes
+// with the mouse.
 //
 // The window line it reads: "<name> <x>,<y>,<width>,<height>,<u>,<v>,<du>,<dv>[,<visible>]",
-// double quotes grouping; screen pixels, then the image's corner and size in texture pixels;
-// "false" as the ninth field hides it. Missing numbers read as 0.
+// double quotes grouping; interface units (1024 x 768, Render/PScreenSpace.h), then the
+// image's corner and size in texture pixels; "false" as the ninth field hides it. Missing
+// numbers read as 0.
 //
 // Ownership: the interface holds its windows; a window points back at it without a reference.
 #pragma once
@@ -68,7 +70,7 @@ protected:
     std::string  m_name;
     bool         m_visible = true;
     bool         m_enabled = true;
-    float        m_x = 0.0f;                     // top-left corner, screen pixels
+    float        m_x = 0.0f;                     // top-left corner, interface units
     float        m_y = 0.0f;
     float        m_angle = 0.0f;
     float        m_width = 0.0f;

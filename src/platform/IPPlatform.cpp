@@ -18,3 +18,12 @@ IPPlatform* SetPlatform(IPPlatform* platform)
     g_platformOverride = platform;
     return previous;
 }
+
+double GetClockSeconds()
+{
+    IPClock& clock = GetPlatform().GetClock();
+    int64_t frequency = 0, counter = 0;
+    if (clock.QueryPerformanceFrequency(&frequency) && frequency > 0 && clock.QueryPerformanceCounter(&counter))
+        return double(counter) / double(frequency);
+    return clock.TimeGetTime() / 1000.0;
+}

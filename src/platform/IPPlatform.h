@@ -28,3 +28,6 @@ public:
 IPPlatform& GetPlatform();
 // Installs a platform (null restores the desktop); answers the previous override or null.
 IPPlatform* SetPlatform(IPPlatform* platform);
+// The platform's clock in seconds: its high-resolution counter, or the millisecond clock (which
+// wraps after 49 days) where there is none. For measuring spans of real time, not a time of day.
+double GetClockSeconds();

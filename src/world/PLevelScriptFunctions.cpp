@@ -7,6 +7,7 @@
 #include "AI/AI_EntityList.h"
 #include "AI/AI_Task.h"
 #include "Render/PPerspectiveCamera.h"
+#include "Render/PScreenSpace.h"
 #include "base/PLog.h"
 #include "game/data/PGameData.h"
 #include "platform/math/PD3DXVector.h"
@@ -152,12 +153,15 @@ int CrossPlayerRay(lua_State* L)
     return 4;
 }
 
-// (sx, sy) -> hit, object, x, y, 0: the pick under a screen point (fractions of the screen, y
-// downward) through the chase camera, enemies included; then where the pick ray meets the
-// ground, whatever it hit. A ray parallel to the ground meets it nowhere: the eye's x, y.
+// (sx, sy) -> hit, object, x, y, 0: the pick under a screen point (fractions of the
+// interface's space, y downward: "mouse_move"'s measure) through the chase camera, enemies
+// included; then where the pick ray meets the ground, whatever it hit. A ray parallel to the
+// ground meets it nowhere: the eye's x, y.
 int CrossInterfaceRay(lua_State* L)
 {
-    const float sx = FloatArg(L, 1), sy = FloatArg(L, 2);
+    const CPScreenSpace space = CPScreenSpace::Current();
+    const float sx = space.SpaceToWindowFractionX(FloatArg(L, 1));
+    const float sy = space.SpaceToWindowFractionY(FloatArg(L, 2));
     CPLevel* level = Level("CrossInterfaceRay");
     CPPtr<CPCamera> chase = level ? level->GetCamera() : CPPtr<CPCamera>();
     CPPtr<CPPerspectiveCamera> camera = chase ? chase->GetRenderCamera() : CPPtr<CPPerspectiveCamera>();
@@ -293,9 +297,10 @@ int GetEnemyPosition(lua_State* L)
     return PushPoint(L, object->GetPosition());
 }
 
-// (x, y, z) -> sx, sy: where the chase camera shows the world point, as fractions of the screen
-// (y downward, the measure CrossInterfaceRay takes); nil when the point is behind the eye or
-// there is no camera. Points off the screen answer fractions outside 0..1.
+// (x, y, z) -> sx, sy: where the chase camera shows the world point, as fractions of the
+// interface's space (y downward, the measure CrossInterfaceRay takes; times 1024 and 768, the
+// interface's units); nil when the point is behind the eye or there is no camera. Points off
+// the space answer fractions outside 0..1.
 int GetScreenPosition(lua_State* L)
 {
     const D3DXVECTOR3 point(FloatArg(L, 1), FloatArg(L, 2), FloatArg(L, 3));
@@ -307,8 +312,9 @@ int GetScreenPosition(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    lua_pushnumber(L, at.x);
-    lua_pushnumber(L, at.y);
+    const CPScreenSpace space = CPScreenSpace::Current();
+    lua_pushnumber(L, space.WindowToSpaceFractionX(at.x));
+    lua_pushnumber(L, space.WindowToSpaceFractionY(at.y));
     return 2;
 }
 

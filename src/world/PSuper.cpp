@@ -5,8 +5,8 @@
 #include "AI/AI_Task.h"
 #include "Render/PMaterialManager.h"
 #include "Render/PRenderObject.h"
+#include "Render/PScreenSpace.h"
 #include "Sound/NAudio.h"
-#include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "script/PScriptManager.h"
 #include "world/PShotParams.h"
@@ -46,8 +46,9 @@ void CPSuper::PlaceCorners()
 {
     if (!m_quad)
         return;
-    const float w = float(g_screenWidth), h = float(g_screenHeight);
-    const float corners[4][2] = {{0.0f, 0.0f}, {w, 0.0f}, {w, h}, {0.0f, h}};
+    const CPScreenSpace space = CPScreenSpace::Current();     // the whole window, in the screen layers' units
+    const float l = space.GetLeft(), t = space.GetTop(), r = space.GetRight(), b = space.GetBottom();
+    const float corners[4][2] = {{l, t}, {r, t}, {r, b}, {l, b}};
     std::vector<SPVertex> vertices(4);
     for (size_t i = 0; i < 4; ++i) {
         vertices[i] = SPVertex{};
@@ -64,7 +65,7 @@ void CPSuper::SetColour(uint32_t colour)
         return;
     for (SPVertex& v : m_quad->GetDrawnVertices())
         v.diffuse = colour;
-    ClearVertexRefresh();                        // the drawn corners are screen pixels: keep them
+    ClearVertexRefresh();                        // the drawn corners are screen units: keep them
 }
 
 void CPSuper::Launch(const Vec3* position, const Vec3* direction, float value, CPPtr<CPGameObject>, const void*)

@@ -4,11 +4,12 @@
 // second second. At the peak every live enemy takes 100 damage, once per launch whatever the
 // frame rate.
 //
-// The flash is the node's mesh drawable: a quad at the screen's pixel corners with depth 0,
-// (0, 0), (width, 0), (width, height), (0, height), triangles 0, 1, 2 and 0, 2, 3, under the
-// material of render layer 197 (a screen layer: pixels, y downwards) with the effect "super.fx"
-// and no texture. Its corners follow the screen size settings at each launch, so a window
-// resized since the start is covered whole. The flash writes the diffuse colour of the drawn
+// The flash is the node's mesh drawable: a quad at the window's corners with depth 0, top left,
+// top right, bottom right, bottom left, triangles 0, 1, 2 and 0, 2, 3, under the material of
+// render layer 197 (a screen layer: the interface's units, y downwards, Render/PScreenSpace.h;
+// at 1024 x 768 the corners are (0, 0) and (1024, 768)) with the effect "super.fx" and no
+// texture. Its corners follow the screen size settings at each launch, so a window resized
+// since the start is covered whole. The flash writes the diffuse colour of the drawn
 // vertices: alpha 255 and grey = the brightness truncated.
 //
 // Parameters (two): the sound's name in the sound table (Data\Sounds\Sounds.dat); the shot's own

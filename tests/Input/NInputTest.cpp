@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -120,6 +121,7 @@ TEST_F(InputTaskTest, AFailingStartStepIsReportedWithItsNumber)
         {EPDICall::CreateDevice, EPDIDevice::Keyboard, 0, 124},
         {EPDICall::SetDataFormat, EPDIDevice::Keyboard, 0, 125},
         {EPDICall::SetCooperativeLevel, EPDIDevice::Keyboard, 0, 126},
+        {EPDICall::SetProperty, EPDIDevice::Keyboard, 0, 131},
         {EPDICall::Acquire, EPDIDevice::Keyboard, 0, 127},
         {EPDICall::CreateDevice, EPDIDevice::Mouse, 0, 128},
         {EPDICall::SetDataFormat, EPDIDevice::Mouse, 0, 129},
@@ -211,12 +213,59 @@ TEST_F(InputTaskTest, ButtonEdgesAreRoutedAtTheMovedCursorBeforeTheirCommand)
     EXPECT_EQ(Frame(), (Journal{"down 1 @10,20", Action("mouse1,1"), "move @10,20"}));
     for (int frame = 0; frame < 5; ++frame)
         EXPECT_EQ(Frame(), Journal{});
-    backend.SetButton(1, false);
+    backend.SetButton(1, false);                 // changes of one frame come in their order
     backend.SetButton(0, true);
     backend.SetButton(2, true);
     backend.SetButton(3, true);                  // the side button is not reported
-    EXPECT_EQ(Frame(), (Journal{"down 0 @10,20", Action("mouse0,1"), "up 1 @10,20", Action("mouse1,0"),
+    EXPECT_EQ(Frame(), (Journal{"up 1 @10,20", Action("mouse1,0"), "down 0 @10,20", Action("mouse0,1"),
                                 "down 2 @10,20", Action("mouse2,1")}));
+}
+
+// A quick click, a touchpad tap or a key tap: the press and its release both come between two
+// frames. Each is reported, in the order they came, at the frame's cursor.
+TEST_F(InputTaskTest, PressesAndReleasesBetweenTwoFramesAreAllReported)
+{
+    StartTask();
+    backend.MoveMouse(10, 20);
+    Frame();
+    const Journal click = {"down 0 @10,20", Action("mouse0,1"), "up 0 @10,20", Action("mouse0,0")};
+    const struct { const char* name; std::vector<std::pair<int, bool>> buttons, keys; Journal expected; } cases[] = {
+        {"a click", {{0, true}, {0, false}}, {}, click},
+        {"a double click", {{0, true}, {0, false}, {0, true}, {0, false}}, {}, {click[0], click[1], click[2], click[3],
+                                                                                click[0], click[1], click[2], click[3]}},
+        {"a right click", {{1, true}, {1, false}}, {}, {"down 1 @10,20", Action("mouse1,1"), "up 1 @10,20",
+                                                        Action("mouse1,0")}},
+        {"a key tap", {}, {{0x11, true}, {0x11, false}}, {Action("forward,1"), Action("up,1"), Action("forward,0"),
+                                                          Action("up,0"), "main any_key "}},
+        {"keys crossing", {}, {{0x39, true}, {0x1D, true}, {0x39, false}, {0x1D, false}},
+         {Action("mine,1"), Action("fire,1"), Action("mine,0"), Action("fire,0"), "main any_key "}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [button, down] : c.buttons)
+            backend.SetButton(button, down);
+        for (const auto& [code, down] : c.keys)
+            Key(code, down);
+        EXPECT_EQ(Frame(), c.expected) << c.name;
+        EXPECT_EQ(Frame(), Journal{}) << c.name;
+    }
+}
+
+// More changes than the buffer holds: the first ones are reported, and the state read puts the
+// button right, so it never sticks.
+TEST_F(InputTaskTest, ChangesBeyondTheBufferEndInTheButtonsState)
+{
+    StartTask();
+    for (int i = 0; i < CNInput::kBufferedChanges; ++i)
+        backend.SetButton(0, i % 2 == 0);
+    backend.SetButton(0, false);
+    backend.SetButton(0, true);                  // lost with the buffer full
+    const Journal frame = Frame();
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), Action("mouse0,1")), CNInput::kBufferedChanges / 2 + 1);
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), Action("mouse0,0")), CNInput::kBufferedChanges / 2);
+    ASSERT_FALSE(frame.empty());
+    EXPECT_EQ(frame.back(), Action("mouse0,1"));
+    backend.SetButton(0, false);
+    EXPECT_EQ(Frame(), (Journal{"up 0 @0,0", Action("mouse0,0")}));
 }
 
 TEST_F(InputTaskTest, AFailedMouseReadMovesNothingAndKeepsTheButtons)

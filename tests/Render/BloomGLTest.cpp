@@ -44,7 +44,8 @@ protected:
         };
         std::vector<CPPtr<CPRenderObject>> objects;
         for (const auto& q : quads) {
-            objects.push_back(MakeQuad(q.x0, q.y0, q.x1, q.y1, 0.5f, q.colour));
+            objects.push_back(&q.material == &screen ? MakeScreenQuad(q.x0, q.y0, q.x1, q.y1, 0.5f, q.colour)
+                                                     : MakeQuad(q.x0, q.y0, q.x1, q.y1, 0.5f, q.colour));
             objects.back()->SetMaterial(q.material);
         }
         for (int frame = 0; frame < 2; ++frame) {

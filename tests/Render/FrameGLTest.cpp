@@ -56,7 +56,7 @@ TEST_F(FrameGLTest, BatchedQuadsOfTwoMaterialsReachTheirPixels)
     };
     std::vector<CPPtr<CPRenderObject>> objects;
     for (const auto& q : quads) {
-        objects.push_back(MakeQuad(q.x0, q.y0, q.x1, q.y1, 0.5f, q.colour));
+        objects.push_back(MakeScreenQuad(q.x0, q.y0, q.x1, q.y1, 0.5f, q.colour));
         objects.back()->SetMaterial(q.material);
     }
     for (int frame = 0; frame < 2; ++frame) {            // the first frame only collects
@@ -81,8 +81,8 @@ TEST_F(FrameGLTest, BatchedQuadsOfTwoMaterialsReachTheirPixels)
 TEST_F(FrameGLTest, AnObjectWithoutVerticesBringsBackNoEarlierObject)
 {
     CPPtr<CPMaterial> material = materials->GetMaterial(200, "one.fx", {});
-    CPPtr<CPRenderObject> left = MakeQuad(4, 4, 20, 20, 0.5f, 0xFFFF0000);
-    CPPtr<CPRenderObject> right = MakeQuad(40, 40, 60, 60, 0.5f, 0xFF00FF00);
+    CPPtr<CPRenderObject> left = MakeScreenQuad(4, 4, 20, 20, 0.5f, 0xFFFF0000);
+    CPPtr<CPRenderObject> right = MakeScreenQuad(40, 40, 60, 60, 0.5f, 0xFF00FF00);
     CPPtr<CPRenderObject> empty(new CPRenderObject);
     empty->SetGeometry({}, {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7});
     for (const auto& object : {left, right, empty})

@@ -1,6 +1,7 @@
 #include "FrameTestSupport.h"
 
 #include "Render/PMaterialManager.h"
+#include "Render/PScreenSpace.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 
@@ -36,6 +37,12 @@ CPPtr<CPRenderObject> MakeQuad(float x0, float y0, float x1, float y1, float z, 
                        MakeVertex(x1, y1, z, colour, 1, 1), MakeVertex(x0, y1, z, colour, 0, 1)},
                       {0, 1, 2, 0, 2, 3});
     return quad;
+}
+
+CPPtr<CPRenderObject> MakeScreenQuad(float x0, float y0, float x1, float y1, float z, D3DCOLOR colour)
+{
+    const CPScreenSpace space = CPScreenSpace::Current();
+    return MakeQuad(space.ToUnitsX(x0), space.ToUnitsY(y0), space.ToUnitsX(x1), space.ToUnitsY(y1), z, colour);
 }
 
 void InstallTestEffects(const CPTempDir& game)

@@ -58,6 +58,9 @@ SPVertex MakeVertex(float x, float y, float z, D3DCOLOR colour = 0xFFFFFFFF, flo
 // clockwise on a y-down screen, in one colour.
 CPPtr<CPRenderObject> MakeQuad(float x0, float y0, float x1, float y1, float z, D3DCOLOR colour,
                                CPGameObject* owner = nullptr);
+// The same for a screen layer (195 and up, drawn in the interface's units), the corners given in
+// pixels of the configured window.
+CPPtr<CPRenderObject> MakeScreenQuad(float x0, float y0, float x1, float y1, float z, D3DCOLOR colour);
 
 // Effects written into the test's game folder: "one.fx" (one pass, unlit vertex colour),
 // "two.fx" (two such passes).

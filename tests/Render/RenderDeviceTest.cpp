@@ -4,7 +4,9 @@
 
 #include "Render/PMaterialManager.h"
 #include "core/PConfig.h"
+#include "core/PGlobalTimer.h"
 #include "platform/math/PD3DXMath.h"
+#include "support/FakePlatform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,13 +93,62 @@ TEST_F(RenderDeviceTest, SetupGivesTheStatesTheDefaultCameraAndTheScreenCamera)
     ASSERT_NE(screen, nullptr);
     ASSERT_NE(screen->GetCamera(), nullptr);
     EXPECT_EQ(screen->GetCount(), 1);
-    EXPECT_EQ(screen->GetCamera()->GetViewMatrix(), *D3DXMatrixOrthoOffCenterLH(&ortho, 0, 800, 600, 0, 0, 1));
+    // The screen layers draw in the interface's 1024 x 768 units, here scaled to 800 x 600.
+    EXPECT_EQ(screen->GetCamera()->GetViewMatrix(), *D3DXMatrixOrthoOffCenterLH(&ortho, 0, 1024, 768, 0, 0, 1));
     EXPECT_EQ(screen->GetCamera()->GetProjectionMatrix(), *D3DXMatrixIdentity(&identity));
-    // The screen camera maps the top-left pixel to (-1, 1) and the bottom-right one to (1, -1).
-    D3DXVECTOR3 corner(800, 600, 0), clip;
-    D3DXVec3TransformCoord(&clip, &corner, &screen->GetCamera()->GetViewMatrix());
-    EXPECT_FLOAT_EQ(clip.x, 1.0f);
-    EXPECT_FLOAT_EQ(clip.y, -1.0f);
+}
+
+// The screen camera fits the interface's 1024 x 768 units into the window, scaled alike on both
+// axes and centred: the space's corners land on the window's corners at 4:3, between bars of
+// the window's rest at other shapes. A reset takes a new window size.
+TEST_F(RenderDeviceTest, TheScreenCameraFitsTheInterfaceIntoTheWindowCentred)
+{
+    const struct { int width, height; float left, top, right, bottom; } cases[] = {
+        {1024, 768, -1.0f, 1.0f, 1.0f, -1.0f},
+        {800, 600, -1.0f, 1.0f, 1.0f, -1.0f},
+        {1280, 1024, -1.0f, 0.9375f, 1.0f, -0.9375f},    // 960 of 1024 rows: bars of 32 above and below
+        {1920, 1080, -0.75f, 1.0f, 0.75f, -1.0f},        // 1440 of 1920 columns: bars of 240 at the sides
+    };
+    ASSERT_TRUE(StartRender());
+    for (const auto& c : cases) {
+        g_screenWidth = c.width;
+        g_screenHeight = c.height;
+        render->ResetDevice();
+        const D3DXMATRIX& view = render->GetQueue().FindLayer(195)->GetCamera()->GetViewMatrix();
+        D3DXVECTOR3 topLeft(0, 0, 0), bottomRight(1024, 768, 0), a, b;
+        D3DXVec3TransformCoord(&a, &topLeft, &view);
+        D3DXVec3TransformCoord(&b, &bottomRight, &view);
+        EXPECT_NEAR(a.x, c.left, 1e-6f) << c.width << "x" << c.height;
+        EXPECT_NEAR(a.y, c.top, 1e-6f) << c.width << "x" << c.height;
+        EXPECT_NEAR(b.x, c.right, 1e-6f) << c.width << "x" << c.height;
+        EXPECT_NEAR(b.y, c.bottom, 1e-6f) << c.width << "x" << c.height;
+    }
+}
+
+// The statistics line's frame rate is counted on the program's clock, not the game's: at a fixed
+// frame delta and while the game is paused (delta 0) it reads the frames a real second draws.
+TEST_F(RenderDeviceTest, TheStatisticsFrameRateCountsRealTime)
+{
+    CPFakePlatform platform;
+    g_statistic = 1;
+    ASSERT_TRUE(StartRender());
+    const struct { const char* what; float delta; double seconds; const char* rate; } cases[] = {
+        {"a fixed delta of 1/20 s, drawn 40 times a second", 0.05f, 0.025, "40.0 FPS"},
+        {"paused: the game's time stands still, 50 frames a second", 0.0f, 0.02, "50.0 FPS"},
+        {"a slow machine: 10 frames a second at the same delta", 0.05f, 0.1, "10.0 FPS"},
+    };
+    for (const auto& c : cases) {
+        g_frameDelta = c.delta;
+        for (int frame = 0; frame < 40; ++frame) {
+            platform.Clock().AdvanceSeconds(c.seconds);
+            ++g_frameCounter;
+            render->Execute();
+        }
+        EXPECT_NE(render->GetStatisticsText().find(c.rate), std::string::npos)
+            << c.what << ": " << render->GetStatisticsText();
+    }
+    g_statistic = 0;
+    g_frameDelta = 0.0f;
 }
 
 TEST_F(RenderDeviceTest, FullScreenChoosesOnlyFormatsTheAdapterAccepts)
@@ -269,7 +320,7 @@ TEST_F(RenderDeviceTest, EveryFrameStartsFromTheDefaultCamera)
     ASSERT_TRUE(StartRender());
     render->Execute();                           // the screen camera of layer 195 is left set
     D3DXMATRIX ortho;
-    EXPECT_EQ(D3DXMATRIX(Recorder()->GetState().view), *D3DXMatrixOrthoOffCenterLH(&ortho, 0, 640, 480, 0, 0, 1));
+    EXPECT_EQ(D3DXMATRIX(Recorder()->GetState().view), *D3DXMatrixOrthoOffCenterLH(&ortho, 0, 1024, 768, 0, 0, 1));
 
     ClearCalls();
     render->Execute();

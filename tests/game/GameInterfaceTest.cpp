@@ -41,6 +41,28 @@ TEST_F(ScreenEdgeTest, TheIndicatorStandsFifteenPixelsInsideWhereTheDirectionLea
     }
 }
 
+// The display is laid out in 1024 x 768 units scaled to the window and centred: in a window of
+// another shape the border the arrow keeps to is the window's, in the bars beyond the display.
+TEST_F(ScreenEdgeTest, InAnyWindowTheIndicatorStandsInsideTheWindowsBorder)
+{
+    const struct { int width, height; D3DXVECTOR2 target; float x, y; } cases[] = {
+        {800, 600, {512.0f, 700.0f}, 512.0f, 753.0f},              // 4:3: the display's own edges
+        {800, 600, {1500.0f, 384.0f}, 1009.0f, 384.0f},
+        {1280, 1024, {512.0f, 700.0f}, 512.0f, 778.6f},            // the window's bottom at 793.6 units
+        {1280, 1024, {512.0f, 0.0f}, 512.0f, -10.6f},              // its top at -25.6
+        {1280, 1024, {1500.0f, 384.0f}, 1009.0f, 384.0f},
+        {1920, 1080, {1500.0f, 384.0f}, 1179.6667f, 384.0f},       // its right at 1194.67
+        {1920, 1080, {0.0f, 384.0f}, -155.6667f, 384.0f},
+    };
+    for (const auto& c : cases) {
+        g_screenWidth = c.width;
+        g_screenHeight = c.height;
+        const D3DXVECTOR3 at = CPGameInterface::ScreenEdgePoint(c.target, true);
+        EXPECT_NEAR(at.x, c.x, 1e-2f) << c.width << "x" << c.height << " " << c.target.x << "," << c.target.y;
+        EXPECT_NEAR(at.y, c.y, 1e-2f) << c.width << "x" << c.height << " " << c.target.x << "," << c.target.y;
+    }
+}
+
 TEST_F(ScreenEdgeTest, TheCornerBelongsToTheEarlierEdgeAndTheCentreGivesNothing)
 {
     // Toward the top-right corner: the top edge (tested first) takes it.

@@ -4,6 +4,7 @@
 #include "InterfaceTestSupport.h"
 
 #include "Render/PMaterialManager.h"
+#include "Input/IPMouseRouter.h"
 #include "Render/PRender.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
@@ -14,6 +15,7 @@
 #include "platform/d3d/PD3DBackend.h"
 #include "platform/d3d/PGLDevice.h"
 #include "support/PngFile.h"
+#include "support/ScaledWindows.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,10 +46,10 @@ protected:
     {
         CPInterfaceScriptTest::SetUp();
         CPD3DBackend::SetType(EPD3DBackend::OpenGL);
-        g_screenWidth = kWidth;
-        g_screenHeight = kHeight;
+        g_screenWidth = width;
+        g_screenHeight = height;
         g_frameCounter = 0;
-        window = CPSdlWindow::Create(true, kWidth, kHeight, "menu");
+        window = CPSdlWindow::Create(true, width, height, "menu");
         if (!window)
             GTEST_SKIP() << "no off-screen SDL window on this machine";
         kernel->SetWindow(window.get());
@@ -94,7 +96,7 @@ protected:
         UINT width = 0, height = 0;
         pixels.clear();
         ASSERT_TRUE(static_cast<CPGLDevice*>(render->GetDevice())->ReadPixels(nullptr, pixels, width, height));
-        ASSERT_EQ(width, UINT(kWidth));
+        ASSERT_EQ(width, UINT(this->width));
         if (const char* folder = std::getenv("KORSAVIA_SHOT_DIR"))
             WritePng(std::string(folder) + "/" + shotName + ".png", pixels, int(width), int(height));
     }
@@ -110,7 +112,7 @@ protected:
         menu->Load(name, 2);
         menu->Activate(450);
     }
-    DWORD Pixel(int x, int y) const { return pixels.at(size_t(y) * kWidth + size_t(x)) & 0xFFFFFF; }
+    DWORD Pixel(int x, int y) const { return pixels.at(size_t(y) * size_t(width) + size_t(x)) & 0xFFFFFF; }
     static int Red(DWORD p) { return int(p >> 16) & 0xFF; }
     static int Green(DWORD p) { return int(p >> 8) & 0xFF; }
     static int Blue(DWORD p) { return int(p) & 0xFF; }
@@ -125,6 +127,8 @@ protected:
         return best;
     }
 
+    int                          width = kWidth;   // the window's size
+    int                          height = kHeight;
     std::unique_ptr<CPSdlWindow> window;
     CPMaterialManager*           materials = nullptr;
     CPFontManager*               fonts = nullptr;
@@ -301,5 +305,64 @@ TEST_F(MenuGLTest, DrawsTheOptionsAndScoreScreensFilledIn)
     EXPECT_GT(Red(ring), Blue(ring) + 60) << std::hex << ring;            // the highlight
     EXPECT_GT(BrightestIn(100, 100, 924, 200), 200);                    // the title
 }
+
+} // namespace
+
+namespace {
+
+class ScaledMenuGLTest : public MenuGLTest, public ::testing::WithParamInterface<SPWindowCase> {
+protected:
+    ScaledMenuGLTest()
+    {
+        width = GetParam().width;
+        height = GetParam().height;
+    }
+};
+
+// The main menu at a window size other than 1024 x 768: the screen is scaled to the window (as
+// large as it fits, centred), so every button shows whole where the scaled screen puts it; the
+// mouse over a drawn button lights that button and a click presses it; the cursor's arrow is
+// drawn where the mouse is. Its pictures go to build/test-pictures/ to be looked at.
+TEST_P(ScaledMenuGLTest, TheWholeMenuShowsAndTheMouseHitsWhatIsDrawnUnderIt)
+{
+    const SPWindowCase& at = GetParam();
+    IPMouseRouter* mouse = GetMouseRouter();
+    ASSERT_NE(mouse, nullptr);
+    const std::string size = at.Name();
+    mouse->OnMouseMove(float(at.PixelX(40.0f)), float(at.PixelY(40.0f)));
+    DrawFrames(("menu-" + size).c_str());
+    WritePng(TestPicturePath("menu-" + size), std::vector<uint32_t>(pixels.begin(), pixels.end()), width, height);
+    EXPECT_GT(BrightestIn(at.PixelX(40.0f), at.PixelY(40.0f), at.PixelX(50.0f), at.PixelY(50.0f)), 200)
+        << "the cursor's arrow";
+    EXPECT_GT(BrightestIn(at.PixelX(320.0f), at.PixelY(120.0f), at.PixelX(700.0f), at.PixelY(200.0f)), 200)
+        << "the title";
+
+    for (const char* name : {"start", "load", "options", "scores", "exit"}) {
+        SCOPED_TRACE(name);
+        CPWindow* button = menu->FindWindow(name);
+        ASSERT_NE(button, nullptr);
+        const float bx = button->GetX() + 0.5f, by = button->GetY() + 0.5f;
+        ASSERT_LE(at.PixelY(by + button->GetHeight()), height) << "inside the window";
+        const DWORD steel = Pixel(at.PixelX(bx + 12.0f), at.PixelY(by + 8.0f));
+        EXPECT_GT(Blue(steel), Red(steel)) << std::hex << steel;
+        EXPECT_GT(BrightestIn(at.PixelX(bx + 100.0f), at.PixelY(by + 10.0f), at.PixelX(bx + 220.0f),
+                              at.PixelY(by + 50.0f)),
+                  200)
+            << "the label";
+
+        const float mx = float(at.PixelX(bx + 30.0f)), my = float(at.PixelY(by + 30.0f));
+        mouse->OnMouseMove(mx, my);
+        EXPECT_EQ(menu->GetHotElement(), button);
+        DrawFrames(name);
+        const DWORD amber = Pixel(at.PixelX(bx + 12.0f), at.PixelY(by + 8.0f));
+        EXPECT_GT(Red(amber), Blue(amber) + 60) << std::hex << amber;
+        Seen();
+        mouse->OnMouseDownAll(0, mx, my);
+        mouse->OnMouseUpAll(0, mx, my);
+        EXPECT_EQ(Seen(), std::vector<std::string>{std::string("button:") + name});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ScaledMenuGLTest, ScaledWindows(), ScaledWindowName);
 
 } // namespace

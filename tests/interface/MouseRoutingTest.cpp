@@ -3,8 +3,10 @@
 #include "InterfaceTestSupport.h"
 
 #include "Input/IPMouseRouter.h"
+#include "Input/NInput.h"
 #include "core/PConfig.h"
 #include "interface/PButton.h"
+#include "platform/input/PInjectedInputBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +53,7 @@ TEST_F(MouseRoutingTest, HoverPressAndReleaseOverTheButtonSendsItsName)
     EXPECT_EQ(ok->GetState(), CPButton::kHover);
     CPInterface::OnMouseUpAll(0, 121.0f, 60.0f);
     EXPECT_EQ(ok->GetState(), CPButton::kHover);
-    EXPECT_EQ(Seen(), (::Seen{"mouse_move:0.187500,0.125000", "mouse_move:0.189063,0.125000", "button:ok"}));
+    EXPECT_EQ(Seen(), (::Seen{"mouse_move:0.117188,0.078125", "mouse_move:0.118164,0.078125", "button:ok"}));
 }
 
 TEST_F(MouseRoutingTest, SequencesOnAndOffTheButton)
@@ -182,7 +184,7 @@ TEST_F(MouseRoutingTest, SeveralInterfacesOverlapsAndTheInactive)
     EXPECT_EQ(ok->GetState(), CPButton::kHover);
     const ::Seen seen = Seen();
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "button:ok"), 1);
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), "mouse_move:0.468750,0.625000"), 1);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "mouse_move:0.292969,0.390625"), 1);
     EXPECT_EQ(overlap->GetHotElement(), nullptr);            // the active one followed the cursor
     // Activating again puts the cursor where the mouse is (the last position routed, here
     // without an input task).
@@ -190,15 +192,69 @@ TEST_F(MouseRoutingTest, SeveralInterfacesOverlapsAndTheInactive)
     EXPECT_FLOAT_EQ(menu->GetCursorObject()->GetWorldMatrix()._41, 300.0f);
 }
 
-TEST_F(MouseRoutingTest, TheInputTasksHookReachesTheInterfacesWhileOneExists)
+// The input task's cursor is in window pixels; the hook maps them into the interface's units,
+// the 1024 x 768 space scaled to the window and centred. The window pixel under the button's
+// middle (units 140, 60) hits it and clicks it at every size, and what the scripts hear is in
+// units.
+TEST_F(MouseRoutingTest, TheInputTasksHookMapsTheWindowsPixelsOntoTheInterface)
 {
     IPMouseRouter* router = GetMouseRouter();
     ASSERT_NE(router, nullptr);
-    router->OnMouseMove(120.0f, 60.0f);
-    router->OnMouseDownAll(0, 120.0f, 60.0f);
-    router->OnMouseUpAll(0, 120.0f, 60.0f);
+    const struct { int width, height; float x, y; } cases[] = {
+        {1024, 768, 140.0f, 60.0f},
+        {640, 480, 87.5f, 37.5f},                // five eighths
+        {800, 600, 109.375f, 46.875f},
+        {1280, 1024, 175.0f, 107.0f},            // five quarters, bars of 32 above and below
+        {1920, 1080, 436.875f, 84.375f},         // 1.40625, bars of 240 left and right
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        g_screenWidth = c.width;
+        g_screenHeight = c.height;
+        router->OnMouseMove(0.0f, 0.0f);
+        Seen();
+        router->OnMouseMove(c.x, c.y);
+        EXPECT_EQ(menu->GetHotElement(), ok);
+        EXPECT_NEAR(menu->GetCursorObject()->GetWorldMatrix()._41, 140.0f, 1e-3f);
+        EXPECT_NEAR(menu->GetCursorObject()->GetWorldMatrix()._42, 60.0f, 1e-3f);
+        router->OnMouseDownAll(0, c.x, c.y);
+        router->OnMouseUpAll(0, c.x, c.y);
+        EXPECT_EQ(Seen(), (::Seen{"mouse_move:0.136719,0.078125", "button:ok"}));
+    }
+    // Unmapped, the pixel under the button's middle at 1024 x 768 lies above it at 1280 x 1024.
+    g_screenWidth = 1280;
+    g_screenHeight = 1024;
+    router->OnMouseMove(140.0f, 60.0f);
+    EXPECT_NE(menu->GetHotElement(), ok);
+    router->OnMouseMove(250.0f, 107.0f);         // over the window "pad": a right click names units
+    router->OnMouseDownAll(1, 250.0f, 107.0f);
+    router->OnMouseUpAll(1, 250.0f, 107.0f);
+    const ::Seen seen = Seen();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "window:pad,200.000000,60.000000"), 1);
+    g_screenWidth = 640;
+    g_screenHeight = 480;
+}
+
+// A click shorter than a frame (its press and release both between two reads of the mouse, as a
+// touchpad tap or a quick click comes) still presses the button under the cursor.
+TEST_F(MouseRoutingTest, AClickBetweenTwoFramesOfTheInputTaskPressesTheButton)
+{
+    game.Write("Actions.cfg", "fire;Fire;LCtrl\r\n");
+    g_mouse = 0.0f;
+    CPInjectedInputBackend backend;              // outlives the task's devices
+    CPPtr<CNInput> input(new CNInput);
+    ASSERT_TRUE(input->Start());
+    backend.MoveMouse(75, 37);                   // window pixels of 640 x 480: units 120, 59.2
+    input->Execute();
+    ASSERT_EQ(menu->GetHotElement(), ok);
+    Seen();
+    backend.SetButton(0, true);
+    backend.SetButton(0, false);
+    input->Execute();
     const ::Seen seen = Seen();
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "button:ok"), 1);
+    input.Reset();
+    IPMMObject::DeleteReleasedObjects();
 }
 
 TEST(MouseRouter, InstalledOnlyWhileAnInterfaceExists)

@@ -184,8 +184,9 @@ TEST_F(HudDisplayTest, BehindTheCarTheArrowBlinksAtTheEdgePointingThere)
         EXPECT_EQ(shown[i], expected[i]) << i;
     // The chase camera looks along the car's heading: behind the car is the bottom edge.
     CPWindow* arrow = hud->FindWindow("arrow");
-    EXPECT_NEAR(arrow->GetX(), float(g_screenWidth / 2), 1e-2f);
-    EXPECT_NEAR(arrow->GetY(), float(g_screenHeight - 15), 1e-2f);   // 15 pixels in
+    // The display's units (1024 x 768, scaled to the 4:3 window).
+    EXPECT_NEAR(arrow->GetX(), 512.0f, 1e-2f);
+    EXPECT_NEAR(arrow->GetY(), 768.0f - 15.0f, 1e-2f);               // 15 units in
     EXPECT_NEAR(std::fabs(arrow->GetAngle()), float(M_PI), 1e-4f);   // pointing down
 
     CPLevel::GetInstance()->SetCurrentCheckpoint(CPPtr<CPGameObject>());   // none: both go
@@ -207,7 +208,7 @@ TEST_F(HudDisplayTest, ToEitherSideTheArrowPointsToOppositeSideEdges)
         EXPECT_NEAR(std::fabs(angle[side]), float(M_PI) / 2.0f, 0.35f) << side;   // sideways, a little up
     }
     EXPECT_NEAR(std::min(x[0], x[1]), 15.0f, 1e-2f);
-    EXPECT_NEAR(std::max(x[0], x[1]), float(g_screenWidth - 15), 1e-2f);
+    EXPECT_NEAR(std::max(x[0], x[1]), 1024.0f - 15.0f, 1e-2f);
     EXPECT_LT(angle[0] * angle[1], 0.0f);
 }
 

@@ -12,6 +12,7 @@
 #include "interface/PInterface.h"
 #include "platform/d3d/PGLDevice.h"
 #include "support/PngFile.h"
+#include "support/ScaledWindows.h"
 #include "support/ProbeTask.h"
 #include "support/Snapshot.h"
 
@@ -62,17 +63,27 @@ protected:
         EXPECT_TRUE(level->Start());
         return level;
     }
+    // Moves the checkpoint 60 units behind the car, out of the chase camera's view.
+    void PutTheCheckpointBehindTheCar(CPLevel& level)
+    {
+        const SPLevelCheckpoint* target = level.GetTargetCheckpoint();
+        ASSERT_NE(target, nullptr);
+        const Vec3 car = level.GetPlayer()->GetPosition();
+        const Vec3 forward = CPLevel::ForwardAxis(*level.GetPlayer());
+        target->object->SetPosition(Vec3(car.x - forward.x * 60.0f, car.y - forward.y * 60.0f, car.z));
+        target->object->UpdateMatrices();
+    }
     // The back buffer, written as test-pictures/<name>.png.
     void Grab(const char* name)
     {
         UINT width = 0, height = 0;
         ASSERT_TRUE(static_cast<CPGLDevice*>(render->GetDevice())->ReadPixels(nullptr, pixels, width, height));
-        ASSERT_EQ(width, 1024u);
+        ASSERT_EQ(width, UINT(m_glWidth));
         SaveSnapshot(pixels, int(width), int(height), name);
         EXPECT_TRUE(WritePng(TestPicturePath(name), std::vector<uint32_t>(pixels.begin(), pixels.end()), int(width),
                              int(height)));
     }
-    DWORD Pixel(int x, int y) const { return pixels.at(size_t(y) * 1024 + size_t(x)) & 0xFFFFFF; }
+    DWORD Pixel(int x, int y) const { return pixels.at(size_t(y) * size_t(m_glWidth) + size_t(x)) & 0xFFFFFF; }
     // Pixels of a rectangle of the colour test.
     template <class Test>
     int Count(int x0, int y0, int x1, int y1, Test test) const
@@ -125,13 +136,7 @@ TEST_F(HudFrameGLTest, TheArrowBlinksAtTheEdgeWhileTheCheckpointIsBehind)
 {
     CPLevel* level = Start();
     Passes(4);
-    // Move the checkpoint behind the car, out of the chase camera's view.
-    const SPLevelCheckpoint* target = level->GetTargetCheckpoint();
-    ASSERT_NE(target, nullptr);
-    const Vec3 car = level->GetPlayer()->GetPosition();
-    const Vec3 forward = CPLevel::ForwardAxis(*level->GetPlayer());
-    target->object->SetPosition(Vec3(car.x - forward.x * 60.0f, car.y - forward.y * 60.0f, car.z));
-    target->object->UpdateMatrices();
+    PutTheCheckpointBehindTheCar(*level);
     int shownFrames = 0, toggles = 0;
     bool was = hud->FindWindow("arrow")->IsVisible();
     for (int i = 0; i < 64; ++i) {
@@ -150,3 +155,61 @@ TEST_F(HudFrameGLTest, TheArrowBlinksAtTheEdgeWhileTheCheckpointIsBehind)
                         arrow->GetY() >= 752.0f;
     EXPECT_TRUE(atEdge) << arrow->GetX() << "," << arrow->GetY();
 }
+
+namespace {
+
+class ScaledHudGLTest : public HudFrameGLTest, public ::testing::WithParamInterface<SPWindowCase> {
+protected:
+    ScaledHudGLTest()
+    {
+        m_glWidth = GetParam().width;
+        m_glHeight = GetParam().height;
+    }
+};
+
+// The display at a window size other than 1024 x 768 is the same display scaled to the window:
+// the armour, weapon, mine and bomb panels along the bottom, the time and the score along the
+// top, all inside the window with their rims and digits where the scaled display puts them; the
+// arrow to a checkpoint behind the car stands inside the window's border. The frames go to
+// build/test-pictures/hud-<size>.png to be looked at.
+TEST_P(ScaledHudGLTest, EveryPanelShowsWholeInsideTheWindow)
+{
+    const SPWindowCase& at = GetParam();
+    CPLevel* level = Start();
+    Passes(32);
+    Grab(("hud-" + at.Name()).c_str());
+    for (const char* name : {"lifepanel", "weaponframe", "minepanel", "bombpanel", "timepanel", "scorepanel"}) {
+        SCOPED_TRACE(name);
+        CPWindow* panel = hud->FindWindow(name);
+        ASSERT_NE(panel, nullptr);
+        const int x0 = at.PixelX(panel->GetX()), x1 = at.PixelX(panel->GetX() + panel->GetWidth());
+        const int y0 = at.PixelY(panel->GetY()), y1 = at.PixelY(panel->GetY() + panel->GetHeight());
+        ASSERT_GE(x0, 0);
+        ASSERT_GE(y0, 0);
+        ASSERT_LE(x1, m_glWidth);
+        ASSERT_LE(y1, m_glHeight);
+        const bool steel = std::string(name) == "weaponframe";   // a light frame, the others amber
+        EXPECT_GT(Count(x0, y0, x1, y1, [steel](int r, int g, int b) {
+                      return steel ? r > 180 && g > 180 && b > 180 : Amber(r, g, b);
+                  }),
+                  20)
+            << "the panel's rim";
+    }
+    EXPECT_GT(Count(at.PixelX(100), at.PixelY(712), at.PixelX(160), at.PixelY(742),
+                    [](int r, int g, int b) { return r > 200 && g > 200 && b > 190; }), 10)
+        << "the life digits";
+
+    // The checkpoint behind the car: the arrow blinks at the window's bottom edge, inside it.
+    PutTheCheckpointBehindTheCar(*level);
+    Passes(4);
+    CPWindow* arrow = hud->FindWindow("arrow");
+    const float ax = float(at.PixelX(arrow->GetX())), ay = float(at.PixelY(arrow->GetY()));
+    EXPECT_GT(ax, 0.0f);
+    EXPECT_LT(ax, float(m_glWidth));
+    EXPECT_GT(ay, float(m_glHeight) - 40.0f) << "near the bottom edge";
+    EXPECT_LT(ay, float(m_glHeight));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ScaledHudGLTest, ScaledWindows(), ScaledWindowName);
+
+}   // namespace

@@ -6,6 +6,7 @@
 #include "AI/AI_EntityList.h"
 #include "AI/AI_Task.h"
 #include "AI/PAIScriptFunctions.h"
+#include "core/PConfig.h"
 #include "platform/audio/PSoundBuffer8.h"
 #include "script/PObjectText.h"
 #include "support/LuaTableState.h"
@@ -112,6 +113,38 @@ TEST_F(LevelScriptFunctionsTest, CrossInterfaceRayPicksUnderTheScreenPointAndFin
     Run("isLight = type(object) == 'userdata'");
     EXPECT_TRUE(lua->Flag("isLight"));
     EXPECT_EQ(lua->Handle("object"), 0u);
+}
+
+// The scripts' screen points are fractions of the interface's 1024 x 768 space (the measure of
+// "mouse_move"), which a window of another shape shows scaled and centred: at 1280 x 1024 it
+// covers the rows 32 to 992. The pick under such a point is what the window shows there, and
+// the screen position of that ground point is the same fraction of the space.
+TEST_F(LevelScriptFunctionsTest, ScreenPointsAreFractionsOfTheInterfaceSpaceInAnyWindow)
+{
+    g_screenWidth = 1280;
+    g_screenHeight = 1024;
+    WriteLevel("plain", Plain());
+    CPLevel* level = Load("plain");
+    ASSERT_TRUE(level->Start());
+    Pass();
+    CPPtr<CPPerspectiveCamera> camera = level->GetCamera()->GetRenderCamera();
+    const struct { double sx, sy; float windowX, windowY; } cases[] = {
+        {0.25, 736.0 / 960.0, 0.25f, 0.75f},     // the window's row 768 is the space's row 736 of 960
+        {0.5, 1.0, 0.5f, 992.0f / 1024.0f},      // the space's bottom edge, above the bar
+        {0.8, 0.5, 0.8f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        Run("hit, object, gx, gy, gz = CrossInterfaceRay(" + std::to_string(c.sx) + ", " + std::to_string(c.sy) +
+            ") sx, sy = GetScreenPosition(gx, gy, gz)");
+        D3DXVECTOR2 shown;
+        ASSERT_TRUE(camera->ToScreenFraction(D3DXVECTOR3(float(lua->Number("gx")), float(lua->Number("gy")), 0.0f), shown));
+        EXPECT_NEAR(shown.x, c.windowX, 1e-3f) << c.sx << "," << c.sy;
+        EXPECT_NEAR(shown.y, c.windowY, 1e-3f) << c.sx << "," << c.sy;
+        EXPECT_NEAR(lua->Number("sx"), c.sx, 1e-3) << c.sx << "," << c.sy;
+        EXPECT_NEAR(lua->Number("sy"), c.sy, 1e-3) << c.sx << "," << c.sy;
+    }
+    g_screenWidth = 640;
+    g_screenHeight = 480;
 }
 
 TEST_F(LevelScriptFunctionsTest, WithoutALevelTheFunctionsDoNothingAndSayLittle)

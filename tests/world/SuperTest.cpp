@@ -104,10 +104,12 @@ TEST_F(SuperTest, TheQuadCoversTheScreenAsItIsAtEachLaunch)
     CPSuper* flash = Launch();
     const std::vector<SPVertex>& v = flash->GetQuad()->GetDrawnVertices();
     ASSERT_EQ(v.size(), 4u);
-    const float corners[4][2] = {{0, 0}, {1024, 0}, {1024, 600}, {0, 600}};
+    // The screen layers' units: the 1024 x 768 space fills the window's 600 rows at 0.78125 and
+    // leaves 112 pixels, 143.36 units, at either side.
+    const float corners[4][2] = {{-143.36f, 0}, {1167.36f, 0}, {1167.36f, 768}, {-143.36f, 768}};
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(v[i].x, corners[i][0]) << i;
-        EXPECT_EQ(v[i].y, corners[i][1]) << i;
+        EXPECT_NEAR(v[i].x, corners[i][0], 1e-3f) << i;
+        EXPECT_NEAR(v[i].y, corners[i][1], 1e-3f) << i;
         EXPECT_EQ(v[i].z, 0.0f) << i;
     }
     EXPECT_EQ(flash->GetQuad()->GetIndices(), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));

@@ -19,6 +19,7 @@ const SPDXErrorString kInputErrors[] = {
     {DIERR_NOINTERFACE, "DIERR_NOINTERFACE", "The object does not support the specified interface."},
     {DIERR_NOAGGREGATION, "DIERR_NOAGGREGATION", "This object does not support aggregation."},
     {DIERR_DEVICENOTREG, "DIERR_DEVICENOTREG", "The device or device instance is not registered with the input system."},
+    {DIERR_NOTBUFFERED, "DIERR_NOTBUFFERED", "The device is not buffered. Set the DIPROP_BUFFERSIZE property to enable buffering."},
     {DIERR_OTHERAPPHASPRIO, "DIERR_OTHERAPPHASPRIO", "Another application has a higher priority level, preventing this call from succeeding."},
     {DIERR_NOTACQUIRED, "DIERR_NOTACQUIRED", "The operation cannot be performed unless the device is acquired."},
     {DIERR_NOTINITIALIZED, "DIERR_NOTINITIALIZED", "This object has not been initialized."},

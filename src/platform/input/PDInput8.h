@@ -8,8 +8,9 @@
 // back with Release; the object is destroyed when the last reference goes.
 //
 // Where the data comes from is a back-end (IPInputBackend.h): SDL2 in the game, an injected
-// state in tests. Buffered data (GetDeviceData) is not offered: the game reads only the
-// immediate state.
+// state in tests. Besides the immediate state a device offers buffered data (GetDeviceData):
+// the key and button changes in the order they came, so a press and release between two
+// reads is not lost. Motion and wheel are offered only as immediate state.
 #pragma once
 #include "base/PWinTypes.h"
 
@@ -29,6 +30,7 @@ constexpr DWORD DIRECTINPUT_VERSION = 0x0800;
 // Result codes.
 constexpr HRESULT DI_OK                        = S_OK;
 constexpr HRESULT DI_NOEFFECT                  = S_FALSE;   // e.g. Acquire on an acquired device
+constexpr HRESULT DI_BUFFEROVERFLOW            = S_FALSE;   // buffered data: some changes were lost
 constexpr HRESULT DIERR_GENERIC                = E_FAIL;
 constexpr HRESULT DIERR_INVALIDPARAM           = E_INVALIDARG;
 constexpr HRESULT DIERR_OUTOFMEMORY            = E_OUTOFMEMORY;
@@ -36,6 +38,7 @@ constexpr HRESULT DIERR_UNSUPPORTED            = E_NOTIMPL;
 constexpr HRESULT DIERR_NOINTERFACE            = static_cast<HRESULT>(0x80004002u);
 constexpr HRESULT DIERR_NOAGGREGATION          = static_cast<HRESULT>(0x80040110u);
 constexpr HRESULT DIERR_DEVICENOTREG           = static_cast<HRESULT>(0x80040154u);
+constexpr HRESULT DIERR_NOTBUFFERED            = static_cast<HRESULT>(0x80040207u);
 constexpr HRESULT DIERR_OTHERAPPHASPRIO        = static_cast<HRESULT>(0x80070005u);
 constexpr HRESULT DIERR_NOTACQUIRED            = static_cast<HRESULT>(0x8007000Cu);
 constexpr HRESULT DIERR_NOTINITIALIZED         = static_cast<HRESULT>(0x80070015u);
@@ -78,6 +81,19 @@ struct DIMOUSESTATE {
     BYTE rgbButtons[4];
 };
 
+// The offsets that name a mouse's buttons in its buffered data (their bytes in DIMOUSESTATE).
+constexpr DWORD DIMOFS_BUTTON0 = 12;
+constexpr DWORD DIMOFS_BUTTON3 = 15;
+
+// One item of buffered data: what changed (a key's scan code, or a mouse button's offset) and
+// its new state (bit 7 of dwData set: down), numbered in the order of the changes.
+struct DIDEVICEOBJECTDATA {
+    DWORD dwOfs;
+    DWORD dwData;
+    DWORD dwTimeStamp;                           // milliseconds of the system's clock, or 0
+    DWORD dwSequence;                            // grows with every item of the device
+};
+
 // A device data format, reduced to what tells the two formats apart.
 struct DIDATAFORMAT {
     DWORD dwFlags;                               // DIDF_RELAXIS or DIDF_ABSAXIS
@@ -109,6 +125,14 @@ public:
     // acquired, DIERR_INVALIDPARAM for a size other than the format's; DIERR_INPUTLOST when the
     // device was taken away, after which it is no longer acquired. On failure data is untouched.
     virtual HRESULT GetDeviceState(DWORD size, void* data) = 0;
+    // Buffered data: moves up to *count items, oldest first, into data (null: drops them) and
+    // sets *count to the number moved. The buffer holds the changes made while the device is
+    // acquired, at most DIPROP_BUFFERSIZE of them; unacquiring empties it. flags must be 0.
+    // DI_OK; DI_BUFFEROVERFLOW when changes were lost because the buffer was full;
+    // DIERR_NOTACQUIRED; DIERR_NOTBUFFERED while the buffer size is 0; DIERR_INVALIDPARAM for an
+    // item size other than sizeof(DIDEVICEOBJECTDATA), a null count or flags; DIERR_INPUTLOST
+    // as GetDeviceState.
+    virtual HRESULT GetDeviceData(DWORD itemSize, DIDEVICEOBJECTDATA* data, DWORD* count, DWORD flags) = 0;
     // DIPROP_BUFFERSIZE (any device) and DIPROP_AXISMODE (mouse) as a DIPROPDWORD for the
     // whole device. DIERR_ACQUIRED while acquired, DIERR_INVALIDPARAM for a bad header,
     // DIERR_UNSUPPORTED for another property.

@@ -1,5 +1,6 @@
 #include "platform/input/PDirectInputDevice8.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -48,6 +49,8 @@ void CPDirectInputDevice8::SetAcquired(bool acquired)
     if (m_acquired == acquired)
         return;
     m_acquired = acquired;
+    m_buffer.clear();
+    m_overflow = false;
     m_backend.OnAcquire(m_kind, acquired);
 }
 
@@ -117,6 +120,45 @@ HRESULT CPDirectInputDevice8::GetDeviceState(DWORD size, void* data)
         std::memcpy(data, &state, sizeof(state));
     }
     return DI_OK;
+}
+
+HRESULT CPDirectInputDevice8::GetDeviceData(DWORD itemSize, DIDEVICEOBJECTDATA* data, DWORD* count, DWORD flags)
+{
+    if (!m_acquired)
+        return DIERR_NOTACQUIRED;
+    if (itemSize != sizeof(DIDEVICEOBJECTDATA) || !count || flags != 0)
+        return DIERR_INVALIDPARAM;
+    if (m_bufferSize == 0)
+        return DIERR_NOTBUFFERED;
+    if (HRESULT hr = m_backend.Intercept(EPDICall::GetDeviceData, m_kind); FAILED(hr)) {
+        if (hr == DIERR_INPUTLOST)
+            SetAcquired(false);
+        return hr;
+    }
+    FillBuffer();
+    const size_t moved = std::min<size_t>(*count, m_buffer.size());
+    if (data)
+        std::copy(m_buffer.begin(), m_buffer.begin() + moved, data);
+    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + moved);
+    *count = DWORD(moved);
+    const bool lost = m_overflow;
+    m_overflow = false;
+    return lost ? DI_BUFFEROVERFLOW : DI_OK;
+}
+
+// The buffer keeps the oldest changes; those that find it full are lost, as the overflow says.
+void CPDirectInputDevice8::FillBuffer()
+{
+    m_incoming.clear();
+    m_overflow = m_backend.TakeChanges(m_kind, m_incoming) || m_overflow;
+    for (DIDEVICEOBJECTDATA item : m_incoming) {
+        if (m_buffer.size() >= m_bufferSize) {
+            m_overflow = true;
+            break;
+        }
+        item.dwSequence = ++m_sequence;
+        m_buffer.push_back(item);
+    }
 }
 
 void CPDirectInputDevice8::ReadMouse(DIMOUSESTATE& state)

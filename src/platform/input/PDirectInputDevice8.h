@@ -5,6 +5,8 @@
 #pragma once
 #include "platform/input/IPInputBackend.h"
 
+#include <vector>
+
 class CPDirectInputDevice8 : public IDirectInputDevice8A {
 public:
     // kind: Keyboard or Mouse; the back-end must outlive the device. Count 1.
@@ -18,6 +20,7 @@ public:
     HRESULT Acquire() override;
     HRESULT Unacquire() override;
     HRESULT GetDeviceState(DWORD size, void* data) override;
+    HRESULT GetDeviceData(DWORD itemSize, DIDEVICEOBJECTDATA* data, DWORD* count, DWORD flags) override;
     HRESULT SetProperty(const GUID& property, const DIPROPHEADER* header) override;
     HRESULT SetEventNotification(HANDLE event) override;
 
@@ -31,6 +34,7 @@ private:
     const DIDATAFORMAT& ExpectedFormat() const;
     void SetAcquired(bool acquired);
     void ReadMouse(DIMOUSESTATE& state);
+    void FillBuffer();                           // the back-end's changes, up to the buffer size
 
     EPDIDevice      m_kind;
     IPInputBackend& m_backend;
@@ -38,7 +42,11 @@ private:
     bool            m_hasFormat = false;
     bool            m_acquired = false;
     DWORD           m_cooperativeFlags = 0;
-    DWORD           m_bufferSize = 0;            // kept; buffered data is not offered
+    DWORD           m_bufferSize = 0;            // items of buffered data; 0: not buffered
+    std::vector<DIDEVICEOBJECTDATA> m_buffer;    // oldest first
+    std::vector<DIDEVICEOBJECTDATA> m_incoming;  // reused by FillBuffer
+    bool            m_overflow = false;          // changes lost since the last GetDeviceData
+    DWORD           m_sequence = 0;              // of the last item buffered
     DWORD           m_axisMode = DIPROPAXISMODE_REL;
     LONG            m_total[3] = {0, 0, 0};      // absolute axis mode: running totals
 };

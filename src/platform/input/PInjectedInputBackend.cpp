@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+
 namespace {
 
 size_t Index(EPDIDevice device) { return static_cast<size_t>(device); }
@@ -17,13 +18,16 @@ CPInjectedInputBackend::~CPInjectedInputBackend()
 
 void CPInjectedInputBackend::SetKey(int code, bool down)
 {
-    if (code >= 0 && code < 256)
-        m_keys[code] = down ? 0x80 : 0;
+    if (code < 0 || code >= 256 || ((m_keys[code] & 0x80) != 0) == down)
+        return;
+    m_keys[code] = down ? 0x80 : 0;
+    m_changes.Record(EPDIDevice::Keyboard, DWORD(code), down);
 }
 
 void CPInjectedInputBackend::ReleaseAllKeys()
 {
-    std::memset(m_keys, 0, sizeof(m_keys));
+    for (int code = 0; code < 256; ++code)
+        SetKey(code, false);
 }
 
 void CPInjectedInputBackend::MoveMouse(LONG dx, LONG dy)
@@ -39,8 +43,10 @@ void CPInjectedInputBackend::TurnWheel(LONG amount)
 
 void CPInjectedInputBackend::SetButton(int button, bool down)
 {
-    if (button >= 0 && button < 4)
-        m_mouse.rgbButtons[button] = down ? 0x80 : 0;
+    if (button < 0 || button >= 4 || ((m_mouse.rgbButtons[button] & 0x80) != 0) == down)
+        return;
+    m_mouse.rgbButtons[button] = down ? 0x80 : 0;
+    m_changes.Record(EPDIDevice::Mouse, DIMOFS_BUTTON0 + DWORD(button), down);
 }
 
 void CPInjectedInputBackend::FailCall(EPDICall call, EPDIDevice device, HRESULT hr, int times)
@@ -75,6 +81,12 @@ HRESULT CPInjectedInputBackend::Intercept(EPDICall call, EPDIDevice device)
 void CPInjectedInputBackend::OnAcquire(EPDIDevice device, bool acquired)
 {
     m_acquired[Index(device)] = acquired;
+    m_changes.SetAcquired(device, acquired);
+}
+
+bool CPInjectedInputBackend::TakeChanges(EPDIDevice device, std::vector<DIDEVICEOBJECTDATA>& out)
+{
+    return m_changes.Take(device, out);
 }
 
 void CPInjectedInputBackend::ReadKeyboard(BYTE keys[256])

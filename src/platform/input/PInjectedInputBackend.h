@@ -2,9 +2,12 @@
 //
 // Installed as the back-end in use while it lives (the previous one comes back after), so a
 // test makes one before the devices and lets it go after them. Mouse motion and wheel add up
-// until the next read, as a real mouse's do; keys and buttons stay as set.
+// until the next read, as a real mouse's do; keys and buttons stay as set, and every change of
+// one made while its device is acquired also goes to the buffered data, in order (a press and
+// a release between two reads both reach it).
 #pragma once
 #include "platform/input/IPInputBackend.h"
+#include "platform/input/PInputChanges.h"
 
 #include <vector>
 
@@ -33,6 +36,7 @@ public:
     void OnAcquire(EPDIDevice device, bool acquired) override;
     void ReadKeyboard(BYTE keys[256]) override;
     void ReadMouse(DIMOUSESTATE& state) override;
+    bool TakeChanges(EPDIDevice device, std::vector<DIDEVICEOBJECTDATA>& out) override;
 
 private:
     struct SPFailure {
@@ -47,5 +51,6 @@ private:
     bool m_acquired[3] = {false, false, false};  // by EPDIDevice
     int  m_reads[3] = {0, 0, 0};
     std::vector<SPFailure> m_failures;
+    CPInputChanges m_changes;
     IPInputBackend* m_previous;
 };

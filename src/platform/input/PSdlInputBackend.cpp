@@ -51,6 +51,7 @@ CPSdlInputBackend::~CPSdlInputBackend()
 
 void CPSdlInputBackend::OnAcquire(EPDIDevice device, bool acquired)
 {
+    m_changes.SetAcquired(device, acquired);
     if (device != EPDIDevice::Mouse)
         return;
     m_motionX = m_motionY = m_wheel = 0;         // motion from before is not the game's
@@ -75,30 +76,44 @@ void CPSdlInputBackend::ReadMouse(DIMOUSESTATE& state)
     m_motionX = m_motionY = m_wheel = 0;
 }
 
-void CPSdlInputBackend::OnButton(int sdlButton, bool down)
+bool CPSdlInputBackend::TakeChanges(EPDIDevice device, std::vector<DIDEVICEOBJECTDATA>& out)
+{
+    return m_changes.Take(device, out);
+}
+
+void CPSdlInputBackend::OnButton(int sdlButton, bool down, DWORD time)
 {
     const int button = DirectInputButton(sdlButton);
-    if (button >= 0)
-        m_buttons[button] = down ? 0x80 : 0;
+    if (button < 0 || ((m_buttons[button] & 0x80) != 0) == down)
+        return;
+    m_buttons[button] = down ? 0x80 : 0;
+    m_changes.Record(EPDIDevice::Mouse, DIMOFS_BUTTON0 + DWORD(button), down, time);
+}
+
+// A key's repeats change nothing and are not kept.
+void CPSdlInputBackend::OnKey(int sdlScancode, bool down, DWORD time)
+{
+    if (sdlScancode < 0 || sdlScancode >= kScancodeCount || m_down[sdlScancode] == down)
+        return;
+    m_down[sdlScancode] = down;
+    if (const BYTE dik = SdlScancodeToDik(sdlScancode))
+        m_changes.Record(EPDIDevice::Keyboard, dik, down, time);
 }
 
 void CPSdlInputBackend::OnEvent(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        const int code = event.key.keysym.scancode;
-        if (code >= 0 && code < kScancodeCount)
-            m_down[code] = event.type == SDL_KEYDOWN;
+    case SDL_KEYUP:
+        OnKey(event.key.keysym.scancode, event.type == SDL_KEYDOWN, event.key.timestamp);
         break;
-    }
     case SDL_MOUSEMOTION:
         m_motionX += event.motion.xrel;
         m_motionY += event.motion.yrel;
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        OnButton(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
+        OnButton(event.button.button, event.type == SDL_MOUSEBUTTONDOWN, event.button.timestamp);
         break;
     case SDL_MOUSEWHEEL: {
         const LONG notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;

@@ -154,6 +154,67 @@ TEST_F(DeviceTest, PropertiesAndTheAbsoluteAxisMode)
     EXPECT_EQ(state.lY, 2);
 }
 
+TEST_F(DeviceTest, BufferedDataKeepsTheChangesInOrderUpToTheBufferSize)
+{
+    DIDEVICEOBJECTDATA items[8];
+    DWORD count = 8;
+    const DWORD item = sizeof(DIDEVICEOBJECTDATA);
+    ASSERT_EQ(mouse->SetDataFormat(&c_dfDIMouse), DI_OK);
+    EXPECT_EQ(mouse->GetDeviceData(item, items, &count, 0), DIERR_NOTACQUIRED);
+    ASSERT_EQ(mouse->Acquire(), DI_OK);
+    EXPECT_EQ(mouse->GetDeviceData(item, items, &count, 0), DIERR_NOTBUFFERED);
+    mouse->Unacquire();
+    const DIPROPDWORD three = Dword(3);
+    ASSERT_EQ(mouse->SetProperty(DIPROP_BUFFERSIZE, &three.diph), DI_OK);
+    backend.SetButton(0, true);                  // while not acquired: not the game's
+    backend.SetButton(0, false);
+    ASSERT_EQ(mouse->Acquire(), DI_OK);
+    EXPECT_EQ(mouse->GetDeviceData(item - 1, items, &count, 0), DIERR_INVALIDPARAM);
+    EXPECT_EQ(mouse->GetDeviceData(item, items, nullptr, 0), DIERR_INVALIDPARAM);
+    EXPECT_EQ(mouse->GetDeviceData(item, items, &count, 1), DIERR_INVALIDPARAM);
+    ASSERT_EQ(mouse->GetDeviceData(item, items, &count, 0), DI_OK);
+    EXPECT_EQ(count, 0u);
+
+    backend.SetButton(1, true);                  // four changes between two reads, three kept
+    backend.SetButton(1, false);
+    backend.SetButton(0, true);
+    backend.SetButton(0, false);
+    count = 2;
+    ASSERT_EQ(mouse->GetDeviceData(item, items, &count, 0), DI_BUFFEROVERFLOW);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(items[0].dwOfs, DIMOFS_BUTTON0 + 1);
+    EXPECT_EQ(items[0].dwData, 0x80u);
+    EXPECT_EQ(items[1].dwOfs, DIMOFS_BUTTON0 + 1);
+    EXPECT_EQ(items[1].dwData, 0u);
+    EXPECT_LT(items[0].dwSequence, items[1].dwSequence);
+    count = 8;
+    ASSERT_EQ(mouse->GetDeviceData(item, items, &count, 0), DI_OK);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(items[0].dwOfs, DIMOFS_BUTTON0);
+    EXPECT_EQ(items[0].dwData, 0x80u);
+
+    // The keyboard's changes by scan code; unacquiring empties the buffer, a lost device too.
+    ASSERT_EQ(keyboard->SetDataFormat(&c_dfDIKeyboard), DI_OK);
+    ASSERT_EQ(keyboard->SetProperty(DIPROP_BUFFERSIZE, &three.diph), DI_OK);
+    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    backend.SetKey(0x11, true);
+    backend.SetKey(0x11, true);                  // no change: nothing buffered
+    count = 8;
+    ASSERT_EQ(keyboard->GetDeviceData(item, items, &count, 0), DI_OK);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(items[0].dwOfs, 0x11u);
+    backend.SetKey(0x11, false);
+    keyboard->Unacquire();
+    keyboard->Acquire();
+    count = 8;
+    ASSERT_EQ(keyboard->GetDeviceData(item, nullptr, &count, 0), DI_OK);
+    EXPECT_EQ(count, 0u);
+    backend.SetKey(0x11, true);
+    backend.FailCall(EPDICall::GetDeviceData, EPDIDevice::Keyboard, DIERR_INPUTLOST, 1);
+    EXPECT_EQ(keyboard->GetDeviceData(item, items, &count, 0), DIERR_INPUTLOST);
+    EXPECT_FALSE(backend.IsAcquired(EPDIDevice::Keyboard));
+}
+
 TEST_F(DeviceTest, ReleasingAnAcquiredDeviceLetsItGo)
 {
     ASSERT_EQ(mouse->SetDataFormat(&c_dfDIMouse), DI_OK);
