@@ -400,9 +400,12 @@ TEST_F(VideoPlayerTest, ScriptsPlayAndStopAndTheKernelRunsThePlayerOncePerFrame)
     kernel->RunPass();
     EXPECT_EQ(CPCountingStream::updates, 3);
 
-    // Arguments that are not a name are ignored; StopVideo stops, and the kernel lets it go.
-    for (const char* chunk : {"PlayVideo()", "PlayVideo({})", "PlayVideo(nil)"})
-        EXPECT_EQ(luaL_dostring(L, chunk), 0) << chunk;
+    // A name that is not a text raises the argument error and plays nothing; StopVideo stops,
+    // and the kernel lets it go.
+    for (const char* chunk : {"PlayVideo()", "PlayVideo({})", "PlayVideo(nil)"}) {
+        EXPECT_NE(luaL_dostring(L, chunk), 0) << chunk;
+        lua_settop(L, 0);
+    }
     EXPECT_EQ(CPCountingStream::opened, 3);
     ASSERT_EQ(luaL_dostring(L, "StopVideo()"), 0);
     EXPECT_FALSE(player->IsPlaying());
