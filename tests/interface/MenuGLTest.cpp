@@ -5,6 +5,7 @@
 
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
+#include "Render/PRenderObjectLoader.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "interface/PButton.h"
@@ -27,6 +28,7 @@ constexpr int kHeight = 768;
 
 const std::vector<std::string> kMenuFiles = {
     "Data/Effects/_default.fx", "Data/Effects/error.fx", "Data/Effects/interface.fx",
+    "Data/Meshes/cursor.rdf", "Data/Meshes/cursor.msh",
     "Data/Textures/error.tga", "Data/Textures/mainmenu.tga", "Data/Textures/cursor.tga",
     "Data/Textures/title.tga", "Data/Textures/label.tga", "Data/Textures/small.tga",
     "Data/Fonts/fonts.dat", "Data/Fonts/title.fnt", "Data/Fonts/label.fnt", "Data/Fonts/small.fnt",
@@ -56,6 +58,7 @@ protected:
         render = new CPRender;
         if (!render->Start())
             GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
+        loader = std::make_unique<CPRenderObjectLoader>();   // cursor items are descriptions
         fonts = new CPFontManager;               // as the shell does: once the device exists
         fonts->Load();
         backdrop = new CPInterface;
@@ -73,6 +76,7 @@ protected:
         render.Reset();
         delete fonts;
         IPMMObject::DeleteReleasedObjects();
+        loader.reset();
         delete materials;
         CPInterfaceScriptTest::TearDown();
         kernel = nullptr;
@@ -126,6 +130,7 @@ protected:
     }
 
     std::unique_ptr<CPSdlWindow> window;
+    std::unique_ptr<CPRenderObjectLoader> loader;
     CPMaterialManager*           materials = nullptr;
     CPFontManager*               fonts = nullptr;
     CPPtr<CPRender>              render;
@@ -148,6 +153,7 @@ TEST_F(MenuGLTest, DrawsItsWindowsTextAndCursorAndLightsTheHoveredButton)
     EXPECT_GT(BrightestIn(bx + 100, by + 10, bx + 220, by + 50), 200);   // the label "Start"
     EXPECT_GT(BrightestIn(320, 120, 700, 200), 200);                     // the title
     EXPECT_GT(BrightestIn(40, 40, 52, 52), 200);                         // the cursor's arrow
+    EXPECT_FALSE(log.Contains("no description")) << "the arrow is the description cursor.rdf";
     EXPECT_LT(Luma(Pixel(900, 100)), 60);                                 // the dark backdrop
 
     CPInterface::OnMouseMove(float(bx + 30), float(by + 30));
