@@ -57,8 +57,6 @@ public:
     HRESULT CopyFrame(void* bits, int pitch, D3DFORMAT format) override;
 
     int32_t GetVolume() const { return m_volume; }
-    bool HasSoundTrack() const { return m_sound.IsOpen(); }   // decoded, heard or not
-    bool IsSoundHeard() const;                   // the track plays on an output
 
 private:
     void Close();
@@ -69,6 +67,7 @@ private:
     bool DecodeNext(int& budget);                // a frame into m_pending; false: none now
     void DecodeSound(const AVPacket* packet);    // into m_pcm; null: the file has ended
     void FeedSound(int budget);                  // pieces to the source, which plays
+    bool IsSoundHeard() const;                   // a track plays on an output
     bool SoundKeepsTime() const;
     void DropSound(const char* why);             // the picture plays on without it
     void DropPictures();
