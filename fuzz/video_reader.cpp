@@ -1,5 +1,6 @@
 // Fuzz target of the video stream: the bytes as a video file in a temporary game folder, opened,
-// played to its end (or for at most a few hundred steps) and every new frame converted.
+// played to its end (or for at most a few hundred steps) with its sound track decoded, and every
+// new frame converted.
 #include "platform/video/PFFmpegVideoStream.h"
 
 #include <cstddef>
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::ofstream out("Data/Video/fuzz.avi", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
-    CPFFmpegVideoStream stream;
+    CPFFmpegVideoStream stream(false);           // the sound track decoded, never played
     if (FAILED(stream.Open("Data\\Video\\fuzz.avi")))
         return 0;
     const int width = stream.GetWidth(), height = stream.GetHeight();

@@ -182,6 +182,8 @@ void SeedImages()
     Seed("image_png", "alpha.png", image_files::Png(true));
     Seed("image_png", "opaque.png", image_files::Png(false));
     Seed("image_png", "regress-8192x8192.png", image_files::PngClaiming(8192, 8192));
+    const uint16_t g = 68 * 257;
+    Seed("image_png", "16-bit-grey-alpha.png", image_files::Png16(4, {g, 65535, 0, 0, 0, 0, g, 65535}));
     Seed("image_jpeg", "colour.jpg", image_files::Jpeg(200, 100, 50));
     Seed("image_jpeg", "regress-8192x8192.jpg", image_files::JpegClaiming(8192, 8192));
 }

@@ -8,8 +8,9 @@
 // stream the scripts of the category "interface" get "video_end" once; the last frame stays and
 // the task keeps running, doing nothing, until Stop. Stop before the end sends nothing.
 //
-// Videos are loose files decoded by the platform's video stream (IPVideoStream.h); their sound
-// track is not played. The time a video advances by is measured with the platform clock, at most
+// Videos are loose files decoded by the platform's video stream (IPVideoStream.h), which plays
+// their sound track at the "soundVolume" setting and keeps the picture in step with it. Without
+// a track heard, the time a video advances by is measured with the platform clock, at most
 // kMaxStep a frame, so a video pauses while the game does (a minimised window, a long load)
 // instead of skipping ahead.
 //

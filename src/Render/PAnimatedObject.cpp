@@ -103,6 +103,7 @@ void CPAnimatedObject::StartAnimation(const SPAnimationRequest& request, bool re
     m_receiver = request.receiver;
     m_frame = -1;
     m_stopped = false;
+    ++m_starts;
     for (const std::unique_ptr<CPTextureEffect>& effect : m_effects)
         effect->Reset();
     SetWaiting(m_cycleLimit > 0 || m_report1 >= 0 || m_report2 >= 0);
@@ -116,7 +117,7 @@ CPAnimatedObject::SPStep CPAnimatedObject::Evaluate(double now) const
     if (!m_animation || m_animation->GetFrameCount() <= 0)
         return step;
     const SPAnimPlace place = m_animation->Locate((now - m_startTime) * double(m_speed));
-    step.frame = place.frame;
+    step.frame = step.timeFrame = place.frame;
     if (place.pass > m_pass) {
         const int64_t cycles = int64_t(m_cycles) + (place.pass - m_pass);
         step.cycles = int32_t(std::min<int64_t>(cycles, INT32_MAX));
@@ -146,19 +147,21 @@ void CPAnimatedObject::Advance(double now)
     CPGameObject* const owner = m_owner;
     const float scale = m_scale;
     m_frame = step.frame;
+    const bool report1 = m_report1 >= 0 && m_fired1 < 0 && m_report1 <= step.timeFrame;
+    const bool report2 = m_report2 >= 0 && m_fired2 < 0 && m_report2 <= step.timeFrame;
+    if (report1)
+        m_fired1 = step.timeFrame;
+    if (report2)
+        m_fired2 = step.timeFrame;
     if (step.stops) {
+        const uint32_t starts = m_starts;
         Stop();
         SendToReceiver(receiver, "animation_stopped");
         if (owner)
             owner->NotifyAIAnimationEnd();
-        return;
+        if (m_starts != starts)
+            return;                              // the end started another animation
     }
-    const bool report1 = m_report1 >= 0 && m_fired1 < 0 && m_report1 <= step.frame;
-    const bool report2 = m_report2 >= 0 && m_fired2 < 0 && m_report2 <= step.frame;
-    if (report1)
-        m_fired1 = step.frame;
-    if (report2)
-        m_fired2 = step.frame;
     if (report1) {
         SendToReceiver(receiver, "animation_report");
         if (owner)

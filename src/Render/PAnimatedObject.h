@@ -10,14 +10,16 @@
 //     several passes; a one-frame animation passes too). When the cycle limit is above 0 and
 //     reached, the animation stops: the second-to-last frame stays on screen (the only one of
 //     a one-frame animation), the current name is emptied, "animation_stopped" goes to the
-//     receiver script and the owner node's AI entity hears NotifyAIAnimationEnd; no report
-//     fires in that step;
-//   - otherwise the frame becomes current, and each report frame that is set, has not fired in
-//     this pass and is reached fires once: report 1 sends "animation_report" to the receiver
-//     and NotifyAIReport (the scale) to the owner; report 2 only NotifyAIReport2 (the scale).
+//     receiver script and the owner node's AI entity hears NotifyAIAnimationEnd;
+//   - otherwise the frame becomes current;
+//   - either way each report frame that is set, has not fired in this pass and is reached by
+//     the frame the time gives fires once (after the end, in a step that stops): report 1
+//     sends "animation_report" to the receiver and NotifyAIReport (the scale) to the owner;
+//     report 2 only NotifyAIReport2 (the scale).
 // The commands carry the receiver's own handle (ObjectToText). Everything is decided before the
 // first script command or AI call, so a new animation started from one of them (an enemy
-// chaining its attacks) is kept.
+// chaining its attacks) is kept; when the end starts another animation, the stopped one's
+// reports of that step are dropped, and the new one reports from its own steps.
 //
 // Drawing: draw mode 2 (the usual one) draws the current frame's static mesh with the owner's
 // world matrix. Draw mode 0 (objects with texture effects) writes the current frame's geometry
@@ -123,6 +125,7 @@ public:
 private:
     struct SPStep {
         int     frame = -1;                      // the frame to show
+        int     timeFrame = -1;                  // the frame the time gives: the reports' test
         int64_t pass = 0;                        // the pass the time falls into
         int32_t cycles = 0;                      // cycles counted after the step
         bool    stops = false;                   // the step reaches the cycle limit
@@ -157,4 +160,5 @@ private:
     int32_t                                       m_drawMode = kDrawBatched;
     D3DXMATRIX                                    m_world;
     bool                                          m_waiting = false;   // in the waiting list
+    uint32_t                                      m_starts = 0;        // animations started
 };

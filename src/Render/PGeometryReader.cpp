@@ -374,7 +374,8 @@ bool CPGeometryReader::ReadFurtherAnimation(CPGameObject* node, int depth)
     std::vector<uint8_t> records(size_t(boxes) * kBoxRecordBytes);
     m_file.Read(records.data(), uint32_t(records.size()));
     int32_t children = 0;
-    if (!ReadCount(children, kNameBytes + kMinAnimatedRecord, true, "child count"))
+    // A child is its name, read below, and the rest of its record: kMinAnimatedRecord in all.
+    if (!ReadCount(children, kMinAnimatedRecord, true, "child count"))
         return false;
     for (int32_t i = 0; i < children; ++i) {
         const std::string name = ReadName();     // lower-cased, as the tree's names are

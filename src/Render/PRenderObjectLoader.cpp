@@ -23,7 +23,6 @@
 
 namespace {
 
-const char kMeshFolder[] = "Data\\Meshes\\";
 const char kTextureFolder[] = "Data\\Textures\\";
 const char kAnimationFolder[] = "Data\\Animations\\";
 const char kCannotLoad[] = "Невозможно загрузить файл - %s";
@@ -85,7 +84,7 @@ void CPRenderObjectLoader::Load(CPPtr<CPGameObject>& node, const std::string& na
 
 CPPtr<CPGameObject> CPRenderObjectLoader::LoadDescription(const std::string& name, int32_t layer, bool mayFallBack)
 {
-    const std::string path = kMeshFolder + name;
+    const std::string path = std::string(kMeshFolder) + name;
     m_fireTextures.clear();
     CPFile file(path);
     CPRenderDescription description;
@@ -117,7 +116,7 @@ bool CPRenderObjectLoader::BuildMesh(CPRenderDescription& description, const std
 {
     m_meshName = description.GetHeadValue();
     ToLowerString(m_meshName);
-    CPFile file(kMeshFolder + description.GetHeadValue());
+    CPFile file(std::string(kMeshFolder) + description.GetHeadValue());
     if (!OpenGeometry(file))
         return true;                             // missing, not damaged: an empty result
     const bool p3d = description.IsP3dMesh();
@@ -158,7 +157,7 @@ bool CPRenderObjectLoader::BuildAnimated(CPRenderDescription& description, int32
 {
     for (const SPAnimationEntry& entry : description.GetAnimations()) {
         CurrentAnimationFile() = entry.file;
-        CPFile file(kMeshFolder + entry.file);
+        CPFile file(std::string(kMeshFolder) + entry.file);
         if (!OpenGeometry(file))
             continue;
         CPGeometryReader reader(file, description, m_vertexColour,

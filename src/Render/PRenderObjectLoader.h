@@ -32,6 +32,7 @@ using CPPartAnimationTable = CPHashMap<CPPtr<CPPartAnimation>>;
 class CPRenderObjectLoader : public CPSingleton<CPRenderObjectLoader> {
 public:
     static constexpr const char* kFallback = "wrong.rdf";
+    static constexpr const char* kMeshFolder = "Data\\Meshes\\";   // of descriptions and geometry
 
     CPRenderObjectLoader() = default;            // vertex colour opaque white, no mesh name
     virtual ~CPRenderObjectLoader() = default;

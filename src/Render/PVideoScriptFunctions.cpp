@@ -2,6 +2,7 @@
 
 #include "Render/PAVIPlayer.h"
 #include "core/PKernel.h"
+#include "script/PLuaArgs.h"
 
 extern "C" {
 #include <lua.h>
@@ -13,14 +14,14 @@ namespace {
 
 constexpr int kVideoPriority = 400;
 
+// (name): the name must be a text (or a number); anything else raises the argument error.
 int LuaPlayVideo(lua_State* L)
 {
-    size_t length = 0;
-    const char* name = lua_isstring(L, 1) ? lua_tolstring(L, 1, &length) : nullptr;
+    const std::string name = CheckedText(L, 1);
     CPAVIPlayer* player = CPAVIPlayer::GetInstance();
-    if (!name || !player)
+    if (!player)
         return 0;
-    player->Play(std::string(name, length));
+    player->Play(name);
     player->SetPriority(kVideoPriority);
     if (CPKernel* kernel = CPKernel::GetInstance())
         kernel->AddTask(CPPtr<IPTask>(player));  // already listed: started again, never listed twice

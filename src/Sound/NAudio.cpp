@@ -39,11 +39,10 @@ void CNAudio::Init(IPAppWindow* window)
     if (CPMusic* music = CPMusic::GetInstance())
         music->SetVolume(g_musicVolume);
     m_window = window;
-    OpenDevice();
-    // The cache exists whatever happened to the device: game code reaches it directly.
-    if (!m_cache)
-        m_cache = std::make_unique<CNSoundCache>(m_device);
-    LoadNamedSounds();
+    // A failing step ends the start-up: without a device there is no cache, and after any
+    // failure no named sound (GetSoundByName answers null, which every caller bears).
+    if (OpenDevice())
+        LoadNamedSounds();
 }
 
 bool CNAudio::OpenDevice()

@@ -7,8 +7,9 @@
 // start-up and the level moves with the player's car.
 //
 // Without a sound device (no output device, or a device step that fails, each logged) the game
-// runs silent: the cache and the named sounds still exist, as sounds that do nothing, and every
-// call here is safe.
+// runs silent: the start-up ends at the failed step, so no named sound exists (GetSoundByName
+// answers null) and, when the device itself or its level could not be had, no sound cache
+// either (GetSound answers null, CNSoundCache::GetInstance is null). Every call here is safe.
 #pragma once
 #include "Sound/NSound.h"
 #include "core/PHashMap.h"
@@ -32,9 +33,10 @@ public:
     CNAudio();
     virtual ~CNAudio();                          // Release, then the named sounds go
 
-    // Applies the sound and music volumes, opens the device, sets the cooperative level and
-    // the output format from the settings, takes the listener, then reads the named sounds.
-    // A failing device step is logged with its step number and the steps after it are skipped.
+    // Applies the sound and music volumes, opens the device, sets the cooperative level, makes
+    // the sound cache, sets the output format from the settings, takes the listener, then reads
+    // the named sounds. A failing device step is logged with its step number and the steps
+    // after it, the named sounds included, are skipped.
     void Init(IPAppWindow* window);
     // Releases the listener, deletes the sound cache and releases the device.
     void Release();

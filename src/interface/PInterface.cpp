@@ -5,6 +5,7 @@
 #include "Render/PMaterialManager.h"
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
+#include "Render/PRenderObjectLoader.h"
 #include "Render/PScreenSpace.h"
 #include "base/PLog.h"
 #include "base/PStringUtils.h"
@@ -60,6 +61,13 @@ std::vector<CPPtr<CPInterface>>& ScriptInterfaces()
 {
     static auto* kept = new std::vector<CPPtr<CPInterface>>;
     return *kept;
+}
+
+// The texture a plain cursor quad shows: the description's name with ".tga" for its extension.
+std::string QuadCursorTexture(const std::string& description)
+{
+    const size_t dot = description.rfind('.');
+    return description.substr(0, dot) + ".tga";
 }
 
 // A texture size from the file; anything not positive would make infinite texture coordinates.
@@ -214,7 +222,7 @@ void CPInterface::ReadCursor(CPTextReader& reader, int32_t layer)
     std::string line;
     reader.ReadLine(line);
     const std::vector<std::string> f = SplitFields(line, " ", true, 2);
-    const DescriptionLoader load = g_loader ? g_loader : &LoadQuadCursor;
+    const DescriptionLoader load = g_loader ? g_loader : &LoadCursorDescription;
     CPPtr<CPGameObject> item = load(f[1], layer + kCursorLayer);
     if (!item) {
         // Nothing to show: no empty child, no entry, and the interface stays without it.
@@ -251,13 +259,23 @@ void CPInterface::ReadText(CPTextReader& reader)
         fonts->LayoutText(node, text.x, text.y, text.fontName, f[3]);
 }
 
+CPPtr<CPGameObject> CPInterface::LoadCursorDescription(const std::string& name, int32_t layer)
+{
+    CPRenderObjectLoader* loader = CPRenderObjectLoader::GetInstance();
+    CPFile description(CPRenderObjectLoader::kMeshFolder + name);
+    if (loader && !name.empty() && SUCCEEDED(description.Load())) {
+        CPPtr<CPGameObject> node;
+        loader->Load(node, name, layer);
+        return node;
+    }
+    GetLog().Printf(0, "Interface: no description \"%s\" for a cursor item; a plain quad shows \"%s\"",
+                    name.c_str(), QuadCursorTexture(name).c_str());
+    return LoadQuadCursor(name, layer);
+}
+
 CPPtr<CPGameObject> CPInterface::LoadQuadCursor(const std::string& name, int32_t layer)
 {
-    std::string texture = name;
-    const size_t dot = texture.rfind('.');
-    if (dot != std::string::npos)
-        texture.erase(dot);
-    texture += ".tga";
+    const std::string texture = QuadCursorTexture(name);
     CPPtr<CPGameObject> node(new CPGameObject(name));
     CPPtr<CPRenderObject> quad(new CPRenderObject(node.Get()));
     const float e = kCursorSize - 0.5f;

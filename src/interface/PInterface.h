@@ -11,6 +11,7 @@
 // messages; the texture and its size in pixels; the light and effect line; then records
 // "window", "button", "cursor" and "text", each a kind line followed by its own lines. Windows
 // draw on render layer layer + 200, fonts on 201 and up, cursor items on layer + 206 and up.
+// A cursor item is a render-object description ("cursor.rdf"), built when the file is read.
 //
 // Mouse routing: the input task hands every move, press and release (in window pixels) through
 // IPMouseRouter, installed while any interface exists, which maps them into units for the static
@@ -122,10 +123,16 @@ public:
     float GetCursorX() const { return m_cursorX; }
     float GetCursorY() const { return m_cursorY; }
 
-    // The loader of cursor items; null restores the built-in one (a textured quad, below).
+    // The loader of cursor items; null restores the game's (LoadCursorDescription). Tests
+    // install their own.
     static void SetDescriptionLoader(DescriptionLoader loader);
-    // The built-in loader: a 32 x 32 pixel quad showing the texture named like the description
-    // with ".tga" for ".rdf" ("arrow.rdf" shows "arrow.tga"), its tip at the node's position.
+    // The game's loader: the render-object description of that name ("Data\Meshes\<name>")
+    // built by the render-object loader the shell made. A description the game lacks, or a
+    // game without that loader, gets LoadQuadCursor's quad instead, with a log line.
+    static CPPtr<CPGameObject> LoadCursorDescription(const std::string& name, int32_t layer);
+    // The fall-back: a 32 x 32 pixel quad showing the texture named like the description with
+    // ".tga" for ".rdf" ("arrow.rdf" shows "arrow.tga"), its top-left texel on the node's
+    // position.
     static CPPtr<CPGameObject> LoadQuadCursor(const std::string& name, int32_t layer);
 
     // The interfaces CreateInterface made are kept until this is called (at shut-down).

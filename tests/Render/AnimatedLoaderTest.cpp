@@ -168,6 +168,38 @@ TEST_F(AnimatedLoaderTest, ARecordWhoseNodeTheTreeLacksIsReadPast)
     }
 }
 
+// A later file whose child is as small as a child can be (one triangle in one frame): its
+// record is far smaller than its name and a whole empty record together.
+TEST_F(AnimatedLoaderTest, ALaterFileWithATinyChildIsRead)
+{
+    const char kTiny[] = R"(
+animation = idle, tiny_idle.anm, 1, 0.1
+animation = wave, tiny_wave.anm, 1, 0.1
+[node Tiny]
+box = 1, 1, 1
+effectfile = solid.fx
+[node Flag]
+parent = Tiny
+box = 0.1, 0.1, 0.1
+)";
+    SPModel model = Source(kTiny);
+    SPModelMesh& flag = model.nodes[1].mesh;
+    flag.vertices.resize(3);
+    flag.indices = {0, 1, 2};
+    model.nodes[1].shapes.clear();
+    WriteBytes("Data/Meshes/tiny_idle.anm", CPGeometryWriter::WriteAnimation(model, model.animations[0]));
+    WriteBytes("Data/Meshes/tiny_wave.anm", CPGeometryWriter::WriteAnimation(model, model.animations[1]));
+    game.Write("Data/Meshes/tiny.rdf", CPGeometryWriter::WriteDescription(model));
+
+    const CPPtr<CPGameObject> tiny = Load("tiny.rdf");
+    ASSERT_TRUE(tiny);
+    EXPECT_EQ(tiny->GetName(), "tiny") << "not the fall-back";
+    EXPECT_FALSE(log.Contains("damaged geometry"));
+    const CPPtr<CPGameObject> child = tiny->GetChild("flag");
+    ASSERT_TRUE(child);
+    EXPECT_TRUE(GetAnimatedObject(*child)->FindAnimation("wave")) << "the second file reached the child";
+}
+
 TEST_F(AnimatedLoaderTest, DamagedOrMissingAnimationFiles)
 {
     const SPModel bug = Source(kBug);

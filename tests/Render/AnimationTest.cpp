@@ -279,9 +279,23 @@ TEST_F(AnimatedObjectTest, AReportFiresOncePerPassAndNotAgainWhenTheAnimationSto
     EXPECT_EQ(Count("attack1 2.000000"), 3);
     EXPECT_EQ(animated->GetCycles(), 2);
 
+}
+
+// The step that stops an animation still tests the reports, against the frame its time gives
+// after the wrap: a report frame reached again there fires after the end.
+TEST_F(AnimatedObjectTest, TheStoppingStepTestsTheReportsAfterTheEnd)
+{
+    Play("walk", 2, 0);                          // two passes, the report at frame 0
+    StepAt({0.0, 0.11, 0.21, 0.31, 0.34, 0.45, 0.55, 0.67, 0.7, 0.8});
+    EXPECT_EQ(entity->calls, (std::vector<std::string>{"attack1 2.000000", "attack1 2.000000", "end", "attack1 2.000000"}));
+    EXPECT_EQ(Commands(), (std::vector<std::string>{Sent("animation_report"), Sent("animation_report"),
+                                                    Sent("animation_stopped"), Sent("animation_report")}));
+    EXPECT_TRUE(animated->IsStopped());
+    EXPECT_EQ(animated->GetCurrentFrameIndex(), 8) << "the second-to-last frame stays shown";
+
     entity->calls.clear();
-    Play("walk", 1, 0);                          // the report frame is 0, reached again after the wrap
-    StepAt({0.0, 0.11, 0.21, 0.31, 0.34, 0.4});
+    Play("walk", 1, 5);                          // frame 5 is not reached again after the wrap
+    StepAt({0.0, 0.2, 0.34, 0.4});
     EXPECT_EQ(entity->calls, (std::vector<std::string>{"attack1 2.000000", "end"}));
 }
 
@@ -304,7 +318,9 @@ TEST_F(AnimatedObjectTest, OneFrameAndZeroLengthAnimationsEndWhenPlayedOnce)
     StepAt({0.15});
     EXPECT_TRUE(animated->IsStopped());
     EXPECT_EQ(animated->GetCurrentFrameIndex(), 0) << "the only frame stays";
-    EXPECT_EQ(Commands(), (std::vector<std::string>{Sent("animation_report"), Sent("animation_stopped")}));
+    EXPECT_EQ(Commands(), (std::vector<std::string>{Sent("animation_report"), Sent("animation_stopped"),
+                                                    Sent("animation_report")}))
+        << "frame 0 is reached again in the step that stops";
 
     Play("still", 1);
     StepAt({0.0});

@@ -8,11 +8,14 @@
 #include "Render/PVideoScriptFunctions.h"
 #include "core/PConfig.h"
 #include "core/PRandom.h"
+#include "platform/audio/PALDevice.h"
+#include "platform/audio/PVolumeLaw.h"
 #include "platform/d3d/PTexture9.h"
 #include "platform/video/IPVideoStream.h"
 #include "platform/video/PVideoWriter.h"
 #include "script/IPCommandSink.h"
 #include "support/FakePlatform.h"
+#include "support/LoopbackAudio.h"
 #include "support/PngFile.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +26,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -67,6 +71,41 @@ std::string MakeClip(int width, int height, int rate, int frames, bool grain = f
     return bytes;
 }
 
+constexpr int kToneRate = 22050;                 // of the clips' sound tracks
+constexpr int kHeardRate = 44100;                // of the loopback output
+
+// A clip of 64 x 48 at 25 frames a second with a mono sound track: frames dark and silent for
+// the first half, then white with a 440 Hz tone of amplitude 0.5.
+std::string MakeToneClip(int frames)
+{
+    CPVideoWriter writer;
+    EXPECT_TRUE(writer.Open(64, 48, 25, 3, {kToneRate, 1}));
+    const int perFrame = kToneRate / 25;
+    for (int i = 0; i < frames; ++i) {
+        const bool on = i >= frames / 2;
+        EXPECT_TRUE(writer.WriteFrame(std::vector<uint32_t>(64 * 48, on ? 0xFFFFFFFF : 0xFF000000)));
+        std::vector<int16_t> samples(size_t(perFrame), 0);
+        for (int k = 0; on && k < perFrame; ++k)
+            samples[size_t(k)] = int16_t(16383 * std::sin(2 * 3.14159265358979 * 440.0 * (i * perFrame + k) / kToneRate));
+        EXPECT_TRUE(writer.WriteSound(samples));
+    }
+    std::string bytes;
+    EXPECT_TRUE(writer.Finish(bytes));
+    return bytes;
+}
+
+// The clip with the sound stream's format record changed: the 16-bit value at offset (after
+// "strf" and its size, in the stream whose header says "auds") becomes value.
+std::string WithSoundFormat(std::string clip, size_t offset, uint16_t value)
+{
+    const size_t header = clip.find("auds");
+    const size_t format = clip.find("strf", header);
+    EXPECT_NE(format, std::string::npos);
+    clip[format + 8 + offset] = char(value & 0xFF);
+    clip[format + 8 + offset + 1] = char(value >> 8);
+    return clip;
+}
+
 class VideoPlayerTest : public CPRenderTest {
 protected:
     void SetUp() override
@@ -81,6 +120,7 @@ protected:
     void TearDown() override
     {
         SetVideoStreamFactory(nullptr);
+        g_soundVolume = 0.5f;                    // the setting's default
         CPRenderTest::TearDown();
     }
     void WriteClip(const std::string& name, const std::string& bytes) const { game.Write("Data/Video/" + name, bytes); }
@@ -111,6 +151,23 @@ protected:
     CPFakePlatform    platform;
     CPCommandRecorder sink;
     CPAVIPlayer*      player = nullptr;
+};
+
+// The player heard on OpenAL Soft's loopback output (skipped where the library offers none); the
+// output closes after the player, and with it its stream, is gone.
+class VideoSoundTest : public VideoPlayerTest {
+protected:
+    void SetUp() override
+    {
+        VideoPlayerTest::SetUp();
+        if (!CPALDevice::OpenLoopback(kHeardRate))
+            GTEST_SKIP() << "OpenAL Soft offers no loopback device here";
+    }
+    void TearDown() override
+    {
+        VideoPlayerTest::TearDown();
+        CPALDevice::CloseLoopback();
+    }
 };
 
 TEST(VideoPlayer, NextPowerOfTwoIsStrictlyGreater)
@@ -198,12 +255,14 @@ TEST_F(VideoPlayerTest, FramesReachTheTextureWhenTheyAreDueAndTheEndIsSentOnce)
                          int(texture->GetHeight(0))));
 }
 
-TEST_F(VideoPlayerTest, TheIntroPlaysIntoTheVideoTextureAtTheDefaultDepth)
+// The intro, heard on the loopback output: its sound track keeps the time.
+TEST_F(VideoSoundTest, TheIntroPlaysIntoTheVideoTextureAtTheDefaultDepthWithItsSound)
 {
     std::ifstream in(std::string(KORSAVIA_GAME_DIR) + "/Data/Video/intro.avi", std::ios::binary);
     ASSERT_TRUE(in) << "the build renders the intro into the game folder";
     WriteClip("intro.avi", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     g_screenBPP = 16;
+    g_soundVolume = 1.0f;
     ASSERT_EQ(player->Play("intro.avi"), S_OK);
     EXPECT_EQ(player->GetFrameRect().right, 320);
     EXPECT_EQ(player->GetFrameRect().bottom, 240);
@@ -211,7 +270,9 @@ TEST_F(VideoPlayerTest, TheIntroPlaysIntoTheVideoTextureAtTheDefaultDepth)
     EXPECT_EQ(player->GetTextureHeight(), 256);
     ASSERT_TRUE(player->Start());
     int steps = 0;
+    double loudest = 0.0;
     for (; EndsSent() == 0 && steps < 400; ++steps) {
+        loudest = std::max(loudest, RootMeanSquare(RenderLoopback(kHeardRate / 50)));
         Frame(0.02);                             // a game at fifty frames a second
         if (steps == 175) {                      // 3.5 s: the title is up; the picture is kept
             const auto* texture = static_cast<CPTexture9*>(player->GetTexture());
@@ -231,6 +292,95 @@ TEST_F(VideoPlayerTest, TheIntroPlaysIntoTheVideoTextureAtTheDefaultDepth)
     EXPECT_EQ(EndsSent(), 1);
     EXPECT_NEAR(steps * 0.02, 5.0, 0.05);        // five seconds of video
     EXPECT_EQ(player->GetFramesShown(), 125);    // every frame, at 25 a second
+    EXPECT_GT(loudest, 0.05) << "the sound track is heard";
+}
+
+// The sound heard on the loopback output: the picture follows it (the game's clock, measured
+// here three times too fast, does not count while the track plays), within a frame, at the
+// volume the "soundVolume" setting gives.
+TEST_F(VideoSoundTest, TheSoundTrackIsHeardInStepWithThePictureAtTheSoundVolume)
+{
+    g_screenBPP = 32;
+    WriteClip("tone.avi", MakeToneClip(50));     // two seconds: the tone from 1 s on
+    double level[2] = {0, 0};
+    const float volumes[2] = {1.0f, 0.5f};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(volumes[run]);
+        g_soundVolume = volumes[run];
+        sink.commands.clear();
+        ASSERT_EQ(player->Play("tone.avi"), S_OK);
+        ASSERT_TRUE(player->Start());
+        double pictureAt = -1, soundAt = -1, sum = 0;
+        int loudSteps = 0;
+        for (int step = 0; step < 300 && EndsSent() == 0; ++step) {
+            const double heard = (step + 1) * 0.01;  // seconds of sound mixed after this step
+            const double rms = RootMeanSquare(RenderLoopback(kHeardRate / 100));
+            if (soundAt < 0 && rms > 0.02)
+                soundAt = heard - 0.01;
+            if (heard > 1.2 && heard < 1.8) {
+                sum += rms;
+                ++loudSteps;
+            }
+            Frame(0.03);
+            if (pictureAt < 0 && Near(Texel(32, 24), 0xFFFFFF))
+                pictureAt = heard;
+        }
+        EXPECT_NEAR(soundAt, 1.0, 0.015) << "the tone starts with the second second";
+        EXPECT_NEAR(pictureAt, soundAt, 0.04) << "within one frame of the sound";
+        EXPECT_EQ(EndsSent(), 1);
+        EXPECT_EQ(player->GetFramesShown(), 50);
+        level[run] = sum / std::max(loudSteps, 1);
+        player->Stop();
+        EXPECT_LT(RootMeanSquare(RenderLoopback(2048)), 1e-6) << "stopped: silent";
+    }
+    EXPECT_GT(level[0], 0.05);
+    EXPECT_NEAR(level[1] / level[0], MillibelsToGain(VolumeToMillibels(0.5f)), 0.02);
+}
+
+// A video without a sound track plays as it always did: on the game's clock, silent.
+TEST_F(VideoSoundTest, AVideoWithoutATrackFollowsTheGamesClockInSilence)
+{
+    g_screenBPP = 32;
+    WriteClip("six.avi", MakeClip(64, 48, 10, 6));
+    ASSERT_EQ(player->Play("six.avi"), S_OK);
+    ASSERT_TRUE(player->Start());
+    for (int step = 0; step < 6; ++step) {
+        Frame(step == 0 ? 0.0 : 0.1);            // no sound is mixed: the game's clock counts
+        EXPECT_TRUE(Near(Texel(32, 24), kFrameColours[step] & 0xFFFFFF)) << step;
+        EXPECT_LT(RootMeanSquare(RenderLoopback(441)), 1e-6) << step;
+    }
+    Frame(0.1);
+    EXPECT_EQ(EndsSent(), 1);
+}
+
+// A sound track that cannot be played costs one log line; the picture plays on the game's clock.
+TEST_F(VideoPlayerTest, ADamagedSoundTrackLeavesThePicturePlayingWithOneLogLine)
+{
+    const std::string clip = MakeToneClip(10);
+    const struct { const char* what; size_t offset; uint16_t value; } damages[] = {
+        {"an unknown codec", 0, 0x7777},
+        {"no channels", 2, 0},
+        {"a rate of 1 Hz", 4, 1},
+    };
+    g_screenBPP = 32;
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.what);
+        WriteClip("damaged.avi", WithSoundFormat(clip, d.offset, d.value));
+        log.Clear();
+        sink.commands.clear();
+        ASSERT_EQ(player->Play("damaged.avi"), S_OK);
+        ASSERT_TRUE(player->Start());
+        for (int step = 0; step < 12 && EndsSent() == 0; ++step)
+            Frame(step == 0 ? 0.0 : 0.04);
+        EXPECT_EQ(player->GetFramesShown(), 10);
+        EXPECT_EQ(EndsSent(), 1);
+        const auto lines = log.Lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.find("VIDEO:") != std::string::npos; }),
+                  1);
+        EXPECT_TRUE(log.Contains("VIDEO: [Data\\Video\\damaged.avi] sound track"));
+        player->Stop();
+    }
 }
 
 TEST_F(VideoPlayerTest, AVideoPausesWithALongFrameInsteadOfSkipping)
@@ -400,9 +550,12 @@ TEST_F(VideoPlayerTest, ScriptsPlayAndStopAndTheKernelRunsThePlayerOncePerFrame)
     kernel->RunPass();
     EXPECT_EQ(CPCountingStream::updates, 3);
 
-    // Arguments that are not a name are ignored; StopVideo stops, and the kernel lets it go.
-    for (const char* chunk : {"PlayVideo()", "PlayVideo({})", "PlayVideo(nil)"})
-        EXPECT_EQ(luaL_dostring(L, chunk), 0) << chunk;
+    // A name that is not a text raises the argument error and plays nothing; StopVideo stops,
+    // and the kernel lets it go.
+    for (const char* chunk : {"PlayVideo()", "PlayVideo({})", "PlayVideo(nil)"}) {
+        EXPECT_NE(luaL_dostring(L, chunk), 0) << chunk;
+        lua_settop(L, 0);
+    }
     EXPECT_EQ(CPCountingStream::opened, 3);
     ASSERT_EQ(luaL_dostring(L, "StopVideo()"), 0);
     EXPECT_FALSE(player->IsPlaying());

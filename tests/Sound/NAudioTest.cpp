@@ -193,16 +193,18 @@ TEST_F(CPAudioFixture, VolumesAreStoredAndApplied)
     EXPECT_EQ(music->GetVolume(), 0.75f);
 }
 
-TEST_F(CPAudioFixture, EachFailingStartStepIsReportedAndTheGameGoesOn)
+// A failing step stops the start-up there: no named sounds (they answer null, which every
+// caller bears), and a sound cache only when the device and its level were had (step 58).
+TEST_F(CPAudioFixture, EachFailingStartStepIsReportedAndStopsTheStartUp)
 {
-    const struct { EPDSCall call; int after; int step; } cases[] = {
-        {EPDSCall::Create, 0, 57},
-        {EPDSCall::SetCooperativeLevel, 0, 58},
-        {EPDSCall::CreateSoundBuffer, 0, 71},
-        {EPDSCall::SetFormat, 0, 81},
-        {EPDSCall::CreateSoundBuffer, 1, 90},
-        {EPDSCall::QueryInterface, 0, 91},
-        {EPDSCall::GetListenerParameters, 0, 95},
+    const struct { EPDSCall call; int after; int step; bool cache; } cases[] = {
+        {EPDSCall::Create, 0, 57, false},
+        {EPDSCall::SetCooperativeLevel, 0, 58, false},
+        {EPDSCall::CreateSoundBuffer, 0, 71, true},
+        {EPDSCall::SetFormat, 0, 81, true},
+        {EPDSCall::CreateSoundBuffer, 1, 90, true},
+        {EPDSCall::QueryInterface, 0, 91, true},
+        {EPDSCall::GetListenerParameters, 0, 95, true},
     };
     for (const auto& c : cases) {
         log.Clear();
@@ -210,13 +212,15 @@ TEST_F(CPAudioFixture, EachFailingStartStepIsReportedAndTheGameGoesOn)
         Start("hum;hum.wav\n");
         const std::string report = "DXError if Sound\\NAudio on line " + std::to_string(c.step);
         EXPECT_TRUE(log.Contains(report)) << c.step;
-        CPPtr<CNSound> hum = audio->GetSoundByName("hum");
-        ASSERT_TRUE(hum) << c.step;              // the named sounds are there all the same
-        hum->Play(0, 0);
+        EXPECT_FALSE(audio->GetSoundByName("hum")) << c.step << ": the named sounds are not read";
+        audio->PlaySoundByName("hum", true);
+        audio->PlaySoundAt("hum", Vec3(1, 2, 3));
+        audio->StopSoundByName("hum");
         audio->SetListenerPosition({1, 1, 1}, {0, 0, 0});
         audio->SetListenerOrientation({0, 1, 0}, {0, 0, 1});
-        EXPECT_TRUE(audio->GetSound("bang.wav", kSound3D, false)) << c.step;
-        audio->ClearNamedSounds();
+        audio->SetSoundVolume(0.5f);
+        EXPECT_EQ(CNSoundCache::GetInstance() != nullptr, c.cache) << c.step;
+        EXPECT_EQ(bool(audio->GetSound("bang.wav", kSound3D, false)), c.cache) << c.step;
         audio->UnloadCachedSounds();
         delete audio;
         audio = nullptr;
@@ -231,16 +235,15 @@ TEST_F(CPAudioFixture, WithoutAnOutputDeviceEverythingIsSilent)
     EXPECT_FALSE(audio->HasDevice());
     EXPECT_TRUE(log.Contains("DSERR_NODRIVER"));
     EXPECT_EQ(backend.GetVoiceCount(), 0);
-    CPPtr<CNSound> bang = audio->GetSoundByName("bang");
-    ASSERT_TRUE(bang);
-    EXPECT_FALSE(bang->HasBuffer());
-    CNAudio::SetSound3DParams(bang, {1, 2, 3}, {0, 0, 0});
-    bang->Play(0, DSBPLAY_LOOPING);
-    EXPECT_FALSE(bang->IsPlaying());
+    EXPECT_FALSE(audio->GetSoundByName("bang"));
+    EXPECT_FALSE(audio->GetSound("bang.wav", kSound3D, false));
+    EXPECT_EQ(CNSoundCache::GetInstance(), nullptr);
+    CNAudio::SetSound3DParams(audio->GetSoundByName("bang"), {1, 2, 3}, {0, 0, 0});
+    audio->PlaySoundByName("bang", true);
     audio->SetListenerOrientation({0, 1, 0}, {0, 0, 1});
     audio->SetSoundVolume(1.0f);
-    ASSERT_NE(CNSoundCache::GetInstance(), nullptr);
-    EXPECT_TRUE(CNSoundCache::GetInstance()->GetSound("x.wav", kSound2D, false));
+    audio->UnloadCachedSounds();
+    EXPECT_EQ(backend.GetVoiceCount(), 0);
 }
 
 TEST(PrimaryFormat, BlockAlignmentAndByteRate)

@@ -5,26 +5,18 @@
 #include "core/PConfig.h"
 #include "platform/audio/PALDevice.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackAudio.h"
 #include "support/TempDir.h"
 #include "support/WaveBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <vector>
 
 namespace {
 
-double Heard(int frames)
-{
-    std::vector<float> samples(size_t(frames) * 2);
-    CPALDevice::Render(samples.data(), frames);
-    double sum = 0;
-    for (float s : samples)
-        sum += double(s) * s;
-    return std::sqrt(sum / samples.size());
-}
+double Heard(int frames) { return RootMeanSquare(RenderLoopback(frames)); }
 
 } // namespace
 

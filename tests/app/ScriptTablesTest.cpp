@@ -1,4 +1,5 @@
 #include "app/PScriptTables.h"
+#include "support/LuaTableState.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,52 @@ TEST(ScriptTables, EveryExportedFunctionHasItsSlotAndNoNameRepeats)
             EXPECT_EQ(std::count(all.begin(), all.end(), name), 0) << name;
             all.push_back(name);
         }
+}
+
+// The strict texts of every table raise the Lua argument error when they get something else
+// than a text or a number, before anything else is looked at (here no subsystem exists);
+// loose texts never raise.
+TEST(ScriptTables, StrictTextsRaiseTheArgumentErrorAndLooseOnesDoNot)
+{
+    std::vector<SPLuaFunctionTable> terminated = BuildScriptFunctionTables();
+    for (SPLuaFunctionTable& table : terminated)
+        table.push_back({nullptr, nullptr});
+    CPLuaTableState lua({terminated[0].data(), terminated[1].data(), terminated[2].data(), terminated[3].data()});
+    const struct { const char* call; bool raises; } cases[] = {   // pcall's arguments
+        {"SendCommandByName, {}, 'c', ''", true},
+        {"SendCommandByCategory, 'a', {}, ''", true},
+        {"StringToPointer, {}", true},
+        {"CheckString, {}", true},
+        {"GetChildObject, nil, {}", true},
+        {"SplitString, 'a b', {}", true},
+        {"LoadRenderObject, {}, 20", true},
+        {"LoadRenderObject, 'x.rdf', {}", true},
+        {"Shot, {}", true},
+        {"GetEnemyData, {}", true},
+        {"PlaySpecialSound, {}", true},
+        {"PlaySpecialSound3D, {}, 0, 0, 0", true},
+        {"Execute, '', {}, ''", true},
+        {"SetCurrentWeapon, nil, {}", true},
+        {"PlayVideo, {}", true},
+        {"PlayVideo", true},
+        {"FindObject, nil, {}", true},
+        {"SetCursor, nil, {}", true},
+        {"StartAnimation, nil, {}", true},
+        {"SetScoreLine, {}, 1, 0", true},
+        {"SendCommandByObject, nil, {}, {}", false},   // no object: the texts are not read
+        {"PlayVideo, 12", false},                      // a number is a text
+        {"LockButton, nil, {}", false},
+        {"UnlockButton, nil, {}", false},
+        {"PlayMusic, {}", false},
+        {"SetAnimation, nil, {}, 1, 0, -1", false},
+        {"SetWindowVisible, nil, {}, true", false},
+        {"GetWindowPosition, nil, {}", false},
+        {"SaveLog, {}", false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(lua.Run(std::string("ok = pcall(") + c.call + ")"), "") << c.call;
+        EXPECT_EQ(lua.Flag("ok"), !c.raises) << c.call;
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // ".int" files: header, light and effect, records of every kind, and damaged files.
 #include "InterfaceTestSupport.h"
 
+#include "PGeometryWriter.h"
+#include "PModelSource.h"
+#include "Render/PRenderObjectLoader.h"
 #include "interface/PButton.h"
 #include "interface/PFontManager.h"
 
@@ -94,9 +97,34 @@ TEST_F(InterfaceLoadTest, ACursorThatCannotBeBuiltAddsNothing)
     EXPECT_FALSE(menu->GetCursorObject());
 }
 
-TEST_F(InterfaceLoadTest, TheBuiltInCursorIsATexturedQuadAtTheCursor)
+// The game's loader builds a cursor item from its description, a tree like any model's.
+TEST_F(InterfaceLoadTest, ACursorItemIsItsDescriptionsTree)
 {
+    CPRenderObjectLoader loader;
+    SPModel arrow;
+    std::string error;
+    ASSERT_TRUE(CPModelSource::Load(std::string(KORSAVIA_SOURCE_DIR) + "/tools/modeler/models/cursor.model", arrow, error))
+        << error;
+    ASSERT_EQ(CPGeometryWriter::Save(arrow), 0);
+    CPInterface* menu = Make(std::string(kHeader) + "cursor\npointer cursor.rdf\n");
+    ASSERT_TRUE(menu->GetCursorObject());
+    EXPECT_EQ(menu->GetCursorItemName(), "pointer");
+    EXPECT_EQ(menu->GetCursorObject()->GetName(), "arrow") << "the description's node";
+    EXPECT_EQ(menu->GetCursorObject()->GetDrawableKind(), kDrawableMesh);
+    EXPECT_FALSE(log.Contains("no description"));
+    EXPECT_FALSE(log.Contains("Невозможно загрузить"));
+    menu->Activate(450);
+    CPInterface::OnMouseMove(30.0f, 40.0f);
+    EXPECT_FLOAT_EQ(menu->GetCursorObject()->GetWorldMatrix()._41, 30.0f);
+    EXPECT_FLOAT_EQ(menu->GetCursorObject()->GetWorldMatrix()._42, 40.0f);
+}
+
+// A description the game lacks: the plain quad of the texture named like it, with a log line.
+TEST_F(InterfaceLoadTest, AMissingDescriptionGivesAPlainQuadWithALogLine)
+{
+    CPRenderObjectLoader loader;
     CPInterface* menu = Make(std::string(kHeader) + "cursor\narrow arrow.rdf\ncursor\nhand hand.rdf\n");
+    EXPECT_TRUE(log.Contains("Interface: no description \"arrow.rdf\" for a cursor item; a plain quad shows \"arrow.tga\""));
     ASSERT_TRUE(menu->GetCursorObject());
     EXPECT_EQ(menu->GetCursorObject()->GetDrawableKind(), kDrawableMesh);
     menu->Activate(450);

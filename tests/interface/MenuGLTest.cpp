@@ -6,6 +6,7 @@
 #include "Render/PMaterialManager.h"
 #include "Input/IPMouseRouter.h"
 #include "Render/PRender.h"
+#include "Render/PRenderObjectLoader.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "interface/PButton.h"
@@ -29,6 +30,7 @@ constexpr int kHeight = 768;
 
 const std::vector<std::string> kMenuFiles = {
     "Data/Effects/_default.fx", "Data/Effects/error.fx", "Data/Effects/interface.fx",
+    "Data/Meshes/cursor.rdf", "Data/Meshes/cursor.msh",
     "Data/Textures/error.tga", "Data/Textures/mainmenu.tga", "Data/Textures/cursor.tga",
     "Data/Textures/title.tga", "Data/Textures/label.tga", "Data/Textures/small.tga",
     "Data/Fonts/fonts.dat", "Data/Fonts/title.fnt", "Data/Fonts/label.fnt", "Data/Fonts/small.fnt",
@@ -58,6 +60,7 @@ protected:
         render = new CPRender;
         if (!render->Start())
             GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
+        loader = std::make_unique<CPRenderObjectLoader>();   // cursor items are descriptions
         fonts = new CPFontManager;               // as the shell does: once the device exists
         fonts->Load();
         backdrop = new CPInterface;
@@ -75,6 +78,7 @@ protected:
         render.Reset();
         delete fonts;
         IPMMObject::DeleteReleasedObjects();
+        loader.reset();
         delete materials;
         CPInterfaceScriptTest::TearDown();
         kernel = nullptr;
@@ -130,6 +134,7 @@ protected:
     int                          width = kWidth;   // the window's size
     int                          height = kHeight;
     std::unique_ptr<CPSdlWindow> window;
+    std::unique_ptr<CPRenderObjectLoader> loader;
     CPMaterialManager*           materials = nullptr;
     CPFontManager*               fonts = nullptr;
     CPPtr<CPRender>              render;
@@ -152,6 +157,7 @@ TEST_F(MenuGLTest, DrawsItsWindowsTextAndCursorAndLightsTheHoveredButton)
     EXPECT_GT(BrightestIn(bx + 100, by + 10, bx + 220, by + 50), 200);   // the label "Start"
     EXPECT_GT(BrightestIn(320, 120, 700, 200), 200);                     // the title
     EXPECT_GT(BrightestIn(40, 40, 52, 52), 200);                         // the cursor's arrow
+    EXPECT_FALSE(log.Contains("no description")) << "the arrow is the description cursor.rdf";
     EXPECT_LT(Luma(Pixel(900, 100)), 60);                                 // the dark backdrop
 
     CPInterface::OnMouseMove(float(bx + 30), float(by + 30));

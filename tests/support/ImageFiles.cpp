@@ -226,6 +226,37 @@ Bytes PngClaiming(uint32_t width, uint32_t height)
     return png;
 }
 
+Bytes Png16(uint8_t colourType, const std::vector<uint16_t>& samples, uint32_t gama)
+{
+    const size_t channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    PutBig32(header, 2);
+    PutBig32(header, 2);
+    header.insert(header.end(), {16, colourType, 0, 0, 0});
+    PngChunk(png, "IHDR", header);
+    if (gama) {
+        Bytes value;
+        PutBig32(value, gama);
+        PngChunk(png, "gAMA", value);
+    }
+    Bytes rows;
+    for (size_t row = 0; row < 2; ++row) {
+        rows.push_back(0);                       // no filter
+        for (size_t i = 0; i < 2 * channels; ++i) {
+            const uint16_t sample = samples.at(row * 2 * channels + i);
+            rows.insert(rows.end(), {uint8_t(sample >> 8), uint8_t(sample)});
+        }
+    }
+    uLongf size = compressBound(uLong(rows.size()));
+    Bytes packed(size);
+    compress(packed.data(), &size, rows.data(), uLong(rows.size()));
+    packed.resize(size);
+    PngChunk(png, "IDAT", packed);
+    PngChunk(png, "IEND", Bytes());
+    return png;
+}
+
 Bytes JpegClaiming(uint16_t width, uint16_t height)
 {
     Bytes jpeg = Jpeg(10, 20, 30);

@@ -34,6 +34,9 @@ Bytes Png(bool alpha);
 Bytes Jpeg(uint8_t r, uint8_t g, uint8_t b);     // 8x8 of one colour
 // A 68-byte PNG (true colour with alpha, one tiny data chunk) whose header says width x height.
 Bytes PngClaiming(uint32_t width, uint32_t height);
+// A 2x2 PNG of 16 bits a sample: colour type 0 (grey), 2 (RGB), 4 (grey and alpha) or 6 (RGBA),
+// samples row by row; gama (0: no chunk) is the gAMA chunk's value (45455 for 1 / 2.2).
+Bytes Png16(uint8_t colourType, const std::vector<uint16_t>& samples, uint32_t gama = 0);
 // The 8x8 JPEG with a frame header that says width x height.
 Bytes JpegClaiming(uint16_t width, uint16_t height);
 

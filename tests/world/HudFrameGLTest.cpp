@@ -16,7 +16,9 @@
 #include "support/ProbeTask.h"
 #include "support/Snapshot.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -154,6 +156,22 @@ TEST_F(HudFrameGLTest, TheArrowBlinksAtTheEdgeWhileTheCheckpointIsBehind)
     const bool atEdge = arrow->GetX() <= 16.0f || arrow->GetX() >= 1008.0f || arrow->GetY() <= 16.0f ||
                         arrow->GetY() >= 752.0f;
     EXPECT_TRUE(atEdge) << arrow->GetX() << "," << arrow->GetY();
+}
+
+// The sight is its description (sight_<name>.rdf), centred on the mouse: its ring stands ten
+// pixels from the mouse every way.
+TEST_F(HudFrameGLTest, TheSightIsItsDescriptionCentredOnTheMouse)
+{
+    Start();
+    CPInterface::OnMouseMove(600.0f, 300.0f);    // the display keeps the position, active or not
+    Passes(3);
+    ASSERT_TRUE(hud->GetCursorObject());
+    EXPECT_EQ(hud->GetCursorObject()->GetName(), "sight_" + hud->GetCursorItemName());
+    EXPECT_FALSE(log.Contains("no description"));
+    Grab("hud-sight");
+    auto bright = [](int r, int g, int b) { return std::max({r, g, b}) > 220; };
+    for (const auto& [dx, dy] : {std::pair{10, 0}, {-10, 0}, {0, 10}, {0, -10}})
+        EXPECT_GT(Count(600 + dx - 1, 300 + dy - 1, 600 + dx + 2, 300 + dy + 2, bright), 0) << dx << "," << dy;
 }
 
 namespace {

@@ -110,6 +110,16 @@ bool CPMeshBuilder::Box(float sx, float sy, float sz)
     return true;
 }
 
+bool CPMeshBuilder::Quad(float sx, float sy)
+{
+    if (!(sx > 0 && sy > 0) || !Room(4))
+        return false;
+    const float x = sx / 2, y = sy / 2;
+    const SPCorner corners[4] = {{{-x, -y, 0}, 0, 0}, {{x, -y, 0}, 1, 0}, {{x, y, 0}, 1, 1}, {{-x, y, 0}, 0, 1}};
+    Face(corners, 4, D3DXVECTOR3(0, 0, -1));
+    return true;
+}
+
 bool CPMeshBuilder::Cylinder(float bottomRadius, float topRadius, float height, int segments)
 {
     if (!(bottomRadius > 0 && topRadius >= 0 && height > 0) || segments < 3 || segments > 256 ||

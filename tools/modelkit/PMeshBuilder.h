@@ -1,5 +1,6 @@
 // PMeshBuilder.h - appends simple solids to a model node's mesh: boxes, cylinders and cones,
-// wedges and height fields, each placed by a centre and an orientation in the node's frame.
+// wedges, height fields and flat quads, each placed by a centre and an orientation in the node's
+// frame.
 //
 // Triangles face outwards: seen from outside, their corners run clockwise (the renderer culls
 // counter-clockwise triangles). Normals are the faces' (flat solids) or smooth (round sides,
@@ -29,6 +30,9 @@ public:
     bool Cylinder(float bottomRadius, float topRadius, float height, int segments);
     // A ramp: full height sz at -y, nothing at +y, across sx; centred on its bounding box.
     bool Wedge(float sx, float sy, float sz);
+    // A flat rectangle in the xy plane, centred, facing -z; the texture runs with u along +x and
+    // v along +y, so on the screen layers (y downwards, seen from -z) it stands upright.
+    bool Quad(float sx, float sy);
     // A grid of columns x rows cells of cell units, centred, heights[(columns + 1) * row + column]
     // above the placement (heights must hold (columns + 1) x (rows + 1) values).
     bool HeightField(int columns, int rows, float cell, const std::vector<float>& heights);

@@ -150,7 +150,8 @@ bool CPParser::NodeKey(SPModelNode& node, const std::string& key, const std::str
         if (n.size() != 1)
             return Fail("tile takes one length");
         m_tile = n[0];
-    } else if (key == "box" || key == "cylinder" || key == "cone" || key == "wedge" || key == "heightfield") {
+    } else if (key == "box" || key == "cylinder" || key == "cone" || key == "wedge" || key == "heightfield" ||
+               key == "quad") {
         return Part(node, key, n);
     } else if (key == "collisionbox" || key == "collisioncylinder") {
         return Shape(node, key, n);
@@ -190,6 +191,12 @@ bool CPParser::Part(SPModelNode& node, const std::string& key, const std::vector
         Placement(n, 3, centre, orientation);
         builder.SetPlacement(centre, orientation);
         built = key == "box" ? builder.Box(n[0], n[1], n[2]) : builder.Wedge(n[0], n[1], n[2]);
+    } else if (key == "quad") {
+        if (n.size() < 2)
+            return Fail("quad takes sizes x, y");
+        Placement(n, 2, centre, orientation);
+        builder.SetPlacement(centre, orientation);
+        built = builder.Quad(n[0], n[1]);
     } else if (key == "cylinder") {
         if (n.size() < 3)
             return Fail("cylinder takes radius, height, segments");

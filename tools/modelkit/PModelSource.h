@@ -13,6 +13,7 @@
 //   cone = radius, top radius, height, segments [, centre [, rotation]]
 //   wedge = sx, sy, sz [, centre [, rotation]]
 //   heightfield = columns, rows, cell, amplitude, seed [, centre]
+//   quad = sx, sy [, centre [, rotation]]   a flat rectangle facing -z (screen items, decals)
 //   collisionbox = sx, sy, sz [, centre [, rotation]]
 //   collisioncylinder = diameter, height [, centre [, rotation]]
 //   solidbox = ... / solidcylinder = radius, height, segments ...   the part and its shape

@@ -1,14 +1,16 @@
 // korsavia_soundgen - synthesises the game's sound effects and music tracks into a game folder.
 //
 //   korsavia_soundgen <game folder>        writes Data/Sounds/*.wav and Data/Music/*.wav
+//   korsavia_soundgen --intro <file.wav>   writes the intro video's sound track, which the
+//                                          video tool (tools/videogen) lays under the pictures
 //   korsavia_soundgen --corpus <folder>    writes small seed files for the WAV and sound-list
 //                                          fuzz targets
 //
 // Everything is made from sine, saw and noise generators with envelopes: engine hums that loop
-// seamlessly, gun shots, explosions, pick-up chimes, menu clicks, and two short looping music
-// tracks. Sounds are 22050 Hz mono PCM (3-D sounds must be mono), 16-bit except the menu click,
-// which is 8-bit. The noise comes from the engine's generator with fixed seeds, so every build
-// writes the same bytes.
+// seamlessly, gun shots, explosions, pick-up chimes, menu clicks, two short looping music
+// tracks and the intro's five seconds. Sounds are 22050 Hz mono PCM (3-D sounds must be mono),
+// 16-bit except the menu click, which is 8-bit; the intro's track is 16-bit stereo. The noise
+// comes from the engine's generator with fixed seeds, so every build writes the same bytes.
 #include "Sound/NWaveFile.h"
 #include "core/PRandom.h"
 
@@ -78,9 +80,11 @@ void Finish(Samples& s, double peak, bool loops)
         s[s.size() - 1 - i] *= float(i) / fade;
 }
 
-bool Write(const std::string& name, const Samples& s, int bits = 16)
+// Writes the samples as a WAV file; channels > 1: the samples are interleaved frames.
+bool Write(const std::string& name, const Samples& s, int bits = 16, int channels = 1)
 {
-    WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, kRate, DWORD(kRate * bits / 8), WORD(bits / 8), WORD(bits), 0};
+    const WORD align = WORD(bits / 8 * channels);
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, WORD(channels), kRate, DWORD(kRate) * align, align, WORD(bits), 0};
     std::vector<BYTE> bytes;
     for (float v : s) {
         const double c = std::max(-1.0, std::min(1.0, double(v)));
@@ -401,6 +405,65 @@ bool WriteGame()
     return ok;
 }
 
+// ---- the intro's sound track ------------------------------------------------------------------
+
+constexpr double kIntroSeconds = 5.0;
+
+double Smooth(double edge0, double edge1, double x)
+{
+    const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+
+// Where the intro's jeep is across the picture, 0 (left edge) to 1 (right edge): it crosses
+// between 0.4 s and 3.6 s, as tools/videogen draws it (from 60 pixels left of the 320-pixel
+// picture to 60 right of it).
+double JeepAcross(double t) { return (-60.0 + 440.0 * Smooth(0.4, 3.6, t)) / 320.0; }
+
+// The jeep's engine: a throbbing saw whose pitch falls as it passes, loudest in the middle.
+void AddPassingEngine(Samples& s)
+{
+    double phase = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = double(i) / kRate, across = JeepAcross(t);
+        const double f = 78.0 - 14.0 * std::tanh((across - 0.5) * 4.0);
+        phase += 2 * kPi * f / kRate;
+        const double saw = 2.0 * std::fmod(phase / (2 * kPi), 1.0) - 1.0;
+        const double near = std::clamp(1.0 - std::fabs(across - 0.5) * 1.4, 0.15, 1.0);
+        const double throb = 0.75 + 0.25 * std::sin(2 * kPi * 21.0 * t);
+        s[i] += float(0.55 * near * throb * (saw + 0.4 * std::sin(2.0 * phase)));
+    }
+}
+
+// Five seconds under the intro's pictures: a dawn wind; a minor pad swelling as the sun rises;
+// the jeep crossing from left to right, panned with it; a chord and a low boom as the title
+// comes up at 2.8 s; all faded in and out with the picture.
+bool WriteIntroTrack(const std::string& path)
+{
+    SeedRand(31);
+    Samples wind = Make(kIntroSeconds), pad = Make(kIntroSeconds), title = Make(kIntroSeconds);
+    Samples engine = Make(kIntroSeconds);
+    AddNoise(wind, 0, kIntroSeconds, 0.35, 0, 0.97);
+    for (double note : {Note(-12), Note(-9), Note(-5), Note(0)})
+        AddTone(pad, 0, kIntroSeconds, note, note, 0.12, 0);
+    AddPassingEngine(engine);
+    for (double note : {Note(0), Note(3), Note(7), Note(12)})
+        AddTone(title, 2.8, 2.2, note, note, 0.22, 1.1);
+    AddTone(title, 2.8, 1.5, 62, 40, 0.7, 2.5);
+    Samples stereo(wind.size() * 2);
+    for (size_t i = 0; i < wind.size(); ++i) {
+        const double t = double(i) / kRate;
+        const double pan = std::clamp(JeepAcross(t), 0.0, 1.0) * kPi / 2;
+        const double gust = 0.7 + 0.3 * std::sin(2 * kPi * 0.6 * t);
+        const double common = wind[i] * gust + pad[i] * Smooth(0.0, 4.0, t) + title[i];
+        const double fade = Smooth(0.0, 0.6, t) * (1.0 - Smooth(kIntroSeconds - 0.6, kIntroSeconds, t));
+        stereo[2 * i] = float((common + engine[i] * std::cos(pan)) * fade);
+        stereo[2 * i + 1] = float((common + engine[i] * std::sin(pan)) * fade);
+    }
+    Finish(stereo, 0.8, true);                   // faded already
+    return Write(path, stereo, 16, 2);
+}
+
 void WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -444,15 +507,20 @@ bool WriteCorpus()
 int main(int argc, char** argv)
 {
     const bool corpus = argc == 3 && std::string(argv[1]) == "--corpus";
-    if (argc != 2 && !corpus) {
-        std::fprintf(stderr, "usage: korsavia_soundgen <game folder> | --corpus <folder>\n");
+    const bool intro = argc == 3 && std::string(argv[1]) == "--intro";
+    if (argc != 2 && !corpus && !intro) {
+        std::fprintf(stderr, "usage: korsavia_soundgen <game folder> | --intro <file.wav> | --corpus <folder>\n");
         return 2;
     }
-    const std::string folder = argv[argc - 1];
+    // Files are written by game paths, relative to the working folder.
+    const std::filesystem::path target = argv[argc - 1];
+    const std::string folder = !intro ? target.string() : target.has_parent_path() ? target.parent_path().string() : ".";
     std::filesystem::create_directories(folder);
     if (chdir(folder.c_str()) != 0) {
         std::fprintf(stderr, "soundgen: cannot enter %s\n", folder.c_str());
         return 1;
     }
+    if (intro)
+        return WriteIntroTrack(target.filename().string()) ? 0 : 1;
     return (corpus ? WriteCorpus() : WriteGame()) ? 0 : 1;
 }

@@ -837,24 +837,31 @@ CPImage DrawHudTexture()
     return image;
 }
 
-// A 32 x 32 aiming cursor (its hot spot is the top-left pixel: the sight's centre sits there
-// drawn in the corner quarter, so it reads as a sight touching the pointer).
+// A 32 x 32 aiming cursor whose centre is the centre of texel (16, 16), the hot spot its
+// description puts on the mouse (sight_<name>.model): a ring with the weapon's mark, ringed by
+// a dark rim so that it reads on snow and sand alike.
 CPImage DrawSight(int kind)
 {
     CPImage image(32, 32);
     const SPColour colours[4] = {Rgb(255, 255, 255), Rgb(140, 255, 140), Rgb(130, 200, 255), Rgb(255, 170, 80)};
+    auto shape = [kind](float x, float y) {
+        const float dx = std::fabs(x - 16.5f), dy = std::fabs(y - 16.5f), d = std::sqrt(dx * dx + dy * dy);
+        if (d >= 9.0f && d <= 11.0f)
+            return true;                                                         // the ring
+        if (kind == 1) return (dx <= 1.0f && dy >= 12.5f && dy <= 15.5f) || (dy <= 1.0f && dx >= 12.5f && dx <= 15.5f);
+        if (kind == 2) return d <= 3.0f;                                          // plasma: a dot
+        if (kind == 3) return d >= 13.5f && d <= 15.0f;                           // shotgun: a wide ring
+        return d <= 1.0f || (dx <= 0.75f && dy >= 3.0f && dy <= 7.0f) || (dy <= 0.75f && dx >= 3.0f && dx <= 7.0f);
+    };
+    auto rim = [&shape](float x, float y) {
+        for (int i = 0; i < 8; ++i)
+            if (shape(x + 1.2f * std::cos(i * 0.785398f), y + 1.2f * std::sin(i * 0.785398f)))
+                return true;
+        return false;
+    };
     const SPColour c = colours[kind];
-    auto solid = [](SPColour col) { return [col](float, float) { return col; }; };
-    Paint(image, 0, 0, 32, 32, [](float x, float y) {
-        const float d = std::sqrt(x * x + y * y);
-        return d >= 9 && d <= 12;
-    }, solid(c));
-    Paint(image, 0, 0, 32, 32, [kind](float x, float y) {
-        if (kind == 1) return (x <= 2 && y >= 14 && y <= 22) || (y <= 2 && x >= 14 && x <= 22);   // rocket: ticks
-        if (kind == 2) return std::sqrt(x * x + y * y) <= 3.0f;                                    // plasma: a dot
-        if (kind == 3) return std::sqrt(x * x + y * y) >= 16 && std::sqrt(x * x + y * y) <= 18;     // wide ring
-        return (x <= 1.5f && y >= 3 && y <= 7) || (y <= 1.5f && x >= 3 && x <= 7);                  // bullet: cross
-    }, solid(c));
+    Paint(image, 0, 0, 32, 32, rim, [](float, float) { return Rgb(0, 0, 0, 0.6f); });
+    Paint(image, 0, 0, 32, 32, shape, [c](float, float) { return c; });
     return image;
 }
 

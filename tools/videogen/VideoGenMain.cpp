@@ -1,13 +1,18 @@
 // korsavia_videogen - renders the game's videos into a game folder.
 //
-//   korsavia_videogen <game folder>        writes Data/Video/intro.avi
-//   korsavia_videogen --corpus <folder>    writes a tiny clip, the seed of the video fuzz target
+//   korsavia_videogen <game folder> [track.wav]   writes Data/Video/intro.avi, with the sound
+//                                                 track when one is given
+//   korsavia_videogen --corpus <folder>           writes tiny clips, the seeds of the video
+//                                                 fuzz target
 //
 // The intro is five seconds at 320 x 240, 25 frames a second: a desert at dawn, the sun rising,
 // an armed jeep crossing the dunes in a trail of dust, and the title fading in before the
 // picture fades to black. Every frame is drawn here, pixel by pixel, and encoded as MPEG-4
-// Part 2 in an AVI file (docs/video.md). The dust comes from the engine's generator with a
-// fixed seed, so every build writes the same bytes.
+// Part 2 in an AVI file (docs/video.md); the sound track, 16-bit PCM made by the sound tool
+// (korsavia_soundgen --intro), goes beside the pictures, each picture's share of it after the
+// picture. The dust comes from the engine's generator with a fixed seed, so every build writes
+// the same bytes.
+#include "Sound/NWaveFile.h"
 #include "core/PRandom.h"
 #include "platform/video/PVideoWriter.h"
 
@@ -16,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -253,41 +259,86 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes)
     return true;
 }
 
-int WriteIntro(const std::filesystem::path& game)
+// The samples and format of a 16-bit PCM WAV file. false, with a message, for anything else.
+bool ReadTrack(const std::string& path, std::vector<int16_t>& samples, SPVideoSound& sound)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CNWaveFile wave;
+    const WAVEFORMATEX* format = nullptr;
+    if (FAILED(wave.OpenMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path.c_str())) ||
+        !(format = wave.GetFormat()) || format->wFormatTag != WAVE_FORMAT_PCM || format->wBitsPerSample != 16) {
+        std::fprintf(stderr, "korsavia_videogen: %s is no 16-bit PCM WAV file\n", path.c_str());
+        return false;
+    }
+    sound.rate = int(format->nSamplesPerSec);
+    sound.channels = format->nChannels;
+    samples.resize(wave.GetSize() / 2);
+    DWORD read = 0;
+    wave.Read(reinterpret_cast<BYTE*>(samples.data()), DWORD(samples.size() * 2), &read);
+    samples.resize(read / 2);
+    return true;
+}
+
+// Each picture's share of the track: the samples from its start up to the next picture's.
+std::vector<int16_t> TrackShare(const std::vector<int16_t>& samples, const SPVideoSound& sound, int picture)
+{
+    auto frameAt = [&](int i) { return std::min(samples.size() / size_t(sound.channels), size_t(i) * size_t(sound.rate) / kRate); };
+    const size_t from = frameAt(picture) * size_t(sound.channels), to = frameAt(picture + 1) * size_t(sound.channels);
+    return std::vector<int16_t>(samples.begin() + long(from), samples.begin() + long(to));
+}
+
+int WriteIntro(const std::filesystem::path& game, const std::string& track)
 {
     const std::vector<SPDust> dust = MakeDust();
+    std::vector<int16_t> samples;
+    SPVideoSound sound;
+    if (!track.empty() && !ReadTrack(track, samples, sound))
+        return 1;
     CPVideoWriter writer;
-    if (!writer.Open(kWidth, kHeight, kRate))
+    if (!writer.Open(kWidth, kHeight, kRate, 3, sound))
         return 1;
     const int frames = int(kSeconds * kRate);
-    for (int i = 0; i < frames; ++i)
+    for (int i = 0; i < frames; ++i) {
         if (!writer.WriteFrame(RenderFrame(double(i) / kRate, dust)))
             return 1;
+        if (sound.rate && !writer.WriteSound(TrackShare(samples, sound, i)))
+            return 1;
+    }
     std::string bytes;
     if (!writer.Finish(bytes))
         return 1;
     return WriteFile(game / "Data" / "Video" / "intro.avi", bytes) ? 0 : 1;
 }
 
-// Six frames of 32 x 24 at 10 frames a second: bars that move one step a frame.
-int WriteCorpus(const std::filesystem::path& folder)
+// Six frames of 32 x 24 at 10 frames a second: bars that move one step a frame; with sound, a
+// mono 8000 Hz track beside them, a beep that rises a step a frame.
+bool WriteTinyClip(const std::filesystem::path& file, bool withSound)
 {
-    constexpr int w = 32, h = 24;
+    constexpr int w = 32, h = 24, rate = 10, soundRate = 8000;
     CPVideoWriter writer;
-    if (!writer.Open(w, h, 10, 8))
-        return 1;
+    if (!writer.Open(w, h, rate, 8, withSound ? SPVideoSound{soundRate, 1} : SPVideoSound{}))
+        return false;
     for (int frame = 0; frame < 6; ++frame) {
         std::vector<uint32_t> pixels(size_t(w) * h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 pixels[size_t(y) * w + x] = ((x + frame * 4) / 8) % 2 ? 0xFFE0A040u : 0xFF2040C0u;
         if (!writer.WriteFrame(pixels))
-            return 1;
+            return false;
+        std::vector<int16_t> beep(soundRate / rate);
+        for (size_t i = 0; i < beep.size(); ++i)
+            beep[i] = int16_t(8000 * std::sin(2 * kPi * (400.0 + 100.0 * frame) * double(i) / soundRate));
+        if (withSound && !writer.WriteSound(beep))
+            return false;
     }
     std::string bytes;
-    if (!writer.Finish(bytes))
-        return 1;
-    return WriteFile(folder / "tiny.avi", bytes) ? 0 : 1;
+    return writer.Finish(bytes) && WriteFile(file, bytes);
+}
+
+int WriteCorpus(const std::filesystem::path& folder)
+{
+    return WriteTinyClip(folder / "tiny.avi", false) && WriteTinyClip(folder / "tiny_sound.avi", true) ? 0 : 1;
 }
 
 } // namespace
@@ -296,9 +347,9 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--corpus")
         return WriteCorpus(argv[2]);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: korsavia_videogen <game folder> | --corpus <folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: korsavia_videogen <game folder> [track.wav] | --corpus <folder>\n");
         return 2;
     }
-    return WriteIntro(argv[1]);
+    return WriteIntro(argv[1], argc == 3 ? argv[2] : "");
 }

@@ -179,8 +179,15 @@ local function Leave()
 end
 
 -- What each screen's choices do; "back" that a screen does not name goes to the menu.
+-- The intro gives way to the menu: the video stops with its sound, and the menu music starts.
+local function LeaveIntro()
+    if StopVideo then StopVideo() end
+    if PlayMusic then PlayMusic("menu.wav") end
+    Show("menu")
+end
+
 local flow = {
-    title = {back = function() Show("menu") end},
+    title = {back = LeaveIntro},
     menu = {
         start = NewGame,
         load = function() OpenSaves("load", "menu") end,
@@ -225,8 +232,8 @@ local handlers = {
             Pause(state == "level")              -- the pause key (P) toggles the pause
         end
     end,
-    any_key = function() if state == "title" then Show("menu") end end,
-    video_end = function() if state == "title" then Show("menu") end end,
+    any_key = function() if state == "title" then LeaveIntro() end end,
+    video_end = function() if state == "title" then LeaveIntro() end end,
     mission_complete = function() Finish(true) end,
     level_failed = function() Finish(false) end,
     player_dead = function() Finish(false) end,
@@ -239,13 +246,12 @@ local function HandleCommands()
     end
 end
 
--- The menu music loops from the start; the intro plays under the title.
-if PlayMusic then PlayMusic("menu.wav") end
+-- The intro plays under the title with its own sound; the menu music loops from the menu on.
 if PlayVideo then
     Show("title")
     PlayVideo("intro.avi")
 else
-    Show("menu")
+    LeaveIntro()
 end
 
 while true do

@@ -1,5 +1,5 @@
 // PFFmpegMusicStream.h - the game's music stream: a local file decoded by FFmpeg in small pieces
-// and queued on an OpenAL source of the shared output (PALDevice.h).
+// and queued on a stream source of the shared output (PALStreamSource.h).
 //
 // Only the "file" protocol and plain audio containers (WAV, Ogg, FLAC, MP3, AIFF) are allowed,
 // so a track can never make FFmpeg open a network address or follow a play list. The first audio stream of the file is decoded to 16-bit PCM,
@@ -8,14 +8,14 @@
 // a long frame let the queue run dry, starts the source again.
 #pragma once
 #include "platform/audio/IPMusicStream.h"
+#include "platform/audio/PALStreamSource.h"
+#include "platform/audio/PFFmpegAudioDecoder.h"
 
+#include <memory>
 #include <vector>
 
 struct AVFormatContext;
-struct AVCodecContext;
-struct SwrContext;
 struct AVPacket;
-struct AVFrame;
 
 class CPFFmpegMusicStream : public IPMusicStream {
 public:
@@ -32,36 +32,26 @@ public:
     HRESULT SetVolume(int32_t millibels) override;
     void Pump() override;
 
-    static constexpr int kPieces = 6;            // queued on the source
+    static constexpr int kPieces = CPALStreamSource::kPieces;   // queued on the source
     static constexpr int kPieceFrames = 4096;    // sample frames of one piece
     static constexpr int kPacketsPerPiece = 256; // packets one piece may read, at the most
 
 private:
     CPFFmpegMusicStream();
     void CloseFile();
-    bool OpenDecoder();
     bool DecodePiece(std::vector<int16_t>& samples); // false: the track has no more
-    void AppendFrame(std::vector<int16_t>& samples);
     int  QueuePieces(int count);                 // answers how many were queued
-    void Unqueue(bool all);
-    bool IsSourcePlaying() const;
 
-    AVFormatContext* m_format = nullptr;
-    AVCodecContext*  m_codec = nullptr;
-    SwrContext*      m_resampler = nullptr;
-    AVPacket*        m_packet = nullptr;
-    AVFrame*         m_frame = nullptr;
-    int              m_streamIndex = -1;
-    int              m_channels = 0;             // of the output: 1 or 2
-    int              m_rate = 0;
-    bool             m_inputDone = false;        // no packet left to send
-    bool             m_decodeDone = false;       // the decoder gave its last frame
+    AVFormatContext*     m_format = nullptr;
+    CPFFmpegAudioDecoder m_decoder;
+    AVPacket*            m_packet = nullptr;
+    int                  m_streamIndex = -1;
+    bool                 m_inputDone = false;    // no packet left to send
+    bool                 m_decodeDone = false;   // the decoder gave its last frame
 
-    unsigned         m_source = 0;
-    unsigned         m_buffers[kPieces] = {};
-    std::vector<unsigned> m_free;                // buffers not queued
-    int              m_state = kMusicStateStopped;
-    bool             m_endPending = false;       // the end event waits to be taken
-    bool             m_endReported = false;      // this pass through the track has ended
-    float            m_gain = 1.0f;
+    std::unique_ptr<CPALStreamSource> m_source;  // goes before the output is given back
+    int                  m_state = kMusicStateStopped;
+    bool                 m_endPending = false;   // the end event waits to be taken
+    bool                 m_endReported = false;  // this pass through the track has ended
+    float                m_gain = 1.0f;
 };

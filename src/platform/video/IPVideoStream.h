@@ -2,14 +2,15 @@
 // its DirectDraw sample of the video player.
 //
 // A stream opens a local file by path and tells the picture's size. While it runs, Update
-// advances its playback clock by the time the caller measured and makes the frame due at that
-// time the current one (frames that were due in between are decoded and dropped, so a slow
-// frame of the game never slows the video); CopyFrame converts the current frame into a texel
-// buffer. At the end of the stream Update answers MS_S_ENDOFSTREAM, once the last frame has
-// been shown for its duration; the last frame stays current.
+// advances its playback clock and makes the frame due at that time the current one (frames that
+// were due in between are decoded and dropped, so a slow frame of the game never slows the
+// video); CopyFrame converts the current frame into a texel buffer. At the end of the stream
+// Update answers MS_S_ENDOFSTREAM, once the last frame has been shown for its duration; the last
+// frame stays current.
 //
-// The game's stream decodes with FFmpeg (PFFmpegVideoStream.h). The video's sound track is not
-// played: SetVolume is kept for the caller's volume law and changes nothing that is heard.
+// The video's sound track plays at the volume set, and while it is heard the clock is the time
+// heard, so the picture keeps step with the sound; otherwise the clock advances by the time the
+// caller measured. The game's stream decodes with FFmpeg (PFFmpegVideoStream.h).
 #pragma once
 #include "platform/audio/IPMusicStream.h"    // the filter graph's codes (VFW_E_*), shared
 #include "platform/d3d/PD3D9Types.h"
@@ -35,11 +36,12 @@ public:
     virtual HRESULT Run() = 0;                   // the clock advances from now on
     virtual HRESULT Stop() = 0;                  // the clock stands; the position is kept
     virtual HRESULT Rewind() = 0;                // position 0: the first frame is due again
-    virtual HRESULT SetVolume(int32_t millibels) = 0; // -10000 .. 0; see above
+    virtual HRESULT SetVolume(int32_t millibels) = 0; // -10000 .. 0, of the sound track
 
-    // Advances the clock by seconds (only while running; negative counts as 0). S_OK: a new
-    // frame is current; S_FALSE: the current frame still stands; MS_S_ENDOFSTREAM: the stream
-    // has ended. VFW_E_NOT_CONNECTED before a successful Open.
+    // Advances the clock (only while running): to the sound heard, or by seconds (negative
+    // counts as 0); feeds the sound track on the way. S_OK: a new frame is current; S_FALSE:
+    // the current frame still stands; MS_S_ENDOFSTREAM: the stream has ended.
+    // VFW_E_NOT_CONNECTED before a successful Open.
     virtual HRESULT Update(double seconds) = 0;
     // Writes the current frame, GetWidth() x GetHeight() texels, rows pitch bytes apart, in
     // format (D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5 or D3DFMT_X1R5G5B5). E_FAIL

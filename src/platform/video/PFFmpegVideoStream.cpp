@@ -3,6 +3,9 @@
 #include "base/PLog.h"
 #include "platform/PFFmpegInput.h"
 #include "platform/PPathResolver.h"
+#include "platform/audio/PALDevice.h"
+#include "platform/audio/PALStreamSource.h"
+#include "platform/audio/PVolumeLaw.h"
 
 #include <algorithm>
 #include <utility>
@@ -16,11 +19,13 @@ extern "C" {
 
 namespace {
 
-// The containers and picture codecs a video may use: none that refers to other files.
+// The containers and codecs a video may use: none that refers to other files.
 constexpr const char* kFormats = "avi,mov,matroska,ogg";
-constexpr const char* kCodecs = "mpeg4,mjpeg,h264,vp8,vp9,theora";
+constexpr const char* kPictureCodecs = "mpeg4,mjpeg,h264,vp8,vp9,theora";
+constexpr const char* kSoundCodecs =
+    "pcm_u8,pcm_s16le,pcm_s16be,pcm_s24le,pcm_f32le,adpcm_ima_wav,adpcm_ms,mp3,mp3float,vorbis,opus,aac,flac";
 
-constexpr int    kMaxErrors = 100;               // decoding errors in a row that end the stream
+constexpr int    kMaxErrors = 100;               // decoding errors in a row that end a stream
 constexpr double kMaxGap = 2.0;                  // seconds a damaged timestamp may jump ahead
 constexpr double kEarly = 1e-4;                  // a frame this close to due counts as due
 
@@ -36,35 +41,58 @@ AVPixelFormat PixelFormatOf(D3DFORMAT format)
 
 } // namespace
 
-CPFFmpegVideoStream::CPFFmpegVideoStream() = default;
+CPFFmpegVideoStream::CPFFmpegVideoStream(bool withSound) : m_withSound(withSound) {}
 
-CPFFmpegVideoStream::~CPFFmpegVideoStream() { Close(); }
+CPFFmpegVideoStream::~CPFFmpegVideoStream()
+{
+    Close();
+    m_source.reset();
+    if (m_outputHeld)
+        CPALDevice::Release();
+}
 
 void CPFFmpegVideoStream::Close()
 {
     sws_freeContext(m_scaler);
     m_scaler = nullptr;
+    DropPictures();
     av_frame_free(&m_current);
     av_frame_free(&m_pending);
     av_packet_free(&m_packet);
     avcodec_free_context(&m_codec);
+    m_sound.Close();
+    m_soundIndex = -1;
     avformat_close_input(&m_format);
     m_streamIndex = -1;
     m_width = m_height = 0;
     m_hasCurrent = false;
     m_damageLogged = false;
+    m_soundLogged = false;
     ResetPosition();
+}
+
+void CPFFmpegVideoStream::DropPictures()
+{
+    for (AVPacket*& packet : m_pictures)
+        av_packet_free(&packet);
+    m_pictures.clear();
 }
 
 void CPFFmpegVideoStream::ResetPosition()
 {
     m_clock = 0.0;
     m_pendingValid = false;
-    m_inputDone = m_decodeDone = false;
+    m_inputDone = m_flushed = m_decodeDone = false;
     m_originKnown = false;
     m_lastTime = -1.0;
     m_errors = 0;
     m_touched = false;
+    DropPictures();
+    m_pcm.clear();
+    m_soundDone = false;
+    m_soundErrors = 0;
+    if (m_source)
+        m_source->Reset();
 }
 
 HRESULT CPFFmpegVideoStream::Open(const std::string& path)
@@ -77,7 +105,8 @@ HRESULT CPFFmpegVideoStream::Open(const std::string& path)
         GetLog().Printf(1, "VIDEO: [%s] not found", path.c_str());
         return VFW_E_NOT_FOUND;
     }
-    if (OpenLocalMediaInput(resolved, kFormats, kCodecs, &m_format) < 0) {
+    const std::string codecs = std::string(kPictureCodecs) + "," + kSoundCodecs;
+    if (OpenLocalMediaInput(resolved, kFormats, codecs.c_str(), &m_format) < 0) {
         GetLog().Printf(1, "VIDEO: [%s] is not a video that can be played", path.c_str());
         return VFW_E_UNSUPPORTED_STREAM;
     }
@@ -86,6 +115,7 @@ HRESULT CPFFmpegVideoStream::Open(const std::string& path)
         Close();
         return VFW_E_UNSUPPORTED_STREAM;
     }
+    OpenSound();
     return S_OK;
 }
 
@@ -93,7 +123,7 @@ bool CPFFmpegVideoStream::OpenDecoder()
 {
     const AVCodec* decoder = nullptr;
     m_streamIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (m_streamIndex < 0 || !decoder || !av_match_list(decoder->name, kCodecs, ','))
+    if (m_streamIndex < 0 || !decoder || !av_match_list(decoder->name, kPictureCodecs, ','))
         return false;
     const AVStream* stream = m_format->streams[m_streamIndex];
     m_codec = avcodec_alloc_context3(decoder);
@@ -101,7 +131,7 @@ bool CPFFmpegVideoStream::OpenDecoder()
         return false;
     m_codec->thread_count = 1;                   // frames come out in the call that decodes them
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "codec_whitelist", kCodecs, 0);
+    av_dict_set(&options, "codec_whitelist", kPictureCodecs, 0);
     const int opened = avcodec_open2(m_codec, decoder, &options);
     av_dict_free(&options);
     if (opened < 0)
@@ -124,17 +154,63 @@ bool CPFFmpegVideoStream::OpenDecoder()
     return m_packet && m_current && m_pending;
 }
 
+// The file's first sound stream, when there is one. The output is taken at the first track and
+// kept while the stream lives; without one the track is decoded all the same, and dropped.
+void CPFFmpegVideoStream::OpenSound()
+{
+    bool any = false;
+    for (unsigned i = 0; i < m_format->nb_streams; ++i)
+        any |= m_format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+    if (!any)
+        return;                                  // a silent video
+    // FFmpeg offers no stream that lacks its channels or its rate.
+    const int index = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, m_streamIndex, nullptr, 0);
+    if (index < 0 || !m_sound.Open(*m_format->streams[index], kSoundCodecs)) {
+        DropSound("cannot be decoded");
+        return;
+    }
+    m_soundIndex = index;
+    if (!m_withSound)
+        return;
+    if (!m_outputHeld)
+        m_outputHeld = CPALDevice::Acquire();    // logs when there is no device
+    if (m_outputHeld && !m_source) {
+        m_source = std::make_unique<CPALStreamSource>();
+        if (!m_source->IsValid())
+            m_source.reset();
+    }
+    if (m_source)
+        m_source->SetGain(MillibelsToGain(m_volume));
+}
+
+void CPFFmpegVideoStream::DropSound(const char* why)
+{
+    if (!m_soundLogged)
+        GetLog().Printf(1, "VIDEO: [%s] sound track %s; the picture plays without it", m_path.c_str(), why);
+    m_soundLogged = true;
+    m_sound.Close();
+    m_soundIndex = -1;
+    m_pcm.clear();
+    if (m_source)
+        m_source->Reset();
+}
+
+bool CPFFmpegVideoStream::IsSoundHeard() const { return m_source && m_sound.IsOpen(); }
+
 HRESULT CPFFmpegVideoStream::Run()
 {
     if (!m_codec)
         return VFW_E_NOT_CONNECTED;
     m_running = true;
+    FeedSound(kPacketsPerUpdate);                // the sound starts with the run
     return S_OK;
 }
 
 HRESULT CPFFmpegVideoStream::Stop()
 {
     m_running = false;
+    if (m_source)
+        m_source->Pause();
     return S_OK;
 }
 
@@ -157,6 +233,7 @@ HRESULT CPFFmpegVideoStream::Rewind()
         return hr;
     }
     avcodec_flush_buffers(m_codec);
+    m_sound.Flush();
     ResetPosition();
     return S_OK;
 }
@@ -166,6 +243,8 @@ HRESULT CPFFmpegVideoStream::SetVolume(int32_t millibels)
     if (millibels < -10000 || millibels > 0)
         return E_INVALIDARG;
     m_volume = millibels;
+    if (m_source)
+        m_source->SetGain(MillibelsToGain(millibels));
     return S_OK;
 }
 
@@ -195,6 +274,51 @@ double CPFFmpegVideoStream::FrameTime(const AVFrame& frame)
     return std::max(time, 0.0);
 }
 
+// A picture's packet waits in the queue; a sound's is decoded at once.
+bool CPFFmpegVideoStream::ReadPacket()
+{
+    m_touched = true;
+    if (av_read_frame(m_format, m_packet) < 0) {
+        m_inputDone = true;
+        if (m_sound.IsOpen())
+            DecodeSound(nullptr);
+        return false;
+    }
+    if (m_packet->stream_index == m_streamIndex) {
+        AVPacket* picture = av_packet_alloc();
+        if (picture) {
+            av_packet_move_ref(picture, m_packet);
+            m_pictures.push_back(picture);
+        }
+    } else if (m_packet->stream_index == m_soundIndex && m_sound.IsOpen()) {
+        DecodeSound(m_packet);
+    }
+    av_packet_unref(m_packet);
+    return true;
+}
+
+void CPFFmpegVideoStream::DecodeSound(const AVPacket* packet)
+{
+    const int sent = m_sound.Send(packet);
+    bool damaged = sent < 0 && sent != AVERROR_EOF;
+    for (;;) {
+        const int received = m_sound.Receive(m_pcm);
+        if (received == AVERROR_EOF)
+            m_soundDone = true;
+        if (received != 0) {
+            damaged |= received != AVERROR(EAGAIN) && received != AVERROR_EOF;
+            break;
+        }
+    }
+    m_soundErrors = damaged ? m_soundErrors + 1 : 0;
+    if (m_soundErrors > kMaxErrors)
+        DropSound("is damaged");
+    else if (!IsSoundHeard())
+        m_pcm.clear();                           // nobody hears it
+    else if (m_pcm.size() > size_t(kMaxSoundSeconds) * size_t(m_sound.GetRate()) * size_t(m_sound.GetChannels()))
+        DropSound("lies too far from the pictures");
+}
+
 bool CPFFmpegVideoStream::DecodeNext(int& budget)
 {
     while (!m_decodeDone && budget > 0) {
@@ -209,7 +333,7 @@ bool CPFFmpegVideoStream::DecodeNext(int& budget)
             m_pendingValid = true;
             return true;
         }
-        if (received == AVERROR_EOF || (received == AVERROR(EAGAIN) && m_inputDone)) {
+        if (received == AVERROR_EOF || (received == AVERROR(EAGAIN) && m_flushed)) {
             m_decodeDone = true;
             break;
         }
@@ -219,31 +343,73 @@ bool CPFFmpegVideoStream::DecodeNext(int& budget)
                 m_decodeDone = true;
             continue;
         }
-        m_touched = true;
-        if (av_read_frame(m_format, m_packet) < 0) {
-            avcodec_send_packet(m_codec, nullptr);   // drain what the decoder still holds
-            m_inputDone = true;
+        if (m_pictures.empty()) {
+            if (!m_inputDone)
+                ReadPacket();
+            else if (!m_flushed) {
+                avcodec_send_packet(m_codec, nullptr);   // drain what the decoder still holds
+                m_flushed = true;
+            }
             continue;
         }
-        if (m_packet->stream_index == m_streamIndex) {
-            const int sent = avcodec_send_packet(m_codec, m_packet);
-            if (sent < 0 && sent != AVERROR(EAGAIN)) {
-                NoteDamage();
-                if (++m_errors > kMaxErrors)
-                    m_decodeDone = true;
-            }
+        AVPacket* picture = m_pictures.front();
+        m_pictures.pop_front();
+        const int sent = avcodec_send_packet(m_codec, picture);
+        av_packet_free(&picture);
+        if (sent < 0 && sent != AVERROR(EAGAIN)) {
+            NoteDamage();
+            if (++m_errors > kMaxErrors)
+                m_decodeDone = true;
         }
-        av_packet_unref(m_packet);
     }
     return false;
+}
+
+// Keeps the source's queue full, reading ahead of the pictures as far as the sound needs, and
+// starts it again when a long frame let it run dry.
+void CPFFmpegVideoStream::FeedSound(int budget)
+{
+    if (!IsSoundHeard())
+        return;
+    m_source->Recycle();
+    const size_t piece = size_t(kPieceFrames) * size_t(m_sound.GetChannels());
+    while (IsSoundHeard() && m_source->GetFreePieces() > 0) {
+        while (m_pcm.size() < piece && !m_soundDone && !m_inputDone && budget-- > 0) {
+            if (m_pictures.size() >= kMaxQueuedPictures) {
+                DropSound("lies too far from the pictures");
+                return;
+            }
+            ReadPacket();
+        }
+        if (!IsSoundHeard() || m_pcm.empty() || (m_pcm.size() < piece && !m_soundDone && !m_inputDone))
+            break;                               // the rest next time
+        const size_t count = std::min(piece, m_pcm.size());
+        const std::vector<int16_t> samples(m_pcm.begin(), m_pcm.begin() + long(count));
+        m_pcm.erase(m_pcm.begin(), m_pcm.begin() + long(count));
+        m_source->Queue(samples, m_sound.GetChannels(), m_sound.GetRate());
+    }
+    if (IsSoundHeard() && !m_source->IsPlaying())
+        m_source->Play();
+}
+
+// The sound keeps the time while there is some of it left to hear.
+bool CPFFmpegVideoStream::SoundKeepsTime() const
+{
+    return IsSoundHeard() && (m_source->IsPlaying() || !m_source->IsQueueEmpty() || !m_pcm.empty() ||
+                              (!m_soundDone && !m_inputDone));
 }
 
 HRESULT CPFFmpegVideoStream::Update(double seconds)
 {
     if (!m_codec)
         return VFW_E_NOT_CONNECTED;
-    if (m_running && seconds > 0.0)
-        m_clock += seconds;
+    if (m_running) {
+        FeedSound(kPacketsPerUpdate);
+        if (SoundKeepsTime())
+            m_clock = std::max(m_clock, double(m_source->GetHeardFrames()) / m_sound.GetRate());
+        else if (seconds > 0.0)
+            m_clock += seconds;
+    }
     int budget = kPacketsPerUpdate;
     bool fresh = false;
     while (m_pendingValid || DecodeNext(budget)) {

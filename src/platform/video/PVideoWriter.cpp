@@ -8,6 +8,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -46,6 +47,7 @@ void CPVideoWriter::Free()
         m_format = nullptr;
     }
     m_stream = nullptr;
+    m_soundStream = nullptr;
 }
 
 int CPVideoWriter::Write(const uint8_t* data, int size)
@@ -69,17 +71,23 @@ int64_t CPVideoWriter::Seek(int64_t offset, int whence)
     return int64_t(m_position);
 }
 
-bool CPVideoWriter::Open(int width, int height, int framesPerSecond, int quality)
+bool CPVideoWriter::Open(int width, int height, int framesPerSecond, int quality, const SPVideoSound& sound)
 {
     Free();
     m_bytes.clear();
     m_position = 0;
     m_next = 0;
+    m_nextSample = 0;
     m_failed = true;
+    m_sound = sound;
     if (width < 2 || height < 2 || width > 2046 || height > 2046 || width % 2 || height % 2 ||
         framesPerSecond < 1 || framesPerSecond > 60) {
         GetLog().Printf(0, "VIDEO: cannot write a video of %d x %d at %d frames a second", width, height,
                         framesPerSecond);
+        return false;
+    }
+    if (sound.rate != 0 && (sound.rate < 8000 || sound.rate > 48000 || sound.channels < 1 || sound.channels > 2)) {
+        GetLog().Printf(0, "VIDEO: cannot write a sound track of %d channels at %d Hz", sound.channels, sound.rate);
         return false;
     }
     m_width = width;
@@ -115,6 +123,8 @@ bool CPVideoWriter::Open(int width, int height, int framesPerSecond, int quality
         return false;
     }
     m_stream->time_base = m_codec->time_base;
+    if (sound.rate != 0 && !AddSoundStream())
+        return false;
     m_frame = av_frame_alloc();
     m_packet = av_packet_alloc();
     m_scaler = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
@@ -130,6 +140,50 @@ bool CPVideoWriter::Open(int width, int height, int framesPerSecond, int quality
     }
     m_failed = false;
     return true;
+}
+
+// Plain 16-bit PCM needs no encoder: its packets are the samples themselves.
+bool CPVideoWriter::AddSoundStream()
+{
+    m_soundStream = avformat_new_stream(m_format, nullptr);
+    if (!m_soundStream)
+        return false;
+    AVCodecParameters* p = m_soundStream->codecpar;
+    p->codec_type = AVMEDIA_TYPE_AUDIO;
+    p->codec_id = AV_CODEC_ID_PCM_S16LE;
+    p->format = AV_SAMPLE_FMT_S16;
+    p->sample_rate = m_sound.rate;
+    av_channel_layout_default(&p->ch_layout, m_sound.channels);
+    p->bits_per_coded_sample = 16;
+    p->block_align = 2 * m_sound.channels;
+    p->bit_rate = int64_t(m_sound.rate) * p->block_align * 8;
+    m_soundStream->time_base = AVRational{1, m_sound.rate};
+    return true;
+}
+
+bool CPVideoWriter::WriteSound(const std::vector<int16_t>& samples)
+{
+    if (m_failed || !m_soundStream || samples.size() % size_t(m_sound.channels) != 0)
+        return false;
+    if (samples.empty())
+        return true;
+    const int bytes = int(samples.size() * sizeof(int16_t));
+    if (av_new_packet(m_packet, bytes) < 0) {
+        m_failed = true;
+        return false;
+    }
+    std::memcpy(m_packet->data, samples.data(), size_t(bytes));   // little-endian, as the track is
+    const int64_t frames = int64_t(samples.size()) / m_sound.channels;
+    m_packet->pts = m_packet->dts = m_nextSample;
+    m_packet->duration = frames;
+    m_packet->stream_index = m_soundStream->index;
+    m_nextSample += frames;
+    av_packet_rescale_ts(m_packet, AVRational{1, m_sound.rate}, m_soundStream->time_base);
+    if (av_interleaved_write_frame(m_format, m_packet) < 0) {
+        GetLog().Printf(0, "VIDEO: writing sound at sample %lld failed", static_cast<long long>(m_nextSample - frames));
+        m_failed = true;
+    }
+    return !m_failed;
 }
 
 bool CPVideoWriter::Encode(AVFrame* frame)

@@ -72,6 +72,36 @@ TEST(ImageDecoder, EveryFormatAndVariantGivesTheSamePicture)
     EXPECT_EQ(rle.pixels, (std::vector<DWORD>{kPicture[0], kPicture[0], kPicture[2], kPicture[3]}));
 }
 
+// 16-bit samples keep their value: a file without a gamma chunk is not taken for linear light
+// (grey 68 stays 68, as ImageMagick and libpng's own tools read it); one with a chunk keeps
+// the correction it asks for.
+TEST(ImageDecoder, SixteenBitPngsKeepTheirLevels)
+{
+    const uint16_t g = 68 * 257, h = 200 * 257;
+    const struct {
+        const char*           name;
+        uint8_t               colourType;
+        std::vector<uint16_t> samples;
+        uint32_t              gama;
+        DWORD                 first, last;     // texels 0 and 3
+    } cases[] = {
+        {"grey", 0, {g, h, h, g}, 0, 0xFF444444, 0xFF444444},
+        {"RGB", 2, {g, h, 0, 0, 0, 0, 0, 0, 0, 65535, 65535, 65535}, 0, 0xFF44C800, 0xFFFFFFFF},
+        {"grey and alpha", 4, {g, 65535, 0, 0, 0, 0, h, 65535}, 0, 0xFF444444, 0xFFC8C8C8},
+        {"RGBA", 6, {g, g, h, 65535, 0, 0, 0, 0, 0, 0, 0, 0, h, g, 0, 65535}, 0, 0xFF4444C8, 0xFFC84400},
+        {"grey with gamma 1 / 2.2", 0, {g, h, h, g}, 45455, 0xFF444444, 0xFF444444},
+    };
+    for (const auto& c : cases) {
+        const Bytes file = Png16(c.colourType, c.samples, c.gama);
+        SPImage image;
+        ASSERT_TRUE(DecodeImage(file.data(), file.size(), image)) << c.name;
+        for (const auto& [texel, expected] : {std::pair{image.pixels[0], c.first}, std::pair{image.pixels[3], c.last}})
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_NEAR(int((texel >> shift) & 0xFF), int((expected >> shift) & 0xFF), 1)
+                    << c.name << std::hex << " got " << texel;
+    }
+}
+
 TEST(ImageDecoder, CompressedAlphaBlocks)
 {
     const struct { const char* name; Bytes file; BYTE alpha[4]; } cases[] = {

@@ -1,5 +1,6 @@
-// The FFmpeg video stream: the fuzz seeds play to their end, rewinding, the pixel formats it
-// writes, use before a file is open, and files that would make FFmpeg reach for other files.
+// The FFmpeg video stream: the fuzz seeds (with and without a sound track) play to their end,
+// rewinding, the pixel formats it writes, use before a file is open, and files that would make
+// FFmpeg reach for other files. The sound heard is the video player's test (Render).
 #include "platform/video/PFFmpegVideoStream.h"
 #include "platform/video/PVideoWriter.h"
 #include "support/LogCapture.h"
@@ -43,7 +44,7 @@ class VideoStreamTest : public ::testing::Test {
 protected:
     CPTempDir           game;
     CPLogCapture        log;
-    CPFFmpegVideoStream stream;
+    CPFFmpegVideoStream stream{false};          // sound tracks decoded, not heard: the caller's clock
 };
 
 TEST_F(VideoStreamTest, TheFuzzSeedsPlayToTheirEnd)
