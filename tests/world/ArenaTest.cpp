@@ -7,6 +7,11 @@
 
 #include "AI/AI_Task.h"
 
+#include "physics/PPhysicData.h"
+#include "platform/physics/PPhysicsBody.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -48,3 +53,40 @@ INSTANTIATE_TEST_SUITE_P(DemoTypes, ArenaTest,
                          ::testing::Values("mute", "cybe", "tankjr", "scav", "anubis", "beast", "fat", "junkie", "gunmute",
                                            "pgirl", "oran", "shotgunner", "zombie", "snower", "boxer"));
 
+// An enemy knocked onto its side on level 1's flat ground stands up again within two seconds of
+// game time (one wander state as the state machine counts it) and then stays up, every type.
+TEST_F(ArenaFixture, AnEnemyOnItsSideIsRightedWithinTwoSeconds)
+{
+    constexpr float kRightedWithin = 2.0f;
+    constexpr float kUprightTilt = 0.2617994f;   // 15 degrees: standing
+    for (const std::string& type : DemoTypeNames()) {
+        ClearArena();
+        CPPtr<AI_Entity> enemy = ai->AddEnemy(type, spot.x + 12.0f, spot.y + 12.0f);
+        ASSERT_TRUE(enemy) << type;
+        Steps(8);
+        CPPtr<CPGameObject> body = enemy->GetGameObject();
+        const D3DXVECTOR3 along(1.0f, 0.0f, 0.0f);
+        D3DXQUATERNION side;
+        D3DXQuaternionRotationAxis(&side, &along, 0.5f * 3.14159265f);
+        Vec3 at = body->GetPosition();
+        at.z = 0.6f;
+        CPPhysicsBody* rigid = CPPhysicData::For(body.Get())->GetRigidBody();
+        ASSERT_TRUE(rigid) << type;
+        rigid->SetPos(at);
+        rigid->SetRotation(side);
+        rigid->SetVelocity(Vec3());
+        rigid->SetAngularMomentum(Vec3());
+        float upright = -1.0f;
+        for (int pass = 0; pass < int(kRightedWithin / kFrame) && upright < 0.0f; ++pass) {
+            Steps(1);
+            const Vec3 up = Vec3(body->GetWorldMatrix()._31, body->GetWorldMatrix()._32, body->GetWorldMatrix()._33);
+            if (std::acos(std::min(1.0f, up.normalize().z)) < kUprightTilt)
+                upright = float(pass + 1) * kFrame;
+        }
+        std::printf("arena: %s righted in %.2f s\n", type.c_str(), upright);
+        EXPECT_GT(upright, 0.0f) << type << " still on its side after " << kRightedWithin << " s";
+        // And it stays up: the righting does not throw it over to its other side.
+        Steps(int(kRightedWithin / kFrame));
+        EXPECT_LT(enemy->GetTilt(), kUprightTilt) << type << " fell again";
+    }
+}
