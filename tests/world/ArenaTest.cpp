@@ -8,6 +8,7 @@
 #include "AI/AI_Task.h"
 
 #include "physics/PPhysicData.h"
+#include "scene/PDamageFactor.h"
 #include "platform/physics/PPhysicsBody.h"
 
 #include <algorithm>
@@ -88,5 +89,87 @@ TEST_F(ArenaFixture, AnEnemyOnItsSideIsRightedWithinTwoSeconds)
         // And it stays up: the righting does not throw it over to its other side.
         Steps(int(kRightedWithin / kFrame));
         EXPECT_LT(enemy->GetTilt(), kUprightTilt) << type << " fell again";
+    }
+}
+
+namespace {
+
+// The target's nearest face toward -x, in the world.
+float NearFace(const CPGameObject& object)
+{
+    float nearest = 1.0e9f;
+    for (const CPObb& box : object.GetCollisionBoxes())
+        nearest = std::min(nearest, box.GetWorldMin().x);
+    return nearest;
+}
+
+// Moves a node and its rigid body so that its near face stands at x, still.
+void PlaceFaceAt(CPGameObject& object, float x, float z)
+{
+    Vec3 at = object.GetPosition();
+    at.x += x - NearFace(object);
+    at.z = z;
+    object.SetPosition(at);
+    object.UpdateMatrices();
+    if (CPPhysicsBody* body = CPPhysicData::For(&object)->GetRigidBody()) {
+        body->SetPos(at);
+        body->SetVelocity(Vec3());
+    }
+}
+
+}   // namespace
+
+// The car rams at the speed it came in with, not the speed the impact left it: the rule's
+// damage (speed / 15 above 15, a weak 6 above 5) for the real jeep into the demo's crate, a crate
+// made 50 heavy, and every creature, on level 1.
+TEST_F(ArenaFixture, ARamDealsTheRulesDamageForTheSpeedBeforeTheImpact)
+{
+    constexpr float kTopSpeed = 24.4f;           // the jeep's top speed on level 1's flat ground
+    constexpr float kTouching = -0.005f;         // the faces meet in the first step
+    struct SPRam { std::string target; float mass; float speed; float amount; bool weak; };
+    std::vector<SPRam> rams = {
+        {"crate", 0.0f, kTopSpeed, kTopSpeed / 15.0f, false},
+        {"crate", 50.0f, 20.0f, 20.0f / 15.0f, false},
+        {"crate", 0.0f, 10.0f, 6.0f, true},
+    };
+    for (const std::string& type : DemoTypeNames())
+        rams.push_back({type, 0.0f, kTopSpeed, kTopSpeed / 15.0f, false});
+
+    for (const SPRam& ram : rams) {
+        ClearArena();
+        const float front = car->GetCollisionBoxes().front().GetWorldMax().x;
+        CPPtr<AI_Entity> enemy;
+        CPPtr<CPGameObject> target;
+        CPPtr<RecordingEntity> hits = new RecordingEntity;
+        if (ram.target == "crate") {
+            loader->Load(target, "crate.rdf", 20);
+            ASSERT_TRUE(target);
+            if (ram.mass > 0.0f)
+                CPPhysicData::For(target.Get())->GetDesc().mass = ram.mass;
+            target->SetPosition(spot + Vec3(4.0f, 0.0f, 0.0f));
+            target->UpdateMatrices();
+            physics->AddObject(target);
+            CPPhysicData::For(target.Get())->Enable();
+            target->SetAIEntity(hits.Get());
+            PlaceFaceAt(*target, front + kTouching, 0.6f);
+        } else {
+            enemy = ai->AddEnemy(ram.target, spot.x + 4.0f, spot.y);
+            ASSERT_TRUE(enemy) << ram.target;
+            target = enemy->GetGameObject();
+            PlaceFaceAt(*target, front + kTouching, enemy->GetTypeValues().height);
+        }
+        const float life = enemy ? enemy->GetLife() : 0.0f;
+        CPPhysicData::For(car.Get())->GetRigidBody()->SetVelocity(Vec3(ram.speed, 0.0f, 0.0f));
+        Steps(1);
+        if (enemy) {
+            EXPECT_NEAR(life - enemy->GetLife(), ram.amount * g_damageFactor, 1e-3f) << ram.target;
+        } else {
+            ASSERT_FALSE(hits->hits.empty()) << ram.target << " mass " << ram.mass << " at " << ram.speed;
+            EXPECT_NEAR(hits->hits[0].amount, ram.amount, 1e-3f) << ram.target << " mass " << ram.mass << " at " << ram.speed;
+            EXPECT_EQ(hits->hits[0].weak, ram.weak);
+            target->SetAIEntity(nullptr);
+            CPPhysicData::For(target.Get())->Disable();
+            physics->RemoveObject(target);
+        }
     }
 }
