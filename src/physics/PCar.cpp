@@ -30,6 +30,15 @@ Vec3 LimitGrip(const Vec3& grip, const Vec3& slide, float mass, float timeStep)
     return length > stopping && length > 0.0f ? grip * (stopping / length) : grip;
 }
 
+// A constant force against a slide; none for a slide too slow to have a direction.
+Vec3 Against(const Vec3& slide, float force, float minSlideSquared)
+{
+    const float length = slide.length();
+    if (slide.lengthSquared() < minSlideSquared || !(length > 0.0f))
+        return Vec3();
+    return slide * (-force / length);
+}
+
 }   // namespace
 
 const char* const CPCar::kWheelNames[kWheels] = {"fr", "lf", "rr", "lr"};
@@ -44,6 +53,7 @@ SPCarConstants CPCar::StartingConstants()
     c.rearGrip = 4.0f * 100.0f;
     c.drive = 3.5f;
     c.bodyDamping = 0.01f;
+    c.holdGrip = 0.0f;
     return c;
 }
 
@@ -149,6 +159,11 @@ void CPCar::Simulate(IPPhysicsBodyView& body, float dt)
     const Vec3 O = body.GetPos();
     const Vec3 yAxis(R._21, R._22, R._23);
     const float mass = body.GetMass();
+    const float speed = body.GetVelocity().length();
+    if (m_throttle != 0.0f)
+        m_parked = false;
+    else if (speed < c.parkSpeed)
+        m_parked = true;
 
     // 1. Steering direction (flattened, not renormalised).
     m_steeringDirection = ToWorld(R, Vec3(std::sin(m_steering), std::cos(m_steering), 0.0f));
@@ -217,15 +232,11 @@ void CPCar::Simulate(IPPhysicsBodyView& body, float dt)
         const Vec3 wt = w - n * n.dot(w);
         const Vec3 a = i < 2 ? m_steeringDirection : yAxis;
         const Vec3 lat = wt - a * a.dot(wt);
-        Vec3 G;
-        if (i < 2) {
-            const float slide = lat.length();
-            if (lat.lengthSquared() >= c.minSlideSquared && slide > 0.0f)
-                G = lat * (-c.frontGrip / slide);
-        } else {
-            G = lat * -c.rearGrip;
+        Vec3 G = LimitGrip(i < 2 ? Against(lat, c.frontGrip, c.minSlideSquared) : lat * -c.rearGrip, lat, mass, dt);
+        if (m_parked) {
+            const Vec3 roll = a * a.dot(wt);
+            G += LimitGrip(Against(roll, c.holdGrip, c.minSlideSquared), roll, mass, dt);
         }
-        G = LimitGrip(G, lat, mass, dt);
         F += G;
         T.z += Cr.cross(G).z;
 
@@ -256,7 +267,7 @@ void CPCar::Simulate(IPPhysicsBodyView& body, float dt)
     float q = m_throttle != 0.0f ? (1.0f - 0.5f * K) * 0.5f : 1.0f;
 
     // 5. Speed.
-    m_speed = body.GetVelocity().length();
+    m_speed = speed;
 
     // 6. Dust.
     if ((m_speed > c.dustMinSpeed && m_speed < c.dustMaxSpeed) || m_throttle != 0.0f) {

@@ -5,8 +5,8 @@
 // wheels 0 to 3, 0 and 1 steer), from (dummy x, dummy y, 0.2) in the body frame, 1.5 long, and
 // registers the car as the body's controller (every step). In each step the model reads the
 // body through IPPhysicsBodyView: springs and dampers under the wheels, sideways grip, the
-// drive under the throttle; it lays tyre marks and raises dust (PCarParticles.h), turns and
-// lifts the visual wheels, and stores the body's speed. Sensors after the car's four (the
+// drive under the throttle and the hold of a parked car; it lays tyre marks and raises dust
+// (PCarParticles.h), turns and lifts the visual wheels, and stores the body's speed. Sensors after the car's four (the
 // level adds a forward one) are not wheels and change nothing.
 //
 // The model's numbers live in one table (SPCarConstants): the defaults are the values tuned on
@@ -46,6 +46,12 @@ struct SPCarConstants {
     float dustMinSpeed = 0.5f;       // dust at throttle 0 only between these speeds
     float dustMaxSpeed = 10.0f;
     float bodyDamping = 0.0022f;     // the car body's damping per step (was 0.01, every body's)
+    // The hold of a parked car (its brake): a car without throttle that has come below
+    // parkSpeed is parked until the throttle is given again; its wheels then grip along their
+    // rolling axis too, with a constant force against the roll (cut to the one that stops it).
+    // A car coasting from speed rolls freely until it is that slow. 0 holds nothing.
+    float holdGrip = 1920.0f;        // per wheel in contact
+    float parkSpeed = 0.5f;          // speed below which a car without throttle is parked
 };
 
 class CPCar : public IPCar, public IPPhysicsControllerCallback {
@@ -91,6 +97,8 @@ public:
     float GetThrottle() const { return m_throttle; }
     float GetSteering() const { return m_steering; }
     float GetSpeed() const { return m_speed; }
+    // Without throttle since it came below the park speed: the wheels hold it.
+    bool  IsParked() const { return m_parked; }
     const Vec3& GetSteeringDirection() const { return m_steeringDirection; }
     const Vec3& GetMark(int wheel) const { return m_marks[wheel]; }
     bool  IsAirborne(int wheel) const { return m_airborne[wheel]; }
@@ -118,6 +126,7 @@ private:
     Vec3                 m_steeringDirection;
     float                m_compression[kWheels] = {};
     float                m_speed = 0.0f;
+    bool                 m_parked = false;
     SPCarConstants       m_constants;
     CPPhysicsController* m_controller = nullptr;  // on the body of m_bodySerial
     uint64_t             m_bodySerial = 0;

@@ -217,6 +217,79 @@ TEST_F(CarDriveTest, CoastsToAStop)
     EXPECT_EQ(notFinite, 0);
 }
 
+// The farthest the parked car's centre moves on the ground in 5 s after one shove at a point of
+// its body (body frame), from rest with no throttle.
+TEST_F(CarDriveTest, AParkedCarHoldsUnderAShove)
+{
+    // Impulses as the game deals them to the jeep (mass 12): a plasma bolt (150 along its flight),
+    // the heaviest creature blow (3 x push 12), each along the car's length and across it, at the
+    // height the shots and blows meet the body.
+    const struct { const char* what; Vec3 impulse; float within; } shoves[] = {
+        {"plasma along", Vec3(0.0f, 150.0f, 0.0f), 1.5f},
+        {"plasma across", Vec3(150.0f, 0.0f, 0.0f), 1.5f},
+        {"blow along", Vec3(0.0f, -36.0f, 0.0f), 0.3f},
+        {"blow across", Vec3(-36.0f, 0.0f, 0.0f), 0.3f},
+    };
+    Settle();
+    CPPhysicsBody* body = Data(jeep)->GetRigidBody();
+    for (const auto& shove : shoves) {
+        const Vec3 start = jeep->GetPosition();
+        body->ApplyImpulse(shove.impulse, start + Vec3(0.0f, 0.0f, 0.5f));
+        float moved = 0;
+        for (int n = 0; n < int(5.0f / kFrame); ++n) {
+            Frame();
+            const Vec3 p = jeep->GetPosition();
+            moved = std::max(moved, std::hypot(p.x - start.x, p.y - start.y));
+        }
+        std::printf("DRIVE parked, %s: moved %.3f, speed after 5 s %.4f\n", shove.what, moved, car->GetSpeed());
+        EXPECT_LE(moved, shove.within) << shove.what;
+        EXPECT_LT(car->GetSpeed(), 0.05f) << shove.what << ": at rest again";
+    }
+    EXPECT_EQ(notFinite, 0);
+}
+
+// Releasing the throttle at top speed, the car rolls about as far in 15 s as a car without any
+// hold: the hold waits until the car is nearly still.
+TEST_F(CarDriveTest, CoastsFromTopSpeedAsFarAsWithoutAHold)
+{
+    struct SPCoast { float atSpeed = 0; float total = 0; float still = 0; };
+    auto coast = [&](float holdGrip) {
+        SPCarConstants constants = car->GetConstants();
+        constants.holdGrip = holdGrip;
+        car->SetConstants(constants);
+        CPPhysicsBody* body = Data(jeep)->GetRigidBody();
+        body->SetPos(Vec3(0.0f, 300.0f, jeep->GetPosition().z));   // room to run toward -y
+        body->SetVelocity(Vec3());
+        Settle();
+        Drive(1.0f, 0.0f);
+        Run(10.0f);
+        Drive(0.0f, 0.0f);
+        SPCoast result;
+        result.still = 1e9f;
+        Vec3 last = jeep->GetPosition();
+        for (int n = 0; n < int(15.0f / kFrame); ++n) {
+            Frame();
+            const Vec3 p = jeep->GetPosition();
+            const float step = std::hypot(p.x - last.x, p.y - last.y);
+            result.total += step;
+            result.atSpeed += car->GetSpeed() > 5.0f ? step : 0.0f;
+            if (car->GetSpeed() < 0.05f)
+                result.still = std::min(result.still, float(n + 1) * kFrame);
+            last = p;
+        }
+        return result;
+    };
+    const SPCoast rolling = coast(0.0f);
+    const SPCoast held = coast(SPCarConstants().holdGrip);
+    std::printf("DRIVE coast 15 s from top speed: without a hold %.2f (%.2f above speed 5), still after %.2f s; "
+                "with it %.2f (%.2f), still after %.2f s\n", rolling.total, rolling.atSpeed, rolling.still, held.total,
+                held.atSpeed, held.still);
+    EXPECT_NEAR(held.atSpeed, rolling.atSpeed, 0.01f * rolling.atSpeed);
+    EXPECT_GE(held.total, 0.97f * rolling.total);
+    EXPECT_LE(held.still, 15.0f) << "comes to rest";
+    EXPECT_EQ(notFinite, 0);
+}
+
 class CarCircleTest : public CarDriveTest, public ::testing::WithParamInterface<float> {};
 
 TEST_P(CarCircleTest, FullThrottleFullSteeringTurnsTightCircles)

@@ -1,6 +1,6 @@
 // The demo's fights on level 1 as a player meets them (docs/playing.md, "The arena"): each of the
 // fifteen enemy types meets the parked jeep from four sides for 20 s of game time; every type
-// that strikes or shoots damages the car in at least three runs of four, no striker moves the
+// that strikes or shoots damages the car in at least three runs of four, no enemy moves the
 // parked car more than kPushBound, and the car's own weapon kills each type. Split by type so that
 // ctest -j runs them side by side. Figures go to the test's output.
 #include "ArenaFixture.h"
@@ -17,11 +17,11 @@
 
 namespace {
 
-// How far a striker may move the parked car in 20 s. A parked car (no throttle) rolls along its
-// length under every blow's impulse and every touch; a creature that bulldozed it drove it 65 to
-// 120 units, off the open ground and toward the level's edge. The bound keeps the fight where it
-// began: within 40 units, well inside the open ground round the arena's spot.
-constexpr float kPushBound = 40.0f;
+// How far any enemy may move the parked car in 20 s. A parked car holds (its wheels grip along
+// their roll once it stands without throttle), so blows and shots shove it only a little: the
+// farthest is 7.0 (the snower's rockets from the car's side, held by the tyres' sideways grip),
+// plasma 3.1, the heaviest blows 2.2. 10 keeps a margin over them and the fight where it began.
+constexpr float kPushBound = 10.0f;
 constexpr int   kDamagingRunsWanted = 3;
 
 class ArenaTest : public ArenaFixture, public ::testing::WithParamInterface<const char*> {};
@@ -39,12 +39,12 @@ TEST_P(ArenaTest, EachTypeFightsTheParkedCarAndDies)
         std::printf("arena: %s side %d hits=%d damage=%.1f push=%.2f lowest=%.2f\n", type.c_str(), side, run.hits,
                     run.damage, run.push, run.lowest);
         damaging += run.hits > 0;
-        if (!record->canFire)                    // shots roll it too, by their own rule
-            EXPECT_LE(run.push, kPushBound) << type << " side " << side;
+        EXPECT_LE(run.push, kPushBound) << type << " side " << side;
         EXPECT_GT(run.lowest, -1.0f) << type << " side " << side << ": the car stays on the ground";
     }
-    if (record->canMelee || record->canFire)
+    if (record->canMelee || record->canFire) {
         EXPECT_GE(damaging, kDamagingRunsWanted) << type;
+    }
     const float kill = TimeToKill(type, "mgun");
     std::printf("arena: %s killed by mgun in %.2f s\n", type.c_str(), kill);
     EXPECT_GT(kill, 0.0f) << type << " dies under the car's gun";

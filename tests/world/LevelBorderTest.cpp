@@ -6,6 +6,7 @@
 #include "LevelRunFixture.h"
 
 #include "PLevelSource.h"
+#include "physics/PCar.h"
 #include "physics/PPhysicData.h"
 #include "platform/physics/PPhysicsBody.h"
 #include "script/PLuaScript.h"
@@ -179,7 +180,11 @@ TEST_F(LevelBorderTest, AParkedCarShovedByAHeavyCreatureStopsAtTheBorder)
     CPPtr<CPPlayer> car = level->GetPlayer();
     // Parked broadside 20 units from the west edge; a cyborg (the "cybe", mass 94, tall enough
     // to meet the car's body) bulldozes it west at the speed the AI gives a charging creature,
-    // imposed every physics step as the AI imposes it, for 12 s.
+    // imposed every physics step as the AI imposes it, for 12 s. The car rolls freely (its
+    // parked hold off, which keeps it within a few units), the worst case for the border.
+    SPCarConstants rolling = CPCar::Of(car.Get())->GetConstants();
+    rolling.holdGrip = 0.0f;
+    CPCar::Of(car.Get())->SetConstants(rolling);
     level->PlaceCar(Vec3(-100.0f, -60.0f, CPLevel::kCarStartHeight), Facing(0.5f * kPi));
     Passes(16);
     CPPtr<CPGameObject> shover;
@@ -298,8 +303,9 @@ TEST_F(LevelBorderTest, TheJeepPushesAsideOrClimbsTheLightPropsAndBacksAwayFromA
         DamageHeard();
     };
 
-    // The light props: past within a moment of meeting them, most of the speed kept, head on
-    // and with a corner of the bumper.
+    // The light props: past within a moment of meeting them, most of the speed kept on the way
+    // through (a jeep that climbs a toppled barrel head on may land hard and lose speed for a
+    // moment), head on and with a corner of the bumper.
     const struct {
         const char* name;
         float       z;                           // its origin's height, standing
@@ -311,13 +317,14 @@ TEST_F(LevelBorderTest, TheJeepPushesAsideOrClimbsTheLightPropsAndBacksAwayFromA
             ASSERT_TRUE(object);
             stage(*object, prop.z, offset);
             car->SetCarParams(1.0f, 0.0f);
-            float met = -1.0f, passed = -1.0f, speedAtContact = 0.0f, slowest = 1e9f;
+            float met = -1.0f, passed = -1.0f, speedAtContact = 0.0f, slowest = 1e9f, metAt = 0.0f;
             for (int frame = 0; frame < 32 * 6 && passed < 0.0f; ++frame) {
                 Pass();
                 const float t = float(frame + 1) * kFrame;
                 const float x = car->GetPosition().x;
                 if (met < 0.0f && x > spot.x - 3.5f) {   // the nose at the prop
                     met = t;
+                    metAt = x;
                     speedAtContact = level->GetCarSpeed();
                 }
                 if (met >= 0.0f)
@@ -327,10 +334,12 @@ TEST_F(LevelBorderTest, TheJeepPushesAsideOrClimbsTheLightPropsAndBacksAwayFromA
             }
             ASSERT_GE(met, 0.0f) << "the car reached the prop";
             ASSERT_GE(passed, 0.0f) << "the car never got past";
-            std::printf("%s offset %.1f: past %.2f s after meeting it at %.1f, slowest %.1f\n", prop.name,
-                        double(offset), double(passed - met), double(speedAtContact), double(slowest));
+            const float through = (car->GetPosition().x - metAt) / (passed - met);
+            std::printf("%s offset %.1f: past %.2f s after meeting it at %.1f, through at %.1f, slowest %.1f\n",
+                        prop.name, double(offset), double(passed - met), double(speedAtContact), double(through),
+                        double(slowest));
             EXPECT_LT(passed - met, 1.5f) << "past within a moment";
-            EXPECT_GT(slowest, 0.4f * speedAtContact) << "the prop barely slows the jeep";
+            EXPECT_GT(through, 0.6f * speedAtContact) << "the prop barely slows the jeep";
             EXPECT_LE(DamageHeard(), 1.0f) << "armour lost on the way";
             car->SetCarParams(0.0f, 0.0f);
         }
