@@ -163,13 +163,19 @@ local function DriveToResult(until_, each)
 end
 )LUA";
 
-// Runs korsavia in folder off-screen with null audio, at most maxFrames passes of its loop and
-// 420 s; environment: further "NAME=value " settings; keepErrors: stderr joins the output (else
-// dropped). Answers what it printed; exitCode: its exit code, -1 when it did not end normally.
+// Every real-program run steps its game clock by this fixed delta, so what a test sees never
+// depends on how busy the machine is (a slow wall clock would lose missions on time).
+inline const char kProgramFrameDelta[] = "KORSAVIA_FRAME_DELTA=0.05";
+
+// Runs korsavia in folder off-screen with null audio at the fixed frame delta, at most maxFrames
+// passes of its loop and 420 s; environment: further "NAME=value " settings (they win over the
+// defaults); keepErrors: stderr joins the output (else dropped). Answers what it printed;
+// exitCode: its exit code, -1 when it did not end normally.
 inline std::string RunProgram(const std::string& folder, int maxFrames, const std::string& environment,
                               bool keepErrors, int& exitCode)
 {
-    const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null KORSAVIA_MAX_FRAMES=" +
+    const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null " +
+                                kProgramFrameDelta + " KORSAVIA_MAX_FRAMES=" +
                                 std::to_string(maxFrames) + " " + environment + " timeout 420 '" KORSAVIA_BINARY_DIR
                                 "/korsavia' " + (keepErrors ? "2>&1" : "2>/dev/null");
     std::string output;

@@ -109,7 +109,7 @@ TEST(SteeringRun, DTurnsTheCarRightOnTheScreenAndALeft)
     namespace fs = std::filesystem;
     CPTempDir game;
     ASSERT_TRUE(MakeProbeGame(game, kProbe));
-    const std::string output = RunKorsavia(game.Path(), 4000, "KORSAVIA_FRAME_DELTA=0.05", true);
+    const std::string output = RunKorsavia(game.Path(), 4000, "", true);
     for (const std::string& line : FailedAwaits(output))
         ADD_FAILURE() << line;
 
