@@ -139,8 +139,8 @@ RunScreen({
     back = "shopback",
     buttons = {"item1", "item2", "item3", "item4", "item5", "item6", "item7", "item8", "category", "save", "go"},
     size = function(name)
-        if string.sub(name, 1, 4) == "item" then return 560, 40 end
-        return 300, 44
+        if string.sub(name, 1, 4) == "item" then return 548, 40 end
+        return 280, 44
     end,
     focusOf = function(name) return string.sub(name, 1, 4) == "item" and "focus" or "focusbar" end,
     Show = function(screen)
