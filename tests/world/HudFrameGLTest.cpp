@@ -152,9 +152,11 @@ TEST_F(HudFrameGLTest, TheArrowBlinksAtTheEdgeWhileTheCheckpointIsBehind)
     }
     EXPECT_GE(toggles, 6) << "blinking every 0.25 s over two seconds";
     EXPECT_GT(shownFrames, 16);
+    // At the edge, or where a row of panels stands at that edge, just inside the row (the bottom
+    // row ends 60 units above the bottom edge).
     CPWindow* arrow = hud->FindWindow("arrow");
-    const bool atEdge = arrow->GetX() <= 16.0f || arrow->GetX() >= 1008.0f || arrow->GetY() <= 16.0f ||
-                        arrow->GetY() >= 752.0f;
+    const bool atEdge = arrow->GetX() <= 16.0f || arrow->GetX() >= 1008.0f || arrow->GetY() <= 76.0f ||
+                        arrow->GetY() >= 670.0f;
     EXPECT_TRUE(atEdge) << arrow->GetX() << "," << arrow->GetY();
 }
 

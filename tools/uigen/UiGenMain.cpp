@@ -896,7 +896,7 @@ CPImage DrawSight(int kind)
 // font above them on 201, "label" on 206): life, the weapon and mine slots, the bombs at the bottom left;
 // the engine warning at the bottom right; the time at the top, the score at the top right; the
 // checkpoint message in a banner at the top; the arrow and the sights.
-std::string HudScreen(const SPRenderedFont& label, const SPRenderedFont& small)
+std::string HudScreen(CPStrings& strings, const SPRenderedFont& label, const SPRenderedFont& small)
 {
     std::string s =
         "// hud1024.int - the mission's head-up display, written by korsavia_uigen (docs/interface-hud.md).\n"
@@ -921,6 +921,10 @@ std::string HudScreen(const SPRenderedFont& label, const SPRenderedFont& small)
     s += "window\n" + WindowLine("contact", 560, bottom + 2, kIcon, kIcon, SmallIcon(kContactIcon), false);
     for (int i = 0; i < 3; ++i)
         s += "window\n" + WindowLine(kEngineKeys[i], kScreenW - 60, bottom + 2, kIcon, kIcon, SmallIcon(kEngineIcon + i), false);
+    // The engine's warning says what it is: the display's script writes this text beside the icon
+    // while the engine runs hot.
+    const std::string hot = strings.Get("hud_engine_hot");
+    s += TextLine("enginehot", "label", kScreenW - 68 - TextWidth(label, hot) - label.inset, bottom + 8, "");
     s += "window\n" + WindowLine("timepanel", kCentreX - 70, 14, 140, kHudPanel.h, kHudPanel);
     s += CentredText("time", "label", label, "10:00", kCentreX, 20);
     s += "window\n" + WindowLine("scorepanel", kScreenW - 184, 14, kHudPanel.w, kHudPanel.h, kHudPanel);
@@ -929,6 +933,10 @@ std::string HudScreen(const SPRenderedFont& label, const SPRenderedFont& small)
     const std::string message = Utf8ToCp1251("СЛЕДУЙ К ЧЕКПОИНТУ!");
     s += "window\n" + WindowLine("checkpoint", kCentreX - kHudBanner.w / 2, 90, kHudBanner.w, kHudBanner.h, kHudBanner, false);
     s += TextLine("checkpoint", "label", kCentreX - TextWidth(label, message) / 2 - label.inset, 96, "");
+    // A gate driven past outside its posts: the display's script shows this banner for a while.
+    const std::string missed = strings.Get("hud_missed");
+    s += "window\n" + WindowLine("missed", kCentreX - kHudBanner.w / 2, 144, kHudBanner.w, kHudBanner.h, kHudBanner, false);
+    s += TextLine("missed", "label", kCentreX - TextWidth(label, missed) / 2 - label.inset, 150, "");
     s += "window\n" + WindowLine("arrow", 0, 0, 28, 28, kHudArrow, false);
     (void)small;
     const char* const sights[4] = {"bullet", "rocket", "plazma", "shotgun"};
@@ -1126,7 +1134,7 @@ bool WriteGame(const std::string& fontFolder, const std::string& licencePath, co
     const char* const sights[4] = {"bullet", "rocket", "plazma", "shotgun"};
     for (int i = 0; i < 4; ++i)
         ok &= Save(std::string("Data\\Textures\\sight_") + sights[i] + ".tga", DrawSight(i).Tga());
-    ok &= Save("Data\\Interface\\hud1024.int", HudScreen(fonts[1], fonts[2]));
+    ok &= Save("Data\\Interface\\hud1024.int", HudScreen(strings, fonts[1], fonts[2]));
     ok &= Save("Data\\Interface\\title1024.int", TitleScreen(strings, fonts[2]));
     ok &= Save("Data\\Interface\\gamemenu1024.int", GameMenuScreen());
     ok &= Save("Data\\Interface\\shopback1024.int", ShopBackScreen(strings, fonts[0], fonts[2]));
