@@ -3,6 +3,7 @@
 #include "Input/NInput.h"
 #include "core/PGlobalTimer.h"
 #include "platform/input/PInjectedInputBackend.h"
+#include "support/GameSourceFile.h"
 #include "support/ScriptFixture.h"
 
 #include <fstream>
@@ -48,20 +49,12 @@ GetRealCarInfo = function()
 end
 )";
 
-std::string ShippedFile(const std::string& path)
-{
-    std::ifstream in(std::string(KORSAVIA_SOURCE_DIR) + "/game/" + path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class JeepScriptTest : public CPScriptFixture {
 protected:
     void SetUp() override
     {
         CPScriptFixture::SetUp();
-        const std::string text = ShippedFile("Data/Scripts/jeep.lua");
+        const std::string text = ReadGameFile("Data/Scripts/jeep.lua");
         ASSERT_FALSE(text.empty());
         WriteScript("jeep", kStandIns + std::string(kFitted) + text);
         ASSERT_TRUE(LoadList("jeep t_level action_listener interface\n"));
@@ -155,7 +148,7 @@ protected:
     void SetUp() override
     {
         JeepScriptTest::SetUp();
-        game.Write("Actions.cfg", ShippedFile("Actions.cfg"));
+        game.Write("Actions.cfg", ReadGameFile("Actions.cfg"));
         input->SetCommandSink(manager);
         ASSERT_TRUE(input->Start());
         Send("add_object", "42");
@@ -225,9 +218,9 @@ TEST_F(JeepKeysTest, EveryActionOfTheShippedBindingsHasAUse)
 {
     // The actions "main" and the menu screens take (the pause, the menu key, Tab and Enter) and
     // the car's own; anything else in the file would be a key that does nothing.
-    const std::string scripts = ShippedFile("Data/Scripts/main.lua") + ShippedFile("Data/Scripts/menukit.lua") +
-                                ShippedFile("Data/Scripts/jeep.lua");
-    std::istringstream lines(ShippedFile("Actions.cfg"));
+    const std::string scripts = ReadGameFile("Data/Scripts/main.lua") + ReadGameFile("Data/Scripts/menukit.lua") +
+                                ReadGameFile("Data/Scripts/jeep.lua");
+    std::istringstream lines(ReadGameFile("Actions.cfg"));
     int actions = 0;
     for (std::string line; std::getline(lines, line);) {
         const std::string action = line.substr(0, line.find(';'));

@@ -670,9 +670,13 @@ std::string ShopScreen(CPStrings& strings, const SPRenderedFont& label, const SP
         s += TextLine(row.c_str(), "label", kShopRowX + 14, y + (kShopRowH - label.lineHeight) / 2, "");
         s += TextLine(("price" + std::to_string(i + 1)).c_str(), "label", kShopRowX + kShopRowW - 86,
                       y + (kShopRowH - label.lineHeight) / 2, "");
+        // Shown over a row whose part the money does not reach: the row's face darkened.
+        s += "window\n" + WindowLine(("short" + std::to_string(i + 1)).c_str(), kShopRowX, y, kShopRowW, kShopRowH,
+                                       kDim, false);
     }
-    s += TextLine("description", "small", kShopRowX + 4, kShopRowTop + kShopRows * kShopRowStep + 10, "");
-    s += TextLine("message", "small", kShopRowX + 4, kShopRowTop + kShopRows * kShopRowStep + 36, "");
+    s += TextLine("description", "small", kShopRowX + 4, kShopRowTop + kShopRows * kShopRowStep + 6, "");
+    s += TextLine("note", "small", kShopRowX + 4, kShopRowTop + kShopRows * kShopRowStep + 26, "");
+    s += TextLine("message", "small", kShopRowX + 4, kShopRowTop + kShopRows * kShopRowStep + 46, "");
     s += ButtonBar(kShopBar, 3, kShopBarY, kBarW, kBarH, strings, label);
     s += "cursor\narrow cursor.rdf\n";
     (void)small;
