@@ -4,8 +4,9 @@
 // list in the category "campaign", where "main" announces every screen. kProbeCommon is the
 // probe's Lua toolkit (kProbeDrive its driving part): the flow followed (current), frames and the game seconds run (clock),
 // further commands heard (heard[command] = function(params)), waiting for a screen, clicks (to
-// the shown screen's script), keys (to the action listeners) and typed text, screenshots, and the
-// game's state printed. FailedAwaits, AliveAtExit and ProbeText read what a run printed and logged.
+// the shown screen's script), keys (to the action listeners) and typed text, screenshots, the
+// game's state printed, and the way into mission 1, its restart and the way out (ToLevel,
+// Restart, Leave). FailedAwaits, AliveAtExit and ProbeText read what a run printed and logged.
 // Shared by the program-run tests and the benchmarks, so it asks nothing of a test framework.
 #pragma once
 
@@ -66,6 +67,34 @@ local function Type(text)
 end
 -- A screenshot of the last frame drawn, after two more frames to settle the screen.
 local function Shoot(name) Frames(2) return SaveScreenshot(name) end
+-- From the intro to mission 1's running level, as a player clicks through.
+local function ToLevel()
+    Frames(5)
+    SendCommandByName("main", "any_key", "")
+    Await("menu")
+    Click("start")
+    Await("briefing")
+    Click("go")
+    Await("level")
+    Frames(5)
+end
+-- The running mission started again from the pause.
+local function Restart()
+    Tap("menu")
+    Await("pause")
+    Click("retry")
+    Await("level")
+    Frames(5)
+end
+-- From the running level through the pause and the menu to the program's end.
+local function Leave()
+    Tap("menu")
+    Await("pause")
+    Click("quit")
+    Await("menu")
+    Click("exit")
+    while true do Frames(1) end
+end
 local function State(what)
     local car = {GetRealCarInfo()}
     for i = 1, #car do car[i] = tostring(car[i]) end

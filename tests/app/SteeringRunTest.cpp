@@ -69,27 +69,11 @@ local function Turn(action)
     io.stdout:flush()
 end
 
-Frames(5)
-SendCommandByName("main", "any_key", "")
-Await("menu")
-Click("start")
-Await("briefing")
-Click("go")
-Await("level")
-Frames(5)
+ToLevel()
 Turn("turn_right")
-Tap("menu")
-Await("pause")
-Click("retry")
-Await("level")
-Frames(5)
+Restart()
 Turn("turn_left")
-Tap("menu")
-Await("pause")
-Click("quit")
-Await("menu")
-Click("exit")
-while true do Frames(1) end
+Leave()
 )LUA";
 
 struct SPTurn {
