@@ -7,6 +7,7 @@
 #include "core/PFile.h"
 #include "core/PTextReader.h"
 #include "core/PTokenizer.h"
+#include "world/PSpawnGraph.h"
 
 namespace {
 
@@ -74,6 +75,27 @@ void CPWeaponsSystem::LoadText(const char* text, int length)
         SPWeaponsLine parts;
         if (SplitWeaponsLine(line, parts))
             DefinePrototype(parts.name, parts.keyword, parts.params);
+    }
+    RefuseRunawaySpawns();
+}
+
+void CPWeaponsSystem::RefuseRunawaySpawns()
+{
+    CPSpawnGraph graph;
+    for (const auto& [name, pool] : m_pools)
+        for (const CPPtr<CPShot>& shot : pool)
+            graph.AddEdges(name, shot->ListSpawnedNames());
+    for (const auto& [name, chain] : graph.FindLoops()) {
+        GetLog().Printf(0, "WEAPONS: [%s] spawns itself (%s); refused\n", name.c_str(), chain.c_str());
+        m_pools.Erase(name);
+        graph.Remove(name);
+    }
+    for (const std::string& name : graph.GetNames()) {
+        if (graph.CountLaunches(name, kMaxChainLaunches) <= kMaxChainLaunches)
+            continue;
+        GetLog().Printf(0, "WEAPONS: [%s] sets off more than %ld shots at once; refused\n", name.c_str(),
+                        kMaxChainLaunches);
+        m_pools.Erase(name);
     }
 }
 

@@ -131,3 +131,67 @@ TEST(CPShotParams, ReadsByPositionInTheCLocale)
     EXPECT_FALSE(p.IsEnemy(6));
     EXPECT_EQ(CPShotParams::Split("a;\"b;c\";d"), (Params{"a", "b;c", "d"}));
 }
+
+namespace {
+
+// An explosion line: spawns; layer count; first and second burst counts.
+std::string ExplosionLine(const std::string& name, const std::string& spawns, const std::string& layers = "3",
+                          const std::string& burst = "8")
+{
+    return name + " s_explosion t.tga;" + spawns + ";none;6;20;8;4;4;24;3;" + layers + ";0.6;0.4;1,1,1;fire;" +
+           burst + ";smoke;6;scorch;none\n";
+}
+
+} // namespace
+
+TEST_F(CPWeaponsLoaderTest, SpawnsThatNeverEndOrFanOutAreRefusedByName)
+{
+    Load(ExplosionLine("self", "sparks,self") +          // spawns itself at its own launch
+         ExplosionLine("ping", "pong") + ExplosionLine("pong", "ping") +
+         ExplosionLine("caller", "ping,tail") +          // reaches a loop but is not on one
+         ExplosionLine("tail", "nothing_defined") +
+         "rocket1 rocket r.rdf;player;10;5;rocket1;smoke;1;1;0.1;2;none\n" +  // hits and spawns itself
+         ExplosionLine("fan3", "tail,tail,tail,tail,tail,tail,tail,tail,tail,tail") +
+         ExplosionLine("fan2", "fan3,fan3,fan3,fan3,fan3,fan3,fan3,fan3,fan3,fan3") +
+         ExplosionLine("fan1", "fan2,fan2,fan2,fan2,fan2,fan2,fan2,fan2,fan2,fan2"));  // 1111 shots
+    const struct { const char* name; bool kept; const char* logged; } cases[] = {
+        {"self",    false, "[self] spawns itself (self -> self); refused"},
+        {"ping",    false, "[ping] spawns itself (ping -> pong -> ping); refused"},
+        {"pong",    false, "[pong] spawns itself (pong -> ping -> pong); refused"},
+        {"rocket1", false, "[rocket1] spawns itself (rocket1 -> rocket1); refused"},
+        {"fan1",    false, "[fan1] sets off more than 1000 shots at once; refused"},
+        {"caller",  true,  nullptr},
+        {"tail",    true,  nullptr},
+        {"fan2",    true,  nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(weapons->FindPool(c.name) != nullptr, c.kept) << c.name;
+        if (c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+        }
+    }
+    const Vec3 at(0, 0, 0), up(0, 0, 1);
+    for (const char* name : {"self", "caller", "fan2"})
+        weapons->Spawn(name, &at, &up, -1.0f, CPPtr<CPGameObject>(), nullptr);
+    EXPECT_EQ(weapons->GetLiveShots().size(), 2u + 111u);   // caller and tail; fan2 and its 110
+}
+
+TEST_F(CPWeaponsLoaderTest, CountsBeyondWhatAFrameCarriesRefuseTheLine)
+{
+    Load(ExplosionLine("layers", "", "2147483647") + ExplosionLine("burst", "", "3", "2147483647") +
+         ExplosionLine("fine", "", "64", "1000") + "sparks1 sparks spark;2147483647;0.1;3;30;1;0.5;none\n" +
+         "blood1 blood spot;none;2147483647;0.1;0.3;40\n");
+    const struct { const char* name; bool kept; const char* logged; } cases[] = {
+        {"layers",  false, "[layers] layer count 2147483647 outside 0..64; line refused"},
+        {"burst",   false, "[burst] first burst 2147483647 outside 0..1000; line refused"},
+        {"sparks1", false, "[sparks1] count 2147483647 outside 0..1000; line refused"},
+        {"blood1",  false, "[blood1] trail count 2147483647 outside 0..1000; line refused"},
+        {"fine",    true,  nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(weapons->FindPool(c.name) != nullptr, c.kept) << c.name;
+        if (c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+        }
+    }
+}
