@@ -17,6 +17,7 @@
 #include "core/PArchiveSet.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
+#include "core/PStaleTemporaries.h"
 #include "core/PKernel.h"
 #include "base/PLog.h"
 #include "game/data/PEnemiesData.h"
@@ -258,6 +259,9 @@ void CPApplication::Run()
     if (!GetLog().IsOpen())
         return;
     SetScriptFunctionTables(BuildScriptFunctionTables());
+    RemoveStaleTemporaries("", "config\\.cfg|Actions\\.cfg");   // of saves a kill cut short
+    RemoveStaleTemporaries("Data", "scores\\.dat");
+    RemoveStaleTemporaries("Data\\Saves", "save[0-9]+\\.sav");
     CreateSingletons();
     StartProgramClock();
     ApplyFixedFrameDelta();
