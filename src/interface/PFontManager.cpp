@@ -135,7 +135,9 @@ bool CPFontManager::LoadFont(const SPFontListEntry& entry)
         return false;
     }
     if (CPMaterialManager* materials = CPMaterialManager::GetInstance())
-        font->material = materials->GetMaterial(kBaseLayer + entry.layerOffset, "interface.fx", {entry.name + ".tga"});
+        font->material = materials->GetMaterial(
+            CPMaterialManager::OffsetLayer(kBaseLayer, entry.layerOffset, "fonts.dat \"" + entry.name + "\""),
+            "interface.fx", {entry.name + ".tga"});
     m_fonts.Set(entry.name, font);
     return true;
 }
