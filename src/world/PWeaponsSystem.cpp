@@ -11,8 +11,10 @@
 
 namespace {
 
-// The name, the keyword and the parameter string of one line. Blanks between parameters vanish
-// (a parameter that keeps a blank is quoted); repeated blanks before the keyword count as one.
+// The name, the keyword and the parameter string of one line: tokens 1 and 2 at single blanks,
+// the rest joined. Blanks between parameters vanish (a parameter that keeps a blank is quoted);
+// two blanks in a row make an empty token, so a line with two blanks before its keyword has an
+// empty keyword and builds nothing.
 struct SPWeaponsLine {
     std::string name;
     std::string keyword;
@@ -22,15 +24,11 @@ struct SPWeaponsLine {
 bool SplitWeaponsLine(const std::string& line, SPWeaponsLine& out)
 {
     CPTokenizer tokens(line, " ", true);
+    tokens.NextToken(out.name);
+    tokens.NextToken(out.keyword);
     std::string token;
-    while (tokens.NextToken(token)) {
-        if (out.name.empty())
-            out.name = token;
-        else if (out.keyword.empty())
-            out.keyword = token;
-        else
-            out.params += token;
-    }
+    while (tokens.NextToken(token))
+        out.params += token;
     return !out.name.empty();
 }
 

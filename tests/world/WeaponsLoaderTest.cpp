@@ -48,7 +48,6 @@ TEST_F(CPWeaponsLoaderTest, LinesSplitIntoNameKeywordAndParameters)
         {"b fake x; 1.5;   none",            "b", {"x", "1.5", "none"}},       // blanks vanish
         {"c fake x y;1.5;none",              "c", {"xy", "1.5", "none"}},      // even inside one
         {"d fake \"x y\";1.5;none",          "d", {"x y", "1.5", "none"}},     // unless quoted
-        {"e  fake x;1.5;none",               "e", {"x", "1.5", "none"}},       // two blanks after the name
         {"   f fake x;;none   ",             "f", {"x", "", "none"}},          // an empty parameter stays
         {"g fake x;2;\"a.wav,2d\"",          "g", {"x", "2", "a.wav,2d"}},
     };
@@ -57,6 +56,11 @@ TEST_F(CPWeaponsLoaderTest, LinesSplitIntoNameKeywordAndParameters)
         EXPECT_EQ(ParamsOf(c.name), c.params) << "line: " << c.line;
     }
     EXPECT_EQ(weapons->GetPoolCount(), std::size(cases));
+
+    // Two blanks after the name leave the keyword empty: the line builds nothing.
+    Load("e  fake x;1.5;none");
+    EXPECT_EQ(weapons->FindPool("e"), nullptr);
+    EXPECT_TRUE(log.Contains("no kind \"\" yet; its lines make nothing"));
 }
 
 TEST_F(CPWeaponsLoaderTest, CommentsSectionsAndBlocksAreSkipped)
