@@ -524,8 +524,11 @@ void CPPlayer::FitEquipment(const std::string& key)
     for (int i = 0; i < int(sizeof(kKeys) / sizeof(kKeys[0])) && which < 0; ++i)
         if (key == kKeys[i])
             which = i;
-    if (which < 0)
+    if (which < 0) {
+        if (!key.empty())
+            GetLog().Printf(0, "%s: equipment '%s' is none the car knows; not fitted", kLog, key.c_str());
         return;
+    }
     const CPGameData* data = CPGameData::GetInstance();
     const SPEquipmentInfo* record = data ? data->GetEquipment().Find(key) : nullptr;
     if (!record) {

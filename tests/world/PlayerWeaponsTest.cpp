@@ -472,13 +472,16 @@ TEST_F(PlayerWeaponsTest, ApplyEquipmentFitsTheSettingsByTable)
         {"regeneration", 0, 1, 1, 1, 1.5f, 0, false},
         {"analyzer", 0, 1, 1, 1, 1, 2, false},
         {"laser", 0, 1, 1, 1, 1, 0, true},
-        {"bamper1", 0, 1, 1, 1, 1, 0, false},      // not an equipment key: nothing
+        {"bamper1", 0, 1, 1, 1, 1, 0, false},      // not an equipment key: nothing, logged
     };
     for (const auto& c : cases) {
         gameData->GetRealCarSettings().equipment1 = c.equipment;
         gameData->GetRealCarSettings().equipment2 = "";
         car = BuildCar(false);
+        log.Clear();
         EXPECT_TRUE(car->ApplyEquipment());
+        EXPECT_EQ(log.Contains(std::string("equipment '") + c.equipment + "' is none the car knows; not fitted"),
+                  c.equipment == std::string("bamper1"));
         EXPECT_FLOAT_EQ(car->GetRepairRate(), c.repair) << c.equipment;
         EXPECT_FLOAT_EQ(car->GetBulletsFactor(), c.bullets) << c.equipment;
         EXPECT_FLOAT_EQ(car->GetFireRateFactor(), c.fireRate) << c.equipment;

@@ -199,3 +199,17 @@ TEST_F(CPWeaponsLoaderTest, CountsBeyondWhatAFrameCarriesRefuseTheLine)
         }
     }
 }
+
+// Values the kinds guard at run time load, but each is logged with its line's name.
+TEST_F(CPWeaponsLoaderTest, GuardedValuesAreLoggedAtLoad)
+{
+    Load("spot1 blood spot;none;4;0.3;0;60\n"
+         "piece1 gib1 p.rdf;0;spot;0.4;8;0.15;0;3\n"
+         "rocket9 rocket r.rdf;player;10;5;none;smoke;1;1;0;2;none\n");
+    for (const char* name : {"spot1", "piece1", "rocket9"})
+        EXPECT_NE(weapons->FindPool(name), nullptr) << name;
+    for (const char* line : {"[spot1] maximum size 0: no spacing, its splashes lay no trail",
+                             "[piece1] spot frames 0: its spots show frame 0",
+                             "[rocket9] trail interval 0: the rocket leaves no trail"})
+        EXPECT_TRUE(log.Contains(line)) << line;
+}
