@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -163,6 +164,16 @@ Await("shop")
 // player, and the mission is never won by itself.
 TEST_F(CampaignScreensTest, AnUnreadableMissionIsRefusedAndThePlayerTold)
 {
+    // Data/Levels is a link into the built game: a folder of links of its own takes its place, so
+    // the empty mission is written here and never into the built game.
+    namespace fs = std::filesystem;
+    const fs::path levels = fs::path(game.Path()) / "Data" / "Levels";
+    const fs::path built = fs::read_symlink(levels);
+    fs::remove(levels);
+    fs::create_directory(levels);
+    for (const fs::directory_entry& entry : fs::directory_iterator(built))
+        if (entry.path().filename() != "mission1.txt")
+            fs::create_symlink(entry.path(), levels / entry.path().filename());
     game.Write("Data/Levels/mission1.txt", "");
     const std::string output = Run((kProbeToMission + std::string(R"LUA(
 Await("lose")
