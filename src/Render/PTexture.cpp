@@ -2,6 +2,7 @@
 
 #include "Render/IPDeviceResource.h"
 #include "Render/PTextureManager.h"
+#include "base/PLog.h"
 #include "core/PFile.h"
 #include "platform/d3d/PD3DX9.h"
 #include "platform/PDXError.h"
@@ -43,6 +44,7 @@ bool CPTexture::Load(const std::string& name)
         D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &m_texture);
     if (FAILED(hr)) {
         LogDXError(kSource, kLineCreate, hr);
+        GetLog().Printf(0, "Texture: [%s] cannot be decoded; not loaded\n", path.c_str());
         return false;
     }
     ReadSize();
