@@ -213,3 +213,21 @@ TEST_F(CPWeaponsLoaderTest, GuardedValuesAreLoggedAtLoad)
                              "[rocket9] trail interval 0: the rocket leaves no trail"})
         EXPECT_TRUE(log.Contains(line)) << line;
 }
+
+// The explosion's layer lines are notes, not errors.
+TEST_F(CPWeaponsLoaderTest, TheLayerLinesAreNotes)
+{
+    std::vector<std::pair<int, std::string>> lines;
+    const CPLog::Sink previous =
+        GetLog().SetSink([&](int level, const std::string& text) { lines.emplace_back(level, text); });
+    Load(ExplosionLine("boom", "", "2"));
+    GetLog().SetSink(previous);
+    int notes = 0;
+    for (const auto& [level, text] : lines) {
+        if (text.rfind("layers ", 0) == 0 || text.rfind("num ", 0) == 0) {
+            EXPECT_EQ(level, 3) << text;
+            ++notes;
+        }
+    }
+    EXPECT_EQ(notes, 3);                         // "layers 2", "num 0", "num 1"
+}
