@@ -37,8 +37,10 @@ bool CPTexture::Load(const std::string& name)
         m_name = name;
     ReleaseTexture();
     CPFile file(path);
-    if (FAILED(file.Load()))
+    if (FAILED(file.Load())) {
+        GetLog().Printf(0, "Texture: [%s] not found; not loaded\n", path.c_str());
         return false;
+    }
     const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
         IPDeviceResource::GetDevice(), file.GetData(), file.GetLength(), D3DX_DEFAULT, D3DX_DEFAULT,
         D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &m_texture);
