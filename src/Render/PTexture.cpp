@@ -38,7 +38,8 @@ bool CPTexture::Load(const std::string& name)
     ReleaseTexture();
     CPFile file(path);
     if (FAILED(file.Load())) {
-        GetLog().Printf(0, "Texture: [%s] not found; not loaded\n", path.c_str());
+        if (!name.empty())                       // no name is no texture, not a missing file
+            GetLog().Printf(0, "Texture: [%s] not found; not loaded\n", path.c_str());
         return false;
     }
     const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
