@@ -14,7 +14,6 @@ const char kDefaultActions[] =
     "weapon_1;Weapon 1;1\r\n"
     "weapon_2;Weapon 2;2\r\n"
     "weapon_3;Weapon 3;3\r\n"
-    "camera;Change camera;C\r\n"
     "pause;Pause;P\r\n"
     "menu;Menu;Esc\r\n"
     "menu_next;Next item;Tab\r\n"

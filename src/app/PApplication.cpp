@@ -3,6 +3,7 @@
 
 #include "app/PAppScriptFunctions.h"
 #include "app/PScriptTables.h"
+#include "app/PWindowSize.h"
 #include "physics/PCarParticles.h"
 
 #include "AI/AI_Task.h"
@@ -26,6 +27,7 @@
 #include "interface/PInterface.h"
 #include "physics/PPhysics.h"
 #include "platform/IPPlatform.h"
+#include "platform/PPathResolver.h"
 #include "script/PScriptManager.h"
 #include "world/PWeaponsSystem.h"
 
@@ -267,7 +269,10 @@ void CPApplication::Run()
     ApplyFixedFrameDelta();
     CPEnemiesData::GetInstance()->Load("data\\enemies.dat");
     GetScriptManager()->LoadAll();
+    std::string configPath;
+    const bool configured = ResolveExistingPath("config.cfg", configPath);
     CPConfig::GetInstance()->Load("config.cfg");
+    ApplyDefaultWindowSize(configured);
     CPGameData::GetInstance()->Load();
     if (FAILED(CreateAppWindow(g_fullScreen == 0, g_screenWidth, g_screenHeight, "Korsavia")))
         ReportStartFailure("the window cannot be made");

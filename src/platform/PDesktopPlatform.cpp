@@ -4,6 +4,8 @@
 #include "platform/PPathResolver.h"
 #include "platform/PSdlWindow.h"
 
+#include <SDL.h>
+
 #include <chrono>
 #include <ctime>
 #include <spawn.h>
@@ -90,4 +92,16 @@ void CPDesktopPlatform::OpenDocument(const std::string& directory, const std::st
 void CPDesktopPlatform::Sleep(unsigned milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+bool CPDesktopPlatform::GetDesktopSize(int& width, int& height)
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0)
+        return false;
+    width = mode.w;
+    height = mode.h;
+    return true;
 }

@@ -11,4 +11,5 @@ public:
     void OpenDocument(const std::string& directory, const std::string& file,
                       const std::string& parameters) override;
     void Sleep(unsigned milliseconds) override;
+    bool GetDesktopSize(int& width, int& height) override;   // the first display's current mode
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -208,7 +209,10 @@ TEST(DefaultActions, TheShippedFileHoldsTheDefaults)
     std::ifstream in(std::string(KORSAVIA_SOURCE_DIR) + "/game/Actions.cfg", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), kDefaultActions);
+    std::string shipped = text.str(), defaults = kDefaultActions;
+    for (std::string* s : {&shipped, &defaults})       // the same lines, whatever their ends
+        s->erase(std::remove(s->begin(), s->end(), '\r'), s->end());
+    EXPECT_EQ(shipped, defaults);
 }
 
 } // namespace

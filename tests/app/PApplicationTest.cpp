@@ -15,6 +15,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -238,6 +239,46 @@ TEST_F(ApplicationTest, OptionsAndBindingsChangedByAScriptAreSavedAtExit)
     const std::string actions = game.Read("Actions.cfg");
     EXPECT_EQ(actions.rfind("forward;Forward;S\r\n", 0), 0u) << actions;
     EXPECT_NE(actions.find("menu;Menu;Esc\r\n"), std::string::npos) << actions;
+}
+
+// Without "config.cfg" the first window is one the 1024 x 768 interface fits (the desktop's
+// largest 4:3 size when the desktop is smaller), and it is the size written back at exit; a
+// "config.cfg" that names a size keeps it.
+TEST_F(ApplicationTest, WithoutSettingsTheWindowIsOneTheInterfaceFitsAndIsKept)
+{
+    const struct {
+        int         desktopWidth, desktopHeight;
+        const char* config;                      // nullptr: no file
+        int         width, height;
+    } cases[] = {
+        {1920, 1080, nullptr, 1024, 768},
+        {800, 600, nullptr, 800, 600},
+        {1366, 700, nullptr, 932, 699},
+        {0, 0, nullptr, 1024, 768},              // a desktop of unknown size
+        {1920, 1080, "screenWidth = 640\r\nscreenHeight = 480\r\n", 640, 480},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.desktopWidth) + "x" + std::to_string(c.desktopHeight));
+        std::filesystem::remove(game.Path() + "/config.cfg");
+        if (c.config)
+            game.Write("config.cfg", c.config);
+        platform.desktopWidth = c.desktopWidth;
+        platform.desktopHeight = c.desktopHeight;
+        platform.windowRequests.clear();
+        CPScriptedWindow* window = platform.PrepareWindow(false);
+        window->At(2, {EPWindowMessage::Close, 0});
+        EXPECT_EQ(GameMain(), 1);                // a window without a native handle: no renderer, said
+        ASSERT_EQ(platform.windowRequests.size(), 1u);
+        EXPECT_EQ(platform.windowRequests[0].width, c.width);
+        EXPECT_EQ(platform.windowRequests[0].height, c.height);
+        const std::string config = game.Read("config.cfg");
+        EXPECT_NE(config.find("screenWidth = " + std::to_string(c.width) + "\r\n"), std::string::npos) << config;
+        EXPECT_NE(config.find("screenHeight = " + std::to_string(c.height) + "\r\n"), std::string::npos) << config;
+        DestroyAppWindow();
+        IPMMObject::DeleteReleasedObjects();
+        g_appActive = true;
+        g_appExiting = false;
+    }
 }
 
 } // namespace
