@@ -90,9 +90,10 @@ std::string LooseArg(lua_State* L, int index)
 int LoadMissionInfo(lua_State* L)
 {
     const std::string name = LooseArg(L, 1);
-    if (CPGameData* data = CPGameData::GetInstance())
-        data->LoadMissionInfo(name, CPLiveMissionWorld());
-    return 0;
+    CPGameData* data = CPGameData::GetInstance();
+    // false: the mission cannot be played (logged); the campaign tells the player.
+    lua_pushboolean(L, data && data->LoadMissionInfo(name, CPLiveMissionWorld()));
+    return 1;
 }
 
 int GetCheckPointsCount(lua_State* L)
