@@ -71,7 +71,7 @@ const SPGuardedCall kCalls[] = {
 
 void RunChunk(lua_State* L, const uint8_t* data, size_t size)
 {
-    if (luaL_loadbuffer(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0)
+    if (LoadTextChunk(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0)
         lua_pcall(L, 0, 0, 0);
 }
 

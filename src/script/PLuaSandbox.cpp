@@ -83,6 +83,96 @@ void Guard(lua_State* L, const char* name, EPFileUse use, bool runsCode = false)
     lua_setfield(L, -2, name);
 }
 
+const char kBinaryRefused[] = "binary chunk refused (only script text loads)";
+
+// What a load answers a script: the function, or nil and the message.
+int LoadResult(lua_State* L, int status)
+{
+    if (status == 0)
+        return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// loadstring (text [, chunk name]), text only.
+int TextLoadString(lua_State* L)
+{
+    size_t size = 0;
+    const char* text = luaL_checklstring(L, 1, &size);
+    const char* name = luaL_optstring(L, 2, text);
+    return LoadResult(L, LoadTextChunk(L, text, size, name));
+}
+
+// load (reader [, chunk name]), text only: the reader's pieces are gathered first, so the
+// first byte is known before anything is compiled.
+int TextLoad(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const char* name = luaL_optstring(L, 2, "=(load)");
+    lua_settop(L, 2);
+    luaL_Buffer pieces;
+    luaL_buffinit(L, &pieces);
+    for (;;) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 0, 1);
+        if (lua_isnil(L, -1) || (lua_isstring(L, -1) && lua_objlen(L, -1) == 0)) {
+            lua_pop(L, 1);
+            break;
+        }
+        if (!lua_isstring(L, -1))
+            return luaL_error(L, "reader function must return a string");
+        luaL_addvalue(&pieces);
+    }
+    luaL_pushresult(&pieces);
+    size_t size = 0;
+    const char* text = lua_tolstring(L, -1, &size);
+    return LoadResult(L, LoadTextChunk(L, text, size, name));
+}
+
+// loadfile and dofile on top of io.open and the text-only loadstring (upvalues of the chunk,
+// so a script cannot swap them). A first line starting with "#" is skipped, as Lua does.
+const char kFileLoaders[] = R"LUA(
+local open, loadstring, error, sub = ...
+local function loadfile(name)
+    local file, message = open(name, "rb")
+    if not file then return nil, message end
+    local text = file:read("*a")
+    file:close()
+    if not text then return nil, "cannot read " .. name end
+    if sub(text, 1, 1) == "#" then text = "--" .. text end
+    return loadstring(text, "@" .. name)
+end
+local function dofile(name)
+    local chunk, message = loadfile(name)
+    if not chunk then error(message, 0) end
+    return chunk()
+end
+return loadfile, dofile
+)LUA";
+
+// Replaces loadstring, load, loadfile and dofile (globals on top of the stack) by text-only
+// forms; loadfile and dofile still take raw paths here (Guard maps them afterwards).
+void InstallTextLoaders(lua_State* L)
+{
+    lua_pushcfunction(L, TextLoadString);
+    lua_setfield(L, -2, "loadstring");
+    lua_pushcfunction(L, TextLoad);
+    lua_setfield(L, -2, "load");
+    luaL_loadbuffer(L, kFileLoaders, sizeof(kFileLoaders) - 1, "=sandbox");
+    lua_getglobal(L, "io");
+    lua_getfield(L, -1, "open");
+    lua_remove(L, -2);
+    lua_getfield(L, -3, "loadstring");
+    lua_getfield(L, -4, "error");
+    lua_getglobal(L, "string");
+    lua_getfield(L, -1, "sub");
+    lua_remove(L, -2);
+    lua_call(L, 4, 2);
+    lua_setfield(L, -3, "dofile");
+    lua_setfield(L, -2, "loadfile");
+}
+
 int LuaPanic(lua_State* L)
 {
     const char* message = lua_tostring(L, -1);
@@ -104,8 +194,21 @@ void Remove(lua_State* L, const char* name)
 
 } // namespace
 
+int LoadTextChunk(lua_State* L, const char* text, size_t size, const char* name)
+{
+    if (size > 0 && text[0] == LUA_SIGNATURE[0]) {
+        lua_pushfstring(L, "%s: %s", name, kBinaryRefused);
+        return LUA_ERRSYNTAX;
+    }
+    return luaL_loadbuffer(L, text, size, name);
+}
+
 void ApplySandbox(lua_State* L)
 {
+    lua_getglobal(L, "string");
+    Remove(L, "dump");
+    lua_pop(L, 1);
+
     lua_getglobal(L, "os");
     for (const char* name : {"execute", "exit", "remove", "rename", "tmpname"})
         Remove(L, name);
@@ -121,6 +224,7 @@ void ApplySandbox(lua_State* L)
 
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     Remove(L, "loadlib");
+    InstallTextLoaders(L);
     Guard(L, "dofile", kReadFile, true);
     Guard(L, "loadfile", kReadFile, true);
     lua_pop(L, 1);

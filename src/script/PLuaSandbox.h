@@ -2,6 +2,9 @@
 // own: they keep the libraries they use (base, table, string, math, io, os) but
 //   - cannot start programs, end the process or touch files by other means: os.execute,
 //     io.popen, os.exit, os.remove, os.rename, os.tmpname and loadlib are gone;
+//   - load script text only: a precompiled (binary) chunk is refused by loadstring, load,
+//     loadfile, dofile and the script list alike, and string.dump is gone (Lua 5.1 does not
+//     verify bytecode, so a patched chunk could read and write any memory);
 //   - open, read, write and run files only inside the game folder: io.open, io.lines,
 //     io.input, io.output, dofile and loadfile take game names, which the path resolver maps
 //     (case-blind) and refuses when they reach outside (a root, a drive, a ".." component).
@@ -11,6 +14,10 @@
 #include <cstddef>
 
 struct lua_State;
+
+// Compiles a chunk of script text (luaL_loadbuffer's contract: 0 and the function pushed, or an
+// error code and the message pushed); a precompiled chunk is refused with LUA_ERRSYNTAX.
+int LoadTextChunk(lua_State* L, const char* text, size_t size, const char* name);
 
 // Applies the sandbox to a state whose libraries are open.
 void ApplySandbox(lua_State* L);

@@ -73,7 +73,7 @@ HRESULT CPLuaScript::Load(const std::string& name)
     CreateState();
     if (!m_thread)
         return E_OUTOFMEMORY;
-    if (luaL_loadbuffer(m_thread, m_source.data(), m_source.size(), m_name.c_str()) != 0) {
+    if (LoadTextChunk(m_thread, m_source.data(), m_source.size(), m_name.c_str()) != 0) {
         // The coroutine now holds the message instead of a function: the first step fails.
         GetLog().Printf(0, "\nОшибка!\n%s\n\n", m_name.c_str());
         return S_OK;
@@ -89,7 +89,7 @@ void CPLuaScript::CheckSyntax(const std::string& path) const
     lua_State* scratch = luaL_newstate();
     if (!scratch)
         return;
-    if (luaL_loadbuffer(scratch, m_source.data(), m_source.size(), m_name.c_str()) != 0) {
+    if (LoadTextChunk(scratch, m_source.data(), m_source.size(), m_name.c_str()) != 0) {
         const char* message = lua_tostring(scratch, -1);
         GetLog().Printf(0, "Ощибка\n%s - %s\n", m_name.c_str(), message ? message : "");
     }

@@ -10,20 +10,12 @@
 
 namespace {
 
-class ScriptSafetyTest : public CPScriptFixture {
-protected:
-    CPPtr<CPLuaScript> Run(const std::string& body)
-    {
-        WriteScript("s", body);
-        EXPECT_TRUE(LoadList("s t_system\n"));
-        return Started("s");
-    }
-};
+class ScriptSafetyTest : public CPScriptFixture {};
 
 TEST_F(ScriptSafetyTest, AScriptReleasesOnlyTheReferencesItTook)
 {
     CPPtr<CPGameObject> node(new CPGameObject("node"));
-    CPPtr<CPLuaScript> s = Run(R"LUA(
+    CPPtr<CPLuaScript> s = RunScript(R"LUA(
         for i = 1, 10 do Release(globalObject) end
         AddRef(node) AddRef(node)
         Release(node) Release(node) Release(node)
@@ -42,7 +34,7 @@ TEST_F(ScriptSafetyTest, AScriptReleasesOnlyTheReferencesItTook)
 TEST_F(ScriptSafetyTest, AnEndingScriptGivesItsReferencesBack)
 {
     CPPtr<CPGameObject> node(new CPGameObject("node"));
-    CPPtr<CPLuaScript> s = Run(R"LUA(
+    CPPtr<CPLuaScript> s = RunScript(R"LUA(
         Update()
         AddRef(node) AddRef(node)
         Update())LUA");
@@ -65,7 +57,7 @@ TEST_F(ScriptSafetyTest, AHandleOfADestroyedObjectNamesNothingEvenAtTheSameAddre
     EXPECT_NE(ObjectToText(second), stale);
     EXPECT_EQ(IPMMObject::FromHandle(TextToHandle(stale.c_str())), nullptr);
 
-    Run(R"LUA(
+    RunScript(R"LUA(
         SetVisible(StringToPointer(stale), false)
         while true do Update() end)LUA");
     SetText("s", "stale", stale);
@@ -78,7 +70,7 @@ TEST_F(ScriptSafetyTest, AHandleOfADestroyedObjectNamesNothingEvenAtTheSameAddre
 TEST_F(ScriptSafetyTest, TheSandboxKeepsScriptsInTheGameFolder)
 {
     game.Write("Data/Notes/Inside.txt", "inside");
-    Run(R"LUA(
+    RunScript(R"LUA(
         gone = os.execute == nil and io.popen == nil and os.exit == nil and os.remove == nil
                and os.rename == nil and os.tmpname == nil and loadlib == nil
         local f, message = io.open("../x", "w")
