@@ -205,6 +205,13 @@ int LoadTextChunk(lua_State* L, const char* text, size_t size, const char* name)
 
 void ApplySandbox(lua_State* L)
 {
+    // No script code runs as a finalizer: newproxy is gone and the one metatable with a __gc
+    // that scripts could reach, the file handles', is hidden from getmetatable.
+    luaL_getmetatable(L, LUA_FILEHANDLE);
+    lua_pushboolean(L, false);
+    lua_setfield(L, -2, "__metatable");
+    lua_pop(L, 1);
+
     lua_getglobal(L, "string");
     Remove(L, "dump");
     lua_pop(L, 1);
@@ -224,6 +231,7 @@ void ApplySandbox(lua_State* L)
 
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     Remove(L, "loadlib");
+    Remove(L, "newproxy");
     InstallTextLoaders(L);
     Guard(L, "dofile", kReadFile, true);
     Guard(L, "loadfile", kReadFile, true);

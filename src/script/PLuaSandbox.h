@@ -5,6 +5,9 @@
 //   - load script text only: a precompiled (binary) chunk is refused by loadstring, load,
 //     loadfile, dofile and the script list alike, and string.dump is gone (Lua 5.1 does not
 //     verify bytecode, so a patched chunk could read and write any memory);
+//   - run no code as a finalizer: newproxy is gone and the file handles' metatable is hidden,
+//     so no allocation inside an engine function (a push) can run script code, and no engine
+//     function finds its state changed under it;
 //   - open, read, write and run files only inside the game folder: io.open, io.lines,
 //     io.input, io.output, dofile and loadfile take game names, which the path resolver maps
 //     (case-blind) and refuses when they reach outside (a root, a drive, a ".." component).

@@ -70,7 +70,7 @@ TEST_F(PLuaSandboxTest, AScriptFileThatIsPrecompiledIsRefusedAtLoad)
     EXPECT_TRUE(log.Contains("binary chunk refused"));
 }
 
-TEST_F(PLuaSandboxTest, DISABLED_ScriptsGetNoFinalizers)
+TEST_F(PLuaSandboxTest, ScriptsGetNoFinalizers)
 {
     // A finalizer could run inside any allocation of an engine function (a push) and change
     // what that function is reading: no script code may run as one.
