@@ -47,6 +47,17 @@ bool ReplaceWithResolvedPath(lua_State* L, bool write)
     return true;
 }
 
+// Calls the original function (upvalue 1 of a guarded form) with every argument; answers all
+// its results.
+int CallOriginal(lua_State* L)
+{
+    const int arguments = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, arguments, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
 // The guarded form of a library function: upvalue 1 is the original, upvalue 2 its EPFileUse.
 // A file name argument is mapped into the game folder; handles and absent names pass as they
 // are, except for dofile and loadfile, which would read standard input.
@@ -66,11 +77,7 @@ int GuardedFileFunction(lua_State* L)
     } else if (runsCode) {
         return luaL_error(L, "a script file name is needed");
     }
-    const int arguments = lua_gettop(L);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, arguments, LUA_MULTRET);
-    return lua_gettop(L);
+    return CallOriginal(L);
 }
 
 // Replaces table[name] (the table on top of the stack) by its guarded form.
@@ -173,6 +180,32 @@ void InstallTextLoaders(lua_State* L)
     lua_setfield(L, -2, "loadfile");
 }
 
+// The matcher recurses once per pattern item, on the C stack, without a limit of its own: a
+// pattern of this many characters stays far from the stack's end.
+constexpr size_t kMaxPatternLength = 2048;
+
+// The guarded form of string.find, match, gmatch and gsub: upvalue 1 is the original, upvalue 2
+// whether argument 4 can ask for a plain search (find). A longer
+// pattern raises an error before the matcher runs; a plain find has no pattern to match.
+int GuardedPatternFunction(lua_State* L)
+{
+    const bool plain = lua_toboolean(L, lua_upvalueindex(2)) && lua_toboolean(L, 4);
+    if (!plain && lua_type(L, 2) == LUA_TSTRING && lua_objlen(L, 2) > kMaxPatternLength)
+        return luaL_error(L, "pattern too long (%d characters, at most %d)", int(lua_objlen(L, 2)),
+                          int(kMaxPatternLength));
+    return CallOriginal(L);
+}
+
+// Replaces string[name] (the table on top of the stack) by its guarded form; takesPlain marks
+// find, whose fourth argument asks for a plain search.
+void GuardPattern(lua_State* L, const char* name, bool takesPlain)
+{
+    lua_getfield(L, -1, name);
+    lua_pushboolean(L, takesPlain);
+    lua_pushcclosure(L, GuardedPatternFunction, 2);
+    lua_setfield(L, -2, name);
+}
+
 int LuaPanic(lua_State* L)
 {
     const char* message = lua_tostring(L, -1);
@@ -214,6 +247,10 @@ void ApplySandbox(lua_State* L)
 
     lua_getglobal(L, "string");
     Remove(L, "dump");
+    GuardPattern(L, "find", true);
+    GuardPattern(L, "match", false);
+    GuardPattern(L, "gmatch", false);
+    GuardPattern(L, "gsub", false);
     lua_pop(L, 1);
 
     lua_getglobal(L, "os");

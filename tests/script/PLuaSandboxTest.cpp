@@ -100,7 +100,7 @@ TEST_F(PLuaSandboxTest, ScriptsGetNoFinalizers)
     EXPECT_TRUE(s->IsRunning());
 }
 
-TEST_F(PLuaSandboxTest, DISABLED_ALongPatternRaisesAnErrorInsteadOfOverflowingTheStack)
+TEST_F(PLuaSandboxTest, ALongPatternRaisesAnErrorInsteadOfOverflowingTheStack)
 {
     RunScript(R"LUA(
         local long, subject = string.rep("a?", 400000), string.rep("a", 400000)
