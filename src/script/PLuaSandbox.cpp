@@ -137,10 +137,14 @@ int TextLoad(lua_State* L)
     return LoadResult(L, LoadTextChunk(L, text, size, name));
 }
 
-// loadfile and dofile on top of io.open and the text-only loadstring (upvalues of the chunk,
-// so a script cannot swap them). A first line starting with "#" is skipped, as Lua does.
-const char kFileLoaders[] = R"LUA(
-local open, loadstring, error, sub = ...
+// Library functions written in Lua over the originals, which are upvalues of the chunk, so a
+// script cannot swap them:
+// - loadfile and dofile on top of io.open and the text-only loadstring; a first line starting
+//   with "#" is skipped, as Lua does;
+// - xpcall runs its handler after the call has unwound: Lua 5.1 runs a handler with hooks off
+//   when the error came from a hook, which would let it run past the instruction budget.
+const char kLuaForms[] = R"LUA(
+local open, loadstring, error, sub, pcall = ...
 local function loadfile(name)
     local file, message = open(name, "rb")
     if not file then return nil, message end
@@ -155,27 +159,45 @@ local function dofile(name)
     if not chunk then error(message, 0) end
     return chunk()
 end
-return loadfile, dofile
+local function xpcall(f, handler)
+    local function finish(ok, ...)
+        if ok then return true, ... end
+        local handled, message = pcall(handler, (...))
+        if handled then return false, message end
+        return false, "error in error handling"
+    end
+    return finish(pcall(f))
+end
+return loadfile, dofile, xpcall
 )LUA";
 
-// Replaces loadstring, load, loadfile and dofile (globals on top of the stack) by text-only
-// forms; loadfile and dofile still take raw paths here (Guard maps them afterwards).
-void InstallTextLoaders(lua_State* L)
+// Pushes field name of the global table lib (a global when lib is null).
+void PushLibraryFunction(lua_State* L, const char* lib, const char* name)
+{
+    lua_getglobal(L, lib ? lib : name);
+    if (lib) {
+        lua_getfield(L, -1, name);
+        lua_remove(L, -2);
+    }
+}
+
+// Replaces loadstring and load (globals on top of the stack) by text-only forms, and loadfile,
+// dofile and xpcall by their Lua forms; loadfile and dofile still take raw paths here (Guard
+// maps them afterwards).
+void InstallLoadersAndHandlers(lua_State* L)
 {
     lua_pushcfunction(L, TextLoadString);
     lua_setfield(L, -2, "loadstring");
     lua_pushcfunction(L, TextLoad);
     lua_setfield(L, -2, "load");
-    luaL_loadbuffer(L, kFileLoaders, sizeof(kFileLoaders) - 1, "=sandbox");
-    lua_getglobal(L, "io");
-    lua_getfield(L, -1, "open");
-    lua_remove(L, -2);
-    lua_getfield(L, -3, "loadstring");
-    lua_getfield(L, -4, "error");
-    lua_getglobal(L, "string");
-    lua_getfield(L, -1, "sub");
-    lua_remove(L, -2);
-    lua_call(L, 4, 2);
+    luaL_loadbuffer(L, kLuaForms, sizeof(kLuaForms) - 1, "=sandbox");
+    PushLibraryFunction(L, "io", "open");
+    PushLibraryFunction(L, nullptr, "loadstring");
+    PushLibraryFunction(L, nullptr, "error");
+    PushLibraryFunction(L, "string", "sub");
+    PushLibraryFunction(L, nullptr, "pcall");
+    lua_call(L, 5, 3);
+    lua_setfield(L, -4, "xpcall");
     lua_setfield(L, -3, "dofile");
     lua_setfield(L, -2, "loadfile");
 }
@@ -269,7 +291,7 @@ void ApplySandbox(lua_State* L)
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     Remove(L, "loadlib");
     Remove(L, "newproxy");
-    InstallTextLoaders(L);
+    InstallLoadersAndHandlers(L);
     Guard(L, "dofile", kReadFile, true);
     Guard(L, "loadfile", kReadFile, true);
     lua_pop(L, 1);

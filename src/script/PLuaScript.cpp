@@ -98,7 +98,7 @@ void CPLuaScript::CheckSyntax(const std::string& path) const
 
 void CPLuaScript::CreateState()
 {
-    m_state = NewGameState();
+    m_state = NewGameState(&CPScriptBudget::Allocate, &m_budget);
     if (!m_state)
         return;
     lua_pushlightuserdata(m_state, this);        // the registry is out of the scripts' reach
@@ -124,6 +124,7 @@ int CPLuaScript::Resume()
         lua_pushstring(m_thread, "cannot resume dead coroutine");
         return LUA_ERRRUN;
     }
+    m_budget.BeginStep(m_thread);
     return lua_resume(m_thread, 0);
 }
 

@@ -5,9 +5,13 @@
 // (a return, an error, a yield of anything that does not truncate to 7) finishes it. An error
 // whose value is text is logged and stops the task. Commands enter the queue at the front and
 // the script takes them oldest first from the back (SetNextCommand).
+//
+// Each step may run a bounded number of instructions (PScriptBudget.h): a script that never
+// yields fails with its error logged, and the game goes on.
 #pragma once
 #include "core/IPTask.h"
 #include "base/PWinTypes.h"
+#include "script/PScriptBudget.h"
 #include "script/PScriptCommand.h"
 
 #include <cstdint>
@@ -83,4 +87,5 @@ private:
     std::deque<CPScriptCommand> m_queue;             // front: newest; back: oldest
     CPScriptCommand*            m_current = nullptr; // the back entry once made current
     std::map<uint64_t, int>     m_owned;             // references owned, by handle
+    CPScriptBudget              m_budget{GetScriptLimits()};   // outlives the state
 };
