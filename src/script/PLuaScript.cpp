@@ -7,6 +7,9 @@
 #include "script/PScriptFunctions.h"
 
 #include <cmath>
+#include <new>
+#include <stdexcept>
+#include <string>
 
 extern "C" {
 #include <lauxlib.h>
@@ -27,10 +30,29 @@ int LuaUpdate(lua_State* L)
     return lua_yield(L, 1);
 }
 
+// Runs the engine function of upvalue 1. Lua errors pass through (Lua's C++ build unwinds the
+// function's frames); anything else the engine throws (out of memory above all) becomes a Lua
+// error of the calling script, raised once the handler has been left, never an engine failure.
+int CallEngineFunction(lua_State* L)
+{
+    auto function = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
+    std::string failure;
+    try {
+        return function(L);
+    } catch (const std::bad_alloc&) {
+        failure = "not enough memory";
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    lua_pushlstring(L, failure.data(), failure.size());
+    return lua_error(L);
+}
+
 void RegisterTable(lua_State* L, const SPLuaFunctionTable& table)
 {
     for (const SPLuaFunction& entry : table) {
-        lua_pushcfunction(L, entry.function);
+        lua_pushlightuserdata(L, reinterpret_cast<void*>(entry.function));
+        lua_pushcclosure(L, CallEngineFunction, 1);
         lua_setglobal(L, entry.name);
     }
 }
@@ -163,6 +185,11 @@ bool CPLuaScript::Deliver(const CPScriptCommand& command)
 {
     if (!m_running || m_queue.size() > kQueueLimit)
         return false;
+    if (command.params.size() > kParameterLimit) {
+        GetLog().Printf(0, "Script: command \"%s\" for %s: %zu parameters, at most %zu, dropped",
+                        command.command.c_str(), m_name.c_str(), command.params.size(), kParameterLimit);
+        return false;
+    }
     m_queue.push_front(command);
     return true;
 }

@@ -46,7 +46,8 @@ public:
     void ReleaseAll();
 
     // Adds a command at the input end when the script runs and holds at most 100 commands;
-    // false when the command was dropped.
+    // false when the command was dropped. A command with more parameters than a script can
+    // take as results (kParameterLimit) is dropped with a log line.
     bool Deliver(const CPScriptCommand& command);
 
     // Drops the current command and makes the oldest waiting one current; false when none is.
@@ -71,6 +72,7 @@ public:
     int  CountOwnedReferences(const IPMMObject* object) const;
 
     static constexpr size_t kQueueLimit = 100;   // a command is accepted while size <= this
+    static constexpr size_t kParameterLimit = 4000;   // well inside Lua's 8000 results
 
 private:
     void CreateState();
