@@ -3,6 +3,7 @@
 #include "base/PLog.h"
 #include "platform/PPathResolver.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -39,8 +40,10 @@ bool ResolveGameFile(const std::string& name, bool write, std::string& path)
 // stack only, so a Lua error raised afterwards skips no C++ destructor.
 bool ReplaceWithResolvedPath(lua_State* L, bool write)
 {
+    size_t size = 0;
+    const char* name = lua_tolstring(L, 1, &size);
     std::string path;
-    if (!ResolveGameFile(lua_tostring(L, 1), write, path))
+    if (!ResolveGameFile(std::string(name, size), write, path))   // a zero byte is refused
         return false;
     lua_pushlstring(L, path.data(), path.size());
     lua_replace(L, 1);
@@ -228,6 +231,22 @@ void GuardPattern(lua_State* L, const char* name, bool takesPlain)
     lua_setfield(L, -2, name);
 }
 
+// The prefix of the environment variables a script may read: the game's own.
+const char kGameVariablePrefix[] = "KORSAVIA_";
+
+// os.getenv (name): the game's own variables only; nil for any other name.
+int GameGetenv(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    const char* value = std::strncmp(name, kGameVariablePrefix, sizeof(kGameVariablePrefix) - 1) == 0
+                            ? std::getenv(name) : nullptr;
+    if (value)
+        lua_pushstring(L, value);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
 int LuaPanic(lua_State* L)
 {
     const char* message = lua_tostring(L, -1);
@@ -276,12 +295,15 @@ void ApplySandbox(lua_State* L)
     lua_pop(L, 1);
 
     lua_getglobal(L, "os");
-    for (const char* name : {"execute", "exit", "remove", "rename", "tmpname"})
+    for (const char* name : {"execute", "exit", "remove", "rename", "tmpname", "setlocale"})
         Remove(L, name);
+    lua_pushcfunction(L, GameGetenv);
+    lua_setfield(L, -2, "getenv");
     lua_pop(L, 1);
 
     lua_getglobal(L, "io");
     Remove(L, "popen");
+    Remove(L, "tmpfile");
     Guard(L, "open", kFileByMode);
     Guard(L, "lines", kReadFile);
     Guard(L, "input", kReadFile);

@@ -1,7 +1,10 @@
 // PLuaSandbox.h - what a game script may not do. Scripts are game data, and a mod can bring its
 // own: they keep the libraries they use (base, table, string, math, io, os) but
 //   - cannot start programs, end the process or touch files by other means: os.execute,
-//     io.popen, os.exit, os.remove, os.rename, os.tmpname and loadlib are gone;
+//     io.popen, os.exit, os.remove, os.rename, os.tmpname, io.tmpfile and loadlib are gone;
+//   - cannot change the process's locale (os.setlocale is gone: the settings are written with
+//     "." decimals) nor read the environment beyond the game's own variables (os.getenv answers
+//     nil for a name that does not begin with "KORSAVIA_");
 //   - load script text only: a precompiled (binary) chunk is refused by loadstring, load,
 //     loadfile, dofile and the script list alike, and string.dump is gone (Lua 5.1 does not
 //     verify bytecode, so a patched chunk could read and write any memory);
@@ -13,7 +16,8 @@
 //     longer one raises an error instead of overflowing the stack;
 //   - open, read, write and run files only inside the game folder: io.open, io.lines,
 //     io.input, io.output, dofile and loadfile take game names, which the path resolver maps
-//     (case-blind) and refuses when they reach outside (a root, a drive, a ".." component).
+//     (case-blind) and refuses when they reach outside (a root, a drive, a ".." component, a
+//     zero byte).
 // A refused io.open answers nil and a message, as a failed open does; the others raise an error.
 #pragma once
 

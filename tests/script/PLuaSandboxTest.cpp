@@ -125,7 +125,7 @@ TEST_F(PLuaSandboxTest, ALongPatternRaisesAnErrorInsteadOfOverflowingTheStack)
         EXPECT_TRUE(Flag("s", flag)) << flag;
 }
 
-TEST_F(PLuaSandboxTest, DISABLED_NoTemporaryFilesEnvironmentOrLocaleAndNoZeroBytesInNames)
+TEST_F(PLuaSandboxTest, NoTemporaryFilesEnvironmentOrLocaleAndNoZeroBytesInNames)
 {
     game.Write("Data/Notes/Inside.txt", "inside");
     setenv("KORSAVIA_SANDBOX_PROBE", "seen", 1);
