@@ -27,13 +27,15 @@ bool IsWriteMode(const char* mode)
     return std::strpbrk(mode, "wa+") != nullptr;
 }
 
-// The path on disk for a game name, or false when the name reaches outside the game folder.
+// The path on disk for a game name, or false when the name reaches outside the game folder,
+// itself or through a link.
 // A name to read that does not exist yet maps like a new file, so the open fails normally.
 bool ResolveGameFile(const std::string& name, bool write, std::string& path)
 {
     if (!IsAcceptableGamePath(name))
         return false;
-    return (!write && ResolveExistingPath(name, path)) || ResolveWritePath(name, path);
+    const bool resolved = (!write && ResolveExistingPath(name, path)) || ResolveWritePath(name, path);
+    return resolved && StaysInGameFolder(path);
 }
 
 // Replaces a file name at index 1 by its resolved path; false when refused. Works on the Lua

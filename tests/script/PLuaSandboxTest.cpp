@@ -147,7 +147,7 @@ TEST_F(PLuaSandboxTest, NoTemporaryFilesEnvironmentOrLocaleAndNoZeroBytesInNames
         EXPECT_TRUE(Flag("s", flag)) << flag;
 }
 
-TEST_F(PLuaSandboxTest, DISABLED_NoLinkLeadsAScriptOutOfTheGameFolder)
+TEST_F(PLuaSandboxTest, NoLinkLeadsAScriptOutOfTheGameFolder)
 {
     CPTempDir outside;                           // it becomes the working directory: go back
     const std::string secret = outside.Write("secret.txt", "secret");
