@@ -24,6 +24,7 @@
 #include "interface/PFontManager.h"
 #include "interface/PInterface.h"
 #include "physics/PPhysics.h"
+#include "core/PUtilities.h"
 #include "platform/IPPlatform.h"
 #include "script/PScriptManager.h"
 #include "world/PWeaponsSystem.h"
@@ -325,9 +326,8 @@ int GameMain()
     delete app;
     g_appExiting = true;
 
-    IPPlatform& platform = GetPlatform();
-    platform.OpenDocument("", "play.url", "");
-    platform.Sleep(100);
-    platform.OpenDocument(".\\fscommand", "kelmo.exe", "");
+    OpenDocument("", "play.url", "");
+    GetPlatform().Sleep(100);
+    OpenDocument(".\\fscommand", "kelmo.exe", "");
     return 0;
 }

@@ -72,6 +72,10 @@ void CPDesktopPlatform::OpenDocument(const std::string& directory, const std::st
         GetLog().Printf(0, "OpenDocument: [%s] not found, skipped", name.c_str());
         return;
     }
+    if (HasLinkOnPath(path)) {
+        GetLog().Printf(0, "OpenDocument: [%s] is reached through a link, skipped", path.c_str());
+        return;
+    }
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         GetLog().Printf(0, "OpenDocument: [%s] is not a file, skipped", path.c_str());

@@ -1,6 +1,7 @@
 #include "script/PLuaSandbox.h"
 
 #include "base/PLog.h"
+#include "core/PUtilities.h"
 #include "platform/PPathResolver.h"
 
 #include <cstdlib>
@@ -28,12 +29,16 @@ bool IsWriteMode(const char* mode)
 }
 
 // The path on disk for a game name, or false when the name reaches outside the game folder,
-// itself or through a link.
+// itself or through a link, or names a document the desktop may be asked to open (to write).
 // A name to read that does not exist yet maps like a new file, so the open fails normally.
 bool ResolveGameFile(const std::string& name, bool write, std::string& path)
 {
     if (!IsAcceptableGamePath(name))
         return false;
+    if (write && IsOfferedDocument(name)) {
+        GetLog().Printf(0, "Script: [%s] is a document the game offers the desktop, not written", name.c_str());
+        return false;
+    }
     const bool resolved = (!write && ResolveExistingPath(name, path)) || ResolveWritePath(name, path);
     return resolved && StaysInGameFolder(path);
 }

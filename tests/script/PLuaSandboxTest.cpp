@@ -32,6 +32,14 @@ std::string CompiledChunk(const char* source)
 
 class PLuaSandboxTest : public CPScriptFixture {};
 
+// A script's helper: whether the file opens (and then closes it).
+const std::string kOpened = R"LUA(
+    local function opened(name, mode)
+        local f = io.open(name, mode)
+        if f then f:close() end
+        return f ~= nil
+    end)LUA";
+
 TEST_F(PLuaSandboxTest, BinaryChunksAreRefusedEverywhereCodeLoads)
 {
     const std::string chunk = CompiledChunk("ran = true");
@@ -159,12 +167,7 @@ TEST_F(PLuaSandboxTest, NoLinkLeadsAScriptOutOfTheGameFolder)
     fs::create_symlink(secret, game.Path() + "/Data/secret.txt");
     fs::create_symlink(outside.Path() + "/made.txt", game.Path() + "/Data/dangling.txt");
     fs::create_directory_symlink("Notes", game.Path() + "/Data/near");   // stays inside
-    RunScript(R"LUA(
-        local function opened(name, mode)
-            local f = io.open(name, mode)
-            if f then f:close() end
-            return f ~= nil
-        end
+    RunScript(kOpened + R"LUA(
         readRefused = not opened("Data/far/secret.txt") and not opened("Data/secret.txt")
         linesRefused = not pcall(io.lines, "Data/secret.txt")
         dofileRefused = not pcall(dofile, "Data/far/code.lua") and not escaped
@@ -182,6 +185,24 @@ TEST_F(PLuaSandboxTest, NoLinkLeadsAScriptOutOfTheGameFolder)
     EXPECT_FALSE(fs::exists(outside.Path() + "/new.txt"));
     EXPECT_FALSE(fs::exists(outside.Path() + "/made.txt"));
     EXPECT_FALSE(fs::exists(outside.Path() + "/out.txt"));
+}
+
+TEST_F(PLuaSandboxTest, TheDocumentsOfferedToTheDesktopCannotBeWritten)
+{
+    // A script-written "play.url" would be opened by the desktop at exit.
+    game.Write("fscommand/readme.txt", "shipped");
+    RunScript(kOpened + R"LUA(
+        documentsKept = not opened("play.url", "w") and not opened("PLAY.URL", "a")
+            and not opened(".\\fscommand\\kelmo.exe", "wb") and not pcall(io.output, "./Play.url")
+        othersWritten = opened("fscommand/notes.txt", "w")
+        while true do Update() end)LUA");
+    Passes(1);
+    EXPECT_TRUE(Flag("s", "documentsKept"));
+    EXPECT_TRUE(Flag("s", "othersWritten"));
+    namespace fs = std::filesystem;
+    EXPECT_FALSE(fs::exists(game.Path() + "/play.url") || fs::exists(game.Path() + "/PLAY.URL"));
+    EXPECT_FALSE(fs::exists(game.Path() + "/fscommand/kelmo.exe"));
+    EXPECT_TRUE(log.Contains("is a document the game offers the desktop, not written"));
 }
 
 } // namespace
