@@ -205,6 +205,27 @@ CPLuaScript* CPLuaScript::FromState(lua_State* L)
 void CPLuaScript::AdoptReference(IPMMObject* object)
 {
     ++m_owned[object->GetHandle()];
+    ++m_ownedCount;
+}
+
+bool CPLuaScript::MayTakeReference(const char* function) const
+{
+    if (m_ownedCount < m_budget.GetLimits().references)
+        return true;
+    GetLog().Printf(0, "%s: %s holds %zu references, the most a script may, refused", function, m_name.c_str(),
+                    m_ownedCount);
+    return false;
+}
+
+bool CPLuaScript::CountInterface()
+{
+    if (m_interfaces >= m_budget.GetLimits().interfaces) {
+        GetLog().Printf(0, "CreateInterface: %s made %zu interfaces, the most a script may, refused", m_name.c_str(),
+                        m_interfaces);
+        return false;
+    }
+    ++m_interfaces;
+    return true;
 }
 
 bool CPLuaScript::GiveBackReference(IPMMObject* object)
@@ -214,6 +235,7 @@ bool CPLuaScript::GiveBackReference(IPMMObject* object)
         return false;
     if (--owned->second == 0)
         m_owned.erase(owned);
+    --m_ownedCount;
     object->Release();
     return true;
 }
@@ -222,6 +244,7 @@ void CPLuaScript::GiveBackAllReferences()
 {
     std::map<uint64_t, int> owned;
     owned.swap(m_owned);
+    m_ownedCount = 0;
     for (const auto& [handle, count] : owned)
         if (IPMMObject* object = IPMMObject::FromHandle(handle))
             for (int i = 0; i < count; ++i)

@@ -59,6 +59,7 @@ public:
     bool IsFinished() const { return m_finished; }
     size_t GetQueueLength() const { return m_queue.size(); }
     lua_State* GetState() const { return m_state; }
+    size_t GetMemoryUsed() const { return m_budget.GetMemoryUsed(); }   // by the script's state
     // The script whose state (or coroutine) L is; null for a state no script made.
     static CPLuaScript* FromState(lua_State* L);
 
@@ -67,6 +68,10 @@ public:
     // answers false (releasing nothing) when the script holds none. All of them are given back
     // when the script's coroutine ends and when its state closes.
     void AdoptReference(IPMMObject* object);
+    // Whether the script may take one more reference (the references limit); logs when not.
+    bool MayTakeReference(const char* function) const;
+    // Counts one interface the script makes; false (logged) past the interfaces limit.
+    bool CountInterface();
     bool GiveBackReference(IPMMObject* object);
     void GiveBackAllReferences();
     int  CountOwnedReferences(const IPMMObject* object) const;
@@ -89,5 +94,7 @@ private:
     std::deque<CPScriptCommand> m_queue;             // front: newest; back: oldest
     CPScriptCommand*            m_current = nullptr; // the back entry once made current
     std::map<uint64_t, int>     m_owned;             // references owned, by handle
+    size_t                      m_ownedCount = 0;    // their sum
+    size_t                      m_interfaces = 0;    // interfaces made
     CPScriptBudget              m_budget{GetScriptLimits()};   // outlives the state
 };

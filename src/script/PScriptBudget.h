@@ -1,6 +1,8 @@
 // PScriptBudget.h - what one script state may spend: memory, through an allocator with a cap,
 // and instructions in one step, through a count hook. Past either the script fails with a Lua
-// error ("not enough memory", "instruction budget spent ..."): the engine goes on.
+// error ("not enough memory", "instruction budget spent ..."): the engine goes on. The limits
+// also cap what scripts can hold of the engine: object references, interfaces and enemies
+// (the functions that make them refuse more, with a log line).
 //
 // Once the instructions are spent the hook fires at every instruction of the running threads,
 // so a pcall, an error handler or a coroutine that catches the error still cannot go on: the
@@ -17,6 +19,9 @@ struct lua_Debug;
 struct SPScriptLimits {
     size_t  memoryBytes = size_t(128) << 20;        // one state's allocations
     int64_t instructions = 100'000'000;             // one step (resume) of a script
+    size_t  references = 4096;                      // object references one script holds
+    size_t  interfaces = 64;                        // interfaces one script makes (kept for good)
+    size_t  enemies = 256;                          // live enemies (the AI's entity list)
 };
 
 // The limits states are made with: the defaults, or what the environment or a test set.
@@ -38,6 +43,7 @@ public:
     // and every coroutine it makes.
     void BeginStep(lua_State* thread);
 
+    const SPScriptLimits& GetLimits() const { return m_limits; }
     size_t GetMemoryUsed() const { return m_used; }
     bool   IsSpent() const { return m_spent; }   // the step ran out of instructions
 

@@ -27,7 +27,7 @@ int AddRef(lua_State* L)
 {
     IPMMObject* object = ToMMObject(L, 1, "AddRef");
     CPLuaScript* script = CPLuaScript::FromState(L);
-    if (object && script) {
+    if (object && script && script->MayTakeReference("AddRef")) {
         object->AddRef();
         script->AdoptReference(object);
     }
