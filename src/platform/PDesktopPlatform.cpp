@@ -4,10 +4,12 @@
 #include "platform/PPathResolver.h"
 #include "platform/PSdlWindow.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 extern char** environ;
@@ -89,6 +91,15 @@ void CPDesktopPlatform::OpenDocument(const std::string& directory, const std::st
     pid_t pid = 0;
     if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0)
         GetLog().Printf(0, "OpenDocument: [%s] cannot start xdg-open", path.c_str());
+    else
+        m_children.push_back(pid);
+}
+
+void CPDesktopPlatform::ReapChildren()
+{
+    m_children.erase(std::remove_if(m_children.begin(), m_children.end(),
+                                    [](pid_t child) { return waitpid(child, nullptr, WNOHANG) != 0; }),
+                     m_children.end());
 }
 
 void CPDesktopPlatform::Sleep(unsigned milliseconds)
