@@ -26,6 +26,7 @@
 #include "interface/PFontManager.h"
 #include "interface/PInterface.h"
 #include "physics/PPhysics.h"
+#include "core/PUtilities.h"
 #include "platform/IPPlatform.h"
 #include "platform/PPathResolver.h"
 #include "script/PScriptManager.h"
@@ -317,6 +318,7 @@ void CPApplication::ShutDown(SPStartupTasks& tasks, int firstStep)
         tasks.timer.Reset();
         tasks.render.Reset();
     }
+    delete CPScriptManager::GetInstance();       // still there when the start stopped early
     IPMMObject::DeleteReleasedObjects();
     GetLog().Printf(0, "Vertices size - %d", 0);
     tasks.music.Reset();
@@ -347,9 +349,8 @@ int GameMain()
     delete app;
     g_appExiting = true;
 
-    IPPlatform& platform = GetPlatform();
-    platform.OpenDocument("", "play.url", "");
-    platform.Sleep(100);
-    platform.OpenDocument(".\\fscommand", "kelmo.exe", "");
+    OpenDocument("", "play.url", "");
+    GetPlatform().Sleep(100);
+    OpenDocument(".\\fscommand", "kelmo.exe", "");
     return status;
 }
