@@ -266,6 +266,8 @@ void AI_Entity::CorpseTick(float dt)
     at.z -= dt * kSinkSpeed;
     m_object->SetPosition(at);
     m_object->UpdateMatrices();
+    if (CPLevel* level = CPLevel::GetInstance())
+        level->RefileEnemyObject(m_object);      // its bounds moved within the AI's pass
     if (m_sinkTimer > kSinkTime)
         m_remove = true;
 }

@@ -18,6 +18,27 @@ void RemoveFromLevel(const CPPtr<CPGameObject>& object)
         level->RemoveEnemyObject(object);
 }
 
+// The level answers the pass's many neighbour questions through its enemy grid, built as the
+// pass starts and forgotten when it ends (also on an early return).
+class CPIndexedPass {
+public:
+    explicit CPIndexedPass(CPLevel* level) : m_level(level)
+    {
+        if (m_level)
+            m_level->IndexEnemies();
+    }
+    ~CPIndexedPass()
+    {
+        if (m_level)
+            m_level->ForgetEnemies();
+    }
+    CPIndexedPass(const CPIndexedPass&) = delete;
+    CPIndexedPass& operator=(const CPIndexedPass&) = delete;
+
+private:
+    CPLevel* m_level;
+};
+
 float RandomHalf() { return static_cast<float>(Rand()) / kRandMax - 0.5f; }
 
 } // namespace
@@ -38,6 +59,7 @@ void AI_EntityList::UpdateAll(float dt)
     // A snapshot of the pass: each entity is held while it is handled, and what a tick adds
     // waits for the next pass.
     const std::vector<CPPtr<AI_Entity>> pass = m_entities;
+    const CPIndexedPass indexed(CPLevel::GetInstance());
     for (const CPPtr<AI_Entity>& entity : pass) {
         if (!entity->IsMarkedForRemoval()) {
             entity->Tick(dt);

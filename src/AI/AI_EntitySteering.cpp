@@ -5,6 +5,10 @@
 #include "core/PRandom.h"
 #include "world/PLevel.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace {
 
 constexpr float kAvoidWeight = 2.0f;             // the avoidance counts twice
@@ -14,11 +18,112 @@ constexpr float kAvoidWeight = 2.0f;             // the avoidance counts twice
 // then circle a target it means to reach.
 constexpr float kFramesPerTick = 2.0f;
 
+// A pick's hit lies on a box, so never nearer than the box; rounding in the box test is a few
+// parts in ten million of the coordinates, and objects are left unpicked only beyond far more.
+constexpr float kReachMargin = 0.01f;
+constexpr float kReachMarginPerUnit = 1e-4f;
+
 float Random01() { return float(Rand()) / float(kRandMax); }
 
 Vec3 Flat(const Vec3& steer, const Vec3& avoid)
 {
     return Vec3(steer.x + kAvoidWeight * avoid.x, steer.y + kAvoidWeight * avoid.y, 0.0f);
+}
+
+// The obstacle test's segment: from origin, as far as lookahead, never hitting the car.
+struct SPLookahead {
+    Vec3                       origin;
+    float                      lookahead;
+    const CPPtr<CPGameObject>& player;
+};
+
+// An object within the lookahead: the direction to its centre, the nearest its boxes come to
+// the origin, and its place in the level's answer.
+struct SPAhead {
+    CPGameObject* object;                        // held by the level's answer
+    Vec3          direction;
+    float         reach;
+    size_t        place;
+};
+
+// The nearest hit so far.
+struct SPObstacleHit {
+    CPGameObject* object = nullptr;
+    float         t = 0.0f;
+    Vec3          normal;
+    size_t        place = 0;
+};
+
+// The nearest any box of the node's subtree comes to the point: no pick from there hits the
+// node sooner. Every node with boxes counts with its own bounds, which hold its boxes as last
+// placed (a parent's merged bounds can lag behind a child turned since).
+float NearestReach(const CPGameObject& node, const Vec3& from)
+{
+    float reach = node.GetCollisionBoxes().empty() ? HUGE_VALF : std::sqrt(node.GetCollisionBounds().DistanceSquared(from));
+    for (const CPPtr<CPGameObject>& child : node.GetChildren())
+        reach = std::min(reach, NearestReach(*child, from));
+    return reach;
+}
+
+// The objects of the level's answer that the test may pick: pickable, not "land", the car or
+// own, their centres within the lookahead but not at the origin.
+std::vector<SPAhead> ObjectsAhead(const CPObjectList& near, const SPLookahead& look, const CPPtr<CPGameObject>& own)
+{
+    std::vector<SPAhead> ahead;
+    size_t place = 0;
+    for (const CPPtr<CPGameObject>& object : near) {
+        ++place;
+        if (object == own || object == look.player || !object->HasCollision())
+            continue;
+        const Vec3 v = object->GetPosition() - look.origin;
+        const float distance = v.length();
+        if (!(distance < look.lookahead) || distance <= 0.0f || object->GetName() == "land")
+            continue;
+        ahead.push_back(SPAhead{object.Get(), v / distance, NearestReach(*object, look.origin), place});
+    }
+    return ahead;
+}
+
+// Picks the object along its direction; a hit beyond the origin that is nearer than the best
+// so far (or as near and earlier in the answer) becomes the best. True when it did.
+bool PickAhead(const SPAhead& object, const SPLookahead& look, SPObstacleHit& best, bool haveBest)
+{
+    SPLevelQuery query;
+    query.ignored = look.player;
+    query.start = look.origin;
+    query.direction = object.direction;
+    query.length = look.lookahead;
+    if (!object.object->Pick(query) || !(query.length > 0.0f))
+        return false;
+    if (haveBest && !(query.length < best.t || (query.length == best.t && object.place < best.place)))
+        return false;
+    best.object = object.object;
+    best.t = query.length;
+    best.normal = Vec3(query.hitPlane.a, query.hitPlane.b, query.hitPlane.c).normalize();
+    best.place = object.place;
+    return true;
+}
+
+// The nearest hit among the objects ahead, ties to the earlier one: what picking them all in
+// order finds. In a crowd most of them cannot win: the one whose boxes come nearest is picked
+// first, and an object whose boxes all lie beyond the best hit so far (by more than rounding)
+// is not picked at all.
+bool FindNearest(const std::vector<SPAhead>& ahead, const SPLookahead& look, SPObstacleHit& best)
+{
+    if (ahead.empty())
+        return false;
+    const auto first = std::min_element(ahead.begin(), ahead.end(),
+                                        [](const SPAhead& a, const SPAhead& b) { return a.reach < b.reach; });
+    bool found = PickAhead(*first, look, best, false);
+    const float margin = kReachMargin + kReachMarginPerUnit * (std::fabs(look.origin.x) + std::fabs(look.origin.y) +
+                                                               std::fabs(look.origin.z) + look.lookahead);
+    for (auto object = ahead.begin(); object != ahead.end(); ++object) {
+        if (object == first || (found && object->reach - margin > best.t))
+            continue;
+        if (PickAhead(*object, look, best, found))
+            found = true;
+    }
+    return found;
 }
 
 } // namespace
@@ -34,34 +139,12 @@ Vec3 AI_Entity::AvoidObstacles(const SimpleVehicle& vehicle, float factor, float
     CPObjectList near;
     level->GetObjectsInRadius(&origin, lookahead, &near);
     const CPPtr<CPGameObject> player = PlayerObject();
-
-    CPPtr<CPGameObject> nearest;
-    float nearestT = lookahead;
-    Vec3 normal;
-    bool found = false;
-    for (const CPPtr<CPGameObject>& object : near) {
-        if (object == own || !object->HasCollision() || object->GetName() == "land" || object == player)
-            continue;
-        const Vec3 v = object->GetPosition() - origin;
-        const float distance = v.length();
-        if (!(distance < lookahead) || distance <= 0.0f)
-            continue;
-        SPLevelQuery query;
-        query.ignored = player;
-        query.start = origin;
-        query.direction = v / distance;
-        query.length = lookahead;
-        if (!object->Pick(query) || !(query.length > 0.0f))
-            continue;
-        if (!found || query.length < nearestT) {
-            found = true;
-            nearest = object;
-            nearestT = query.length;
-            normal = Vec3(query.hitPlane.a, query.hitPlane.b, query.hitPlane.c).normalize();
-        }
-    }
-    if (!found || nearestT >= lookahead)
+    const SPLookahead look{origin, lookahead, player};
+    SPObstacleHit hit;
+    if (!FindNearest(ObjectsAhead(near, look, own), look, hit) || hit.t >= lookahead)
         return Vec3::zero;
+    const CPPtr<CPGameObject> nearest(hit.object);
+    const Vec3& normal = hit.normal;
 
     Vec3 direction;
     const SimpleVehicle* proxy = PlayerProxy();

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -72,6 +73,41 @@ D3DXVECTOR2 ArrowDirection(const CPPerspectiveCamera* view, const Vec3& from, co
     return d;
 }
 
+bool IsPanel(const std::string& name)
+{
+    for (const char* end : {"panel", "frame"})
+        if (name.size() >= std::strlen(end) && name.compare(name.size() - std::strlen(end), std::string::npos, end) == 0)
+            return true;
+    return false;
+}
+
+// The arrow standing at (x, y) clear of the display's panels (its windows named "...panel" or
+// "...frame"): one that would lie on a panel of the top or bottom row moves toward the middle
+// until it is below or above that panel. The arrow covers at most its size round the point (it
+// is drawn centred on it when turned, from it when not).
+D3DXVECTOR3 ClearOfPanels(const CPInterface& display, const CPWindow& arrow, D3DXVECTOR3 at)
+{
+    const float half = std::max(arrow.GetWidth(), arrow.GetHeight()) * 0.5f, gap = 2.0f;
+    const float middle = ScreenCentre().y;
+    for (int pass = 0; pass < 4; ++pass) {
+        bool moved = false;
+        for (const CPPtr<CPWindow>& panel : display.GetElements()) {
+            if (panel.Get() == &arrow || !panel->IsVisible() || !IsPanel(panel->GetName()))
+                continue;
+            const float left = panel->GetX(), top = panel->GetY();
+            const float right = left + panel->GetWidth(), bottom = top + panel->GetHeight();
+            if (at.x + arrow.GetWidth() <= left || at.x - half >= right || at.y + arrow.GetHeight() <= top ||
+                at.y - half >= bottom)
+                continue;
+            at.y = (top + bottom) * 0.5f < middle ? bottom + half + gap : top - arrow.GetHeight() - gap;
+            moved = true;
+        }
+        if (!moved)
+            break;
+    }
+    return at;
+}
+
 void UpdateCheckpoint(CPInterface& display, CPLevel* level, const CPGameObject* checkpoint)
 {
     if (!checkpoint) {
@@ -102,9 +138,10 @@ void UpdateCheckpoint(CPInterface& display, CPLevel* level, const CPGameObject* 
     if (d.x < 0.0f)
         angle = -angle;
     // The direction is taken from the screen centre, where the car is shown.
-    const D3DXVECTOR3 at = CPGameInterface::ScreenEdgePoint(ScreenCentre() + d * CPGameInterface::kEdgeReach, true);
-    display.SetWindowPosition("arrow", at.x, at.y);
+    const D3DXVECTOR3 edge = CPGameInterface::ScreenEdgePoint(ScreenCentre() + d * CPGameInterface::kEdgeReach, true);
     if (CPWindow* arrow = display.FindWindow("arrow")) {
+        const D3DXVECTOR3 at = ClearOfPanels(display, *arrow, edge);
+        display.SetWindowPosition("arrow", at.x, at.y);
         arrow->SetAngle(angle);
         s_arrowTimer += g_frameDelta;
         if (s_arrowTimer >= CPGameInterface::kArrowBlink) {

@@ -22,6 +22,11 @@ public:
     virtual void OpenDocument(const std::string& directory, const std::string& file,
                               const std::string& parameters) = 0;
     virtual void Sleep(unsigned milliseconds) = 0;
+    // The size of the desktop the window opens on, in pixels; false when it is not known.
+    virtual bool GetDesktopSize(int& width, int& height) { return false; }
+    // Collects the programs OpenDocument started that have ended, without waiting for the others
+    // (the kernel calls it every pass), so none lingers as a zombie.
+    virtual void ReapChildren() {}
 };
 
 // The platform in use: the desktop one unless a test installed another.

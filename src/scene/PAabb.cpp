@@ -102,6 +102,11 @@ bool CPAabb::IntersectsSegment(const Vec3& start, const Vec3& direction, float l
 
 bool CPAabb::IntersectsSphere(const Vec3& point, float radius) const
 {
+    return DistanceSquared(point) <= radius * radius;
+}
+
+float CPAabb::DistanceSquared(const Vec3& point) const
+{
     float distanceSq = 0.0f;
     const float p[3] = {point.x, point.y, point.z};
     const float lo[3] = {m_min.x, m_min.y, m_min.z};
@@ -110,5 +115,5 @@ bool CPAabb::IntersectsSphere(const Vec3& point, float radius) const
         const float outside = p[axis] < lo[axis] ? lo[axis] - p[axis] : p[axis] > hi[axis] ? p[axis] - hi[axis] : 0.0f;
         distanceSq += outside * outside;
     }
-    return distanceSq <= radius * radius;
+    return distanceSq;
 }

@@ -40,6 +40,8 @@ public:
     // Whether the point lies within radius of the box (0 inside); a distance of exactly radius
     // counts.
     bool IntersectsSphere(const Vec3& point, float radius) const;
+    // The squared distance from the point to the box (0 inside).
+    float DistanceSquared(const Vec3& point) const;
 
     const Vec3& GetCentre() const { return m_centre; }
     const Vec3& GetMin() const { return m_min; }

@@ -129,11 +129,13 @@ void CPLevel::FreeParkingGrid()
 
 void CPLevel::AddEnemyObject(CPPtr<CPGameObject> object)
 {
+    m_enemyGrid.Add(object.Get());
     m_enemies.push_back(std::move(object));
 }
 
 void CPLevel::RemoveEnemyObject(CPPtr<CPGameObject> object)
 {
+    m_enemyGrid.Remove(object.Get());
     m_enemies.remove(object);
 }
 

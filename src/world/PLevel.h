@@ -37,6 +37,7 @@
 #include "scene/PGameObject.h"
 #include "scene/PLevelQuery.h"
 #include "world/PCamera.h"
+#include "world/PEnemyGrid.h"
 #include "world/PLevelBranch.h"
 #include "world/PPlayer.h"
 
@@ -200,6 +201,15 @@ public:
     // Erases every entry that holds this object.
     void RemoveEnemyObject(CPPtr<CPGameObject> object);
     const CPObjectList& GetEnemyObjects() const { return m_enemies; }
+    // The AI's pass: from IndexEnemies to ForgetEnemies the queries find the enemy objects
+    // through a grid of their collision bounds as they stand (PEnemyGrid.h), not by walking the
+    // list; the answers are the walk's, object for object and in its order. Meanwhile nothing
+    // but the enemies' own ticks may move an enemy object, and a tick that changes one's bounds
+    // says so (RefileEnemyObject). Adding and removing enemy objects keeps the grid true.
+    void IndexEnemies() { m_enemyGrid.Build(m_enemies); }
+    void ForgetEnemies() { m_enemyGrid.Clear(); }
+    bool AreEnemiesIndexed() const { return m_enemyGrid.IsBuilt(); }
+    void RefileEnemyObject(const CPPtr<CPGameObject>& object) { m_enemyGrid.Refile(object.Get()); }
     // The static objects gathered for the tree (scenery and massless objects), in order.
     std::vector<CPPtr<CPGameObject>>& GetStaticObjects() { return m_staticObjects; }
     void AddStaticObject(CPPtr<CPGameObject> object) { m_staticObjects.push_back(object); }
@@ -289,6 +299,10 @@ public:
     void BuildLandTiles(const std::string& levelName);
 
 private:
+    // The enemy objects the segment picks, in list order; any hit sets hit.
+    void PickEnemies(SPLevelQuery& query, bool& hit);
+    // Appends the enemy objects whose collision bounds meet the sphere, in list order.
+    void CollectEnemies(const Vec3& centre, float radius, CPObjectList* out);
     // The parked objects of the cells of the car's window that meet the sphere.
     void CollectParked(const Vec3& car, const Vec3& centre, float radius, CPObjectList* out) const;
     // A copy of a loaded model with everything a copy leaves behind (own boxes, collision flags,
@@ -321,6 +335,7 @@ private:
     CPObjectList                     m_active;            // moving objects awake
     std::vector<CPObjectList>        m_grid;              // parked objects, nx x ny cells
     CPObjectList                     m_enemies;           // the live enemies' objects
+    CPEnemyGrid                      m_enemyGrid;         // built during the AI's pass only
     CPPtr<CPCamera>                  m_camera;
     D3DLIGHT9                        m_sun{};
     float                            m_width = kDefaultExtent;

@@ -8,17 +8,20 @@
 
 namespace {
 
-void PickEach(const CPObjectList& objects, SPLevelQuery& query, bool& hit)
+// Over a level list or the enemy grid's answer (plain pointers the level's list holds).
+template <class Objects>
+void PickEach(const Objects& objects, SPLevelQuery& query, bool& hit)
 {
-    for (const CPPtr<CPGameObject>& object : objects)
+    for (const auto& object : objects)
         hit = object->Pick(query) || hit;
 }
 
-void CollectEach(const CPObjectList& objects, const Vec3& centre, float radius, CPObjectList* out)
+template <class Objects>
+void CollectEach(const Objects& objects, const Vec3& centre, float radius, CPObjectList* out)
 {
-    for (const CPPtr<CPGameObject>& object : objects) {
+    for (const auto& object : objects) {
         if (object->GetCollisionBounds().IntersectsSphere(centre, radius))
-            out->push_back(object);
+            out->push_back(CPPtr<CPGameObject>(object));
     }
 }
 
@@ -57,7 +60,7 @@ bool CPLevel::CrossSegment(SPLevelQuery& query)
     bool hit = m_root && m_root->Pick(query);
     if (IsNearCar(query)) {
         PickEach(m_active, query, hit);
-        PickEach(m_enemies, query, hit);
+        PickEnemies(query, hit);
     }
     FinishQuery(query);
     return hit;
@@ -70,7 +73,7 @@ bool CPLevel::CrossRay(SPLevelQuery& query, bool withEnemies)
         hit = m_player->Pick(query) || hit;
         PickEach(m_active, query, hit);
         if (withEnemies)
-            PickEach(m_enemies, query, hit);
+            PickEnemies(query, hit);
     }
     FinishQuery(query);
     return hit;
@@ -91,7 +94,25 @@ void CPLevel::GetObjectsInRadius(const Vec3* centre, float radius, CPObjectList*
     if (std::fabs(p.x - centre->x) < radius + kActiveRange && std::fabs(p.y - centre->y) < radius + kActiveRange)
         CollectEach(m_active, *centre, radius, out);
     CollectParked(p, *centre, radius, out);
-    CollectEach(m_enemies, *centre, radius, out);
+    CollectEnemies(*centre, radius, out);
+}
+
+void CPLevel::PickEnemies(SPLevelQuery& query, bool& hit)
+{
+    const std::vector<CPGameObject*>* near = m_enemyGrid.NearSegment(query.start, query.direction, query.length);
+    if (near)
+        PickEach(*near, query, hit);
+    else
+        PickEach(m_enemies, query, hit);
+}
+
+void CPLevel::CollectEnemies(const Vec3& centre, float radius, CPObjectList* out)
+{
+    const std::vector<CPGameObject*>* near = m_enemyGrid.NearSphere(centre, radius);
+    if (near)
+        CollectEach(*near, centre, radius, out);
+    else
+        CollectEach(m_enemies, centre, radius, out);
 }
 
 void CPLevel::CollectParked(const Vec3& car, const Vec3& centre, float radius, CPObjectList* out) const

@@ -2,6 +2,8 @@
 #include "EnemyFixture.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -65,6 +67,75 @@ TEST_F(EnemySteeringTest, AvoidanceByTable)
     CPPtr<CPGameObject> obstacle = Obstacle("crate", Vec3(0.4f, -3.5f, 0.8f));
     EXPECT_EQ(AI_Entity::AvoidObstacles(*vehicle, 3.0f, 0.9f, nullptr), Vec3::zero) << "standing: no lookahead";
     level->RemoveEnemyObject(obstacle);
+}
+
+// In a crowd the nearest hit still wins, though most of the crowd is never picked: a long box
+// whose centre lies beyond the others but whose face comes nearest, and a tie between two
+// obstacles as near, which goes to the one listed first; with the enemy grid and without.
+TEST_F(EnemySteeringTest, TheNearestObstacleOfACrowdWinsTiesToTheFirstListed)
+{
+    Frame();
+    CPPtr<SimpleVehicle> vehicle = new SimpleVehicle;
+    vehicle->setMaxSpeed(10.0f);                 // lookahead 30
+    vehicle->setMaxForce(2.0f);
+    vehicle->setRadius(0.5f);
+    vehicle->setSpeed(1.0f);
+    const Vec3 at(-30, -30, 0.8f);
+    vehicle->setPosition(at);
+    std::vector<CPPtr<CPGameObject>> crowd;
+    for (int i = -6; i <= 6; ++i) {
+        for (int j = -6; j <= 6; ++j) {
+            if (std::abs(i) >= 2 || std::abs(j) >= 2)
+                crowd.push_back(Obstacle("crowd", at + Vec3(4.0f * float(i), 4.0f * float(j), 0.0f)));
+        }
+    }
+    // A child box (offset in the node, half-size) makes a node's boxes come nearer than its pick.
+    struct SPPlaced { const char* name; Vec3 offset, half; Vec3 childAt = Vec3(), childHalf = Vec3(); };
+    const struct { const char* what; std::vector<SPPlaced> placed; float wantX, wantY; } cases[] = {
+        {"the one nearest", {{"south", {0, -3, 0}, {0.5f, 0.5f, 1}}}, 0.0f, 2.5f},
+        {"a long face nearer than a near centre",
+         {{"south", {0, -3, 0}, {0.5f, 0.5f, 1}}, {"wall", {6.5f, 0, 0}, {4.5f, 0.5f, 1}}}, -2.5f, 0.0f},
+        {"a tie: east listed first", {{"east", {3, 0, 0}, {0.5f, 0.5f, 1}}, {"west", {-3, 0, 0}, {0.5f, 0.5f, 1}}}, -2.5f, 0.0f},
+        {"a tie: west listed first", {{"west", {-3, 0, 0}, {0.5f, 0.5f, 1}}, {"east", {3, 0, 0}, {0.5f, 0.5f, 1}}}, 2.5f, 0.0f},
+        // Mirror images hit as near; the second's stray child box comes nearer than either hit,
+        // so it is picked first, and still the first listed wins.
+        {"a tie: the first listed against one whose boxes come nearer",
+         {{"east-north", {3, 1.5f, 0}, {0.5f, 2, 1}},
+          {"north-east", {1.5f, 3, 0}, {2, 0.5f, 1}, {-3.0f, -1.0f, 0}, {0.3f, 0.3f, 1}}},
+         -1.7678f, 1.7678f},                      // across the line to the car, away from east-north
+    };
+    for (bool indexed : {false, true}) {
+        for (const auto& c : cases) {
+            std::vector<CPPtr<CPGameObject>> placed;
+            for (const SPPlaced& p : c.placed) {
+                CPPtr<CPGameObject> node = new CPGameObject(p.name);
+                const CPObb box(D3DXVECTOR4(0, 0, 0, 1), D3DXVECTOR4(p.half.x, p.half.y, p.half.z, 0));
+                node->SetBoundingObb(box);
+                node->GetCollisionBoxes().push_back(box);
+                node->SetPosition(at + p.offset);
+                if (p.childHalf.x > 0.0f) {
+                    CPPtr<CPGameObject> child = new CPGameObject("stray");
+                    child->GetCollisionBoxes().push_back(
+                        CPObb(D3DXVECTOR4(0, 0, 0, 1), D3DXVECTOR4(p.childHalf.x, p.childHalf.y, p.childHalf.z, 0)));
+                    child->SetPosition(p.childAt);
+                    node->AddChild(child);
+                }
+                node->UpdateMatrices();
+                level->AddEnemyObject(node);
+                placed.push_back(node);
+            }
+            if (indexed)
+                level->IndexEnemies();
+            const Vec3 force = AI_Entity::AvoidObstacles(*vehicle, AI_Entity::kLookaheadFactor, 0.9f, nullptr);
+            level->ForgetEnemies();
+            EXPECT_NEAR(force.x, c.wantX, 2e-3f) << c.what << (indexed ? ", through the grid" : "");
+            EXPECT_NEAR(force.y, c.wantY, 2e-3f) << c.what << (indexed ? ", through the grid" : "");
+            for (const CPPtr<CPGameObject>& node : placed)
+                level->RemoveEnemyObject(node);
+        }
+    }
+    for (const CPPtr<CPGameObject>& node : crowd)
+        level->RemoveEnemyObject(node);
 }
 
 TEST_F(EnemySteeringTest, EvasionFromAStandingCarSteersStraightAway)

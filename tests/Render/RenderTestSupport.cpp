@@ -8,14 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-std::string ReadGameFile(const std::string& relativePath)
-{
-    std::ifstream in(std::string(KORSAVIA_SOURCE_DIR) + "/game/" + relativePath, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 D3DLIGHT9 PointLight(float range)
 {
     D3DLIGHT9 light = {};

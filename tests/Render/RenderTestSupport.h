@@ -4,6 +4,7 @@
 // texture and effect managers) and a not yet started renderer, with a 640 x 480 x 16 windowed
 // configuration. The tear-down destroys them in the shell's order and restores the back-end.
 #pragma once
+#include "support/GameSourceFile.h"
 #include "Render/PRender.h"
 #include "core/PKernel.h"
 #include "platform/IPAppWindow.h"
@@ -22,8 +23,6 @@
 
 class CPMaterialManager;
 
-// The text of a file of the authored game folder (game/...), for tests of the demo data.
-std::string ReadGameFile(const std::string& relativePath);
 // A point light of that range (the rest zero).
 D3DLIGHT9 PointLight(float range = 0.0f);
 // An uncompressed 24-bit TGA image of one grey shade.

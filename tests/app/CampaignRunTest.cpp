@@ -47,9 +47,6 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
-// Seconds of game time a frame.
-const char kFrameDelta[] = "0.05";
-
 // The plan (PLAN = {run = 1 or 2, driven = {mission -> true: played to the end}}) is prepended
 // by the test.
 const char kCampaignProbe[] = R"LUA(
@@ -241,8 +238,7 @@ std::string RunCampaign(const CPTempDir& game, int run, int maxFrames)
     std::filesystem::remove(game.Path() + "/game.log");        // the log is appended to
     game.Write("Data/Scripts/probe.lua", std::string(kProbeCommon) + kProbeDrive + "local PLAN = {run = " +
                                              std::to_string(run) + ", driven = " + driven + "}\n" + kCampaignProbe);
-    const std::string output = RunKorsavia(game.Path(), maxFrames,
-                                           std::string("KORSAVIA_LOG=game.log KORSAVIA_FRAME_DELTA=") + kFrameDelta, true);
+    const std::string output = RunKorsavia(game.Path(), maxFrames, "KORSAVIA_LOG=game.log", true);
     if (std::getenv("KORSAVIA_SHOW_RUN"))
         std::fputs(output.c_str(), stdout);
     for (const std::string& line : FailedAwaits(output))

@@ -15,6 +15,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -100,7 +101,8 @@ TEST_F(ApplicationTest, RefusedRendererShutsDownWithoutRunning)
         GTEST_SKIP() << "no off-screen window on this machine";
     CPD3DBackend::Fail(EPD3DFault::CreateDevice);                // no device for this window
 
-    EXPECT_EQ(GameMain(), 0);
+    EXPECT_EQ(GameMain(), 1);                    // a game that could not start says so
+    EXPECT_TRUE(log.Contains("korsavia: the renderer cannot start"));
 
     EXPECT_EQ(window->PumpCount(), 0);           // the main loop never ran
     EXPECT_TRUE(log.Contains("DXError if Render\\PRender on line 91"));
@@ -233,7 +235,50 @@ TEST_F(ApplicationTest, OptionsAndBindingsChangedByAScriptAreSavedAtExit)
     const std::string config = game.Read("config.cfg");
     for (const char* line : {"soundVolume = 0.25\r\n", "musicVolume = 0.75\r\n", "mouse = 1.5\r\n", "brightness = 0.05\r\n"})
         EXPECT_NE(config.find(line), std::string::npos) << line << " in\n" << config;
-    EXPECT_EQ(game.Read("Actions.cfg"), "forward;Forward;S\r\n");
+    // The file's one action, rebound; the game's other actions follow with their default keys.
+    const std::string actions = game.Read("Actions.cfg");
+    EXPECT_EQ(actions.rfind("forward;Forward;S\r\n", 0), 0u) << actions;
+    EXPECT_NE(actions.find("menu;Menu;Esc\r\n"), std::string::npos) << actions;
+}
+
+// Without "config.cfg" the first window is one the 1024 x 768 interface fits (the desktop's
+// largest 4:3 size when the desktop is smaller), and it is the size written back at exit; a
+// "config.cfg" that names a size keeps it.
+TEST_F(ApplicationTest, WithoutSettingsTheWindowIsOneTheInterfaceFitsAndIsKept)
+{
+    const struct {
+        int         desktopWidth, desktopHeight;
+        const char* config;                      // nullptr: no file
+        int         width, height;
+    } cases[] = {
+        {1920, 1080, nullptr, 1024, 768},
+        {800, 600, nullptr, 800, 600},
+        {1366, 700, nullptr, 932, 699},
+        {0, 0, nullptr, 1024, 768},              // a desktop of unknown size
+        {1920, 1080, "screenWidth = 640\r\nscreenHeight = 480\r\n", 640, 480},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.desktopWidth) + "x" + std::to_string(c.desktopHeight));
+        std::filesystem::remove(game.Path() + "/config.cfg");
+        if (c.config)
+            game.Write("config.cfg", c.config);
+        platform.desktopWidth = c.desktopWidth;
+        platform.desktopHeight = c.desktopHeight;
+        platform.windowRequests.clear();
+        CPScriptedWindow* window = platform.PrepareWindow(false);
+        window->At(2, {EPWindowMessage::Close, 0});
+        EXPECT_EQ(GameMain(), 1);                // a window without a native handle: no renderer, said
+        ASSERT_EQ(platform.windowRequests.size(), 1u);
+        EXPECT_EQ(platform.windowRequests[0].width, c.width);
+        EXPECT_EQ(platform.windowRequests[0].height, c.height);
+        const std::string config = game.Read("config.cfg");
+        EXPECT_NE(config.find("screenWidth = " + std::to_string(c.width) + "\r\n"), std::string::npos) << config;
+        EXPECT_NE(config.find("screenHeight = " + std::to_string(c.height) + "\r\n"), std::string::npos) << config;
+        DestroyAppWindow();
+        IPMMObject::DeleteReleasedObjects();
+        g_appActive = true;
+        g_appExiting = false;
+    }
 }
 
 } // namespace

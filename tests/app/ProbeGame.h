@@ -4,8 +4,9 @@
 // list in the category "campaign", where "main" announces every screen. kProbeCommon is the
 // probe's Lua toolkit (kProbeDrive its driving part): the flow followed (current), frames and the game seconds run (clock),
 // further commands heard (heard[command] = function(params)), waiting for a screen, clicks (to
-// the shown screen's script), keys (to the action listeners) and typed text, screenshots, and the
-// game's state printed. FailedAwaits, AliveAtExit and ProbeText read what a run printed and logged.
+// the shown screen's script), keys (to the action listeners) and typed text, screenshots, the
+// game's state printed, and the way into mission 1, its restart and the way out (ToLevel,
+// Restart, Leave). FailedAwaits, AliveAtExit and ProbeText read what a run printed and logged.
 // Shared by the program-run tests and the benchmarks, so it asks nothing of a test framework.
 #pragma once
 
@@ -66,6 +67,34 @@ local function Type(text)
 end
 -- A screenshot of the last frame drawn, after two more frames to settle the screen.
 local function Shoot(name) Frames(2) return SaveScreenshot(name) end
+-- From the intro to mission 1's running level, as a player clicks through.
+local function ToLevel()
+    Frames(5)
+    SendCommandByName("main", "any_key", "")
+    Await("menu")
+    Click("start")
+    Await("briefing")
+    Click("go")
+    Await("level")
+    Frames(5)
+end
+-- The running mission started again from the pause.
+local function Restart()
+    Tap("menu")
+    Await("pause")
+    Click("retry")
+    Await("level")
+    Frames(5)
+end
+-- From the running level through the pause and the menu to the program's end.
+local function Leave()
+    Tap("menu")
+    Await("pause")
+    Click("quit")
+    Await("menu")
+    Click("exit")
+    while true do Frames(1) end
+end
 local function State(what)
     local car = {GetRealCarInfo()}
     for i = 1, #car do car[i] = tostring(car[i]) end
@@ -163,13 +192,19 @@ local function DriveToResult(until_, each)
 end
 )LUA";
 
-// Runs korsavia in folder off-screen with null audio, at most maxFrames passes of its loop and
-// 420 s; environment: further "NAME=value " settings; keepErrors: stderr joins the output (else
-// dropped). Answers what it printed; exitCode: its exit code, -1 when it did not end normally.
+// Every real-program run steps its game clock by this fixed delta, so what a test sees never
+// depends on how busy the machine is (a slow wall clock would lose missions on time).
+inline const char kProgramFrameDelta[] = "KORSAVIA_FRAME_DELTA=0.05";
+
+// Runs korsavia in folder off-screen with null audio at the fixed frame delta, at most maxFrames
+// passes of its loop and 420 s; environment: further "NAME=value " settings (they win over the
+// defaults); keepErrors: stderr joins the output (else dropped). Answers what it printed;
+// exitCode: its exit code, -1 when it did not end normally.
 inline std::string RunProgram(const std::string& folder, int maxFrames, const std::string& environment,
                               bool keepErrors, int& exitCode)
 {
-    const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null KORSAVIA_MAX_FRAMES=" +
+    const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null " +
+                                kProgramFrameDelta + " KORSAVIA_MAX_FRAMES=" +
                                 std::to_string(maxFrames) + " " + environment + " timeout 420 '" KORSAVIA_BINARY_DIR
                                 "/korsavia' " + (keepErrors ? "2>&1" : "2>/dev/null");
     std::string output;

@@ -40,7 +40,7 @@ TEST(SilentRun, TheGamePlaysWholeWithoutASoundDevice)
     CPTempDir game;
     ASSERT_TRUE(MakeProbeGame(game, std::string(kProbeDrive) + kProbe, "campaign level"));
     const std::string output = RunKorsavia(game.Path(), 20000,
-                                           "ALSOFT_DRIVERS=nodevice KORSAVIA_FRAME_DELTA=0.05 KORSAVIA_LOG=game.log",
+                                           "ALSOFT_DRIVERS=nodevice KORSAVIA_LOG=game.log",
                                            true);
     const std::string log = game.Read("game.log");
     EXPECT_NE(output.find("probe: silent intro=true met=true back=true"), std::string::npos) << output;

@@ -69,27 +69,11 @@ local function Turn(action)
     io.stdout:flush()
 end
 
-Frames(5)
-SendCommandByName("main", "any_key", "")
-Await("menu")
-Click("start")
-Await("briefing")
-Click("go")
-Await("level")
-Frames(5)
+ToLevel()
 Turn("turn_right")
-Tap("menu")
-Await("pause")
-Click("retry")
-Await("level")
-Frames(5)
+Restart()
 Turn("turn_left")
-Tap("menu")
-Await("pause")
-Click("quit")
-Await("menu")
-Click("exit")
-while true do Frames(1) end
+Leave()
 )LUA";
 
 struct SPTurn {
@@ -109,7 +93,7 @@ TEST(SteeringRun, DTurnsTheCarRightOnTheScreenAndALeft)
     namespace fs = std::filesystem;
     CPTempDir game;
     ASSERT_TRUE(MakeProbeGame(game, kProbe));
-    const std::string output = RunKorsavia(game.Path(), 4000, "KORSAVIA_FRAME_DELTA=0.05", true);
+    const std::string output = RunKorsavia(game.Path(), 4000, "", true);
     for (const std::string& line : FailedAwaits(output))
         ADD_FAILURE() << line;
 

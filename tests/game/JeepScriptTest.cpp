@@ -1,6 +1,9 @@
 // The demo car script "jeep.lua" as shipped: the commands it hears and the car functions it
 // calls, recorded by stand-ins defined before the script's own text.
+#include "Input/NInput.h"
 #include "core/PGlobalTimer.h"
+#include "platform/input/PInjectedInputBackend.h"
+#include "support/GameSourceFile.h"
 #include "support/ScriptFixture.h"
 
 #include <fstream>
@@ -35,16 +38,25 @@ end
 GetPlayerPosition = nil
 )";
 
+// The car's fitted weapons as GetRealCarInfo gives them, from the global "fitted" ("mgun,,rlauncher":
+// slot 2 empty); its other nine values do not matter here.
+const char kFitted[] = R"(
+fitted = "mgun,,rlauncher"
+GetRealCarInfo = function()
+    local slots = {}
+    for name in string.gmatch(fitted .. ",", "([^,]*),") do table.insert(slots, name) end
+    return slots[1], slots[2], slots[3]
+end
+)";
+
 class JeepScriptTest : public CPScriptFixture {
 protected:
     void SetUp() override
     {
         CPScriptFixture::SetUp();
-        std::ifstream in(std::string(KORSAVIA_SOURCE_DIR) + "/game/Data/Scripts/jeep.lua");
-        std::ostringstream text;
-        text << in.rdbuf();
-        ASSERT_FALSE(text.str().empty());
-        WriteScript("jeep", kStandIns + text.str());
+        const std::string text = ReadGameFile("Data/Scripts/jeep.lua");
+        ASSERT_FALSE(text.empty());
+        WriteScript("jeep", kStandIns + std::string(kFitted) + text);
         ASSERT_TRUE(LoadList("jeep t_level action_listener interface\n"));
         Started("jeep");
         Passes(1);
@@ -120,6 +132,107 @@ TEST_F(JeepScriptTest, ANewCarStartsWithNoKeyDownWhateverTheLastCarHeld)
     EXPECT_EQ(Frame().substr(0, 21), "SetCarParams(43,0,0) ") << Frame();
     Send("key_action", "forward,1");
     EXPECT_EQ(Frame().substr(0, 23), "SetCarParams(43,1.5,0) ") << Frame();
+}
+
+} // namespace
+
+namespace {
+
+// The keys of the shipped Actions.cfg pressed on the keyboard (through the input task and an
+// injected keyboard): 1, 2 and 3 choose the car's weapon slot directly, by one step of the car's
+// own weapon change (a slot the car has empty, or the one already chosen, changes nothing); Q and
+// E step, and so does the wheel; no key of the file is left without a use in the car's script or
+// the game's flow.
+class JeepKeysTest : public JeepScriptTest {
+protected:
+    void SetUp() override
+    {
+        JeepScriptTest::SetUp();
+        game.Write("Actions.cfg", ReadGameFile("Actions.cfg"));
+        input->SetCommandSink(manager);
+        ASSERT_TRUE(input->Start());
+        Send("add_object", "42");
+        Send("set_car_params", "20.000000,1.500000,2.000000");
+        Calls();
+    }
+    void TearDown() override
+    {
+        input.Reset();
+        IPMMObject::DeleteReleasedObjects();     // the devices go while the back-end lives
+        JeepScriptTest::TearDown();
+    }
+    // A key pressed for a frame and let go the next (DirectInput scan code).
+    void Tap(int code)
+    {
+        for (bool down : {true, false}) {
+            keyboard.SetKey(code, down);
+            input->Execute();
+            Passes(1);
+        }
+    }
+
+    CPInjectedInputBackend keyboard;
+    CPPtr<CNInput>         input{new CNInput};
+};
+
+TEST_F(JeepKeysTest, NumberKeysChooseTheWeaponSlotAndTheWheelSteps)
+{
+    constexpr int k1 = 0x02, k2 = 0x03, k3 = 0x04, kQ = 0x10, kE = 0x12;
+    const struct {
+        const char* fitted;                      // a new car with these weapons starts on its first
+        int         code;
+        const char* calls;
+    } kPresses[] = {
+        {"mgun,,rlauncher", k1, ""},             // already chosen
+        {nullptr, k3, "SetNextWeapon(42) "},     // 1 -> 3 (2 is empty: one step on)
+        {nullptr, k3, ""},
+        {nullptr, k2, ""},                       // an empty slot
+        {nullptr, k1, "SetNextWeapon(42) "},     // 3 -> 1, round the slots
+        {nullptr, kE, "SetNextWeapon(42) "},     // 1 -> 3
+        {nullptr, kQ, "SetPrevWeapon(42) "},     // 3 -> 1
+        {"mgun,lgun,rlauncher", k3, "SetPrevWeapon(42) "},   // 1 -> 3: one step back
+        {nullptr, k2, "SetPrevWeapon(42) "},     // 3 -> 2
+        {nullptr, k1, "SetPrevWeapon(42) "},     // 2 -> 1
+        {nullptr, k2, "SetNextWeapon(42) "},     // 1 -> 2
+        {",,lgun", k1, ""},                      // only slot 3 fitted
+        {nullptr, k3, ""},
+    };
+    for (const auto& press : kPresses) {
+        if (press.fitted) {
+            SetText("jeep", "fitted", press.fitted);
+            Send("set_car_params", "20.000000,1.500000,2.000000");
+        }
+        Tap(press.code);
+        EXPECT_EQ(Calls(), press.calls) << "key " << press.code;
+    }
+    keyboard.TurnWheel(120);                     // away from the player: the previous weapon
+    input->Execute();
+    Passes(1);
+    keyboard.TurnWheel(-120);
+    input->Execute();
+    Passes(1);
+    EXPECT_EQ(Calls(), "SetPrevWeapon(42) SetNextWeapon(42) ");
+}
+
+TEST_F(JeepKeysTest, EveryActionOfTheShippedBindingsHasAUse)
+{
+    // The actions "main" and the menu screens take (the pause, the menu key, Tab and Enter) and
+    // the car's own; anything else in the file would be a key that does nothing.
+    const std::string scripts = ReadGameFile("Data/Scripts/main.lua") + ReadGameFile("Data/Scripts/menukit.lua") +
+                                ReadGameFile("Data/Scripts/jeep.lua");
+    std::istringstream lines(ReadGameFile("Actions.cfg"));
+    int actions = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const std::string action = line.substr(0, line.find(';'));
+        if (action.empty())
+            continue;
+        ++actions;
+        // Quoted where a script compares it, or a key of the car's tables of keys.
+        const bool named = scripts.find("\"" + action + "\"") != std::string::npos ||
+                           scripts.find(action + " = ") != std::string::npos;
+        EXPECT_TRUE(named) << "no script handles the action \"" << action << "\"";
+    }
+    EXPECT_GE(actions, 13);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The main menu of the staged game folder on the OpenGL back-end (Mesa off-screen): windows,
-// buttons, glyphs and the cursor reach their pixels, and the hovered button changes its look.
+// buttons, glyphs and the cursor reach their pixels; a hovered button keeps its face (the
+// screen's one highlight is the keyboard's ring, which its script moves under the mouse) and a
+// held click shows the pressed look.
 // With KORSAVIA_SHOT_DIR set, the frames are also written there as PNG files to look at.
 #include "InterfaceTestSupport.h"
 
@@ -143,7 +145,7 @@ protected:
     std::vector<DWORD>           pixels;
 };
 
-TEST_F(MenuGLTest, DrawsItsWindowsTextAndCursorAndLightsTheHoveredButton)
+TEST_F(MenuGLTest, DrawsItsWindowsTextAndCursorAndOnlyAHeldClickChangesAButton)
 {
     ASSERT_EQ(fonts->GetFontCount(), 3u);
     CPWindow* start = menu->FindWindow("start");
@@ -163,8 +165,13 @@ TEST_F(MenuGLTest, DrawsItsWindowsTextAndCursorAndLightsTheHoveredButton)
     CPInterface::OnMouseMove(float(bx + 30), float(by + 30));
     ASSERT_EQ(menu->GetHotElement(), start);
     DrawFrames("menu_hover");
-    const DWORD amber = Pixel(bx + 12, by + 8);
-    EXPECT_GT(Red(amber), Blue(amber) + 60) << std::hex << amber;
+    const DWORD hovered = Pixel(bx + 12, by + 8);
+    EXPECT_EQ(hovered, steel) << "no second highlight beside the ring: " << std::hex << hovered;
+    CPInterface::OnMouseDownAll(0, float(bx + 30), float(by + 30));
+    DrawFrames("menu_pressed");
+    const DWORD pressed = Pixel(bx + 12, by + 8);
+    EXPECT_GT(Red(pressed), Blue(pressed) + 40) << std::hex << pressed;
+    CPInterface::OnMouseUpAll(0, float(bx + 30), float(by + 30));
 }
 
 } // namespace
@@ -327,7 +334,7 @@ protected:
 
 // The main menu at a window size other than 1024 x 768: the screen is scaled to the window (as
 // large as it fits, centred), so every button shows whole where the scaled screen puts it; the
-// mouse over a drawn button lights that button and a click presses it; the cursor's arrow is
+// mouse over a drawn button makes it the hot one and a click presses it; the cursor's arrow is
 // drawn where the mouse is. Its pictures go to build/test-pictures/ to be looked at.
 TEST_P(ScaledMenuGLTest, TheWholeMenuShowsAndTheMouseHitsWhatIsDrawnUnderIt)
 {
@@ -359,9 +366,6 @@ TEST_P(ScaledMenuGLTest, TheWholeMenuShowsAndTheMouseHitsWhatIsDrawnUnderIt)
         const float mx = float(at.PixelX(bx + 30.0f)), my = float(at.PixelY(by + 30.0f));
         mouse->OnMouseMove(mx, my);
         EXPECT_EQ(menu->GetHotElement(), button);
-        DrawFrames(name);
-        const DWORD amber = Pixel(at.PixelX(bx + 12.0f), at.PixelY(by + 8.0f));
-        EXPECT_GT(Red(amber), Blue(amber) + 60) << std::hex << amber;
         Seen();
         mouse->OnMouseDownAll(0, mx, my);
         mouse->OnMouseUpAll(0, mx, my);

@@ -83,3 +83,12 @@ void CPFakePlatform::Sleep(unsigned milliseconds)
 {
     calls.push_back("sleep " + std::to_string(milliseconds));
 }
+
+bool CPFakePlatform::GetDesktopSize(int& width, int& height)
+{
+    if (desktopWidth <= 0 || desktopHeight <= 0)
+        return false;
+    width = desktopWidth;
+    height = desktopHeight;
+    return true;
+}

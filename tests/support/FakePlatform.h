@@ -69,6 +69,8 @@ public:
     void OpenDocument(const std::string& directory, const std::string& file,
                       const std::string& parameters) override;
     void Sleep(unsigned milliseconds) override;
+    // The desktop's size as set in desktopWidth and desktopHeight; false while they are 0.
+    bool GetDesktopSize(int& width, int& height) override;
 
     CPFakeClock& Clock() { return m_clock; }
     // The next window CreateAppWindow hands out (taken once); without one it makes a plain
@@ -78,6 +80,7 @@ public:
     struct SPWindowRequest { bool windowed; int width; int height; std::string title; };
     std::vector<SPWindowRequest> windowRequests;
     std::vector<std::string>     calls;          // "open <dir>|<file>|<params>", "sleep <ms>"
+    int desktopWidth = 0, desktopHeight = 0;
 
 private:
     CPFakeClock                       m_clock;

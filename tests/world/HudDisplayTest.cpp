@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -220,6 +222,44 @@ TEST_F(HudDisplayTest, WithoutALevelOnlyTheLevelFreePartsRun)
     EXPECT_EQ(Text("life"), "");
     EXPECT_FALSE(Shown("arrow"));
     CPGameInterface::Update(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The shipped display (hud1024.int): an arrow toward a checkpoint straight ahead beyond the view
+// (the top edge, where the time's panel stands) or straight behind (the bottom edge, by the
+// bombs' panel) keeps its place across the screen but stands clear of every panel, so it shows.
+TEST_F(HudDisplayTest, OnTheShippedDisplayTheArrowStandsClearOfThePanels)
+{
+    std::ifstream file(std::string(KORSAVIA_GAME_DIR) + "/Data/Interface/hud1024.int", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    hud = new CPInterface;
+    hud->LoadText(text.data(), int(text.size()), 0);
+    for (float ahead : {300.0f, -60.0f}) {
+        SCOPED_TRACE(ahead);
+        Run(ahead, 0.0f);
+        Update(0.0f);
+        const CPWindow* arrow = hud->FindWindow("arrow");
+        ASSERT_NE(arrow, nullptr);
+        EXPECT_NEAR(arrow->GetX(), 512.0f, 1.0f) << "straight " << (ahead > 0 ? "ahead" : "behind");
+        const float half = arrow->GetWidth() * 0.5f;
+        int panels = 0;
+        for (const CPPtr<CPWindow>& panel : hud->GetElements()) {
+            const std::string& name = panel->GetName();
+            if (name.find("panel") == std::string::npos && name.find("frame") == std::string::npos)
+                continue;
+            ++panels;
+            const bool apart = arrow->GetX() + arrow->GetWidth() <= panel->GetX() ||
+                               arrow->GetX() - half >= panel->GetX() + panel->GetWidth() ||
+                               arrow->GetY() + arrow->GetHeight() <= panel->GetY() ||
+                               arrow->GetY() - half >= panel->GetY() + panel->GetHeight();
+            EXPECT_TRUE(apart) << "the arrow at (" << arrow->GetX() << ", " << arrow->GetY() << ") lies on " << name;
+        }
+        EXPECT_GE(panels, 5);
+    }
 }
 
 } // namespace

@@ -152,9 +152,11 @@ TEST_F(HudFrameGLTest, TheArrowBlinksAtTheEdgeWhileTheCheckpointIsBehind)
     }
     EXPECT_GE(toggles, 6) << "blinking every 0.25 s over two seconds";
     EXPECT_GT(shownFrames, 16);
+    // At the edge, or where a row of panels stands at that edge, just inside the row (the bottom
+    // row ends 60 units above the bottom edge).
     CPWindow* arrow = hud->FindWindow("arrow");
-    const bool atEdge = arrow->GetX() <= 16.0f || arrow->GetX() >= 1008.0f || arrow->GetY() <= 16.0f ||
-                        arrow->GetY() >= 752.0f;
+    const bool atEdge = arrow->GetX() <= 16.0f || arrow->GetX() >= 1008.0f || arrow->GetY() <= 76.0f ||
+                        arrow->GetY() >= 670.0f;
     EXPECT_TRUE(atEdge) << arrow->GetX() << "," << arrow->GetY();
 }
 
@@ -217,14 +219,15 @@ TEST_P(ScaledHudGLTest, EveryPanelShowsWholeInsideTheWindow)
                     [](int r, int g, int b) { return r > 200 && g > 200 && b > 190; }), 10)
         << "the life digits";
 
-    // The checkpoint behind the car: the arrow blinks at the window's bottom edge, inside it.
+    // The checkpoint behind the car: the arrow blinks near the window's bottom edge, inside it (just
+    // above the display's bottom row of panels where the window ends with the display).
     PutTheCheckpointBehindTheCar(*level);
     Passes(4);
     CPWindow* arrow = hud->FindWindow("arrow");
     const float ax = float(at.PixelX(arrow->GetX())), ay = float(at.PixelY(arrow->GetY()));
     EXPECT_GT(ax, 0.0f);
     EXPECT_LT(ax, float(m_glWidth));
-    EXPECT_GT(ay, float(m_glHeight) - 40.0f) << "near the bottom edge";
+    EXPECT_GT(ay, float(at.PixelY(670.0f))) << "near the bottom edge";
     EXPECT_LT(ay, float(m_glHeight));
 }
 

@@ -386,10 +386,25 @@ std::string WindowLine(const char* name, int x, int y, int w, int h, const SPReg
     return line;
 }
 
+// Set when a text was written wider than the screen's width less a margin on each side; it fails
+// the run, as a missing string does, so no screen ships a text the screen cuts.
+bool g_tooWide = false;
+constexpr int kTextRoom = 1024 - 2 * 24;
+
+void CheckFits(const SPRenderedFont& font, const std::string& text)
+{
+    if (TextWidth(font, text) <= kTextRoom)
+        return;
+    std::fprintf(stderr, "uigen: \"%s\" is %d pixels wide, more than the %d a screen has room for\n",
+                 text.c_str(), TextWidth(font, text), kTextRoom);
+    g_tooWide = true;
+}
+
 // A text record centred on cx (and, with cy, on the middle of a line).
 std::string CentredText(const char* item, const char* fontName, const SPRenderedFont& font, const std::string& text,
                         int cx, int top)
 {
+    CheckFits(font, text);
     char line[256];
     std::snprintf(line, sizeof(line), "text\n%s \"%s,%d,%d,%s\"\n", item, fontName, cx - TextWidth(font, text) / 2 - font.inset,
                   top, text.c_str());
@@ -483,6 +498,7 @@ struct SPMenuSpec {
     const char*               title;                // key of the title (title font; label font when dim)
     std::vector<const char*>  lines;                // keys of the body's lines (small font)
     std::vector<SPButtonSpec> buttons;
+    int                       mission = 0;          // a briefing's mission: its number under the rule
 };
 
 const SPMenuSpec kMenus[] = {
@@ -490,7 +506,7 @@ const SPMenuSpec kMenus[] = {
      {{"start", "menu_newgame"}, {"load", "menu_load"}, {"options", "menu_options"}, {"scores", "menu_scores"},
       {"exit", "menu_exit"}}},
     {"briefing", false, "brief_title", {"brief_line1", "brief_line2", "brief_line3"},
-     {{"go", "brief_start"}, {"back", "brief_back"}}},
+     {{"go", "brief_start"}, {"back", "brief_back"}}, 1},
     {"pause", true, "pause_title", {}, {{"resume", "pause_resume"}, {"retry", "pause_retry"}, {"quit", "pause_quit"}}},
     {"win", false, "win_title", {"win_line1"}, {{"next", "win_next"}, {"menu", "result_menu"}}},
     {"lose", false, "lose_title", {"lose_line1"}, {{"retry", "result_retry"}, {"menu", "result_menu"}}},
@@ -511,11 +527,13 @@ std::string FocusWindow(const char* name, int x, int y, int w, int h)
     return "window\n" + WindowLine(name, x - 16, y - 16, w + 32, h + 32, kFocus, false);
 }
 
-// A button of any size with the three looks of the menu's buttons stretched over it.
+// A button of any size with the menu's button looks stretched over it: the hover look is the
+// normal one, so the keyboard's highlight (the "focus" ring, which follows the mouse onto a
+// button) is the only highlight a screen shows; the pressed look answers a held click.
 std::string ButtonRecord(const char* name, int x, int y, int w, int h, bool visible = true)
 {
     std::string s = "button\n";
-    for (const SPRegion& look : kButtons)
+    for (const SPRegion& look : {kButtons[0], kButtons[0], kButtons[2]})
         s += WindowLine(name, x, y, w, h, look, visible);
     return s;
 }
@@ -550,6 +568,9 @@ std::string BackScreen(const SPMenuSpec& spec, CPStrings& strings, const SPRende
     s += "window\n" + WindowLine("panel", kCentreX - panelW / 2, kPanelTop, panelW, PanelHeight(spec), kPanel);
     s += "window\n" + WindowLine("rule", kCentreX - kRule.w / 2, 206, kRule.w, kRule.h, kRule);
     s += CentredText("title", "title", title, strings.Get(spec.title), kCentreX, 206 - title.lineHeight - 4);
+    if (spec.mission > 0)
+        s += CentredText("mission", "small", small, strings.Get("brief_mission") + " " + std::to_string(spec.mission),
+                         kCentreX, 222);
     if (spec.lines.size() == 1) {
         s += CentredText("line1", "small", small, strings.Get(spec.lines[0]), kCentreX, 222);
     } else {
@@ -586,10 +607,15 @@ std::string ButtonScreen(const SPMenuSpec& spec, CPStrings& strings, const SPRen
 // Both screens fill their texts at run time (the scripts "shop" and "saves"): the backdrops carry
 // the fixed title, panels, the hint and the highlights; the buttons' screens carry the buttons
 // and the text items the scripts write (label font over buttons, small font beside them).
-constexpr int kShopRows = 8, kShopRowX = 430, kShopRowW = 560, kShopRowH = 40, kShopRowTop = 226, kShopRowStep = 48;
-constexpr int kShopCarLines = 11, kShopBarY = 680, kBarW = 300, kBarH = 44;
-constexpr int kSlotX = 112, kSlotW = 800, kSlotH = 36, kSlotTop = 126, kSlotStep = 40, kSlotBarY = 684;
-constexpr int kSlotBarW = 250;
+// Every button, and the keyboard's ring 16 pixels round it, lies wholly inside a panel or wholly
+// outside every panel (tests/interface/ScreenLayoutTest.cpp).
+constexpr int kRing = 16;
+constexpr int kShopPanelTop = 140, kShopPanelH = 500, kStockX = 416, kStockW = 588;
+constexpr int kShopRows = 8, kShopRowX = kStockX + 20, kShopRowW = kStockW - 40, kShopRowH = 40, kShopRowTop = 196,
+              kShopRowStep = 46;
+constexpr int kShopCarLines = 11, kShopBarY = 664, kBarW = 280, kBarH = 44;
+constexpr int kSlotX = 112, kSlotW = 800, kSlotH = 34, kSlotTop = 138, kSlotStep = 37, kSlotBarY = 680;
+constexpr int kSlotBarW = 250, kSlotMargin = 40;
 const SPButtonSpec kShopBar[] = {{"category", "shop_category"}, {"save", "shop_save"}, {"go", "shop_go"}};
 const SPButtonSpec kSlotBar[] = {{"yes", "saves_yes"}, {"no", "saves_no"}, {"back", "saves_back"}};
 
@@ -605,15 +631,15 @@ std::string TitledBackdrop(const std::string& file, const std::string& owner, co
     return s;
 }
 
-// A row of buttons of w x h at y, spaced evenly across the screen, each labelled in its middle.
+// A row of buttons of w x h at y, spaced evenly from left to right, each labelled in its middle.
 std::string ButtonBar(const SPButtonSpec* buttons, int count, int y, int w, int h, CPStrings& strings,
-                      const SPRenderedFont& label, bool visible = true)
+                      const SPRenderedFont& label, int left = 62, int right = kScreenW - 62)
 {
     std::string s;
-    const int gap = (kScreenW - 2 * 62 - count * w) / std::max(1, count - 1);
+    const int gap = (right - left - count * w) / std::max(1, count - 1);
     for (int i = 0; i < count; ++i) {
-        const int x = 62 + i * (w + gap);
-        s += ButtonRecord(buttons[i].name, x, y, w, h, visible);
+        const int x = left + i * (w + gap);
+        s += ButtonRecord(buttons[i].name, x, y, w, h);
         s += CentredText(buttons[i].name, "label", label, strings.Get(buttons[i].key), x + w / 2,
                          y + (h - label.lineHeight) / 2);
     }
@@ -622,9 +648,9 @@ std::string ButtonBar(const SPButtonSpec* buttons, int count, int y, int w, int 
 
 std::string ShopBackScreen(CPStrings& strings, const SPRenderedFont& title, const SPRenderedFont& small)
 {
-    std::string s = TitledBackdrop("shopback", "shop", strings.Get("shop_title"), 130, strings, title, small);
-    s += "window\n" + WindowLine("carpanel", 20, 168, 382, 500, kPanel);
-    s += "window\n" + WindowLine("stockpanel", 416, 168, 588, 500, kPanel);
+    std::string s = TitledBackdrop("shopback", "shop", strings.Get("shop_title"), 110, strings, title, small);
+    s += "window\n" + WindowLine("carpanel", 20, kShopPanelTop, 382, kShopPanelH, kPanel);
+    s += "window\n" + WindowLine("stockpanel", kStockX, kShopPanelTop, kStockW, kShopPanelH, kPanel);
     s += FocusWindow("focus", kShopRowX, kShopRowTop, kShopRowW, kShopRowH);
     s += FocusWindow("focusbar", 62, kShopBarY, kBarW, kBarH);
     return s;
@@ -633,10 +659,10 @@ std::string ShopBackScreen(CPStrings& strings, const SPRenderedFont& title, cons
 std::string ShopScreen(CPStrings& strings, const SPRenderedFont& label, const SPRenderedFont& small)
 {
     std::string s = ScreenHead("shop", "the shop's buttons, texts and cursor", "shop");
-    s += TextLine("money", "label", 40, 182, "");
+    s += TextLine("money", "label", 40, kShopPanelTop + 14, "");
     for (int i = 1; i <= kShopCarLines; ++i)
-        s += TextLine(("car" + std::to_string(i)).c_str(), "small", 40, 200 + i * 26, "");
-    s += TextLine("section", "label", kShopRowX + 8, 182, "");
+        s += TextLine(("car" + std::to_string(i)).c_str(), "small", 40, kShopPanelTop + 32 + i * 26, "");
+    s += TextLine("section", "label", kShopRowX + 8, kShopPanelTop + 14, "");
     for (int i = 0; i < kShopRows; ++i) {
         const std::string row = "item" + std::to_string(i + 1);
         const int y = kShopRowTop + i * kShopRowStep;
@@ -644,9 +670,13 @@ std::string ShopScreen(CPStrings& strings, const SPRenderedFont& label, const SP
         s += TextLine(row.c_str(), "label", kShopRowX + 14, y + (kShopRowH - label.lineHeight) / 2, "");
         s += TextLine(("price" + std::to_string(i + 1)).c_str(), "label", kShopRowX + kShopRowW - 86,
                       y + (kShopRowH - label.lineHeight) / 2, "");
+        // Shown over a row whose part the money does not reach: the row's face darkened.
+        s += "window\n" + WindowLine(("short" + std::to_string(i + 1)).c_str(), kShopRowX, y, kShopRowW, kShopRowH,
+                                       kDim, false);
     }
-    s += TextLine("description", "small", kShopRowX + 4, 612, "");
-    s += TextLine("message", "small", kShopRowX + 4, 640, "");
+    s += TextLine("description", "small", kShopRowX + 4, kShopRowTop + kShopRows * kShopRowStep + 6, "");
+    s += TextLine("note", "small", kShopRowX + 4, kShopRowTop + kShopRows * kShopRowStep + 26, "");
+    s += TextLine("message", "small", kShopRowX + 4, kShopRowTop + kShopRows * kShopRowStep + 46, "");
     s += ButtonBar(kShopBar, 3, kShopBarY, kBarW, kBarH, strings, label);
     s += "cursor\narrow cursor.rdf\n";
     (void)small;
@@ -657,8 +687,9 @@ std::string ShopScreen(CPStrings& strings, const SPRenderedFont& label, const SP
 std::string SlotsBackScreen(const char* use, const char* titleKey, CPStrings& strings, const SPRenderedFont& title,
                             const SPRenderedFont& small)
 {
-    std::string s = TitledBackdrop(std::string(use) + "back", "saves", strings.Get(titleKey), 110, strings, title, small);
-    s += "window\n" + WindowLine("panel", kSlotX - 30, kSlotTop - 10, kSlotW + 60, kSlotBarY + kBarH + 10 - (kSlotTop - 10), kPanel);
+    std::string s = TitledBackdrop(std::string(use) + "back", "saves", strings.Get(titleKey), 100, strings, title, small);
+    const int top = kSlotTop - kRing - 8, bottom = kSlotBarY + kBarH + kRing + 2;
+    s += "window\n" + WindowLine("panel", kSlotX - kSlotMargin, top, kSlotW + 2 * kSlotMargin, bottom - top, kPanel);
     s += FocusWindow("focus", kSlotX, kSlotTop, kSlotW, kSlotH);
     s += FocusWindow("focusbar", 62, kSlotBarY, kSlotBarW, kBarH);
     return s;
@@ -674,7 +705,7 @@ std::string SlotsScreen(CPStrings& strings, const SPRenderedFont& label)
         s += TextLine(slot.c_str(), "label", kSlotX + 16, y + (kSlotH - label.lineHeight) / 2, "");
     }
     s += TextLine("message", "label", kSlotX, kSlotTop + 13 * kSlotStep + 4, "");
-    s += ButtonBar(kSlotBar, 3, kSlotBarY, kSlotBarW, kBarH, strings, label);
+    s += ButtonBar(kSlotBar, 3, kSlotBarY, kSlotBarW, kBarH, strings, label, kSlotX - kRing, kSlotX + kSlotW + kRing);
     s += "cursor\narrow cursor.rdf\n";
     return s;
 }
@@ -869,7 +900,7 @@ CPImage DrawSight(int kind)
 // font above them on 201, "label" on 206): life, the weapon and mine slots, the bombs at the bottom left;
 // the engine warning at the bottom right; the time at the top, the score at the top right; the
 // checkpoint message in a banner at the top; the arrow and the sights.
-std::string HudScreen(const SPRenderedFont& label, const SPRenderedFont& small)
+std::string HudScreen(CPStrings& strings, const SPRenderedFont& label, const SPRenderedFont& small)
 {
     std::string s =
         "// hud1024.int - the mission's head-up display, written by korsavia_uigen (docs/interface-hud.md).\n"
@@ -894,6 +925,10 @@ std::string HudScreen(const SPRenderedFont& label, const SPRenderedFont& small)
     s += "window\n" + WindowLine("contact", 560, bottom + 2, kIcon, kIcon, SmallIcon(kContactIcon), false);
     for (int i = 0; i < 3; ++i)
         s += "window\n" + WindowLine(kEngineKeys[i], kScreenW - 60, bottom + 2, kIcon, kIcon, SmallIcon(kEngineIcon + i), false);
+    // The engine's warning says what it is: the display's script writes this text beside the icon
+    // while the engine runs hot.
+    const std::string hot = strings.Get("hud_engine_hot");
+    s += TextLine("enginehot", "label", kScreenW - 68 - TextWidth(label, hot) - label.inset, bottom + 8, "");
     s += "window\n" + WindowLine("timepanel", kCentreX - 70, 14, 140, kHudPanel.h, kHudPanel);
     s += CentredText("time", "label", label, "10:00", kCentreX, 20);
     s += "window\n" + WindowLine("scorepanel", kScreenW - 184, 14, kHudPanel.w, kHudPanel.h, kHudPanel);
@@ -902,6 +937,10 @@ std::string HudScreen(const SPRenderedFont& label, const SPRenderedFont& small)
     const std::string message = Utf8ToCp1251("СЛЕДУЙ К ЧЕКПОИНТУ!");
     s += "window\n" + WindowLine("checkpoint", kCentreX - kHudBanner.w / 2, 90, kHudBanner.w, kHudBanner.h, kHudBanner, false);
     s += TextLine("checkpoint", "label", kCentreX - TextWidth(label, message) / 2 - label.inset, 96, "");
+    // A gate driven past outside its posts: the display's script shows this banner for a while.
+    const std::string missed = strings.Get("hud_missed");
+    s += "window\n" + WindowLine("missed", kCentreX - kHudBanner.w / 2, 144, kHudBanner.w, kHudBanner.h, kHudBanner, false);
+    s += TextLine("missed", "label", kCentreX - TextWidth(label, missed) / 2 - label.inset, 150, "");
     s += "window\n" + WindowLine("arrow", 0, 0, 28, 28, kHudArrow, false);
     (void)small;
     const char* const sights[4] = {"bullet", "rocket", "plazma", "shotgun"};
@@ -926,7 +965,7 @@ std::string WideBackdrop(const char* name, CPStrings& strings, const char* title
     s += "window\n" + WindowLine("panel", panelX, kWideTop, panelW, panelH, kPanel);
     s += "window\n" + WindowLine("rule", kCentreX - kRule.w / 2, 206, kRule.w, kRule.h, kRule);
     s += CentredText("title", "title", title, strings.Get(titleKey), kCentreX, 206 - title.lineHeight - 4);
-    s += CentredText("hint", "small", small, strings.Get(hintKey), kCentreX, kScreenH - small.lineHeight - 24);
+    s += CentredText("hint", "small", small, strings.Get(hintKey), kCentreX, kScreenH - small.lineHeight - 4);
     return s;
 }
 
@@ -945,13 +984,13 @@ std::string LabelledButton(const char* name, int x, int y, int w, int h, const s
 }
 
 // The options: at the left the settings (a "-" button, the value, a "+" button each), the
-// message and the back button; at the right fifteen rows for the key bindings (the actions of
+// message and the back button; at the right sixteen rows for the key bindings (the actions of
 // the shipped Actions.cfg). A row's frame lies on the backdrop and its button on the buttons'
 // screen is see-through: the small font draws below that screen's windows, so the action's name
 // and its key (small texts) would vanish under a drawn button. The focus bar is moved by the
 // script.
 constexpr int kOptionRowTop = 272, kOptionRowStep = 56, kOptionLeft = 80;
-constexpr int kBindTop = 272, kBindStep = 28, kBindLeft = 548, kBindWidth = 400, kBindRows = 15;
+constexpr int kBindTop = 272, kBindStep = 27, kBindLeft = 548, kBindWidth = 400, kBindRows = 16;
 constexpr SPRegion kClear = {960, 960, 16, 16};          // nothing drawn there: see-through
 const char* const kOptionRows[][2] = {{"sound", "opt_sound"}, {"music", "opt_music"}, {"mouse", "opt_mouse"},
                                       {"bright", "opt_brightness"}, {"diff", "opt_difficulty"}};
@@ -1008,7 +1047,8 @@ constexpr int kPlaceX = 262, kNameX = 320, kPointsX = 660, kScoreBackY = 646;
 
 std::string ScoresBackScreen(CPStrings& strings, const SPRenderedFont& title, const SPRenderedFont& small)
 {
-    std::string s = WideBackdrop("scores", strings, "score_title", "score_hint", 212, 600, 484, title, small);
+    std::string s = WideBackdrop("scores", strings, "score_title", "score_hint", 212, 600,
+                                 kScoreBackY + kButtons[0].h + kRing + 6 - kWideTop, title, small);
     s += TextLine("head_place", "small", kPlaceX - 12, kWideTop + 10, strings.Get("score_place"));
     s += TextLine("head_name", "small", kNameX, kWideTop + 10, strings.Get("score_name"));
     s += TextLine("head_points", "small", kPointsX, kWideTop + 10, strings.Get("score_points"));
@@ -1098,7 +1138,7 @@ bool WriteGame(const std::string& fontFolder, const std::string& licencePath, co
     const char* const sights[4] = {"bullet", "rocket", "plazma", "shotgun"};
     for (int i = 0; i < 4; ++i)
         ok &= Save(std::string("Data\\Textures\\sight_") + sights[i] + ".tga", DrawSight(i).Tga());
-    ok &= Save("Data\\Interface\\hud1024.int", HudScreen(fonts[1], fonts[2]));
+    ok &= Save("Data\\Interface\\hud1024.int", HudScreen(strings, fonts[1], fonts[2]));
     ok &= Save("Data\\Interface\\title1024.int", TitleScreen(strings, fonts[2]));
     ok &= Save("Data\\Interface\\gamemenu1024.int", GameMenuScreen());
     ok &= Save("Data\\Interface\\shopback1024.int", ShopBackScreen(strings, fonts[0], fonts[2]));
@@ -1122,10 +1162,11 @@ bool WriteGame(const std::string& fontFolder, const std::string& licencePath, co
         SPMenuSpec spec = kMenus[1];
         spec.title = keys[0].c_str();
         spec.lines = {keys[1].c_str(), keys[2].c_str(), keys[3].c_str()};
+        spec.mission = n;
         const std::string file = "briefing" + std::to_string(n) + "back";
         ok &= Save("Data\\Interface\\" + file + "1024.int", BackScreen(spec, strings, fonts[0], fonts[2], file));
     }
-    return ok && !strings.Missing();
+    return ok && !strings.Missing() && !g_tooWide;
 }
 
 // Small valid inputs for the fuzz targets.

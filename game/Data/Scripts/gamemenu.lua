@@ -5,7 +5,11 @@
 -- the sight) by UpdateGameInterface, which the engine also asks for with
 -- "update_game_interface". "hide_game_interface" (from "main", when a mission ends) stops
 -- the drawing until the next start. With KORSAVIA_LOG set, each score put on display is
--- printed ("gamemenu: score <n>").
+-- printed ("gamemenu: score <n>"), and each gate missed ("gamemenu: gate missed").
+--
+-- A gate counts only when the car passes close to its centre (between its posts). A car that
+-- came near the shown gate and drives away from it again without passing it missed it: the
+-- banner "missed" says so for a few seconds. While the engine runs hot its icon is labelled.
 
 local HUD_LAYER = 0
 local hud = nil
@@ -13,6 +17,11 @@ local showing = false
 local money = 0
 local score = -1                      -- the score on display; -1 until the first refresh
 local verbose = os.getenv("KORSAVIA_LOG") ~= nil
+local GATE_NEAR = 8                   -- units from a gate's centre: the car is at the gate
+local MISSED_SHOW = 3                 -- seconds the banner shows
+local gateX, gateY = nil, nil         -- the gate shown now
+local atGate = false                  -- the car is near it
+local missedFor = 0                   -- seconds the banner still shows
 
 local function Build()
     if hud or not CreateInterface then return end
@@ -26,6 +35,31 @@ local function ShowScore()
         score = now
         UpdateScore(hud, score)
         if verbose then print("gamemenu: score " .. score) end
+    end
+end
+
+local function ShowMissed(on)
+    SetWindowVisible(hud, "missed", on)
+    SetText(hud, "missed", on and GetString("hud_missed") or "")
+end
+
+-- Once a frame: a car that leaves the shown gate's neighbourhood while the gate is still shown
+-- passed it outside its posts.
+local function WatchGate(dt)
+    local cx, cy = GetCheckPointPosition()
+    local px, py = GetPlayerPosition()
+    if cx ~= gateX or cy ~= gateY then gateX, gateY, atGate = cx, cy, false end   -- another gate, or none
+    if cx and px then
+        local near = (cx - px) ^ 2 + (cy - py) ^ 2 < GATE_NEAR ^ 2
+        if atGate and not near then
+            missedFor = MISSED_SHOW
+            if verbose then print("gamemenu: gate missed") end
+        end
+        atGate = near
+    end
+    if missedFor > 0 then
+        missedFor = missedFor - dt
+        ShowMissed(missedFor > 0)
     end
 end
 
@@ -43,6 +77,9 @@ local handlers = {
         if not hud then return end
         ActivateInterface(hud)
         EngineState(hud, false)
+        SetText(hud, "enginehot", "")
+        missedFor, atGate = 0, false
+        ShowMissed(false)
         showing = true
         Refresh()
     end,
@@ -55,6 +92,7 @@ local handlers = {
     engine_temp = function(hot)
         if not hud then return end
         EngineState(hud, hot == "1")
+        SetText(hud, "enginehot", hot == "1" and GetString("hud_engine_hot") or "")
         UpdateInterfaceBuffers(hud)
     end,
     set_money = function(amount) money = tonumber(amount) or money end,
@@ -67,6 +105,7 @@ while true do
         if handler then handler(GetCurrentParams(globalObject)) end
     end
     if showing and hud then
+        if GetCheckPointPosition then WatchGate(GetDeltaTime()) end
         UpdateGameInterface(hud)                 -- once a frame: the message and arrow timers
         UpdateTime(hud)
         ShowScore()

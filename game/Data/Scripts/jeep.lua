@@ -14,11 +14,49 @@ local held = {forward = false, back = false, turn_left = false, turn_right = fal
 local STEER = 0.6                                -- the steering angle at full lock, before the multiplier
 local lastX, lastY = nil, nil                    -- the car's last position, for its speed
 local cursorX, cursorY = 0.5, 0.5                -- the cursor, as fractions of the screen
+local weapons = {"", "", ""}                     -- the car's three weapon slots (GetRealCarInfo)
+local slot = nil                                 -- the slot (1..3) the car has chosen; nil: none
+local pressed = {}                               -- keys of onPress held down
 
--- Presses that act once.
+local function Fitted(i) return (weapons[i] or "") ~= "" end
+
+-- The slot the car steps to from a slot (nil: none) by +1 (next) or -1 (previous): round the
+-- three, skipping empty ones, as the car itself steps; nil when all three are empty.
+local function Stepped(from, delta)
+    if not (Fitted(1) or Fitted(2) or Fitted(3)) then return nil end
+    local i = from or (delta > 0 and 0 or 4)
+    repeat i = (i - 1 + delta) % 3 + 1 until Fitted(i)
+    return i
+end
+
+local function Step(delta)
+    slot = Stepped(slot, delta)
+    if delta > 0 then SetNextWeapon(car) else SetPrevWeapon(car) end
+end
+
+-- Weapon n chosen by its key: of at most three fitted slots, any other is one step away, forward
+-- or back. An empty slot, or the weapon already chosen, changes nothing.
+local function Choose(n)
+    if not Fitted(n) or n == slot then return end
+    Step(Stepped(slot, 1) == n and 1 or -1)
+end
+
+-- The car as the level fitted it: its weapons, and the first fitted slot, which it starts with.
+local function TakeWeapons()
+    if GetRealCarInfo then
+        local info = {GetRealCarInfo()}
+        weapons = {info[1] or "", info[2] or "", info[3] or ""}
+    end
+    slot = Stepped(nil, 1)
+end
+
+-- Presses that act once. The wheel sends a weapon step as a release alone (no press before it).
 local onPress = {
-    prev_weapon = function() SetPrevWeapon(car) end,
-    next_weapon = function() SetNextWeapon(car) end,
+    prev_weapon = function() Step(-1) end,
+    next_weapon = function() Step(1) end,
+    weapon_1 = function() Choose(1) end,
+    weapon_2 = function() Choose(2) end,
+    weapon_3 = function() Choose(3) end,
     super_weapon = function() SmartBomb() end,
 }
 
@@ -33,8 +71,9 @@ local function Key(action, down)
         held[action] = down
     elseif onKey[action] then
         onKey[action](down)
-    elseif down and onPress[action] then
-        onPress[action]()
+    elseif onPress[action] then
+        if down or not pressed[action] then onPress[action]() end
+        pressed[action] = down or nil
     end
 end
 
@@ -93,6 +132,8 @@ local function HandleCommands()
             -- A new car starts with no key down: a key let go while no car drove (the last car
             -- destroyed, the result screen shown) must not keep this one going or turning.
             for action in pairs(held) do held[action] = false end
+            pressed = {}
+            TakeWeapons()
         elseif driving and command == "key_action" then
             local action, pressed = GetCurrentParams(globalObject)
             Key(action, pressed == "1")

@@ -5,7 +5,7 @@
 -- settings ("config.cfg", written when the game ends), a key binding to "Actions.cfg" at once
 -- (SaveActions).
 --
--- Buttons: <setting>_down / <setting>_up for sound, music, mouse, bright, diff; bind1 .. bind15
+-- Buttons: <setting>_down / <setting>_up for sound, music, mouse, bright, diff; bind1 .. bind16
 -- (the actions of Actions.cfg in their order; a pressed row waits for the next key released,
 -- which becomes the action's key; Esc cancels); back. Keys: Up/Down (and Tab) move the focus
 -- bar over the rows, Left/Right change the focused setting, Enter presses the focused row
@@ -14,7 +14,7 @@ dofile("Data\\Scripts\\menukit.lua")
 
 local Say = Sayer("options")
 
-local BIND_ROWS = 15
+local BIND_ROWS = 16
 
 -- The settings: a name (of its buttons and value text), its getter, setter, step, range and
 -- how its value reads.
@@ -40,7 +40,8 @@ local actionTexts = {
     ["Steer right"] = "opt_act_right", ["Fire"] = "opt_act_fire", ["Drop mine"] = "opt_act_mine",
     ["Super weapon"] = "opt_act_super", ["Previous weapon"] = "opt_act_prev", ["Next weapon"] = "opt_act_next",
     ["Weapon 1"] = "opt_act_weapon1", ["Weapon 2"] = "opt_act_weapon2", ["Weapon 3"] = "opt_act_weapon3",
-    ["Change camera"] = "opt_act_camera", ["Pause"] = "opt_act_pause", ["Menu"] = "opt_act_menu",
+    ["Pause"] = "opt_act_pause", ["Menu"] = "opt_act_menu", ["Next item"] = "opt_act_menu_next",
+    ["Press item"] = "opt_act_menu_select",
 }
 
 local screen = nil                               -- menukit's screen while it is shown

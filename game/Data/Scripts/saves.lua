@@ -71,12 +71,12 @@ local function Cancel(screen)
 end
 
 local function Save(screen, slot)
-    SaveGame(FileName(slot))
-    Say("saved to slot " .. slot)
+    local saved = SaveGame(FileName(slot))     -- false: the disk or the folder refused it
+    Say((saved and "saved to slot " or "could not save to slot ") .. slot)
     ListSlots(screen)
     Ask(screen, nil)
     screen.Focus(SLOT_BUTTONS[slot])
-    Message(screen, "saves_saved")
+    Message(screen, saved and "saves_saved" or "saves_failed")
 end
 
 local function PressSlot(screen, slot)
@@ -108,7 +108,7 @@ RunScreen({
     end,
     buttons = NORMAL_ORDER,
     size = function(name)
-        if string.sub(name, 1, 4) == "slot" then return 800, 36 end
+        if string.sub(name, 1, 4) == "slot" then return 800, 34 end
         return 250, 44
     end,
     focusOf = function(name) return string.sub(name, 1, 4) == "slot" and "focus" or "focusbar" end,

@@ -8,6 +8,10 @@
 -- of the third; equipment likewise with two slots; a bumper, an engine, armour or a mine in
 -- place of the fitted one; a super weapon adds a charge (three at most, the shop lists none
 -- then). A part taken off is sold back at its price, as the shop's automatic choice counts it.
+-- The shop says so: a row's note tells which fitted part it would replace and what that brings
+-- back, and the message after a purchase names the part handed in. A row whose part the money
+-- (with what the replaced part brings back) does not reach is darkened, and its note says how
+-- much is missing.
 dofile("Data\\Scripts\\menukit.lua")
 
 local ROWS = 8
@@ -83,12 +87,52 @@ local function ShowCar(screen)
     screen.SetText("car11", GetString("shop_mission") .. ": " .. GetCurrentMission())
 end
 
+-- What buying the part of a row means: the car as it would be, the price, the fitted part it
+-- replaces (nil when it goes into an empty slot or adds a charge) and what that brings back,
+-- and how much money is missing (0 when the money reaches).
+local function Deal(row)
+    local shown = pages[page]
+    local key = shown.keys[row]
+    if not key then return nil end
+    local section, car = shown.section, Car()
+    local deal = {key = key, section = section, car = car, price = Price(section.info, key), refund = 0}
+    if section.slots[1] == SUPER then
+        car[SUPER], car[CHARGES] = key, (car[CHARGES] or 0) + 1
+    else
+        local slot = nil
+        for _, candidate in ipairs(section.slots) do
+            if not slot and (car[candidate] or "") == "" then slot = candidate end
+        end
+        if not slot then
+            slot = section.slots[#section.slots]
+            deal.replaced, deal.refund = car[slot], Price(section.info, car[slot])
+        end
+        car[slot] = key
+    end
+    deal.missing = math.max(0, deal.price - deal.refund - GetMoney())
+    return deal
+end
+
+-- The note under a row: the part it would replace and what that brings back, the money missing.
+local function Note(deal)
+    if not deal then return "" end
+    local parts = {}
+    if deal.replaced then
+        table.insert(parts, GetString("shop_replaces") .. ": " .. PartName(deal.section.info, deal.replaced) ..
+                     " (+" .. deal.refund .. ")")
+    end
+    if deal.missing > 0 then table.insert(parts, GetString("shop_missing") .. ": " .. deal.missing) end
+    return table.concat(parts, ".  ")
+end
+
 local function ShowPage(screen)
     local shown = pages[page]
     screen.SetText("section", GetString(shown.section.title) .. "  (" .. page .. "/" .. #pages .. ")")
     for i = 1, ROWS do
         local key = shown.keys[i]
+        local deal = Deal(i)
         screen.SetVisible("item" .. i, key ~= nil)
+        if screen.front then SetWindowVisible(screen.front, "short" .. i, deal ~= nil and deal.missing > 0) end
         screen.SetText("item" .. i, key and PartName(shown.section.info, key) or "")
         screen.SetText("price" .. i, key and tostring(Price(shown.section.info, key)) or "")
     end
@@ -101,37 +145,29 @@ local function Refresh(screen)
     ShowPage(screen)
 end
 
--- Buys the part of a row: false (and a message) when the money does not reach.
+-- Buys the part of a row: a message when the money does not reach, else the part fitted and the
+-- message naming it and the part handed in.
 local function Buy(screen, row)
-    local shown = pages[page]
-    local key = shown.keys[row]
-    if not key then return end
-    local section, car = shown.section, Car()
-    local price, refund, slot = Price(section.info, key), 0, nil
-    if section.slots[1] == SUPER then
-        car[SUPER], car[CHARGES] = key, (car[CHARGES] or 0) + 1
-    else
-        for _, candidate in ipairs(section.slots) do
-            if not slot and (car[candidate] or "") == "" then slot = candidate end
-        end
-        if not slot then
-            slot = section.slots[#section.slots]
-            refund = Price(section.info, car[slot])
-        end
-        car[slot] = key
-    end
-    local money = GetMoney()
-    if money + refund < price then
+    local deal = Deal(row)
+    if not deal then return end
+    if deal.missing > 0 then
         screen.SetText("message", GetString("shop_no_money"))
-        Say("not enough money for " .. key .. " (" .. price .. ", money " .. money .. ")")
+        Say("not enough money for " .. deal.key .. " (" .. deal.price .. ", money " .. GetMoney() .. ")")
         return
     end
-    SetMoney(money + refund - price)
-    SetCarInfo(unpack(car))
+    SetMoney(GetMoney() + deal.refund - deal.price)
+    SetCarInfo(unpack(deal.car))
     CommitCarSettings()
-    Say("bought " .. key .. " for " .. price .. ", money " .. GetMoney())
-    screen.SetText("message", GetString("shop_bought") .. ": " .. PartName(section.info, key))
+    Say("bought " .. deal.key .. " for " .. deal.price .. ", money " .. GetMoney() ..
+        (deal.replaced and (", handed in " .. deal.replaced .. " for " .. deal.refund) or ""))
+    local text = GetString("shop_bought") .. ": " .. PartName(deal.section.info, deal.key)
+    if deal.replaced then
+        text = text .. ".  " .. GetString("shop_handed_in") .. ": " .. PartName(deal.section.info, deal.replaced) ..
+               " (+" .. deal.refund .. ")"
+    end
+    screen.SetText("message", text)
     Refresh(screen)
+    screen.Focus(screen.focus)                   -- the row's note as the car now stands
 end
 
 RunScreen({
@@ -139,8 +175,8 @@ RunScreen({
     back = "shopback",
     buttons = {"item1", "item2", "item3", "item4", "item5", "item6", "item7", "item8", "category", "save", "go"},
     size = function(name)
-        if string.sub(name, 1, 4) == "item" then return 560, 40 end
-        return 300, 44
+        if string.sub(name, 1, 4) == "item" then return 548, 40 end
+        return 280, 44
     end,
     focusOf = function(name) return string.sub(name, 1, 4) == "item" and "focus" or "focusbar" end,
     Show = function(screen)
@@ -157,6 +193,7 @@ RunScreen({
             description = fields[#fields - 1] or ""
         end
         screen.SetText("description", description)
+        screen.SetText("note", Note(row and Deal(row)))
     end,
     Press = function(screen, name)
         if string.sub(name, 1, 4) == "item" then

@@ -1,0 +1,88 @@
+// The display's script "gamemenu.lua" as shipped, its game functions stood in: the engine's
+// warning is labelled while the engine runs hot, and a car that comes near the shown gate and
+// leaves it again while the gate is still shown gets the "missed" banner for three seconds; a
+// gate passed (no gate shown, then the next) or never neared shows nothing.
+#include "core/PGlobalTimer.h"
+#include "support/GameSourceFile.h"
+#include "support/ScriptFixture.h"
+
+namespace {
+
+// The gate shown stands at (gateX, gateY) ("": none), the car at (carX, carY); texts and window
+// visibility land in text_<item> and shown_<window>; each frame lasts 0.5 s of game time.
+const char kStandIns[] = R"(
+gateX, gateY, carX, carY = 0, 0, -20, 0
+GetCheckPointPosition = function() if gateX ~= "" then return gateX, gateY, 0 end return nil end
+GetPlayerPosition = function() return carX, carY, 0 end
+GetDeltaTime = function() return 0.5 end
+GetString = function(key) return key end
+CreateInterface = function() return StringToPointer("7") end
+SetText = function(screen, item, text) _G["text_" .. item] = text end
+SetWindowVisible = function(screen, name, on) _G["shown_" .. name] = on end
+for _, name in ipairs({"InitGameInterface", "ActivateInterface", "DeactivateInterface", "EngineState",
+                       "UpdateGameInterface", "UpdateTime", "UpdateInterface", "UpdateInterfaceBuffers",
+                       "UpdateScore", "Release"}) do
+    _G[name] = function() end
+end
+GetScore = function() return 0 end
+)";
+
+class GameMenuScriptTest : public CPScriptFixture {
+protected:
+    void SetUp() override
+    {
+        CPScriptFixture::SetUp();
+        WriteScript("gamemenu", kStandIns + ReadGameFile("Data/Scripts/gamemenu.lua"));
+        ASSERT_TRUE(LoadList("gamemenu t_interface interface\n"));
+        Started("gamemenu");
+        Send("init_game_interface", "");
+    }
+    void Send(const std::string& command, const std::string& params)
+    {
+        manager->SendCommand("gamemenu", command, params);
+        Passes(1);
+    }
+    // The car at x (the gate at the origin), one frame.
+    void CarAt(double x)
+    {
+        SetNumber("carX", x);
+        Passes(1);
+    }
+    void SetNumber(const char* global, double value) { SetText("gamemenu", global, std::to_string(value)); }
+    bool Missed() { return Flag("gamemenu", "shown_missed"); }
+};
+
+TEST_F(GameMenuScriptTest, TheEnginesWarningIsLabelledWhileItRunsHot)
+{
+    EXPECT_EQ(Text("gamemenu", "text_enginehot"), "");
+    Send("engine_temp", "1");
+    EXPECT_EQ(Text("gamemenu", "text_enginehot"), "hud_engine_hot");
+    Send("engine_temp", "0");
+    EXPECT_EQ(Text("gamemenu", "text_enginehot"), "");
+}
+
+TEST_F(GameMenuScriptTest, AGateLeftWhileStillShownWasMissed)
+{
+    CarAt(-20.0);
+    CarAt(-5.0);                                 // near the gate
+    EXPECT_FALSE(Missed());
+    CarAt(5.0);
+    CarAt(12.0);                                 // away again, the gate still shown
+    EXPECT_TRUE(Missed());
+    EXPECT_EQ(Text("gamemenu", "text_missed"), "hud_missed");
+    for (int frame = 0; frame < 6; ++frame)      // 3 s at 0.5 s a frame
+        CarAt(12.0);
+    EXPECT_FALSE(Missed());
+    EXPECT_EQ(Text("gamemenu", "text_missed"), "");
+
+    CarAt(30.0);                                 // the next gate, passed: it goes, then the next
+    SetNumber("gateX", 40.0);
+    CarAt(38.0);
+    SetText("gamemenu", "gateX", "");            // passed: no gate shown
+    Passes(1);
+    SetNumber("gateX", 90.0);
+    CarAt(50.0);
+    EXPECT_FALSE(Missed()) << "a gate passed was not missed";
+}
+
+} // namespace

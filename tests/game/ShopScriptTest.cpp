@@ -1,0 +1,83 @@
+// The shop's screen script "shop.lua" as shipped (with menukit.lua), its game functions stood in
+// by a small table of parts: a row whose part the money does not reach is darkened and its note
+// says how much is missing; a row that would replace a fitted part names it and what it brings
+// back; a purchase that hands a part in says so.
+#include "support/GameSourceFile.h"
+#include "support/ScriptFixture.h"
+
+namespace {
+
+// Two weapons for sale; the car has all three weapon slots full (so a weapon replaces the third,
+// "lgun", worth 500) and 1000 money. Texts are their keys; each text item and window visibility
+// the script sets lands in the globals text_<item> and shown_<window>.
+const char kStandIns[] = R"(
+local parts = {lgun = {"Light gun", 500}, mgun = {"Machine gun", 1200}, gauss = {"Gauss gun", 9000}}
+local car = {"lgun", "lgun", "lgun", "", "", "", "", "", "", 0, ""}
+money = 1000
+local function Info(key)
+    local p = parts[key]
+    if not p then return nil end
+    return p[1], p[2], "about " .. key, 1
+end
+local function None() return 0, {} end
+GetWeaponInfo, GetMineInfo, GetArmorInfo, GetEngineInfo = Info, Info, Info, Info
+GetBumperInfo, GetEquipmentInfo, GetSuperWeaponInfo = Info, Info, Info
+GetWeaponNames = function() return 2, {"mgun", "gauss"} end
+GetMineNames, GetArmorNames, GetEngineNames, GetBumperNames, GetEquipmentNames, GetSuperWeaponNames =
+    None, None, None, None, None, None
+GetCarInfo = function() return unpack(car) end
+SetCarInfo = function(...) car = {...} end
+CommitCarSettings = function() end
+GetMoney = function() return money end
+SetMoney = function(m) money = m end
+GetCurrentMission = function() return 2 end
+GetString = function(key) return key end
+CreateInterface = function() return StringToPointer("7") end
+SetText = function(screen, item, text) _G["text_" .. item] = text end
+SetWindowVisible = function(screen, name, on) _G["shown_" .. name] = on end
+GetWindowPosition = function() return 0, 0 end
+SetWindowPosition, UpdateInterfaceBuffers, UpdateInterface = function() end, function() end, function() end
+Release = function() end
+)";
+
+class ShopScriptTest : public CPScriptFixture {
+protected:
+    void SetUp() override
+    {
+        CPScriptFixture::SetUp();
+        WriteScript("menukit", ReadGameFile("Data/Scripts/menukit.lua"));
+        WriteScript("shop", kStandIns + ReadGameFile("Data/Scripts/shop.lua"));
+        ASSERT_TRUE(LoadList("shop t_interface interface action_listener\n"));
+        Started("shop");
+        Send("add_object", "7");
+        Send("show", "");
+    }
+    void Send(const std::string& command, const std::string& params)
+    {
+        manager->SendCommand("shop", command, params);
+        Passes(1);
+    }
+    std::string Item(const std::string& name) { return Text("shop", ("text_" + name).c_str()); }
+    bool Shown(const std::string& name) { return Flag("shop", ("shown_" + name).c_str()); }
+};
+
+TEST_F(ShopScriptTest, ShortRowsAreDarkenedAndTradeInsAreSaid)
+{
+    ASSERT_EQ(Item("item1"), "Machine gun");
+    EXPECT_FALSE(Shown("short1")) << "1200 with the light gun's 500 back: the 1000 reach";
+    EXPECT_TRUE(Shown("short2")) << "9000: out of reach";
+
+    Send("key_action", "down,1");                // the highlight onto the second row
+    EXPECT_EQ(Item("note"), "shop_replaces: Light gun (+500).  shop_missing: 7500");
+    Send("key_action", "up,1");
+    EXPECT_EQ(Item("note"), "shop_replaces: Light gun (+500)");
+
+    Send("button", "item2");
+    EXPECT_EQ(Item("message"), "shop_no_money");
+    Send("button", "item1");
+    EXPECT_EQ(Item("message"), "shop_bought: Machine gun.  shop_handed_in: Light gun (+500)");
+    EXPECT_EQ(Number("shop", "money"), 300.0);
+    EXPECT_EQ(Item("note"), "shop_replaces: Machine gun (+1200)") << "the row's note as the car now stands";
+}
+
+} // namespace
