@@ -6,8 +6,8 @@
 // registers the car as the body's controller (every step). In each step the model reads the
 // body through IPPhysicsBodyView: springs and dampers under the wheels, sideways grip, the
 // drive under the throttle and the hold of a parked car; it lays tyre marks and raises dust
-// (PCarParticles.h), turns and lifts the visual wheels, and stores the body's speed. Sensors after the car's four (the
-// level adds a forward one) are not wheels and change nothing.
+// (PCarParticles.h), turns and lifts the visual wheels, and stores the body's speed. Sensors
+// after the car's four (the level adds a forward one) are not wheels and change nothing.
 //
 // The model's numbers live in one table (SPCarConstants): the defaults are the values tuned on
 // our physics; StartingConstants() gives the values the model was first written with.

@@ -1,5 +1,6 @@
 // The vehicle model on a scripted body (the starting constants): tyre marks, grip, the drive
-// factors, dust, the sensors after the wheels, the visual wheels and the seeded dust timers.
+// factors, the parked car's hold (tuned), dust, the sensors after the wheels, the visual wheels
+// and the seeded dust timers.
 #include "core/PRandom.h"
 #include "physics/PCar.h"
 #include "physics/PCarParticles.h"
@@ -151,6 +152,31 @@ TEST_F(CarModelTest, GripAndDriveForces)
         EXPECT_NEAR(body.force.x, c.fx, 1e-3f) << "wheel " << c.wheel << " vx " << c.vx << " vy " << c.vy;
         EXPECT_NEAR(body.force.y, c.fy, 1e-3f) << "wheel " << c.wheel << " vx " << c.vx << " vy " << c.vy;
         TearDown();
+    }
+}
+
+// The tuned hold: a car without throttle is held along its roll only once it has come nearly
+// to rest, and stays held when thrown, until the throttle is given. Rear wheel 2, rolling along
+// the body's y, so F.y is the hold (and the drive).
+TEST_F(CarModelTest, AParkedCarIsHeldAlongItsRollUntilTheThrottle)
+{
+    const SPCarConstants tuned;
+    car->SetConstants(tuned);
+    body.Touch(2, Vec3(0, 0, 0));
+    const struct { float vy, throttle; bool parked; float fy; const char* what; } steps[] = {
+        {3.0f, 0.0f, false, 0.0f, "coasting at 3: rolls freely"},
+        {0.4f, 0.0f, true, -tuned.holdGrip, "below the park speed: held"},
+        {-12.0f, 0.0f, true, tuned.holdGrip, "thrown at 12: still held, against the roll"},
+        {0.0f, 1.0f, false, -tuned.drive, "the throttle releases it"},
+        {12.0f, 0.0f, false, 0.0f, "released at 12: rolls freely"},
+    };
+    for (const auto& step : steps) {
+        body.velocity = Vec3(0, step.vy, 0);
+        CPCar::SetControl(node, step.throttle, 0.0f);
+        car->Simulate(body, kDt);
+        EXPECT_EQ(car->IsParked(), step.parked) << step.what;
+        EXPECT_NEAR(body.force.y, step.fy, 1e-3f) << step.what;
+        EXPECT_NEAR(body.force.x, 0.0f, 1e-3f) << step.what;
     }
 }
 
