@@ -141,11 +141,11 @@ TEST_F(EnemyGridTest, FindsWhatTheWalkFindsForEveryPlacement)
     // candidates round the point (the level's answers above did not come from walking the list).
     CPEnemyGrid grid;
     grid.Build(level.GetEnemyObjects());
-    const std::vector<CPGameObject*>* near = grid.NearSphere(Vec3(2, 0, 0), 0.0f);
+    const std::vector<CPEnemyGrid::SPCandidate>* near = grid.NearSphere(Vec3(2, 0, 0), 0.0f);
     ASSERT_NE(near, nullptr);
     std::vector<std::string> names;
-    for (const CPGameObject* object : *near)
-        names.push_back(object->GetName());
+    for (const CPEnemyGrid::SPCandidate& candidate : *near)
+        names.push_back(candidate.object->GetName());
     EXPECT_NE(std::find(names.begin(), names.end(), "b"), names.end());
     EXPECT_EQ(std::find(names.begin(), names.end(), "h"), names.end()) << "20 units away";
     EXPECT_LT(names.size(), enemies.size());
