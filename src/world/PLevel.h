@@ -337,6 +337,7 @@ private:
     CPPtr<CPLevelBranch>             m_root;
     CPObjectList                     m_active;            // moving objects awake
     std::vector<CPObjectList>        m_grid;              // parked objects, nx x ny cells
+    std::vector<uint32_t>            m_parkedInColumn;    // how many the grid holds per column
     CPObjectList                     m_enemies;           // the live enemies' objects
     CPEnemyGrid                      m_enemyGrid;         // built during the AI's pass only
     CPPtr<CPCamera>                  m_camera;

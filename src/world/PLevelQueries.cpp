@@ -140,7 +140,7 @@ void CPLevel::VisitParked(const Vec3& car, const Vec3& centre, float radius, IPO
     const int r0 = std::max(0, Truncate((car.y - kActiveRange + m_depth * 0.5f) * 0.1f));
     const int r1 = std::min(m_ny - 1, Truncate((car.y + kActiveRange + m_depth * 0.5f) * 0.1f));
     for (int c = c0; c <= c1; ++c) {
-        for (int r = r0; r <= r1; ++r)
+        for (int r = r0; m_parkedInColumn[size_t(c)] > 0 && r <= r1; ++r)
             VisitEach(m_grid[size_t(c) * size_t(m_ny) + size_t(r)], centre, radius, visitor);
     }
 }
