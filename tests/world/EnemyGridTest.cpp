@@ -187,3 +187,24 @@ TEST_F(EnemyGridTest, BoundsThatAreNotFiniteAreAskedEveryTime)
     level.IndexEnemies();
     ExpectGridAnswersAsTheWalk("with a body thrown out of the world");
 }
+
+// An enemy turns its parts after its body was placed (as the AI's model turn does): the body's
+// bounds, which the level's tests and the grid's copy hold, lag behind the turned part. A ray
+// that meets the part but not the stale bounds, or that ends at the part while a nearer enemy
+// lies in the list after it, is answered as the walk answers it.
+TEST_F(EnemyGridTest, AnswersAsTheWalkWhenATurnedPartLeftItsBodysBounds)
+{
+    CPPtr<CPGameObject> body = Enemy("turning", Vec3(14, 2, 0), Vec3(0.5f, 0.5f, 0.5f));
+    CPPtr<CPGameObject> arm = BoxNode("arm", Vec3(2, 0, 0), Vec3(2, 0.25f, 0.25f));
+    body->AddChild(arm);
+    body->SetPosition(Vec3(14, 2.5f, 0));
+    body->UpdateMatrices();                                      // bounds hold the arm along x
+    D3DXQUATERNION quarter;
+    const D3DXVECTOR3 vertical(0.0f, 0.0f, 1.0f);
+    D3DXQuaternionRotationAxis(&quarter, &vertical, 1.5707964f);
+    arm->SetRotation(quarter);
+    arm->UpdateMatrices();                                       // now along y; the body's bounds lag
+    Enemy("behind", Vec3(15, 1, 0), Vec3(0.5f, 0.5f, 0.5f));     // listed after, nearer some rays
+    level.IndexEnemies();
+    ExpectGridAnswersAsTheWalk("with a turned part");
+}
