@@ -170,6 +170,9 @@ TEST_F(EnemyGridTest, StaysTrueWhileEnemiesComeGoAndMoveDuringThePass)
     far->SetPosition(Vec3(18, 18, 0));
     far->UpdateMatrices();
     level.RefileEnemyObject(far);
+    enemies[9]->SetPosition(Vec3(25.5f, 8, -0.5f));             // a short slide within its cells
+    enemies[9]->UpdateMatrices();
+    level.RefileEnemyObject(enemies[9]);
     ExpectGridAnswersAsTheWalk("after deaths, spawns and moves");
 
     // Removing an object listed twice takes both entries, as the list's erase does.
