@@ -1,15 +1,15 @@
 // Game scripts in the sandbox. The first byte picks the form: a byte below 0x80 makes the rest a
 // script chunk that runs; otherwise its low bits pick a guarded file function (io.open with
 // one of the modes, io.lines, io.input, io.output, dofile, loadfile) called with the rest as
-// the file name, so the fuzzer steers names through the game-folder check. The state allocates
-// from a capped budget and a count hook ends long runs; standard input and output are files of
-// the fuzz folder. What must hold: any script and any name leave the process standing, and a
-// closed state has given back all it took.
+// the file name, so the fuzzer steers names through the game-folder check. Standard input and
+// output are files of the fuzz folder. The state spends from a script budget (a memory cap,
+// instructions per step) as the game's scripts do, with smaller caps. What must hold: any
+// script and any name leave the process standing, and a closed state has given back all it
+// took.
 #include "FuzzSupport.h"
 
 #include "script/PLuaSandbox.h"
-
-#include <cstdlib>
+#include "script/PScriptBudget.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -18,39 +18,8 @@ extern "C" {
 
 namespace {
 
-constexpr size_t kMemoryBudget = 64u << 20;
-constexpr int kInstructionBudget = 200000;
-constexpr int kHookPeriod = 1000;
-
-struct SPBudget {
-    size_t used = 0;
-    int instructions = 0;
-};
-
-void* CappedAlloc(void* userData, void* block, size_t oldSize, size_t newSize)
-{
-    auto* budget = static_cast<SPBudget*>(userData);
-    if (newSize == 0) {
-        budget->used -= oldSize;
-        std::free(block);
-        return nullptr;
-    }
-    if (newSize > oldSize && budget->used + (newSize - oldSize) > kMemoryBudget)
-        return nullptr;
-    void* grown = std::realloc(block, newSize);
-    if (grown)
-        budget->used = budget->used - oldSize + newSize;
-    return grown;
-}
-
-void CountHook(lua_State* L, lua_Debug*)
-{
-    SPBudget* budget = nullptr;
-    lua_getallocf(L, reinterpret_cast<void**>(&budget));
-    budget->instructions += kHookPeriod;
-    if (budget->instructions > kInstructionBudget)
-        luaL_error(L, "instruction budget spent");
-}
+// The fuzz run's own caps: small enough for many runs a second.
+const SPScriptLimits kLimits{size_t(64) << 20, 200000};
 
 const char kQuietConsole[] =
     "print = function() end\n"
@@ -71,7 +40,7 @@ const SPGuardedCall kCalls[] = {
 
 void RunChunk(lua_State* L, const uint8_t* data, size_t size)
 {
-    if (luaL_loadbuffer(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0)
+    if (LoadTextChunk(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0)
         lua_pcall(L, 0, 0, 0);
 }
 
@@ -95,11 +64,11 @@ void CallGuarded(lua_State* L, const SPGuardedCall& call, const uint8_t* name, s
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     WriteFuzzFile("fuzz_stdin.txt", reinterpret_cast<const uint8_t*>("1 2\nline\n"), 9);
-    SPBudget budget;
-    lua_State* L = NewGameState(CappedAlloc, &budget);
+    CPScriptBudget budget(kLimits);
+    lua_State* L = NewGameState(&CPScriptBudget::Allocate, &budget);
     if (!L)
         return 0;
-    lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookPeriod);
+    budget.BeginStep(L);
     if (size > 0 && luaL_dostring(L, kQuietConsole) == 0) {
         if (data[0] < 0x80)
             RunChunk(L, data + 1, size - 1);
@@ -107,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CallGuarded(L, kCalls[data[0] % (sizeof(kCalls) / sizeof(kCalls[0]))], data + 1, size - 1);
     }
     lua_close(L);
-    FuzzCheck(budget.used == 0, "a closed state gives back all its memory");
+    FuzzCheck(budget.GetMemoryUsed() == 0, "a closed state gives back all its memory");
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "Render/PParticleTables.h"
 #include "core/IPMMObject.h"
 
+#include "FuzzSupport.h"
+
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -30,5 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         type->FillBuffers(vertices.data(), indices.data(), 0);
     }
     IPMMObject::DeleteReleasedObjects();
+    FuzzRegisterParticleTypes(data, size, false);
     return 0;
 }

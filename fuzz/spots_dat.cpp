@@ -4,6 +4,8 @@
 #include "Render/PSpotsRenderObject.h"
 #include "core/IPMMObject.h"
 
+#include "FuzzSupport.h"
+
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -30,5 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         spots->FillBuffers(vertices.data(), indices.data(), 0);
     }
     IPMMObject::DeleteReleasedObjects();
+    FuzzRegisterParticleTypes(data, size, true);
     return 0;
 }

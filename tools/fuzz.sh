@@ -21,4 +21,5 @@ source tools/sanitizers/env.sh
 found="$PWD/build-asan/fuzz/found/$target"       # absolute: the targets change the working folder
 mkdir -p "$found"
 exec "build-asan/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$found/" "$@" "$found" "$PWD/fuzz/corpus/$target"
+    -print_final_stats=1 -artifact_prefix="$found/" -dict="$PWD/fuzz/dictionaries/numbers.dict" "$@" "$found" \
+    "$PWD/fuzz/corpus/$target"

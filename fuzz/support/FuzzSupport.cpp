@@ -1,9 +1,13 @@
 #include "FuzzSupport.h"
 
+#include "Render/PMaterialManager.h"
+#include "Render/PParticlesManager.h"
 #include "base/PLog.h"
+#include "core/IPMMObject.h"
 #include "platform/d3d/PImage.h"
 #include "support/TempDir.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -66,4 +70,15 @@ void FuzzCheck(bool condition, const char* what)
         return;
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::abort();
+}
+
+void FuzzRegisterParticleTypes(const uint8_t* data, size_t size, bool spots)
+{
+    if (size > INT_MAX)
+        return;
+    CPMaterialManager materials;
+    CPPtr<CPParticlesManager> manager(new CPParticlesManager);
+    manager->ReadParticleTypes(reinterpret_cast<const char*>(data), int(size), spots);
+    manager.Reset();
+    IPMMObject::DeleteReleasedObjects();
 }

@@ -20,6 +20,10 @@ struct SPImage;
 // Runs one image decoder on the bytes and checks that a decoded image has its texels.
 void FuzzImageDecoder(bool (*decode)(const uint8_t*, size_t, SPImage&), const uint8_t* data, size_t size);
 
+// Registers the bytes as the particle manager registers particles.dat (spots false) or spots.dat
+// (spots true): each type with its material on the table's layer plus the line's offset.
+void FuzzRegisterParticleTypes(const uint8_t* data, size_t size, bool spots);
+
 // Ends the program with a message when a property of the reader does not hold: the fuzzer
 // keeps the input as a crash.
 void FuzzCheck(bool condition, const char* what);

@@ -163,6 +163,14 @@ protected:
     void Melee(const SPAIAttack& attack, const char* strike, bool first, bool second,
                const D3DXMATRIX& turn, const Vec3& toPlayer, const Vec3& at);
     void Fire(bool second, const D3DXMATRIX& turn, const Vec3& playerAt, const Vec3& at);
+    // How far a level ray at the blow's height from above at, flat along direction, runs to the
+    // player's car; -1 when it meets something else first or nothing within length.
+    float DistanceToCar(const Vec3& at, const Vec3& direction, float length) const;
+    // The body's reach from its centre to its side, across its collision box (0 without one).
+    float BodyHalfWidth() const;
+    // The speed the body moves with along heading: the vehicle's, slowed to a stop as the car
+    // comes right before it.
+    float ApproachSpeed(const Vec3& heading) const;
     void ReportDeath();                          // "enemy_death" once (not after a vanishing)
     void BurstIntoGibs();
     // The signed angle about the vertical from the reference direction to the flat forward.

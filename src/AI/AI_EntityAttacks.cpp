@@ -94,17 +94,8 @@ void AI_Entity::AttackFrame(bool second)
 void AI_Entity::Melee(const SPAIAttack& attack, const char* strike, bool first, bool second,
                       const D3DXMATRIX& turn, const Vec3& toPlayer, const Vec3& at)
 {
-    const CPPtr<CPGameObject> player = PlayerObject();
     const Vec3& point = second ? attack.secondPoint : attack.firstPoint;
-    bool hits = false;
-    if (CPLevel* level = CPLevel::GetInstance()) {
-        SPLevelQuery query;
-        query.ignored = m_object;
-        query.start = Vec3(at.x, at.y, kReachHeight);
-        query.direction = Vec3(toPlayer.x, toPlayer.y, 0.0f).normalize();
-        query.length = point.length();
-        hits = query.length > 0.0f && level->CrossRay(query, true) && query.hitOwner == player;
-    }
+    const bool hits = DistanceToCar(at, toPlayer, point.length()) >= 0.0f;
     const Vec3 where = Transform(point, turn) + at;
     const Vec3 push = Transform(attack.pushDirection, turn);
 
@@ -127,10 +118,24 @@ void AI_Entity::Melee(const SPAIAttack& attack, const char* strike, bool first, 
             audio->PlaySoundByName(*sound, false);
         }
     }
+    const CPPtr<CPGameObject> player = PlayerObject();
     CPPhysicData* data = CPPhysicData::For(player.Get());
     if (CPPhysicsBody* body = data ? data->GetRigidBody() : nullptr)
         body->ApplyImpulse(push * (kPushScale * attack.pushStrength), where);
     player->Damage(&where, &where, attack.damage, 0, false, 0);
+}
+
+float AI_Entity::DistanceToCar(const Vec3& at, const Vec3& direction, float length) const
+{
+    CPLevel* level = CPLevel::GetInstance();
+    if (!level || !(length > 0.0f))
+        return -1.0f;
+    SPLevelQuery query;
+    query.ignored = m_object;
+    query.start = Vec3(at.x, at.y, kReachHeight);
+    query.direction = Vec3(direction.x, direction.y, 0.0f).normalize();
+    query.length = length;
+    return level->CrossRay(query, true) && query.hitOwner == PlayerObject() ? query.length : -1.0f;
 }
 
 void AI_Entity::Fire(bool second, const D3DXMATRIX& turn, const Vec3& playerAt, const Vec3& at)

@@ -14,6 +14,7 @@
 #include "core/PRandom.h"
 #include "world/PLevel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -30,6 +31,8 @@ constexpr float kSinkTime = 10.0f;               // then it leaves the list
 constexpr float kRadToDeg = 57.29578f;
 constexpr float kUprightScale = 0.002f;
 constexpr int32_t kFireOpenCloseFrame = 20;      // report frame of "fire_in" and "fire_out"
+constexpr float kCarStopMargin = 0.1f;           // a body stops this close before the car
+constexpr float kArriveTime = 0.3f;              // and slows down over this time's run before it
 
 CPPhysicData* Physic(const CPPtr<CPGameObject>& object)
 {
@@ -172,10 +175,33 @@ void AI_Entity::BodyMotion()
     if (m_bodyDown.z < kUprightDownZ && !m_finished) {
         TurnModel(angle);
         if (RigidBody(m_object))
-            Physic(m_object)->SetVelocity(h * m_vehicle->speed());
+            Physic(m_object)->SetVelocity(h * ApproachSpeed(h));
     } else {
         SetApply(m_object, false);
     }
+}
+
+// The imposed velocity would push the car as hard as it takes, whatever the masses: a body
+// that runs at the car slows down before it and stands at it (and strikes when it can)
+// instead of ramming and shoving it away.
+float AI_Entity::ApproachSpeed(const Vec3& heading) const
+{
+    const float speed = m_vehicle->speed();
+    if (!(speed > 0.0f))
+        return 0.0f;
+    const float stop = BodyHalfWidth() + kCarStopMargin;
+    const float distance = DistanceToCar(m_vehicle->position(), heading, stop + speed * kArriveTime);
+    if (distance < 0.0f)
+        return speed;
+    return std::min(speed, std::max(distance - stop, 0.0f) / kArriveTime);
+}
+
+float AI_Entity::BodyHalfWidth() const
+{
+    if (!m_object || m_object->GetCollisionBoxes().empty())
+        return 0.0f;
+    const D3DXVECTOR4& half = m_object->GetCollisionBoxes().front().GetHalfSize();
+    return std::hypot(half.x, half.y);
 }
 
 void AI_Entity::AirborneTick()

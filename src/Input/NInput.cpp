@@ -2,6 +2,7 @@
 
 #include "script/IPCommandSink.h"
 #include "Input/IPMouseRouter.h"
+#include "Input/PDefaultActions.h"
 #include "Input/PFieldQuote.h"
 #include "Input/PKeyNames.h"
 #include "core/PConfig.h"
@@ -74,6 +75,11 @@ float MoveAxis(float position, float delta, int size)
 }
 
 } // namespace
+
+CNInput::CNInput()
+{
+    m_bindings.SetDefaults(kDefaultActions);
+}
 
 CNInput::~CNInput()
 {

@@ -35,7 +35,7 @@ struct DIDEVICEOBJECTDATA;
 
 class CNInput : public IPTask, public CPSingleton<CNInput> {
 public:
-    CNInput() = default;
+    CNInput();                                   // the game's default bindings to fall back on
     ~CNInput() override;                         // releases the devices
 
     // Loads "Actions.cfg" (refuses when it cannot be read), then makes and acquires the

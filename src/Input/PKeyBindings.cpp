@@ -7,6 +7,9 @@
 #include "base/PLog.h"
 #include "core/PTextReader.h"
 #include "core/PTokenizer.h"
+#include "platform/PPathResolver.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -14,6 +17,17 @@ const char kDelimiter = ';';
 
 bool HasKeyName(const SPKeyBinding& binding, const std::string& keyName) { return binding.keyName == keyName; }
 bool HasLabel(const SPKeyBinding& binding, const std::string& label) { return binding.text == label; }
+
+// Renames the loose file aside to "<name>.bad" (replacing an older one); logs what became of it.
+void SetAside(const std::string& fileName)
+{
+    const std::string aside = fileName + ".bad";
+    std::string from, to;
+    const bool moved = ResolveExistingPath(fileName, from) && ResolveWritePath(aside, to) &&
+                       std::rename(from.c_str(), to.c_str()) == 0;
+    GetLog().Printf(0, "Input: [%s] holds no key binding; %s, and the default bindings are used",
+                    fileName.c_str(), moved ? ("it is kept as [" + aside + "]").c_str() : "it is left as it is");
+}
 
 } // namespace
 
@@ -36,7 +50,35 @@ HRESULT CPKeyBindings::Load(const std::string& fileName)
         return hr;
     }
     Parse(file.GetData(), static_cast<int>(file.GetLength()), fileName);
+    if (m_defaults.empty())
+        return S_OK;
+    if (m_order.empty()) {
+        SetAside(fileName);
+        Parse(m_defaults.data(), int(m_defaults.size()), "default bindings");
+    }
+    AddMissingDefaults(fileName);
     return S_OK;
+}
+
+void CPKeyBindings::AddMissingDefaults(const std::string& source)
+{
+    CPKeyBindings defaults;
+    defaults.Parse(m_defaults.data(), int(m_defaults.size()), "default bindings");
+    for (const std::string& action : defaults.m_order) {
+        if (m_actions.Find(action))
+            continue;
+        SPKeyBinding binding = *defaults.FindAction(action);
+        if (m_slots[binding.code].bound) {
+            binding.code = 0;                    // the file gave the key to another action
+            binding.keyName = GetKeyName(0);
+        } else {
+            m_slots[binding.code] = {binding.code, binding.keyName, action, true};
+        }
+        GetLog().Printf(1, "Input: [%s] has no binding for \"%s\"; it takes its default key \"%s\"",
+                        source.c_str(), action.c_str(), binding.keyName.c_str());
+        m_actions[action] = binding;
+        m_order.push_back(action);
+    }
 }
 
 void CPKeyBindings::Parse(const char* text, int length, const std::string& source)

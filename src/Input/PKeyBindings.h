@@ -24,8 +24,16 @@ public:
     CPKeyBindings();                             // empty tables, every slot unbound
 
     // Reads the file (loose first, then the game archives) and replaces the tables with it.
-    // 0, or the file's failure result (negative; logged) with the tables untouched.
+    // 0, or the file's failure result (negative; logged) with the tables untouched. With
+    // defaults set, an action of the defaults that the file lacks is added with its default
+    // key (the key name "undefined" when the file gave that key to another action), logged; a
+    // file that yields no binding (empty, or all inside an unclosed comment) is renamed aside
+    // to "<name>.bad" (logged), so it is never overwritten by an empty one, and the defaults
+    // are used.
     HRESULT Load(const std::string& fileName);
+    // The bindings Load falls back on, in the file's text (the input task sets the game's,
+    // PDefaultActions.h); none until set.
+    void SetDefaults(const std::string& text) { m_defaults = text; }
     // Replaces the tables with the lines of text (length bytes). source names it in log lines.
     void Parse(const char* text, int length, const std::string& source);
 
@@ -54,10 +62,12 @@ public:
 private:
     void Clear();
     void AddLine(const std::string& line, const std::string& source);
+    void AddMissingDefaults(const std::string& source);
     SPKeyBinding* FindFirst(bool (*match)(const SPKeyBinding&, const std::string&), const std::string& value);
 
     std::array<SPKeyBinding, kSlotCount> m_slots;
     CPHashMap<SPKeyBinding>              m_actions;
     std::vector<std::string>             m_order;
     bool                                 m_loaded = false;
+    std::string                          m_defaults;   // "Actions.cfg" text; empty: none
 };

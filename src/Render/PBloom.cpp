@@ -70,6 +70,7 @@ void CPBloom::LoadEffect(const char* path, SPBloomEffect& slot)
                                         &slot.effect, &errors);
     if (FAILED(hr)) {
         LogDXError(kSource, kLineEffect, hr);
+        GetLog().Printf(0, "Bloom: [%s] does not compile\n", path);
         if (errors)
             GetLog().Printf(0, "%s", static_cast<const char*>(errors->GetBufferPointer()));
     }

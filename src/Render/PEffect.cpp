@@ -59,6 +59,7 @@ bool CPEffect::Compile(const CPFile& file, int reportLine)
                                         nullptr, &m_effect, &errors);
     if (FAILED(hr)) {
         LogDXError(kSource, reportLine, hr);
+        GetLog().Printf(0, "Effect: [%s] does not compile\n", file.GetName().c_str());
         if (errors)
             GetLog().Printf(0, "%s", static_cast<const char*>(errors->GetBufferPointer()));
     }

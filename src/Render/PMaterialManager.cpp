@@ -2,6 +2,7 @@
 
 #include "Render/PEffectManager.h"
 #include "Render/PTextureManager.h"
+#include "base/PLog.h"
 
 #include <algorithm>
 #include <utility>
@@ -16,6 +17,15 @@ CPMaterialManager::~CPMaterialManager()
 {
     delete CPTextureManager::GetInstance();
     delete CPEffectManager::GetInstance();
+}
+
+int32_t CPMaterialManager::OffsetLayer(int32_t base, int32_t offset, const std::string& what)
+{
+    if (offset >= -kMaxLayerOffset && offset <= kMaxLayerOffset)
+        return base + offset;
+    GetLog().Printf(0, "Materials: %s: layer offset %d lies beyond %d; layer %d is used", what.c_str(), int(offset),
+                    int(kMaxLayerOffset), int(base));
+    return base;
 }
 
 CPPtr<CPMaterial> CPMaterialManager::GetMaterial(int32_t layer, const std::string& effectName,

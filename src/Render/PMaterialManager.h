@@ -24,6 +24,12 @@ public:
     CPPtr<CPMaterial> GetMaterial(int32_t layer, const std::string& effectName,
                                   std::vector<std::string> textureNames);
 
+    // Layers a data file gives as an offset from a base lie within this far of it.
+    static constexpr int32_t kMaxLayerOffset = 10000;
+    // base + offset, where offset comes from a data file (what names the file and the line's
+    // entry for the log); an offset beyond kMaxLayerOffset either way gives base (logged).
+    static int32_t OffsetLayer(int32_t base, int32_t offset, const std::string& what);
+
     // Empties the item list of every material; the kernel calls it when its main loop ends.
     void ClearItemLists();
 

@@ -52,8 +52,10 @@ void CPParticlesManager::ReadParticleTypes(const char* text, int length, bool sp
         CPPtr<CPParticleRenderObject> object(spots ? new CPSpotsRenderObject : new CPParticleRenderObject);
         object->SetAtlas(line.columns, line.rows, line.name);
         if (materials)
-            object->SetMaterial(materials->GetMaterial((spots ? kSpotLayer : kParticleLayer) + line.layerOffset,
-                                                       line.effect, {line.texture}));
+            object->SetMaterial(materials->GetMaterial(
+                CPMaterialManager::OffsetLayer(spots ? kSpotLayer : kParticleLayer, line.layerOffset,
+                                               std::string(spots ? "spots.dat" : "particles.dat") + " \"" + line.name + "\""),
+                line.effect, {line.texture}));
         if (!line.keys.empty())
             object->AddKeys(line.keys);
         m_types.Set(line.name, object);

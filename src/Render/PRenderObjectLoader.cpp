@@ -260,7 +260,9 @@ void CPRenderObjectLoader::ReadElement(CPPtr<CPGameObject> node, CPElementTable&
         if (const std::string* texture = table.Find(key))
             textures.push_back(*texture);
     const std::string effect = table["effectfile"];
-    const CPPtr<CPMaterial> material = GetMaterial(layer + ToInt(table["type"]), effect, textures);
+    const CPPtr<CPMaterial> material =
+        GetMaterial(CPMaterialManager::OffsetLayer(layer, ToInt(table["type"]), "element \"" + node->GetName() + "\" type"),
+                    effect, textures);
 
     if (node->CastsShadow()) {
         CPPtr<CPMaterial> shadow;

@@ -7,6 +7,7 @@
 #include "base/PLog.h"
 #include "core/PConfig.h"
 #include "script/PLuaArgs.h"
+#include "script/PLuaScript.h"
 #include "script/PObjectText.h"
 
 extern "C" {
@@ -48,7 +49,9 @@ int LoadRenderObject(lua_State* L)
     luaL_checknumber(L, 2);
     const int32_t layer = IntegerArg(L, 2);
     CPPtr<CPGameObject> object;
-    if (CPRenderObjectLoader* loader = CPRenderObjectLoader::GetInstance())
+    CPLuaScript* script = CPLuaScript::FromState(L);
+    CPRenderObjectLoader* loader = CPRenderObjectLoader::GetInstance();
+    if (loader && (!script || script->MayTakeReference("LoadRenderObject")))   // nothing made past it
         loader->Load(object, name, layer);
     PushOwnedObject(L, object.Get());            // the script's reference; nothing found: null
     return 1;

@@ -2,6 +2,7 @@
 
 #include "Render/IPDeviceResource.h"
 #include "Render/PTextureManager.h"
+#include "base/PLog.h"
 #include "core/PFile.h"
 #include "platform/d3d/PD3DX9.h"
 #include "platform/PDXError.h"
@@ -36,13 +37,17 @@ bool CPTexture::Load(const std::string& name)
         m_name = name;
     ReleaseTexture();
     CPFile file(path);
-    if (FAILED(file.Load()))
+    if (FAILED(file.Load())) {
+        if (!name.empty())                       // no name is no texture, not a missing file
+            GetLog().Printf(0, "Texture: [%s] not found; not loaded\n", path.c_str());
         return false;
+    }
     const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
         IPDeviceResource::GetDevice(), file.GetData(), file.GetLength(), D3DX_DEFAULT, D3DX_DEFAULT,
         D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &m_texture);
     if (FAILED(hr)) {
         LogDXError(kSource, kLineCreate, hr);
+        GetLog().Printf(0, "Texture: [%s] cannot be decoded; not loaded\n", path.c_str());
         return false;
     }
     ReadSize();

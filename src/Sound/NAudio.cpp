@@ -4,6 +4,7 @@
 #include "Sound/PMusic.h"
 #include "Sound/PSoundList.h"
 #include "core/PConfig.h"
+#include "base/PLog.h"
 #include "core/PFile.h"
 #include "platform/PDXError.h"
 
@@ -119,8 +120,10 @@ void CNAudio::Release()
 HRESULT CNAudio::LoadNamedSounds(const std::string& fileName)
 {
     CPFile file(fileName);
-    if (FAILED(file.Load()))
+    if (FAILED(file.Load())) {
+        GetLog().Printf(0, "Sound: [%s] cannot be read; no named sounds\n", fileName.c_str());
         return E_FAIL;
+    }
     for (const SPSoundListEntry& entry : ParseSoundList(file.GetData(), int(file.GetLength())))
         m_named[entry.name] = GetSound(entry.fileName, entry.kind, true);
     return S_OK;

@@ -36,7 +36,8 @@ void Report(int step, HRESULT hr) { LogDXError(CNSound::kSource, step, hr); }
 CNSound::CNSound(IDirectSound8* device, const std::string& path, int kind)
     : m_wave(std::make_unique<CNWaveFile>()), m_kind(kind)
 {
-    m_wave->Open(path.c_str(), nullptr, CNWaveFile::kRead);
+    if (FAILED(m_wave->Open(path.c_str(), nullptr, CNWaveFile::kRead)))
+        GetLog().Printf(0, "Sound: [%s] cannot be read as a wave file; it stays silent\n", path.c_str());
     m_bufferSize = m_wave->GetSize();
     if (!device)
         return;

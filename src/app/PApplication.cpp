@@ -18,6 +18,7 @@
 #include "core/PArchiveSet.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
+#include "core/PStaleTemporaries.h"
 #include "core/PKernel.h"
 #include "base/PLog.h"
 #include "game/data/PEnemiesData.h"
@@ -25,6 +26,7 @@
 #include "interface/PFontManager.h"
 #include "interface/PInterface.h"
 #include "physics/PPhysics.h"
+#include "core/PUtilities.h"
 #include "platform/IPPlatform.h"
 #include "platform/PPathResolver.h"
 #include "script/PScriptManager.h"
@@ -220,6 +222,7 @@ bool CPApplication::StartTasks(SPStartupTasks& tasks)
     tasks.render = NewTask<CPRender>(10000);
     if (!kernel->AddTask(tasks.render)) {
         GetLog().Printf(0, "Не удалось запустить рендер");
+        ReportStartFailure("the renderer cannot start");
         ShutDown(tasks, kShutDownFromSweep);
         return false;
     }
@@ -259,6 +262,9 @@ void CPApplication::Run()
     if (!GetLog().IsOpen())
         return;
     SetScriptFunctionTables(BuildScriptFunctionTables());
+    RemoveStaleTemporaries("", "config\\.cfg|Actions\\.cfg");   // of saves a kill cut short
+    RemoveStaleTemporaries("Data", "scores\\.dat");
+    RemoveStaleTemporaries("Data\\Saves", "save[0-9]+\\.sav");
     CreateSingletons();
     StartProgramClock();
     ApplyFixedFrameDelta();
@@ -269,7 +275,8 @@ void CPApplication::Run()
     CPConfig::GetInstance()->Load("config.cfg");
     ApplyDefaultWindowSize(configured);
     CPGameData::GetInstance()->Load();
-    CreateAppWindow(g_fullScreen == 0, g_screenWidth, g_screenHeight, "Korsavia");
+    if (FAILED(CreateAppWindow(g_fullScreen == 0, g_screenWidth, g_screenHeight, "Korsavia")))
+        ReportStartFailure("the window cannot be made");
 
     const CPFrameStats frameStats;               // KORSAVIA_FRAME_STATS: the frame figures at exit
     SPStartupTasks tasks;
@@ -277,6 +284,16 @@ void CPApplication::Run()
         return;
     CPKernel::GetInstance()->Run();
     ShutDown(tasks, kShutDownAll);
+}
+
+void CPApplication::ReportStartFailure(const char* what)
+{
+    char text[160];
+    std::snprintf(text, sizeof(text), "korsavia: %s (%dx%d, %s); see the log (KORSAVIA_LOG)", what, g_screenWidth,
+                  g_screenHeight, g_fullScreen ? "full screen" : "windowed");
+    std::fprintf(stderr, "%s\n", text);
+    GetLog().Printf(0, "%s", text);
+    m_exitStatus = 1;
 }
 
 void CPApplication::ShutDown(SPStartupTasks& tasks, int firstStep)
@@ -301,6 +318,7 @@ void CPApplication::ShutDown(SPStartupTasks& tasks, int firstStep)
         tasks.timer.Reset();
         tasks.render.Reset();
     }
+    delete CPScriptManager::GetInstance();       // still there when the start stopped early
     IPMMObject::DeleteReleasedObjects();
     GetLog().Printf(0, "Vertices size - %d", 0);
     tasks.music.Reset();
@@ -327,12 +345,12 @@ int GameMain()
 {
     CPApplication* app = new CPApplication;
     app->Run();
+    const int status = app->GetExitStatus();
     delete app;
     g_appExiting = true;
 
-    IPPlatform& platform = GetPlatform();
-    platform.OpenDocument("", "play.url", "");
-    platform.Sleep(100);
-    platform.OpenDocument(".\\fscommand", "kelmo.exe", "");
-    return 0;
+    OpenDocument("", "play.url", "");
+    GetPlatform().Sleep(100);
+    OpenDocument(".\\fscommand", "kelmo.exe", "");
+    return status;
 }

@@ -15,12 +15,18 @@ public:
     virtual ~CPApplication() = default;
 
     void Run();                                  // start-up, main loop, shut-down
+    // The program's exit status: 0, or 1 when the window or the renderer could not be made
+    // (said on standard error and in the log).
+    int GetExitStatus() const { return m_exitStatus; }
 
 private:
     struct SPStartupTasks;
     void CreateSingletons();
     bool StartTasks(SPStartupTasks& tasks);      // false: the start-up stopped (logged)
     void ShutDown(SPStartupTasks& tasks, int firstStep);
+    void ReportStartFailure(const char* what);   // standard error and the log; status 1
+
+    int m_exitStatus = 0;
 };
 
 // Creates the application window (framed when windowed) and keeps it until DestroyAppWindow,

@@ -55,6 +55,17 @@ const SPSetting kSettings[] = {
 };
 
 constexpr size_t kSettingCount = std::size(kSettings);
+
+// Settings whose values the program cannot run with outside a range: a value read outside it
+// falls back to the setting's default (logged), so the impossible value is never written back.
+struct SPSettingRange {
+    const char* key;
+    int         low, high;
+};
+const SPSettingRange kRanges[] = {
+    {"screenWidth", 320, 16384},
+    {"screenHeight", 200, 16384},
+};
 constexpr size_t kMaxLineLength = 1023;
 
 // The registry's own references to the dators of the settings, beside the table's.
@@ -115,9 +126,10 @@ void CPConfig::Load(const std::string& fileName)
     const size_t length = file.GetLength();
     int lineNumber = 0;
     m_rejectedLines = 0;
+    // A line ends at a line feed, a carriage return or the pair of both.
     for (size_t start = 0; start < length;) {
         size_t end = start;
-        while (end < length && text[end] != '\n')
+        while (end < length && text[end] != '\n' && text[end] != '\r')
             ++end;
         ++lineNumber;
         if (end - start > kMaxLineLength) {
@@ -127,7 +139,25 @@ void CPConfig::Load(const std::string& fileName)
         } else {
             ParseLine(std::string(text + start, end - start));
         }
-        start = end + 1;
+        start = end + (end + 1 < length && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+    }
+    HoldToRanges(fileName);
+}
+
+void CPConfig::HoldToRanges(const std::string& fileName)
+{
+    for (const SPSettingRange& range : kRanges) {
+        for (const SPSetting& setting : kSettings) {
+            if (std::string(setting.key) != range.key || !setting.intVariable)
+                continue;
+            const int value = *setting.intVariable;
+            if (value >= range.low && value <= range.high)
+                continue;
+            *setting.intVariable = static_cast<int>(setting.defaultValue);
+            GetLog().Printf(0, "Config: [%s] %s = %d lies outside %d..%d; the default %d is used", fileName.c_str(),
+                            setting.key, value, range.low, range.high, *setting.intVariable);
+            ++m_rejectedLines;
+        }
     }
 }
 

@@ -145,8 +145,10 @@ bool CPDiskFile::Replace(const std::string& path, const uint8_t* data, size_t si
     if (result == EPWriteResult::Written && std::rename(temporary.c_str(), path.c_str()) == 0)
         return true;
     const int code = errno;
-    if (result == EPWriteResult::NotCreated)
-        GetLog().Printf(0, "File - %s not found\n", path.c_str());
+    if (result == EPWriteResult::NotCreated && (code == ENOENT || code == ENOTDIR))
+        GetLog().Printf(0, "File - %s not found\n", path.c_str());   // no folder to hold it
+    else if (result == EPWriteResult::NotCreated)
+        GetLog().Printf(0, "File - %s cannot be created: %s\n", path.c_str(), std::strerror(code));
     else
         GetLog().Printf(0, "File - %s not saved: %s (%s)\n", path.c_str(),
                         result == EPWriteResult::Written ? "cannot replace the previous file" : "write failed",

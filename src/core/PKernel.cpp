@@ -3,6 +3,7 @@
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "platform/IPAppWindow.h"
+#include "platform/IPPlatform.h"
 
 #include <algorithm>
 
@@ -133,6 +134,7 @@ bool CPKernel::RunPass()
         return false;
     if (!m_quitSeen)
         HandleOneMessage();
+    GetPlatform().ReapChildren();                // documents opened earlier leave no zombies
 
     if (!g_appActive) {
         g_frameDelta = 0.0f;

@@ -4,6 +4,12 @@
 
 #include <string>
 
+// True when name (a game path) is one of the documents the game offers the desktop: "play.url"
+// and "fscommand\kelmo.exe", the hand-over at exit; the game ships no other. Letter case, "\" or
+// "/" and "." components do not matter. Scripts may not write these files (PLuaSandbox.h).
+bool IsOfferedDocument(const std::string& name);
+
 // Asks the desktop to open file, found in directory (both game paths), with the parameters.
-// Never runs a shell; a missing or refused file is logged and skipped. No result.
+// Only the offered documents open; any other file is refused with a log line. Never runs a
+// shell; a missing file, or one reached through a link, is logged and skipped. No result.
 void OpenDocument(const std::string& directory, const std::string& file, const std::string& parameters);

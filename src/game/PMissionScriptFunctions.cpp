@@ -52,12 +52,12 @@ CPPlayer* Car()
 }
 
 // Checkpoint i of the loaded mission; null (logged with the function's name) outside it.
-const SPCheckPoint* CheckPoint(int i, const char* function)
+const SPCheckPoint* CheckPoint(int64_t i, const char* function)
 {
     CPGameData* data = CPGameData::GetInstance();
-    if (data && i >= 0 && size_t(i) < data->GetCheckPoints().size())
+    if (data && i >= 0 && uint64_t(i) < data->GetCheckPoints().size())
         return &data->GetCheckPoints()[size_t(i)];
-    GetLog().Printf(0, "%s: the mission has no checkpoint %d\n", function, i);
+    GetLog().Printf(0, "%s: the mission has no checkpoint %lld\n", function, static_cast<long long>(i));
     return nullptr;
 }
 
@@ -90,9 +90,10 @@ std::string LooseArg(lua_State* L, int index)
 int LoadMissionInfo(lua_State* L)
 {
     const std::string name = LooseArg(L, 1);
-    if (CPGameData* data = CPGameData::GetInstance())
-        data->LoadMissionInfo(name, CPLiveMissionWorld());
-    return 0;
+    CPGameData* data = CPGameData::GetInstance();
+    // false: the mission cannot be played (logged); the campaign tells the player.
+    lua_pushboolean(L, data && data->LoadMissionInfo(name, CPLiveMissionWorld()));
+    return 1;
 }
 
 int GetCheckPointsCount(lua_State* L)
@@ -128,7 +129,7 @@ int IsEnemySourceNear(lua_State* L)
 int GetEnemyType(lua_State* L)
 {
     const std::string group = LooseArg(L, 1);
-    const int checkPoint = IntegerArg(L, 1) - 1;
+    const int64_t checkPoint = int64_t(IntegerArg(L, 1)) - 1;   // INT_MIN - 1 stays below
     const bool flag = lua_toboolean(L, 2) != 0;
     const std::vector<const SPEnemySource*> near = NearSources(group, flag);
     const SPChanceEntry* drawn = nullptr;

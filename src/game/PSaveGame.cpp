@@ -21,7 +21,9 @@ const char kAutosaveKey[] = "autosave";
 // "МИССИЯ %02d" in CP1251.
 const char kMissionFormat[] = "\xCC\xC8\xD1\xD1\xC8\xDF %02d";
 
+// One form of a save's path for every open and every log line: "DATA\Saves\<name>".
 std::string SavePath(const std::string& name) { return std::string(kSaveFolder) + "\\" + name; }
+std::string SlotFileName(int slot) { return "save" + std::to_string(slot) + ".sav"; }
 
 bool MakeSaveFolder()
 {
@@ -149,10 +151,8 @@ std::vector<std::string> GetSaveTitles()
 {
     std::vector<std::string> titles;
     for (int slot = 1; slot <= kSaveSlotCount; ++slot) {
-        char path[64];
-        std::snprintf(path, sizeof(path), "data\\saves\\save%d.sav", slot);
         SPSaveGame save;
-        titles.push_back(ReadSaveFile(path, save) ? save.title : std::string());
+        titles.push_back(ReadSaveFile(SavePath(SlotFileName(slot)), save) ? save.title : std::string());
     }
     return titles;
 }

@@ -10,9 +10,9 @@ int SaveGameFn(lua_State* L)
 {
     std::string name;
     LooseText(L, 1, name);
-    if (CPGameData* data = CPGameData::GetInstance())
-        SaveGame(*data, name);
-    return 0;
+    CPGameData* data = CPGameData::GetInstance();
+    lua_pushboolean(L, data && SaveGame(*data, name));   // the screens say whether it saved
+    return 1;
 }
 
 int LoadGameFn(lua_State* L)

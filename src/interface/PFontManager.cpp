@@ -117,8 +117,10 @@ CPFontManager::~CPFontManager()
 void CPFontManager::Load()
 {
     CPFile list(kFontList);
-    if (FAILED(list.Load()))
+    if (FAILED(list.Load())) {
+        GetLog().Printf(0, "Fonts: [%s] cannot be read; no fonts\n", kFontList);
         return;
+    }
     for (const SPFontListEntry& entry : ParseFontList(list.GetData(), int(list.GetLength())))
         if (!LoadFont(entry))
             return;
@@ -127,15 +129,20 @@ void CPFontManager::Load()
 bool CPFontManager::LoadFont(const SPFontListEntry& entry)
 {
     CPFile file("Data\\Fonts\\" + entry.name + ".fnt");
-    if (FAILED(file.Load()))
+    if (FAILED(file.Load())) {
+        GetLog().Printf(0, "Fonts: [%s] cannot be read; font \"%s\" is left out\n", file.GetName().c_str(),
+                        entry.name.c_str());
         return true;
+    }
     CPPtr<SPFont> font(new SPFont);
     if (!ParseFontFile(file.GetData(), int(file.GetLength()), entry, *font)) {
         GetLog().Printf(3, "%s - ошибка!\n", file.GetName().c_str());
         return false;
     }
     if (CPMaterialManager* materials = CPMaterialManager::GetInstance())
-        font->material = materials->GetMaterial(kBaseLayer + entry.layerOffset, "interface.fx", {entry.name + ".tga"});
+        font->material = materials->GetMaterial(
+            CPMaterialManager::OffsetLayer(kBaseLayer, entry.layerOffset, "fonts.dat \"" + entry.name + "\""),
+            "interface.fx", {entry.name + ".tga"});
     m_fonts.Set(entry.name, font);
     return true;
 }

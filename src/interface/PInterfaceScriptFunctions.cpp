@@ -2,6 +2,7 @@
 
 #include "interface/PInterface.h"
 #include "script/PLuaArgs.h"
+#include "script/PLuaScript.h"
 #include "script/PObjectText.h"
 
 #include <string>
@@ -37,6 +38,11 @@ int CreateInterface(lua_State* L)
 {
     std::string name;
     LooseText(L, 1, name);
+    CPLuaScript* script = CPLuaScript::FromState(L);
+    if (script && !script->CountInterface()) {   // each is kept for good: a script makes a few
+        PushObject(L, nullptr);
+        return 1;
+    }
     CPInterface* menu = new CPInterface;
     CPInterface::KeepForScripts(menu);
     menu->Load(name, IntegerArg(L, 2));

@@ -374,10 +374,12 @@ void CPPhysics::OnCollision(const SPPhysicsContact& contact)
     if (CPPhysicData* otherData = DataOf(other.Get()))
         otherData->SetControllerRequest(false);
 
+    // The speed the car came in with: the report follows the solver, which has already slowed
+    // the car against what it rams, so the velocity at the start of the step counts.
     float speed = 0.0f;
     const CPPhysicData* carData = DataOf(car.Get());
-    if (const CPPhysicsBody* carBody = carData ? carData->GetRigidBody() : nullptr) {
-        const Vec3 v = carBody->GetVelocity();
+    if (carData && carData->GetRigidBody()) {
+        const Vec3 v = a == car ? contact.velocityA : contact.velocityB;
         if (v.lengthSquared() >= kMinSpeedSquared)
             speed = v.length();
     }

@@ -24,6 +24,9 @@ public:
     virtual void Sleep(unsigned milliseconds) = 0;
     // The size of the desktop the window opens on, in pixels; false when it is not known.
     virtual bool GetDesktopSize(int& width, int& height) { return false; }
+    // Collects the programs OpenDocument started that have ended, without waiting for the others
+    // (the kernel calls it every pass), so none lingers as a zombie.
+    virtual void ReapChildren() {}
 };
 
 // The platform in use: the desktop one unless a test installed another.

@@ -6,10 +6,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 extern char** environ;
@@ -74,6 +76,10 @@ void CPDesktopPlatform::OpenDocument(const std::string& directory, const std::st
         GetLog().Printf(0, "OpenDocument: [%s] not found, skipped", name.c_str());
         return;
     }
+    if (HasLinkOnPath(path)) {
+        GetLog().Printf(0, "OpenDocument: [%s] is reached through a link, skipped", path.c_str());
+        return;
+    }
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         GetLog().Printf(0, "OpenDocument: [%s] is not a file, skipped", path.c_str());
@@ -87,6 +93,15 @@ void CPDesktopPlatform::OpenDocument(const std::string& directory, const std::st
     pid_t pid = 0;
     if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0)
         GetLog().Printf(0, "OpenDocument: [%s] cannot start xdg-open", path.c_str());
+    else
+        m_children.push_back(pid);
+}
+
+void CPDesktopPlatform::ReapChildren()
+{
+    m_children.erase(std::remove_if(m_children.begin(), m_children.end(),
+                                    [](pid_t child) { return waitpid(child, nullptr, WNOHANG) != 0; }),
+                     m_children.end());
 }
 
 void CPDesktopPlatform::Sleep(unsigned milliseconds)

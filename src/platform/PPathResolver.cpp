@@ -165,3 +165,32 @@ bool ListFolder(const std::string& name, std::vector<SPFolderEntry>& entries)
               [](const SPFolderEntry& a, const SPFolderEntry& b) { return a.name < b.name; });
     return true;
 }
+
+bool StaysInGameFolder(const std::string& path)
+{
+    std::error_code error;
+    fs::path existing(path);
+    while (!existing.empty() && !fs::exists(fs::symlink_status(existing, error)))
+        existing = existing.parent_path();
+    const fs::path folder = fs::canonical(".", error);
+    const fs::path real = fs::canonical(existing.empty() ? fs::path(".") : existing, error);
+    if (!error) {
+        const auto [end, unused] = std::mismatch(folder.begin(), folder.end(), real.begin(), real.end());
+        if (end == folder.end())
+            return true;
+    }
+    GetLog().Printf(0, "Path: [%s] leads outside the game folder through a link, refused", path.c_str());
+    return false;
+}
+
+bool HasLinkOnPath(const std::string& path)
+{
+    std::error_code error;
+    fs::path prefix;
+    for (const fs::path& part : fs::path(path)) {
+        prefix /= part;
+        if (fs::is_symlink(fs::symlink_status(prefix, error)))
+            return true;
+    }
+    return false;
+}

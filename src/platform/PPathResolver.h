@@ -27,6 +27,15 @@ bool ResolveExistingPath(const std::string& name, std::string& path);
 // refused (logged). The folders on the way are not created.
 bool ResolveWritePath(const std::string& name, std::string& path);
 
+// True when path (an answer of the resolver) stays inside the working directory with every link
+// on it followed; a part that does not exist yet is judged by its nearest existing parent, and a
+// link that leads nowhere is refused (writing through it would create its target). Otherwise
+// logs and answers false. Links inside the game folder that stay inside are fine.
+bool StaysInGameFolder(const std::string& path);
+
+// True when any component of path is a symbolic link.
+bool HasLinkOnPath(const std::string& path);
+
 struct SPFolderEntry {
     std::string name;                            // as on disk
     bool        isFolder = false;

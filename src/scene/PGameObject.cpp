@@ -436,7 +436,7 @@ void CPGameObject::CopyFrom(CPPtr<CPGameObject> source)
     const CPGameObject& from = *source;
     CopyDrawable(from);
     for (const CPObb& box : from.m_boxes)
-        m_boxes.emplace_back(box.GetCentre(), box.GetHalfSize());
+        m_boxes.push_back(CopyBox(box));
     CopyAnimations(from);
     CopyChildren(from);
     m_shadowMaterial = from.m_shadowMaterial;
@@ -456,6 +456,17 @@ void CPGameObject::CopyFrom(CPPtr<CPGameObject> source)
     m_receiver = from.m_receiver;
     CopyPhysicsDescription(from);
     UpdateMatrices();
+}
+
+// A box of the same centre and half-size at the same place in the node: the geometry readers
+// keep a box's offset and rotation in its local matrix, and a copy must collide exactly as its
+// source. The world values follow at the next placement.
+CPObb CPGameObject::CopyBox(const CPObb& source)
+{
+    CPObb box(source.GetCentre(), source.GetHalfSize());
+    box.SetLocalMatrix(source.GetLocalMatrix());
+    box.SetExtraMatrix(source.GetExtraMatrix());
+    return box;
 }
 
 // Kinds 0 to 4 get a copy made for this node; a group (or a drawable that is not copied) keeps

@@ -228,6 +228,7 @@ private:
     int  CountHeldReferences(const CPGameObject* child) const;
     void LeaveParent();
     void DeactivateSurvivingChildren();
+    static CPObb CopyBox(const CPObb& source);
     void CopyDrawable(const CPGameObject& source);
     void CopyAnimations(const CPGameObject& source);
     void CopyChildren(const CPGameObject& source);

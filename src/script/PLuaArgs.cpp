@@ -1,6 +1,7 @@
 #include "script/PLuaArgs.h"
 
 #include <climits>
+#include <algorithm>
 #include <cmath>
 
 std::string CheckedText(lua_State* L, int index)
@@ -33,7 +34,8 @@ float FloatArg(lua_State* L, int index)
 
 int PushTexts(lua_State* L, const std::vector<std::string>& texts)
 {
-    luaL_checkstack(L, static_cast<int>(texts.size()), "too many results");
+    if (texts.size() > size_t(INT_MAX) || !lua_checkstack(L, static_cast<int>(texts.size())))
+        return luaL_error(L, "too many results (%d)", int(std::min(texts.size(), size_t(INT_MAX))));
     for (const std::string& text : texts)
         lua_pushlstring(L, text.data(), text.size());
     return static_cast<int>(texts.size());

@@ -3,6 +3,11 @@
 //
 // Checked texts raise the Lua library's argument error in the calling script (which stops);
 // plain numbers read an absent or non-numeric argument as 0.
+//
+// Lua is linked in its C++ build: an error raised inside a script function unwinds the
+// function's C++ frames, so its locals (strings, vectors) are freed. An engine function may
+// still not hold a pointer into engine state across a call that runs script code (none of them
+// does: scripts get no finalizers, PLuaSandbox.h).
 #pragma once
 #include <array>
 #include <string>
@@ -39,5 +44,6 @@ bool LooseText(lua_State* L, int index, std::string& text);
 int IntegerArg(lua_State* L, int index);
 float FloatArg(lua_State* L, int index);
 
-// Pushes every text as a separate result; answers how many.
+// Pushes every text as a separate result; answers how many. More than the stack takes (about
+// 8000) raises "too many results" before anything is pushed.
 int PushTexts(lua_State* L, const std::vector<std::string>& texts);

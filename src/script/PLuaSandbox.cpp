@@ -1,8 +1,10 @@
 #include "script/PLuaSandbox.h"
 
 #include "base/PLog.h"
+#include "core/PUtilities.h"
 #include "platform/PPathResolver.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -26,25 +28,44 @@ bool IsWriteMode(const char* mode)
     return std::strpbrk(mode, "wa+") != nullptr;
 }
 
-// The path on disk for a game name, or false when the name reaches outside the game folder.
+// The path on disk for a game name, or false when the name reaches outside the game folder,
+// itself or through a link, or names a document the desktop may be asked to open (to write).
 // A name to read that does not exist yet maps like a new file, so the open fails normally.
 bool ResolveGameFile(const std::string& name, bool write, std::string& path)
 {
     if (!IsAcceptableGamePath(name))
         return false;
-    return (!write && ResolveExistingPath(name, path)) || ResolveWritePath(name, path);
+    if (write && IsOfferedDocument(name)) {
+        GetLog().Printf(0, "Script: [%s] is a document the game offers the desktop, not written", name.c_str());
+        return false;
+    }
+    const bool resolved = (!write && ResolveExistingPath(name, path)) || ResolveWritePath(name, path);
+    return resolved && StaysInGameFolder(path);
 }
 
 // Replaces a file name at index 1 by its resolved path; false when refused. Works on the Lua
 // stack only, so a Lua error raised afterwards skips no C++ destructor.
 bool ReplaceWithResolvedPath(lua_State* L, bool write)
 {
+    size_t size = 0;
+    const char* name = lua_tolstring(L, 1, &size);
     std::string path;
-    if (!ResolveGameFile(lua_tostring(L, 1), write, path))
+    if (!ResolveGameFile(std::string(name, size), write, path))   // a zero byte is refused
         return false;
     lua_pushlstring(L, path.data(), path.size());
     lua_replace(L, 1);
     return true;
+}
+
+// Calls the original function (upvalue 1 of a guarded form) with every argument; answers all
+// its results.
+int CallOriginal(lua_State* L)
+{
+    const int arguments = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, arguments, LUA_MULTRET);
+    return lua_gettop(L);
 }
 
 // The guarded form of a library function: upvalue 1 is the original, upvalue 2 its EPFileUse.
@@ -66,11 +87,7 @@ int GuardedFileFunction(lua_State* L)
     } else if (runsCode) {
         return luaL_error(L, "a script file name is needed");
     }
-    const int arguments = lua_gettop(L);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, arguments, LUA_MULTRET);
-    return lua_gettop(L);
+    return CallOriginal(L);
 }
 
 // Replaces table[name] (the table on top of the stack) by its guarded form.
@@ -81,6 +98,160 @@ void Guard(lua_State* L, const char* name, EPFileUse use, bool runsCode = false)
     lua_pushboolean(L, runsCode);
     lua_pushcclosure(L, GuardedFileFunction, 3);
     lua_setfield(L, -2, name);
+}
+
+const char kBinaryRefused[] = "binary chunk refused (only script text loads)";
+
+// What a load answers a script: the function, or nil and the message.
+int LoadResult(lua_State* L, int status)
+{
+    if (status == 0)
+        return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// loadstring (text [, chunk name]), text only.
+int TextLoadString(lua_State* L)
+{
+    size_t size = 0;
+    const char* text = luaL_checklstring(L, 1, &size);
+    const char* name = luaL_optstring(L, 2, text);
+    return LoadResult(L, LoadTextChunk(L, text, size, name));
+}
+
+// load (reader [, chunk name]), text only: the reader's pieces are gathered first, so the
+// first byte is known before anything is compiled.
+int TextLoad(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const char* name = luaL_optstring(L, 2, "=(load)");
+    lua_settop(L, 2);
+    luaL_Buffer pieces;
+    luaL_buffinit(L, &pieces);
+    for (;;) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 0, 1);
+        if (lua_isnil(L, -1) || (lua_isstring(L, -1) && lua_objlen(L, -1) == 0)) {
+            lua_pop(L, 1);
+            break;
+        }
+        if (!lua_isstring(L, -1))
+            return luaL_error(L, "reader function must return a string");
+        luaL_addvalue(&pieces);
+    }
+    luaL_pushresult(&pieces);
+    size_t size = 0;
+    const char* text = lua_tolstring(L, -1, &size);
+    return LoadResult(L, LoadTextChunk(L, text, size, name));
+}
+
+// Library functions written in Lua over the originals, which are upvalues of the chunk, so a
+// script cannot swap them:
+// - loadfile and dofile on top of io.open and the text-only loadstring; a first line starting
+//   with "#" is skipped, as Lua does;
+// - xpcall runs its handler after the call has unwound: Lua 5.1 runs a handler with hooks off
+//   when the error came from a hook, which would let it run past the instruction budget.
+const char kLuaForms[] = R"LUA(
+local open, loadstring, error, sub, pcall = ...
+local function loadfile(name)
+    local file, message = open(name, "rb")
+    if not file then return nil, message end
+    local text = file:read("*a")
+    file:close()
+    if not text then return nil, "cannot read " .. name end
+    if sub(text, 1, 1) == "#" then text = "--" .. text end
+    return loadstring(text, "@" .. name)
+end
+local function dofile(name)
+    local chunk, message = loadfile(name)
+    if not chunk then error(message, 0) end
+    return chunk()
+end
+local function xpcall(f, handler)
+    local function finish(ok, ...)
+        if ok then return true, ... end
+        local handled, message = pcall(handler, (...))
+        if handled then return false, message end
+        return false, "error in error handling"
+    end
+    return finish(pcall(f))
+end
+return loadfile, dofile, xpcall
+)LUA";
+
+// Pushes field name of the global table lib (a global when lib is null).
+void PushLibraryFunction(lua_State* L, const char* lib, const char* name)
+{
+    lua_getglobal(L, lib ? lib : name);
+    if (lib) {
+        lua_getfield(L, -1, name);
+        lua_remove(L, -2);
+    }
+}
+
+// Replaces loadstring and load (globals on top of the stack) by text-only forms, and loadfile,
+// dofile and xpcall by their Lua forms; loadfile and dofile still take raw paths here (Guard
+// maps them afterwards).
+void InstallLoadersAndHandlers(lua_State* L)
+{
+    lua_pushcfunction(L, TextLoadString);
+    lua_setfield(L, -2, "loadstring");
+    lua_pushcfunction(L, TextLoad);
+    lua_setfield(L, -2, "load");
+    luaL_loadbuffer(L, kLuaForms, sizeof(kLuaForms) - 1, "=sandbox");
+    PushLibraryFunction(L, "io", "open");
+    PushLibraryFunction(L, nullptr, "loadstring");
+    PushLibraryFunction(L, nullptr, "error");
+    PushLibraryFunction(L, "string", "sub");
+    PushLibraryFunction(L, nullptr, "pcall");
+    lua_call(L, 5, 3);
+    lua_setfield(L, -4, "xpcall");
+    lua_setfield(L, -3, "dofile");
+    lua_setfield(L, -2, "loadfile");
+}
+
+// The matcher recurses once per pattern item, on the C stack, without a limit of its own: a
+// pattern of this many characters stays far from the stack's end.
+constexpr size_t kMaxPatternLength = 2048;
+
+// The guarded form of string.find, match, gmatch and gsub: upvalue 1 is the original, upvalue 2
+// whether argument 4 can ask for a plain search (find). A longer
+// pattern raises an error before the matcher runs; a plain find has no pattern to match.
+int GuardedPatternFunction(lua_State* L)
+{
+    const bool plain = lua_toboolean(L, lua_upvalueindex(2)) && lua_toboolean(L, 4);
+    if (!plain && lua_type(L, 2) == LUA_TSTRING && lua_objlen(L, 2) > kMaxPatternLength)
+        return luaL_error(L, "pattern too long (%d characters, at most %d)", int(lua_objlen(L, 2)),
+                          int(kMaxPatternLength));
+    return CallOriginal(L);
+}
+
+// Replaces string[name] (the table on top of the stack) by its guarded form; takesPlain marks
+// find, whose fourth argument asks for a plain search.
+void GuardPattern(lua_State* L, const char* name, bool takesPlain)
+{
+    lua_getfield(L, -1, name);
+    lua_pushboolean(L, takesPlain);
+    lua_pushcclosure(L, GuardedPatternFunction, 2);
+    lua_setfield(L, -2, name);
+}
+
+// The prefix of the environment variables a script may read: the game's own.
+const char kGameVariablePrefix[] = "KORSAVIA_";
+
+// os.getenv (name): the game's own variables only; nil for any other name.
+int GameGetenv(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    const char* value = std::strncmp(name, kGameVariablePrefix, sizeof(kGameVariablePrefix) - 1) == 0
+                            ? std::getenv(name) : nullptr;
+    if (value)
+        lua_pushstring(L, value);
+    else
+        lua_pushnil(L);
+    return 1;
 }
 
 int LuaPanic(lua_State* L)
@@ -104,15 +275,42 @@ void Remove(lua_State* L, const char* name)
 
 } // namespace
 
+int LoadTextChunk(lua_State* L, const char* text, size_t size, const char* name)
+{
+    if (size > 0 && text[0] == LUA_SIGNATURE[0]) {
+        lua_pushfstring(L, "%s: %s", name, kBinaryRefused);
+        return LUA_ERRSYNTAX;
+    }
+    return luaL_loadbuffer(L, text, size, name);
+}
+
 void ApplySandbox(lua_State* L)
 {
+    // No script code runs as a finalizer: newproxy is gone and the one metatable with a __gc
+    // that scripts could reach, the file handles', is hidden from getmetatable.
+    luaL_getmetatable(L, LUA_FILEHANDLE);
+    lua_pushboolean(L, false);
+    lua_setfield(L, -2, "__metatable");
+    lua_pop(L, 1);
+
+    lua_getglobal(L, "string");
+    Remove(L, "dump");
+    GuardPattern(L, "find", true);
+    GuardPattern(L, "match", false);
+    GuardPattern(L, "gmatch", false);
+    GuardPattern(L, "gsub", false);
+    lua_pop(L, 1);
+
     lua_getglobal(L, "os");
-    for (const char* name : {"execute", "exit", "remove", "rename", "tmpname"})
+    for (const char* name : {"execute", "exit", "remove", "rename", "tmpname", "setlocale"})
         Remove(L, name);
+    lua_pushcfunction(L, GameGetenv);
+    lua_setfield(L, -2, "getenv");
     lua_pop(L, 1);
 
     lua_getglobal(L, "io");
     Remove(L, "popen");
+    Remove(L, "tmpfile");
     Guard(L, "open", kFileByMode);
     Guard(L, "lines", kReadFile);
     Guard(L, "input", kReadFile);
@@ -121,6 +319,8 @@ void ApplySandbox(lua_State* L)
 
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     Remove(L, "loadlib");
+    Remove(L, "newproxy");
+    InstallLoadersAndHandlers(L);
     Guard(L, "dofile", kReadFile, true);
     Guard(L, "loadfile", kReadFile, true);
     lua_pop(L, 1);

@@ -1,16 +1,34 @@
 // PLuaSandbox.h - what a game script may not do. Scripts are game data, and a mod can bring its
 // own: they keep the libraries they use (base, table, string, math, io, os) but
 //   - cannot start programs, end the process or touch files by other means: os.execute,
-//     io.popen, os.exit, os.remove, os.rename, os.tmpname and loadlib are gone;
+//     io.popen, os.exit, os.remove, os.rename, os.tmpname, io.tmpfile and loadlib are gone;
+//   - cannot change the process's locale (os.setlocale is gone: the settings are written with
+//     "." decimals) nor read the environment beyond the game's own variables (os.getenv answers
+//     nil for a name that does not begin with "KORSAVIA_");
+//   - load script text only: a precompiled (binary) chunk is refused by loadstring, load,
+//     loadfile, dofile and the script list alike, and string.dump is gone (Lua 5.1 does not
+//     verify bytecode, so a patched chunk could read and write any memory);
+//   - run no code as a finalizer: newproxy is gone and the file handles' metatable is hidden,
+//     so no allocation inside an engine function (a push) can run script code, and no engine
+//     function finds its state changed under it;
+//   - match patterns of at most 2048 characters (string.find, match, gmatch, gsub; a plain
+//     find is not limited): the matcher recurses on the C stack once per pattern item, so a
+//     longer one raises an error instead of overflowing the stack;
 //   - open, read, write and run files only inside the game folder: io.open, io.lines,
 //     io.input, io.output, dofile and loadfile take game names, which the path resolver maps
-//     (case-blind) and refuses when they reach outside (a root, a drive, a ".." component).
+//     (case-blind) and refuses when they reach outside (a root, a drive, a ".." component, a
+//     zero byte, or a link on the way that leads out of the game folder); the documents the
+//     game offers the desktop ("play.url", "fscommand\kelmo.exe") cannot be written.
 // A refused io.open answers nil and a message, as a failed open does; the others raise an error.
 #pragma once
 
 #include <cstddef>
 
 struct lua_State;
+
+// Compiles a chunk of script text (luaL_loadbuffer's contract: 0 and the function pushed, or an
+// error code and the message pushed); a precompiled chunk is refused with LUA_ERRSYNTAX.
+int LoadTextChunk(lua_State* L, const char* text, size_t size, const char* name);
 
 // Applies the sandbox to a state whose libraries are open.
 void ApplySandbox(lua_State* L);

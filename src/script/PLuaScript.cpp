@@ -7,6 +7,9 @@
 #include "script/PScriptFunctions.h"
 
 #include <cmath>
+#include <new>
+#include <stdexcept>
+#include <string>
 
 extern "C" {
 #include <lauxlib.h>
@@ -27,10 +30,29 @@ int LuaUpdate(lua_State* L)
     return lua_yield(L, 1);
 }
 
+// Runs the engine function of upvalue 1. Lua errors pass through (Lua's C++ build unwinds the
+// function's frames); anything else the engine throws (out of memory above all) becomes a Lua
+// error of the calling script, raised once the handler has been left, never an engine failure.
+int CallEngineFunction(lua_State* L)
+{
+    auto function = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
+    std::string failure;
+    try {
+        return function(L);
+    } catch (const std::bad_alloc&) {
+        failure = "not enough memory";
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    lua_pushlstring(L, failure.data(), failure.size());
+    return lua_error(L);
+}
+
 void RegisterTable(lua_State* L, const SPLuaFunctionTable& table)
 {
     for (const SPLuaFunction& entry : table) {
-        lua_pushcfunction(L, entry.function);
+        lua_pushlightuserdata(L, reinterpret_cast<void*>(entry.function));
+        lua_pushcclosure(L, CallEngineFunction, 1);
         lua_setglobal(L, entry.name);
     }
 }
@@ -73,7 +95,7 @@ HRESULT CPLuaScript::Load(const std::string& name)
     CreateState();
     if (!m_thread)
         return E_OUTOFMEMORY;
-    if (luaL_loadbuffer(m_thread, m_source.data(), m_source.size(), m_name.c_str()) != 0) {
+    if (LoadTextChunk(m_thread, m_source.data(), m_source.size(), m_name.c_str()) != 0) {
         // The coroutine now holds the message instead of a function: the first step fails.
         GetLog().Printf(0, "\nОшибка!\n%s\n\n", m_name.c_str());
         return S_OK;
@@ -89,7 +111,7 @@ void CPLuaScript::CheckSyntax(const std::string& path) const
     lua_State* scratch = luaL_newstate();
     if (!scratch)
         return;
-    if (luaL_loadbuffer(scratch, m_source.data(), m_source.size(), m_name.c_str()) != 0) {
+    if (LoadTextChunk(scratch, m_source.data(), m_source.size(), m_name.c_str()) != 0) {
         const char* message = lua_tostring(scratch, -1);
         GetLog().Printf(0, "Ощибка\n%s - %s\n", m_name.c_str(), message ? message : "");
     }
@@ -98,7 +120,7 @@ void CPLuaScript::CheckSyntax(const std::string& path) const
 
 void CPLuaScript::CreateState()
 {
-    m_state = NewGameState();
+    m_state = NewGameState(&CPScriptBudget::Allocate, &m_budget);
     if (!m_state)
         return;
     lua_pushlightuserdata(m_state, this);        // the registry is out of the scripts' reach
@@ -124,6 +146,7 @@ int CPLuaScript::Resume()
         lua_pushstring(m_thread, "cannot resume dead coroutine");
         return LUA_ERRRUN;
     }
+    m_budget.BeginStep(m_thread);
     return lua_resume(m_thread, 0);
 }
 
@@ -162,6 +185,11 @@ bool CPLuaScript::Deliver(const CPScriptCommand& command)
 {
     if (!m_running || m_queue.size() > kQueueLimit)
         return false;
+    if (command.params.size() > kParameterLimit) {
+        GetLog().Printf(0, "Script: command \"%s\" for %s: %zu parameters, at most %zu, dropped",
+                        command.command.c_str(), m_name.c_str(), command.params.size(), kParameterLimit);
+        return false;
+    }
     m_queue.push_front(command);
     return true;
 }
@@ -177,6 +205,27 @@ CPLuaScript* CPLuaScript::FromState(lua_State* L)
 void CPLuaScript::AdoptReference(IPMMObject* object)
 {
     ++m_owned[object->GetHandle()];
+    ++m_ownedCount;
+}
+
+bool CPLuaScript::MayTakeReference(const char* function) const
+{
+    if (m_ownedCount < m_budget.GetLimits().references)
+        return true;
+    GetLog().Printf(0, "%s: %s holds %zu references, the most a script may, refused", function, m_name.c_str(),
+                    m_ownedCount);
+    return false;
+}
+
+bool CPLuaScript::CountInterface()
+{
+    if (m_interfaces >= m_budget.GetLimits().interfaces) {
+        GetLog().Printf(0, "CreateInterface: %s made %zu interfaces, the most a script may, refused", m_name.c_str(),
+                        m_interfaces);
+        return false;
+    }
+    ++m_interfaces;
+    return true;
 }
 
 bool CPLuaScript::GiveBackReference(IPMMObject* object)
@@ -186,6 +235,7 @@ bool CPLuaScript::GiveBackReference(IPMMObject* object)
         return false;
     if (--owned->second == 0)
         m_owned.erase(owned);
+    --m_ownedCount;
     object->Release();
     return true;
 }
@@ -194,6 +244,7 @@ void CPLuaScript::GiveBackAllReferences()
 {
     std::map<uint64_t, int> owned;
     owned.swap(m_owned);
+    m_ownedCount = 0;
     for (const auto& [handle, count] : owned)
         if (IPMMObject* object = IPMMObject::FromHandle(handle))
             for (int i = 0; i < count; ++i)

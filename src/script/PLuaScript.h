@@ -5,9 +5,13 @@
 // (a return, an error, a yield of anything that does not truncate to 7) finishes it. An error
 // whose value is text is logged and stops the task. Commands enter the queue at the front and
 // the script takes them oldest first from the back (SetNextCommand).
+//
+// Each step may run a bounded number of instructions (PScriptBudget.h): a script that never
+// yields fails with its error logged, and the game goes on.
 #pragma once
 #include "core/IPTask.h"
 #include "base/PWinTypes.h"
+#include "script/PScriptBudget.h"
 #include "script/PScriptCommand.h"
 
 #include <cstdint>
@@ -42,7 +46,8 @@ public:
     void ReleaseAll();
 
     // Adds a command at the input end when the script runs and holds at most 100 commands;
-    // false when the command was dropped.
+    // false when the command was dropped. A command with more parameters than a script can
+    // take as results (kParameterLimit) is dropped with a log line.
     bool Deliver(const CPScriptCommand& command);
 
     // Drops the current command and makes the oldest waiting one current; false when none is.
@@ -54,6 +59,7 @@ public:
     bool IsFinished() const { return m_finished; }
     size_t GetQueueLength() const { return m_queue.size(); }
     lua_State* GetState() const { return m_state; }
+    size_t GetMemoryUsed() const { return m_budget.GetMemoryUsed(); }   // by the script's state
     // The script whose state (or coroutine) L is; null for a state no script made.
     static CPLuaScript* FromState(lua_State* L);
 
@@ -62,11 +68,16 @@ public:
     // answers false (releasing nothing) when the script holds none. All of them are given back
     // when the script's coroutine ends and when its state closes.
     void AdoptReference(IPMMObject* object);
+    // Whether the script may take one more reference (the references limit); logs when not.
+    bool MayTakeReference(const char* function) const;
+    // Counts one interface the script makes; false (logged) past the interfaces limit.
+    bool CountInterface();
     bool GiveBackReference(IPMMObject* object);
     void GiveBackAllReferences();
     int  CountOwnedReferences(const IPMMObject* object) const;
 
     static constexpr size_t kQueueLimit = 100;   // a command is accepted while size <= this
+    static constexpr size_t kParameterLimit = 4000;   // well inside Lua's 8000 results
 
 private:
     void CreateState();
@@ -83,4 +94,7 @@ private:
     std::deque<CPScriptCommand> m_queue;             // front: newest; back: oldest
     CPScriptCommand*            m_current = nullptr; // the back entry once made current
     std::map<uint64_t, int>     m_owned;             // references owned, by handle
+    size_t                      m_ownedCount = 0;    // their sum
+    size_t                      m_interfaces = 0;    // interfaces made
+    CPScriptBudget              m_budget{GetScriptLimits()};   // outlives the state
 };

@@ -48,6 +48,8 @@ uint64_t ToHandle(lua_State* L, int index)
 void PushOwnedObject(lua_State* L, IPMMObject* object)
 {
     CPLuaScript* script = CPLuaScript::FromState(L);
+    if (object && script && !script->MayTakeReference("PushObject"))
+        object = nullptr;
     if (object && script) {
         object->AddRef();
         script->AdoptReference(object);

@@ -24,7 +24,8 @@ void PushHandle(lua_State* L, uint64_t handle);
 uint64_t ToHandle(lua_State* L, int index);
 
 // Pushes the object with one new reference that belongs to the calling script, which gives it
-// back with Release (or when it ends). Null pushes a null light userdata and takes nothing.
+// back with Release (or when it ends). Null pushes a null light userdata and takes nothing, and
+// so does a script that holds as many references as it may (logged).
 void PushOwnedObject(lua_State* L, IPMMObject* object);
 
 // The memory-managed object at the stack index, or null; a handle that names no existing object

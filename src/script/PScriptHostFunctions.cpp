@@ -27,7 +27,7 @@ int AddRef(lua_State* L)
 {
     IPMMObject* object = ToMMObject(L, 1, "AddRef");
     CPLuaScript* script = CPLuaScript::FromState(L);
-    if (object && script) {
+    if (object && script && script->MayTakeReference("AddRef")) {
         object->AddRef();
         script->AdoptReference(object);
     }
@@ -71,21 +71,39 @@ int SetNextCommand(lua_State* L)
     return 1;
 }
 
+// The current command of the script at index 1; null when there is none.
+const CPScriptCommand* CurrentCommand(lua_State* L, const char* function)
+{
+    CPLuaScript* script = ToObject<CPLuaScript>(L, 1, function);
+    return script ? script->GetCurrentCommand() : nullptr;
+}
+
 int GetCurrentCommand(lua_State* L)
 {
-    CPLuaScript* script = ToObject<CPLuaScript>(L, 1, "GetCurrentCommand");
-    const CPScriptCommand* current = script ? script->GetCurrentCommand() : nullptr;
+    const CPScriptCommand* current = CurrentCommand(L, "GetCurrentCommand");
     if (!current)
         return 0;
     lua_pushlstring(L, current->command.data(), current->command.size());
     return 1;
 }
 
+// The command is looked up afresh for every parameter: nothing that points into the queue is
+// held across a push. Parameters beyond what the stack takes are left out (logged).
 int GetCurrentParams(lua_State* L)
 {
-    CPLuaScript* script = ToObject<CPLuaScript>(L, 1, "GetCurrentParams");
-    const CPScriptCommand* current = script ? script->GetCurrentCommand() : nullptr;
-    return current ? PushTexts(L, current->params) : 0;
+    int pushed = 0;
+    for (const CPScriptCommand* current = CurrentCommand(L, "GetCurrentParams");
+         current && size_t(pushed) < current->params.size(); current = CurrentCommand(L, "GetCurrentParams")) {
+        if (!lua_checkstack(L, 1)) {
+            GetLog().Printf(0, "GetCurrentParams: only the first %d of %zu parameters fit the stack", pushed,
+                            current->params.size());
+            break;
+        }
+        const std::string& text = current->params[size_t(pushed)];
+        lua_pushlstring(L, text.data(), text.size());
+        ++pushed;
+    }
+    return pushed;
 }
 
 int PointerToString(lua_State* L)

@@ -1,5 +1,6 @@
 #include "script/PScriptManager.h"
 
+#include "base/PLog.h"
 #include "core/PFile.h"
 #include "core/PTextReader.h"
 #include "core/PTokenizer.h"
@@ -43,10 +44,16 @@ bool CPScriptManager::LoadAll()
         return false;
     CPTextReader reader(file.GetData(), file.GetLength());
     std::string line;
-    while (reader.ReadLine(line))
-        if (!LoadLine(line))
-            return false;
-    return true;
+    bool all = true;
+    while (reader.ReadLine(line)) {
+        if (!LoadLine(line)) {
+            // One missing script must not cost the scripts after it (the menu among them).
+            GetLog().Printf(0, "Scripts: [%s] names \"%s\", whose file cannot be read; the other scripts load",
+                            kScriptList, line.c_str());
+            all = false;
+        }
+    }
+    return all;
 }
 
 bool CPScriptManager::LoadLine(const std::string& line)

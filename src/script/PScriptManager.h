@@ -20,7 +20,7 @@ public:
     virtual ~CPScriptManager();
 
     // Reads the script list and loads every script in it. false when the list cannot be read
-    // or a listed script file is missing (loading stops there; earlier scripts stay).
+    // or a listed script file is missing (logged; every other listed script still loads).
     bool LoadAll();
 
     // The script registered under exactly this (lower-case) name; empty when there is none.

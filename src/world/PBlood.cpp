@@ -6,6 +6,8 @@
 #include "world/PShotParams.h"
 #include "world/PShotRandom.h"
 
+#include <algorithm>
+
 namespace {
 constexpr float kDegrees = 0.017453292f;
 constexpr float kTwoPi = 6.2831853f;
@@ -33,7 +35,9 @@ bool CPBlood::Init(const std::vector<std::string>& params)
     m_minSize = p.GetFloat(4);
     m_maxSize = p.GetFloat(5);
     m_spread = p.GetFloat(6);
-    return true;
+    if (!(m_maxSize > 0.0f))
+        LogGuardedValue("maximum size", m_maxSize, "no spacing, its splashes lay no trail");
+    return CheckCount(std::max(m_trailCount, 0), kMaxBurst, "trail count");
 }
 
 void CPBlood::Launch(const Vec3* position, const Vec3* direction, float value, CPPtr<CPGameObject> owner,
@@ -49,14 +53,15 @@ void CPBlood::Launch(const Vec3* position, const Vec3* direction, float value, C
     desc.acceleration = Vec3(0.0f, 0.0f, kFall);
     desc.life = 0.0f;
     desc.fade = true;
-    for (int trail = 0; trail < m_trailCount; ++trail) {
+    int spots = 0;                               // a tiny spacing must not flood the particles
+    for (int trail = 0; trail < m_trailCount && spots < kMaxBurst; ++trail) {
         const float s = CPShotRandom::Uniform(m_minSize, m_maxSize);
         D3DXMATRIX turn;
         D3DXMatrixRotationZ(&turn, CPShotRandom::Uniform(-m_spread / 2.0f, m_spread / 2.0f) * kDegrees);
         const Vec3 along = CPShotRandom::Turn(turn, n);
         const float length = CPShotRandom::Uniform(0.0f, kMaxTrail);
         Vec3 p = m_startPosition;
-        for (float a = 0.0f; a < length;) {
+        for (float a = 0.0f; a < length && spots < kMaxBurst; ++spots) {
             const float step = CPShotRandom::Uniform(0.0f, 1.0f) * m_maxSize;
             p += along * step;
             desc.position = p;

@@ -6,7 +6,8 @@
 // A trail: size s = U(minimum, maximum), length T = U(0, 2.5); spots every U(0, 1) x maximum
 // size along the turned direction, the first one step away from the launch point, each a spot of
 // the spot type with frame Rand() mod 4, a random turn, start size (a + T) x s / (2 T), life
-// U(20, 25), fading. A maximum size of 0 or less (no spacing) lays no trail.
+// U(20, 25), fading. A maximum size of 0 or less (no spacing) lays no trail (logged at load); one
+// launch lays at most kMaxBurst spots.
 //
 // Parameters (six, no sound): spot type, second name (kept), trail count, minimum size, maximum
 // size, spread (degrees).
@@ -26,7 +27,7 @@ public:
 
     CPPtr<CPShot> Clone() override;
     bool Update() override { return false; }
-    // Reads the six parameters; no sound. Always true.
+    // Reads the six parameters; no sound. false (logged) for a trail count above kMaxBurst.
     bool Init(const std::vector<std::string>& params) override;
     void Launch(const Vec3* position, const Vec3* direction, float value, CPPtr<CPGameObject> owner,
                 const void* extra) override;

@@ -35,7 +35,11 @@ bool CPGib1::Init(const std::vector<std::string>& params)
     m_spotSize = p.GetFloat(4);
     m_spotLifetime = p.GetFloat(5);
     m_spotInterval = p.GetFloat(6);
-    m_frameCount = std::max(1, p.GetInt(7));
+    m_frameCount = p.GetInt(7);
+    if (m_frameCount < 1) {
+        LogGuardedValue("spot frames", m_frameCount, "its spots show frame 0");
+        m_frameCount = 1;
+    }
     CopyModel(p.GetString(1));
     m_lifetime = p.GetFloat(8);
     return true;

@@ -6,6 +6,7 @@
 #include "AI/AI_Task.h"
 #include "Render/PRenderObjectLoader.h"
 #include "base/PLog.h"
+#include "base/PStringUtils.h"
 #include "core/PFile.h"
 #include "core/PRandom.h"
 #include "game/data/PGameData.h"
@@ -327,7 +328,13 @@ void CPLevel::AddCheckpoint(const std::string& baseName, float x, float y, float
 {
     SPLevelCheckpoint checkpoint;
     checkpoint.numberText = CheckpointNumberText(baseName);
-    checkpoint.number = checkpoint.numberText.empty() ? 0 : int(std::atof(checkpoint.numberText.c_str()));
+    int32_t number = 0;
+    if (ReadInt32(checkpoint.numberText, number).clamped) {
+        GetLog().Printf(0, "LEVEL: checkpoint \"%s\": its number %s lies beyond the int range; refused\n",
+                        baseName.c_str(), checkpoint.numberText.c_str());
+        return;
+    }
+    checkpoint.number = number;                  // no number (or a lone "-"): 0
     checkpoint.object = LoadModel("checkpoint.rdf", kModelLayer);
     if (!checkpoint.object)
         return;

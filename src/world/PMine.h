@@ -40,6 +40,7 @@ public:
     const SPMineInfo& GetMineInfo() const { return m_mine; }
     float GetTriggerRadius() const { return m_mine.triggerRadius; }
     const std::string& GetExplosionName() const { return m_explosion; }
+    std::vector<std::string> ListSpawnedNames() const override { return {m_explosion}; }
     float GetLifetime() const { return m_lifetime; }
     float GetElapsed() const { return m_elapsed; }
     bool  IsTimerMine() const { return m_timer; }

@@ -138,7 +138,7 @@ bool CPPlayer::UsableMine(float& capacity, float& fireRate)
 {
     capacity = float(m_mine.capacity) * m_bulletsFactor;
     fireRate = m_fireRateFactor * m_mine.fireRate;
-    if (capacity > 0.0f && fireRate > 0.0f && m_mine.shotCost > 0)
+    if (capacity > 0.0f && fireRate > 0.0f && m_mine.shotCost >= 0)   // cost 0: free
         return true;
     if (!m_badMineReported)
         GetLog().Printf(0, "PLAYER: mine '%s' has capacity %g, shot cost %d and fire rate %g; it is not used",

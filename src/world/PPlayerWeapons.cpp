@@ -322,13 +322,14 @@ void CPPlayer::DrawLaser(const Vec3& d)
             block->AddObjectTree(m_laserNode.Get());
 }
 
-// The weapon's capacity (with the bullets factor) and fire rate (with its factor), when both
-// and the shot cost are above 0; false (logged once per key) otherwise.
+// The weapon's capacity (with the bullets factor) and fire rate (with its factor), when both are
+// above 0 and the shot cost is not negative (0: the weapon fires for free); false (logged once
+// per key) otherwise.
 bool CPPlayer::UsableWeapon(float& capacity, float& fireRate)
 {
     capacity = float(m_weapon.capacity) * m_bulletsFactor;
     fireRate = m_fireRateFactor * m_weapon.fireRate;
-    if (capacity > 0.0f && fireRate > 0.0f && m_weapon.shotCost > 0)
+    if (capacity > 0.0f && fireRate > 0.0f && m_weapon.shotCost >= 0)
         return true;
     if (m_badShotReported != m_weaponKey)
         GetLog().Printf(0, "%s: weapon '%s' has capacity %g, shot cost %d and fire rate %g; it does not fire",
@@ -523,8 +524,11 @@ void CPPlayer::FitEquipment(const std::string& key)
     for (int i = 0; i < int(sizeof(kKeys) / sizeof(kKeys[0])) && which < 0; ++i)
         if (key == kKeys[i])
             which = i;
-    if (which < 0)
+    if (which < 0) {
+        if (!key.empty())
+            GetLog().Printf(0, "%s: equipment '%s' is none the car knows; not fitted", kLog, key.c_str());
         return;
+    }
     const CPGameData* data = CPGameData::GetInstance();
     const SPEquipmentInfo* record = data ? data->GetEquipment().Find(key) : nullptr;
     if (!record) {

@@ -55,6 +55,7 @@ public:
     float GetFrameTime() const { return m_frameTime; }
     int   GetFrameCount() const { return m_frameCount; }
     const std::string& GetShotName() const { return m_shotName; }
+    std::vector<std::string> ListSpawnedNames() const override { return {m_shotName}; }
     const std::vector<SPFrame>& GetFrames() const { return m_frames; }
     const std::vector<CPPtr<CPSprite>>& GetSprites() const { return m_sprites; }
     const CPPtr<CPGameObject>& GetAttached() const { return m_attached; }

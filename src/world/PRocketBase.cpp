@@ -27,6 +27,8 @@ bool CPRocketBase::Init(const std::vector<std::string>& params)
     m_trail.life = p.GetFloat(8);
     m_trailInterval = p.GetFloat(9);
     m_lookAhead = p.GetFloat(10);
+    if (!(m_trailInterval > 0.0f))
+        LogGuardedValue("trail interval", m_trailInterval, "the rocket leaves no trail");
     return CPShot::Init(params);
 }
 

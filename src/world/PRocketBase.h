@@ -38,6 +38,7 @@ public:
     float GetDamage() const { return m_damage; }
     bool  IsPlayerShot() const { return m_playerShot; }
     const std::string& GetExplosion() const { return m_explosion; }
+    std::vector<std::string> ListSpawnedNames() const override { return {m_explosion}; }
     const std::string& GetTrailType() const { return m_trail.type; }
     float GetTrailInterval() const { return m_trailInterval; }
     float GetLookAhead() const { return m_lookAhead; }

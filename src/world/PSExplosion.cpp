@@ -51,11 +51,14 @@ bool CPSExplosion::Init(const std::vector<std::string>& params)
     const int rows = p.GetInt(8);
     m_framesPerSecond = p.GetFloat(9);
     m_layerCount = p.GetInt(11);
-    if (columns < 1 || rows < 1 || !(m_framesPerSecond > 0.0f) || m_layerCount < 0 || columns > 256 || rows > 256) {
-        GetLog().Printf(0, "CPSExplosion: \"%s\": sheet %d x %d, %g frames a second, %d layers; line refused",
-                        GetPrototypeName().c_str(), columns, rows, double(m_framesPerSecond), m_layerCount);
+    if (columns < 1 || rows < 1 || !(m_framesPerSecond > 0.0f) || columns > 256 || rows > 256) {
+        GetLog().Printf(0, "CPSExplosion: \"%s\": sheet %d x %d, %g frames a second; line refused",
+                        GetPrototypeName().c_str(), columns, rows, double(m_framesPerSecond));
         return false;
     }
+    if (!CheckCount(m_layerCount, kMaxLayers, "layer count") || !CheckCount(p.GetInt(16), kMaxBurst, "first burst") ||
+        !CheckCount(p.GetInt(18), kMaxBurst, "second burst"))
+        return false;
     CPMaterialManager* materials = CPMaterialManager::GetInstance();
     const CPPtr<CPMaterial> layerMaterial =
         materials ? materials->GetMaterial(kLayerKey, "light.fx", {p.GetString(1)}) : CPPtr<CPMaterial>();
@@ -89,9 +92,9 @@ bool CPSExplosion::Init(const std::vector<std::string>& params)
     m_frames = FrameTable(columns, rows);
     SetDrawable(kDrawableGroup, CPPtr<IPMMObject>());
 
-    GetLog().Printf(0, "layers %d\n", m_layerCount);
+    GetLog().Printf(3, "layers %d\n", m_layerCount);
     for (int i = 0; i < m_layerCount; ++i) {
-        GetLog().Printf(0, "num %d\n", i);
+        GetLog().Printf(3, "num %d\n", i);
         CPPtr<CPGameObject> node(new CPGameObject(kChildName));
         CPPtr<CPSprite> sprite(new CPSprite(m_size - float(i) * sizeStep));
         sprite->SetOwner(node);

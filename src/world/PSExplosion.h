@@ -13,8 +13,8 @@
 // Parameters (twenty): sheet texture; spawn names ("," between); spare name; debris speed; push
 // force; damage factor; columns; rows; frames per second; size; layer count; size step; height
 // step; light colour r,g,b; first burst type; its count; second burst type; its count; centre
-// particle type; sound. Columns or rows below 1, a frame rate of 0 or below, or a negative
-// layer count refuse the line (logged).
+// particle type; sound. Columns or rows below 1 or above 256, a frame rate of 0 or below, a layer
+// count outside 0..kMaxLayers or a burst count outside 0..kMaxBurst refuse the line (logged).
 //
 // Without a level the launch skips the blast and the update finishes at once.
 #pragma once
@@ -33,6 +33,7 @@ public:
     static constexpr float kPushScale = 3.0f;
     static constexpr int   kLayerKey = 21;
     static constexpr int   kGlowKey = 24;
+    static constexpr int   kMaxLayers = 64;      // sprite layers of one explosion
 
     // One flipbook frame: u min, v min, u max, v max.
     struct SPFrame {
@@ -66,6 +67,7 @@ public:
     CPGameObject* GetGlowNode() const;
     const D3DLIGHT9& GetLight() const { return m_light; }
     const std::vector<std::string>& GetSpawnNames() const { return m_spawnNames; }
+    std::vector<std::string> ListSpawnedNames() const override { return m_spawnNames; }
 
 protected:
     // The blast of one launch at p (Rb = 1.5 x size) over what the level finds.

@@ -47,6 +47,7 @@ public:
     bool  IsPlayerShot() const { return m_playerShot; }
     const Vec3& GetPosition() const { return m_startPosition; }
     const std::string& GetHitEffect() const { return m_hitEffect; }
+    std::vector<std::string> ListSpawnedNames() const override { return {m_hitEffect}; }
     const CPPtr<CPRenderObject>& GetSquare() const { return m_square; }
 
 private:

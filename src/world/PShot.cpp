@@ -6,6 +6,7 @@
 #include "Render/PRenderObjectLoader.h"
 #include "Sound/NAudio.h"
 #include "Sound/NSoundCache.h"
+#include "base/PLog.h"
 #include "core/PTokenizer.h"
 #include "scene/PGeometry.h"
 
@@ -19,6 +20,20 @@ CPShot::CPShot(const std::string& prototypeName)
 }
 
 CPShot::~CPShot() = default;
+
+bool CPShot::CheckCount(int count, int limit, const char* what) const
+{
+    if (count >= 0 && count <= limit)
+        return true;
+    GetLog().Printf(0, "WEAPONS: [%s] %s %d outside 0..%d; line refused\n", m_prototypeName.c_str(), what, count,
+                    limit);
+    return false;
+}
+
+void CPShot::LogGuardedValue(const char* what, double value, const char* effect) const
+{
+    GetLog().Printf(0, "WEAPONS: [%s] %s %g: %s\n", m_prototypeName.c_str(), what, value, effect);
+}
 
 bool CPShot::Init(const std::vector<std::string>& params)
 {

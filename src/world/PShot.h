@@ -39,6 +39,7 @@ public:
     static constexpr const char* kNoSound = "none";    // sound parameter of a silent shot
     static constexpr const char* k2DMode = "2d";       // sound mode of a non-positional sound
     static constexpr int kModelLayer = 20;               // render layer of the kinds' models
+    static constexpr int kMaxBurst = 1000;               // most particles one count of a line emits
 
     // The node "CPShot" with a new mesh drawable (kind 0), held as the own drawable; no sound,
     // launch value -1.
@@ -55,6 +56,9 @@ public:
     // The kind word: "simple" unless a kind says otherwise (the gibs answer "gib"). Nothing in
     // the game asks it; it names a shot in dumps and tests.
     virtual std::string GetType() const { return "simple"; }
+    // The weapons.dat names a launch of this shot may spawn (hit effects, explosions, debris);
+    // the loader refuses prototypes that spawn themselves through them. None unless a kind says.
+    virtual std::vector<std::string> ListSpawnedNames() const { return {}; }
     // The base reads the last parameter, the sound parameter: "file[,mode]" (double quotes
     // group). "none" leaves the sound as it is; mode "2d" a 2-D sound, any other mode or none a
     // 3-D one, both from the sound cache (nothing without one). Always true. An empty list
@@ -66,6 +70,12 @@ public:
     // Either pointer may be null: it reads as the zero vector.
     virtual void Launch(const Vec3* position, const Vec3* direction, float value,
                         CPPtr<CPGameObject> owner, const void* extra);
+
+    // true when count lies in 0..limit; otherwise logs the line's name, what the count is and
+    // the bound, for a kind's Init to refuse the line.
+    bool CheckCount(int count, int limit, const char* what) const;
+    // Logs a value of the line that the kind guards at run time, with what it then does.
+    void LogGuardedValue(const char* what, double value, const char* effect) const;
 
     // The target shares this shot's sound and takes its 2-D flag.
     void CopySoundTo(CPShot& target) const;

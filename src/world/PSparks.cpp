@@ -7,6 +7,7 @@
 #include "world/PShotParams.h"
 #include "world/PShotRandom.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -37,6 +38,8 @@ bool CPSparks::Init(const std::vector<std::string>& params)
     m_coneAngle = p.GetFloat(5);
     m_fade = p.GetInt(6) != 0;
     m_lifetime = p.GetFloat(7);
+    if (!CheckCount(std::max(m_count, 0), kMaxBurst, "count"))
+        return false;
     return CPShot::Init(params);
 }
 

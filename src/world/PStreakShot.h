@@ -50,6 +50,7 @@ public:
     const Vec3& GetHead() const { return m_startPosition; }
     const Vec3& GetTail() const { return m_streak.GetTail(); }
     const std::string& GetHitEffect() const { return m_hitEffect; }
+    std::vector<std::string> ListSpawnedNames() const override { return {m_hitEffect}; }
     const CPPtr<CPRenderObject>& GetQuad() const { return m_streak.GetQuad(); }
 
 protected:

@@ -7,11 +7,14 @@
 #include "core/PFile.h"
 #include "core/PTextReader.h"
 #include "core/PTokenizer.h"
+#include "world/PSpawnGraph.h"
 
 namespace {
 
-// The name, the keyword and the parameter string of one line. Blanks between parameters vanish
-// (a parameter that keeps a blank is quoted); repeated blanks before the keyword count as one.
+// The name, the keyword and the parameter string of one line: tokens 1 and 2 at single blanks,
+// the rest joined. Blanks between parameters vanish (a parameter that keeps a blank is quoted);
+// two blanks in a row make an empty token, so a line with two blanks before its keyword has an
+// empty keyword and builds nothing.
 struct SPWeaponsLine {
     std::string name;
     std::string keyword;
@@ -21,15 +24,11 @@ struct SPWeaponsLine {
 bool SplitWeaponsLine(const std::string& line, SPWeaponsLine& out)
 {
     CPTokenizer tokens(line, " ", true);
+    tokens.NextToken(out.name);
+    tokens.NextToken(out.keyword);
     std::string token;
-    while (tokens.NextToken(token)) {
-        if (out.name.empty())
-            out.name = token;
-        else if (out.keyword.empty())
-            out.keyword = token;
-        else
-            out.params += token;
-    }
+    while (tokens.NextToken(token))
+        out.params += token;
     return !out.name.empty();
 }
 
@@ -74,6 +73,27 @@ void CPWeaponsSystem::LoadText(const char* text, int length)
         SPWeaponsLine parts;
         if (SplitWeaponsLine(line, parts))
             DefinePrototype(parts.name, parts.keyword, parts.params);
+    }
+    RefuseRunawaySpawns();
+}
+
+void CPWeaponsSystem::RefuseRunawaySpawns()
+{
+    CPSpawnGraph graph;
+    for (const auto& [name, pool] : m_pools)
+        for (const CPPtr<CPShot>& shot : pool)
+            graph.AddEdges(name, shot->ListSpawnedNames());
+    for (const auto& [name, chain] : graph.FindLoops()) {
+        GetLog().Printf(0, "WEAPONS: [%s] spawns itself (%s); refused\n", name.c_str(), chain.c_str());
+        m_pools.Erase(name);
+        graph.Remove(name);
+    }
+    for (const std::string& name : graph.GetNames()) {
+        if (graph.CountLaunches(name, kMaxChainLaunches) <= kMaxChainLaunches)
+            continue;
+        GetLog().Printf(0, "WEAPONS: [%s] sets off more than %ld shots at once; refused\n", name.c_str(),
+                        kMaxChainLaunches);
+        m_pools.Erase(name);
     }
 }
 

@@ -36,6 +36,8 @@ class CPWeaponsSystem : public IPTask, public CPSingleton<CPWeaponsSystem> {
 public:
     static constexpr const char* kFileName = "Data\\weapons.dat";
     static constexpr int kPoolBuckets = 100;
+    // Most shots one spawn may set off through its chain of spawns, itself included.
+    static constexpr long kMaxChainLaunches = 1000;
 
     using ShotPool = std::vector<CPPtr<CPShot>>;      // [0] the prototype, then finished instances
     using ShotList = std::list<CPPtr<CPShot>>;        // live shots in launch order
@@ -57,6 +59,8 @@ public:
     // be read (nothing logged beyond the file reader's own line). Each keyword no kind is
     // registered for is logged once per system; short lines are logged by the factory.
     bool LoadFile(const std::string& fileName);
+    // Then refuses the prototypes whose spawns never end or fan out past kMaxChainLaunches
+    // (RefuseRunawaySpawns).
     void LoadText(const char* text, int length);
     // Builds one line's prototype through the factory and adds it (AddPrototype); false when
     // nothing was built (unknown keyword: logged once; short line: logged).
@@ -91,6 +95,9 @@ protected:
 
 private:
     void ReturnToPool(const CPPtr<CPShot>& shot);
+    // Drops the pools of prototypes that spawn themselves (directly or through a chain) and of
+    // those that set off more than kMaxChainLaunches shots at once; logs each by name.
+    void RefuseRunawaySpawns();
 
     CPShotFactory         m_factory;
     ShotList              m_live;

@@ -149,7 +149,7 @@ void EnemyFixture::WriteTypes()
                    "\nshooter 30 0.9 5 40 12 3 1 0 hmgun 1 8 0 -1 0 shooter.dat oil1 none 50\n"
                    "exploder 20 0.9 6 40 0 3 0 1 explosion 1 8 0 -1 0 exploder.dat blood1 none 75\n");
     game.Write("Data/Ai/shooter.dat", "fire 3 0.3 -0.7 0.3 0 0 0 0 0\nfire shot\nrun step\n");
-    game.Write("Data/Ai/exploder.dat", "melee 3 0 -2.4 0 0 -1 0.3 5 10\nmelee1 fuse\n");
+    game.Write("Data/Ai/exploder.dat", "melee 3 0 -3.0 0 0 -1 0.3 5 10\nmelee1 fuse\n");
     SaveModel(kShooterModel, "shooter.rdf");
     SaveModel(kExploderModel, "exploder.rdf");
     // The demo's sound names, and the test types' own, each a tiny wave.

@@ -62,6 +62,7 @@ protected:
         dir.Write("Actions.cfg", "forward;Forward;W\r\nfire;Fire;LCtrl\r\nmine;Mine;Space\r\n");
         previousRouter = SetMouseRouter(&recorder);
         input->SetCommandSink(&recorder);
+        input->GetBindings().SetDefaults("");    // the task's mechanics with the fixture's file alone
     }
     void TearDown() override
     {
@@ -133,6 +134,7 @@ TEST_F(InputTaskTest, AFailingStartStepIsReportedWithItsNumber)
     };
     for (const auto& c : cases) {
         CPPtr<CNInput> task(new CNInput);
+        task->GetBindings().SetDefaults("");
         log.Clear();
         backend.ClearFailures();
         if (c.skip)
@@ -144,6 +146,22 @@ TEST_F(InputTaskTest, AFailingStartStepIsReportedWithItsNumber)
                                        "\nDIERR_OTHERAPPHASPRIO\nAnother application has a higher "
                                        "priority level, preventing this call from succeeding.\n"});
     }
+}
+
+// The game's task falls back on the shipped bindings: a file lost in an unclosed comment still
+// starts with every key, and the file is set aside rather than saved over with nothing.
+TEST_F(InputTaskTest, AFileWithNoBindingStartsWithTheDefaults)
+{
+    dir.Write("Actions.cfg", "/* forward;Forward;W\r\n");
+    CPPtr<CNInput> task(new CNInput);
+    ASSERT_TRUE(task->Start());
+    ASSERT_NE(task->GetBindings().FindAction("menu"), nullptr);
+    EXPECT_EQ(task->GetBindings().FindAction("menu")->keyName, "Esc");
+    EXPECT_EQ(task->GetBindings().GetSlot(0x11).text, "forward");   // W
+    EXPECT_EQ(dir.Read("Actions.cfg.bad"), "/* forward;Forward;W\r\n");
+    ASSERT_EQ(task->WriteActionsFile(), S_OK);
+    EXPECT_NE(dir.Read("Actions.cfg").find("menu;Menu;Esc\r\n"), std::string::npos);
+    task->Stop();
 }
 
 TEST_F(InputTaskTest, WithoutActionsFileItRefusesAndWritesNothing)

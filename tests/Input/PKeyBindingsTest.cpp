@@ -1,9 +1,14 @@
+#include "Input/PDefaultActions.h"
 #include "Input/PKeyBindings.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -164,6 +169,50 @@ TEST_F(KeyBindingsTest, AMissingFileLeavesTheTablesAndSaysSo)
     CPKeyBindings never;
     EXPECT_LT(never.Load("Actions.cfg"), 0);
     EXPECT_FALSE(never.IsLoaded());
+}
+
+// With the game's defaults set: a binding the file lacks keeps its default key, and a file that
+// yields none (empty, or lost in an unclosed comment) is set aside, never saved over with
+// nothing.
+TEST_F(KeyBindingsTest, MissingBindingsKeepTheirDefaultsAndAFileWithNoneIsSetAside)
+{
+    const std::string defaults = "fire;Fire;LCtrl\r\nmenu;Menu;Esc\r\njump;Jump;Space\r\n";
+    const struct { const char* file; const char* fire; const char* menu; const char* jump; bool setAside; } cases[] = {
+        {"fire;Fire;Enter\r\n",              "Enter", "Esc", "Space",     false},
+        {"fire;Fire;Space\r\n",              "Space", "Esc", "undefined", false},  // its key is taken
+        {"",                                   "LCtrl", "Esc", "Space",     true},
+        {"/* fire;Fire;Enter\r\nmenu;Menu;F1\r\n", "LCtrl", "Esc", "Space",     true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::remove("Actions.cfg.bad");
+        dir.Write("Actions.cfg", c.file);
+        CPKeyBindings loaded;
+        loaded.SetDefaults(defaults);
+        log.Clear();
+        ASSERT_EQ(loaded.Load("Actions.cfg"), S_OK);
+        EXPECT_EQ(loaded.FindAction("fire")->keyName, c.fire);
+        EXPECT_EQ(loaded.FindAction("menu")->keyName, c.menu);
+        EXPECT_EQ(loaded.FindAction("jump")->keyName, c.jump);
+        EXPECT_EQ(loaded.GetSlot(0x01).text, "menu");
+        EXPECT_EQ(dir.Read("Actions.cfg.bad"), c.setAside ? c.file : "");
+        EXPECT_EQ(log.Contains("[Actions.cfg] holds no key binding; it is kept as [Actions.cfg.bad]"), c.setAside);
+        EXPECT_EQ(log.Contains("[Actions.cfg] has no binding for \"menu\"; it takes its default key \"Esc\""),
+                  !c.setAside);
+        ASSERT_EQ(loaded.Save("Actions.cfg"), S_OK);
+        EXPECT_NE(dir.Read("Actions.cfg").find("menu;Menu;Esc"), std::string::npos) << "never saved empty";
+    }
+}
+
+TEST(DefaultActions, TheShippedFileHoldsTheDefaults)
+{
+    std::ifstream in(std::string(KORSAVIA_SOURCE_DIR) + "/game/Actions.cfg", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string shipped = text.str(), defaults = kDefaultActions;
+    for (std::string* s : {&shipped, &defaults})       // the same lines, whatever their ends
+        s->erase(std::remove(s->begin(), s->end(), '\r'), s->end());
+    EXPECT_EQ(shipped, defaults);
 }
 
 } // namespace

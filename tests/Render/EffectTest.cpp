@@ -56,7 +56,8 @@ TEST_F(EffectTest, FallBacksStandUnderTheRequestedName)
     } cases[] = {
         {"glass.fx", "CPEffect - glass.fx", 1, {}},                          // missing: _default.fx
         {"broken.fx", "CPEffect - error.fx", 0,                              // with the compiler's text
-         {"DXError if Render\\PEffect on line 53", "unknown state 'Lightning'"}},
+         {"DXError if Render\\PEffect on line 53", "Effect: [data\\effects\\broken.fx] does not compile",
+          "unknown state 'Lightning'"}},
         {"..\\..\\etc\\passwd", "CPEffect - ..\\..\\etc\\passwd", 1, {}},  // refused path: missing
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include "ParticleTestSupport.h"
 
 #include "Render/PCurrentCamera.h"
+#include "Render/PMaterialManager.h"
 #include "Render/PParticleTables.h"
 #include "Render/PSpotsRenderObject.h"
 #include "core/PGlobalTimer.h"
@@ -140,6 +141,29 @@ TEST_F(ParticleTest, AtlasSizesOutsideTheLimitsMeanNoAtlas)
         EXPECT_FLOAT_EQ(v[2].u, 1.0f) << "the whole texture";
     }
     EXPECT_TRUE(log.Contains("\"huge\" has an atlas of 100000 x 100000 frames"));
+}
+
+// A layer offset near the int range's end would overflow the base layer plus the offset: it is
+// refused with the file and line named, and the table's base layer is used.
+TEST_F(ParticleTest, LayerOffsetsBeyondTheBoundKeepTheBaseLayer)
+{
+    CPMaterialManager* materials = new CPMaterialManager;
+    ASSERT_TRUE(StartWith("far f.tga p.fx 1 1 0 0 2147483647\nnear n.tga p.fx 1 1 0 0 3\n",
+                          "low l.tga p.fx 1 1 0 0 -2147483648\n"));
+    const struct { const char* name; int32_t layer; } cases[] = {
+        {"far", CPParticlesManager::kParticleLayer},
+        {"near", CPParticlesManager::kParticleLayer + 3},
+        {"low", CPParticlesManager::kSpotLayer},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(manager->FindType(c.name) && manager->FindType(c.name)->GetMaterial()) << c.name;
+        EXPECT_EQ(manager->FindType(c.name)->GetMaterial()->GetLayer(), c.layer) << c.name;
+    }
+    EXPECT_TRUE(log.Contains("particles.dat \"far\": layer offset 2147483647 lies beyond 10000; layer 22 is used"));
+    EXPECT_TRUE(log.Contains("spots.dat \"low\": layer offset -2147483648 lies beyond 10000; layer 20 is used"));
+    manager.Reset();
+    IPMMObject::DeleteReleasedObjects();
+    delete materials;
 }
 
 // ---- particles: lifetimes, successors, callbacks ----------------------------------------------

@@ -54,6 +54,10 @@ TEST_F(TextureTest, MissingOrBrokenImagesGetTheirOwnErrorTexture)
     EXPECT_NE(missing, other);
     EXPECT_EQ(textures->GetTexture("missing.tga"), missing);
     EXPECT_TRUE(log.Contains("DXError if Render\\PTexture on line 63"));
+    EXPECT_TRUE(log.Contains("Texture: [Data\\Textures\\cut.tga] cannot be decoded"));   // the file named
+    log.Clear();
+    textures->GetTexture("gone.tga");
+    EXPECT_TRUE(log.Contains("Texture: [Data\\Textures\\gone.tga] not found"));
     EXPECT_NE(Block({"missing.tga"}), Block({"other.tga"}));
 
     std::remove("Data/Textures/error.tga");

@@ -115,6 +115,14 @@ TEST_F(CPAudioFixture, StartsWithTheConfiguredFormatAndTheNamedSounds)
     EXPECT_EQ(volume, -437);                     // the soundVolume setting, 0.5
 }
 
+TEST_F(CPAudioFixture, AMissingSoundListIsNamedInTheLog)
+{
+    audio = new CNAudio;
+    audio->Init(nullptr);
+    EXPECT_FALSE(audio->GetSoundByName("hum"));
+    EXPECT_TRUE(log.Contains("Sound: [Data\\Sounds\\Sounds.dat] cannot be read; no named sounds"));
+}
+
 TEST_F(CPAudioFixture, NamedSoundsPlayAndStopByName)
 {
     Start("hum;hum.wav\n");

@@ -34,6 +34,9 @@ TEST_F(CPSoundFixture, SoundsWithoutBufferDoNothing)
         EXPECT_FALSE(sound->HasBuffer()) << c.file;
         EXPECT_TRUE(log.Contains("DXError if Sound\\NSound on line 37")) << c.file;
         EXPECT_TRUE(log.Contains(std::string("Data\\Sounds\\") + c.file)) << c.file;
+        EXPECT_EQ(log.Contains(std::string("Sound: [Data\\Sounds\\") + c.file + "] cannot be read as a wave file"),
+                  c.file != std::string("stereo.wav"))
+            << c.file;
         EXPECT_EQ(sound->Play(0, DSBPLAY_LOOPING), S_OK) << c.file;
         EXPECT_FALSE(sound->IsPlaying()) << c.file;
         EXPECT_EQ(sound->ApplyVolume(), S_OK) << c.file;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -23,6 +24,13 @@ SendCommandByName("main", "any_key", "")
 Await("menu")
 )LUA";
 
+// The first mission from the menu by clicks.
+const char kProbeToMission[] = R"LUA(
+Click("start")
+Await("briefing")
+Click("go")
+)LUA";
+
 // Esc back to the menu, and "exit".
 const char kProbeLeave[] = R"LUA(
 Tap("menu")
@@ -32,6 +40,16 @@ Click("exit")
 while true do Frames(1) end
 )LUA";
 
+// A mission won at once, on to the shop.
+const char kProbeWinToShop[] = R"LUA(
+Await("level")
+Frames(5)
+SendCommandByName("main", "mission_complete", "")
+Await("win")
+Click("next")
+Await("shop")
+)LUA";
+
 const char kFirstRun[] = R"LUA(
 -- Keys only in the menu and the briefing: Tab to "load", Up back to "start", Enter; Enter on "go".
 Tap("menu_next")
@@ -39,12 +57,9 @@ Tap("up")
 Tap("menu_select")
 print("probe: keys reached the briefing " .. tostring(Await("briefing")))
 Tap("menu_select")
-Await("level")
-Frames(5)
-SendCommandByName("main", "mission_complete", "")
-Await("win")
-Click("next")
-Await("shop")
+)LUA";
+
+const char kFirstRunShop[] = R"LUA(
 local _, keys = GetWeaponNames()
 local _, price = GetWeaponInfo(keys[1])
 local before = GetMoney()
@@ -94,7 +109,7 @@ protected:
 
 TEST_F(CampaignScreensTest, KeysShopSaveThenLoadInANewRunAndADamagedSaveRefused)
 {
-    const std::string first = Run(kFirstRun);
+    const std::string first = Run((std::string(kFirstRun) + kProbeWinToShop + kFirstRunShop).c_str());
     EXPECT_EQ(After(first, "keys reached the briefing"), "true") << first;
     const std::smatch bought = [&] {
         std::smatch match;
@@ -122,6 +137,54 @@ TEST_F(CampaignScreensTest, KeysShopSaveThenLoadInANewRunAndADamagedSaveRefused)
     EXPECT_NE(After(second, "refused"), saved) << second;                // nothing loaded yet
     EXPECT_EQ(After(second, "loaded"), saved) << second;                 // car, money and mission
     EXPECT_NE(game.Read("game.log").find("save2.sav"), std::string::npos);   // the refusal logged
+}
+
+// Saves that cannot be written (a folder stands where each file goes): the win screen says the
+// autosave failed and the save screen says the game was not saved, never "saved".
+TEST_F(CampaignScreensTest, FailedSavesAreToldOnTheWinAndSaveScreens)
+{
+    game.Write("Data/Saves/save1.sav/blocked", "x");
+    game.Write("Data/Saves/save13.sav/blocked", "x");
+    const std::string output = Run((kProbeToMission + std::string(kProbeWinToShop) + R"LUA(
+Click("save")
+Await("saves")
+Click("slot1")                                   -- a folder stands there: asked first, then refused
+Click("yes")
+Tap("menu")
+Await("shop")
+)LUA").c_str());
+    EXPECT_NE(output.find("main: the autosave failed"), std::string::npos) << output;
+    EXPECT_NE(output.find("win: the autosave failed"), std::string::npos) << output;
+    EXPECT_NE(output.find("saves: could not save to slot 1"), std::string::npos) << output;
+    EXPECT_NE(output.find("saves: message saves_failed"), std::string::npos) << output;
+    EXPECT_EQ(output.find("saves: message saves_saved"), std::string::npos) << output;
+}
+
+// A mission file that cannot be read (empty here) starts no level: the lose screen tells the
+// player, and the mission is never won by itself.
+TEST_F(CampaignScreensTest, AnUnreadableMissionIsRefusedAndThePlayerTold)
+{
+    // Data/Levels is a link into the built game: a folder of links of its own takes its place, so
+    // the empty mission is written here and never into the built game.
+    namespace fs = std::filesystem;
+    const fs::path levels = fs::path(game.Path()) / "Data" / "Levels";
+    const fs::path built = fs::read_symlink(levels);
+    fs::remove(levels);
+    fs::create_directory(levels);
+    for (const fs::directory_entry& entry : fs::directory_iterator(built))
+        if (entry.path().filename() != "mission1.txt")
+            fs::create_symlink(entry.path(), levels / entry.path().filename());
+    game.Write("Data/Levels/mission1.txt", "");
+    const std::string output = Run((kProbeToMission + std::string(R"LUA(
+Await("lose")
+Frames(150)
+print("probe: after the refusal on " .. tostring(current))
+)LUA")).c_str());
+    EXPECT_NE(output.find("main: mission 1 cannot be read"), std::string::npos) << output;
+    EXPECT_NE(output.find("lose: the mission cannot be read"), std::string::npos) << output;
+    EXPECT_EQ(After(output, "after the refusal on"), "lose") << output;
+    EXPECT_EQ(output.find("screen win"), std::string::npos) << output;
+    EXPECT_NE(game.Read("game.log").find("[Data\\Levels\\mission1.txt] has no checkpoint line"), std::string::npos);
 }
 
 }   // namespace

@@ -101,7 +101,8 @@ TEST_F(ApplicationTest, RefusedRendererShutsDownWithoutRunning)
         GTEST_SKIP() << "no off-screen window on this machine";
     CPD3DBackend::Fail(EPD3DFault::CreateDevice);                // no device for this window
 
-    EXPECT_EQ(GameMain(), 0);
+    EXPECT_EQ(GameMain(), 1);                    // a game that could not start says so
+    EXPECT_TRUE(log.Contains("korsavia: the renderer cannot start"));
 
     EXPECT_EQ(window->PumpCount(), 0);           // the main loop never ran
     EXPECT_TRUE(log.Contains("DXError if Render\\PRender on line 91"));
@@ -234,7 +235,10 @@ TEST_F(ApplicationTest, OptionsAndBindingsChangedByAScriptAreSavedAtExit)
     const std::string config = game.Read("config.cfg");
     for (const char* line : {"soundVolume = 0.25\r\n", "musicVolume = 0.75\r\n", "mouse = 1.5\r\n", "brightness = 0.05\r\n"})
         EXPECT_NE(config.find(line), std::string::npos) << line << " in\n" << config;
-    EXPECT_EQ(game.Read("Actions.cfg"), "forward;Forward;S\r\n");
+    // The file's one action, rebound; the game's other actions follow with their default keys.
+    const std::string actions = game.Read("Actions.cfg");
+    EXPECT_EQ(actions.rfind("forward;Forward;S\r\n", 0), 0u) << actions;
+    EXPECT_NE(actions.find("menu;Menu;Esc\r\n"), std::string::npos) << actions;
 }
 
 // Without "config.cfg" the first window is one the 1024 x 768 interface fits (the desktop's
@@ -263,7 +267,7 @@ TEST_F(ApplicationTest, WithoutSettingsTheWindowIsOneTheInterfaceFitsAndIsKept)
         platform.windowRequests.clear();
         CPScriptedWindow* window = platform.PrepareWindow(false);
         window->At(2, {EPWindowMessage::Close, 0});
-        EXPECT_EQ(GameMain(), 0);
+        EXPECT_EQ(GameMain(), 1);                // a window without a native handle: no renderer, said
         ASSERT_EQ(platform.windowRequests.size(), 1u);
         EXPECT_EQ(platform.windowRequests[0].width, c.width);
         EXPECT_EQ(platform.windowRequests[0].height, c.height);

@@ -108,18 +108,65 @@ TEST_F(ConfigTest, LoadReadsEveryLineOfTheFile)
     EXPECT_EQ(config->GetRejectedLineCount(), 0);
 }
 
+TEST_F(ConfigTest, LinesEndAtCrLfOrCrLf)
+{
+    for (const char* end : {"\r", "\n", "\r\n"}) {
+        SCOPED_TRACE(end == std::string("\r") ? "CR" : end == std::string("\n") ? "LF" : "CRLF");
+        delete config;
+        config = new CPConfig;
+        const std::string e = end;
+        dir.Write("config.cfg", "screenWidth = 800" + e + "screenHeight = 600" + e + e + "+fullScreen" + e +
+                                    "soundVolume = 0.25");
+        config->Load("config.cfg");
+        EXPECT_EQ(g_screenWidth, 800);
+        EXPECT_EQ(g_screenHeight, 600);
+        EXPECT_EQ(g_fullScreen, 1);
+        EXPECT_FLOAT_EQ(g_soundVolume, 0.25f);
+        EXPECT_EQ(config->GetRejectedLineCount(), 0);
+    }
+}
+
+// A screen size the program cannot make falls back to its default, logged, and the default is
+// what goes back into the file.
+TEST_F(ConfigTest, ImpossibleScreenSizesFallBackToTheDefault)
+{
+    const struct { const char* lines; int width, height; const char* logged; } cases[] = {
+        {"screenWidth = 100000\nscreenHeight = 100000\n", 640, 480, "screenWidth = 100000 lies outside 320..16384"},
+        {"screenWidth = -1024\nscreenHeight = 0\n",       640, 480, "screenHeight = 0 lies outside 200..16384"},
+        {"screenWidth = 1e10\nscreenHeight = 768\n",      640, 768, "screenWidth = 1 lies outside 320..16384"},
+        {"screenWidth = 1024\nscreenHeight = 768\n",      1024, 768, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        delete config;
+        config = new CPConfig;
+        log.Clear();
+        dir.Write("config.cfg", c.lines);
+        config->Load("config.cfg");
+        EXPECT_EQ(g_screenWidth, c.width);
+        EXPECT_EQ(g_screenHeight, c.height);
+        if (c.logged) {
+            EXPECT_TRUE(log.Contains(std::string("Config: [config.cfg] ") + c.logged));
+        } else {
+            EXPECT_TRUE(log.Lines().empty());
+        }
+        ASSERT_EQ(config->Save("config.cfg"), S_OK);
+        EXPECT_NE(dir.Read("config.cfg").find("screenWidth = " + std::to_string(c.width) + "\r\n"), std::string::npos);
+    }
+}
+
 TEST_F(ConfigTest, SaveWritesTheFourteenLinesInTableOrder)
 {
     ASSERT_EQ(config->Save("config.cfg"), 0);
     EXPECT_EQ(dir.Read("config.cfg"), kDefaultFile);
 
-    dir.Write("config.cfg", "unknownKey = 3\r\nscreenWidth = -3\r\nmouse = 1e-7\r\nsoundVolume = 1\r\n"
+    dir.Write("config.cfg", "unknownKey = 3\r\nscreenWidth = 1000\r\nmouse = 1e-7\r\nsoundVolume = 1\r\n"
                             "brightness = 22.25\r\n");
     config->Load("config.cfg");
     ASSERT_EQ(config->Save("config.cfg"), 0);
     const std::string saved = dir.Read("config.cfg");
     EXPECT_EQ(saved.find("unknownKey"), std::string::npos);
-    for (const char* line : {"\r\nscreenWidth = -3\r\n", "\r\nmouse = 1e-07\r\n", "\r\nsoundVolume = 1\r\n",
+    for (const char* line : {"\r\nscreenWidth = 1000\r\n", "\r\nmouse = 1e-07\r\n", "\r\nsoundVolume = 1\r\n",
                              "\r\nbrightness = 22.25\r\n"})
         EXPECT_NE(saved.find(line), std::string::npos) << line;
 

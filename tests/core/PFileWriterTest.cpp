@@ -94,11 +94,14 @@ TEST_F(FileWriterTest, ASecondSaveWritesTheSameBytes)
 // However the save fails, it says so, logs, and the previous file stays whole.
 TEST_F(FileWriterTest, AFailedSaveKeepsThePreviousFile)
 {
-    const struct { const char* what; const char* name; std::function<void()> arrange; } cases[] = {
-        {"disk full", "score.dat", [] { LimitFileSize(4); }},
-        {"target cannot be replaced", "Data", [] {}},                    // a folder with content
-        {"folder missing", "NoFolder\\score.dat", [] {}},
-        {"name refused", "..\\score.dat", [] {}},
+    // One message per real cause.
+    const std::string tooLong(300, 'x');
+    const struct { const char* what; std::string name; std::function<void()> arrange; const char* logged; } cases[] = {
+        {"disk full", "score.dat", [] { LimitFileSize(4); }, "score.dat not saved: write failed"},
+        {"target cannot be replaced", "Data", [] {}, "Data not saved: cannot replace the previous file"},
+        {"folder missing", "NoFolder\\score.dat", [] {}, "NoFolder/score.dat not found"},
+        {"name too long", tooLong, [] {}, "cannot be created: File name too long"},
+        {"name refused", "..\\score.dat", [] {}, "refused"},
     };
     for (const auto& c : cases) {
         dir.Write("score.dat", "previous");
@@ -109,6 +112,7 @@ TEST_F(FileWriterTest, AFailedSaveKeepsThePreviousFile)
         writer.Write("new bytes", 9);
         EXPECT_NE(writer.Save(), 0) << c.what;
         EXPECT_FALSE(log.Lines().empty()) << c.what;
+        EXPECT_TRUE(log.Contains(c.logged)) << c.what << ": " << (log.Lines().empty() ? "" : log.Lines().front());
         EXPECT_EQ(dir.Read("score.dat"), "previous") << c.what;
         EXPECT_EQ(dir.Read("Data/keep.txt"), "keep") << c.what;
         LimitFileSize(RLIM_INFINITY);

@@ -1,6 +1,7 @@
 #include "core/PUtilities.h"
 
 #include "support/FakePlatform.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +42,27 @@ TEST(Utilities, LowerCasingChangesOnlyAsciiLetters)
     EXPECT_EQ(ToLowerString(s), "data\\meshes\\car_01.rdf \xC0\xDF");
 }
 
-TEST(Utilities, OpenDocumentGoesToThePlatform)
+TEST(Utilities, OnlyTheOfferedDocumentsGoToThePlatform)
 {
     CPFakePlatform platform;
-    OpenDocument(".\\fscommand", "kelmo.exe", "");
-    EXPECT_EQ(platform.calls, (std::vector<std::string>{"open .\\fscommand|kelmo.exe|"}));
+    CPLogCapture log;
+    const struct { const char* directory; const char* file; bool offered; } cases[] = {
+        {".\\fscommand", "kelmo.exe", true},
+        {"", "play.url", true},
+        {"./FSCommand/", "KELMO.EXE", true},
+        {"", "Play.URL", true},
+        {"", "evil.desktop", false},        // written by a script
+        {"Data", "play.url", false},
+        {"", "fscommand", false},
+        {"fscommand", "other.exe", false},
+    };
+    for (const auto& c : cases) {
+        platform.calls.clear();
+        log.Clear();
+        OpenDocument(c.directory, c.file, "");
+        EXPECT_EQ(platform.calls.size(), c.offered ? 1u : 0u) << c.directory << " / " << c.file;
+        EXPECT_EQ(log.Contains("is not a document the game offers, refused"), !c.offered) << c.file;
+    }
 }
 
 } // namespace

@@ -125,6 +125,12 @@ TEST_F(MissionScriptFunctionsTest, GetEnemyTypeDrawsFromTheNearSourceOrTheCheckp
     EXPECT_EQ(lua->Text("t0"), "");
     EXPECT_TRUE(log.Contains("GetEnemyType: the mission has no checkpoint 8"));
     EXPECT_TRUE(log.Contains("GetEnemyType: the mission has no checkpoint -1"));
+    // The lowest integers: the index one below them is still below, not wrapped to the top.
+    Run("tl = GetEnemyType(-math.huge, true) tm = GetEnemyType(-2147483648, true)");
+    EXPECT_EQ(lua->Text("tl"), "");
+    EXPECT_EQ(lua->Text("tm"), "");
+    EXPECT_TRUE(log.Contains("GetEnemyType: the mission has no checkpoint -2147483649"));
+    EXPECT_FALSE(log.Contains("GetEnemyType: the mission has no checkpoint 2147483647"));
 }
 
 TEST_F(MissionScriptFunctionsTest, GetPositionForEnemyTestsAFixedPointOrCirclesTheCar)

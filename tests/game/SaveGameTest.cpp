@@ -149,6 +149,15 @@ TEST_F(SaveGameTest, AFailedWriteIsLogged)
     EXPECT_EQ(dir.Read("DATA/Saves/save7.sav/inside"), "x");
 }
 
+// The script learns whether the save was written, so the screens can say so.
+TEST_F(SaveGameTest, SaveGameAnswersTheScriptWhetherItSaved)
+{
+    dir.Write("DATA/Saves/save7.sav/inside", "x");   // a folder where the file goes
+    ASSERT_EQ(Run("s = tostring(SaveGame('save7.sav')) .. tostring(SaveGame('save8.sav')) .. "
+                  "tostring(SaveGame('../x.sav'))"), "");
+    EXPECT_EQ(lua.Text("s"), "falsetruefalse");
+}
+
 // Every damaged save is refused whole: nothing changes, one log line names the file, and
 // GetSaves gives the slot the empty title.
 TEST_F(SaveGameTest, DamagedSavesAreRefusedWhole)
@@ -178,9 +187,12 @@ TEST_F(SaveGameTest, DamagedSavesAreRefusedWhole)
         EXPECT_EQ(data.GetScoreCounter(), 777);
         EXPECT_FALSE(data.IsDifficult());
         EXPECT_EQ(log.Lines().size(), 1u) << bytes.size();
-        EXPECT_TRUE(log.Contains("[DATA\\Saves\\save6.sav] is damaged")) << bytes.size();
+        EXPECT_TRUE(log.Contains("SaveGame: [DATA\\Saves\\save6.sav] is damaged")) << bytes.size();
+        const std::string loadLine = log.Lines().front();
+        log.Clear();
         ASSERT_EQ(Run("n, t = GetSaves() s = t[6]"), "");
         EXPECT_EQ(lua.Text("s"), "");
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{loadLine}) << "GetSaves names the file as LoadGame does";
     }
     WriteScrambled("DATA/Saves/save6.sav", whole);
     ASSERT_EQ(Run("n, t = GetSaves() s = t[6] LoadGame('save6.sav')"), "");

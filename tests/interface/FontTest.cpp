@@ -120,12 +120,14 @@ TEST_F(FontManagerTest, AMissingFontIsSkippedAndADamagedOneEndsTheList)
     EXPECT_EQ(fonts->GetFont("last"), nullptr);              // never read
     EXPECT_EQ(fonts->GetFontCount(), 1u);
     EXPECT_TRUE(log.Contains("data\\fonts\\broken.fnt - ошибка!"));
+    EXPECT_TRUE(log.Contains("Fonts: [data\\fonts\\missing.fnt] cannot be read; font \"missing\" is left out"));
     EXPECT_EQ(fonts->GetFont("First"), nullptr);              // names compare exactly
 }
 
 TEST_F(FontManagerTest, WithoutAFontListThereAreNoFonts)
 {
     EXPECT_EQ(Load()->GetFontCount(), 0u);
+    EXPECT_TRUE(log.Contains("Fonts: [Data\\Fonts\\fonts.dat] cannot be read; no fonts"));
 }
 
 TEST_F(FontManagerTest, LaysTextOutAsQuadsWithLineBreaksAndOverlap)

@@ -216,9 +216,11 @@ TEST_F(InterfaceGameScriptTest, ScoreAndTimeTexts)
 TEST_F(InterfaceGameScriptTest, ExecuteOpensThroughThePlatformAndWantsThreeStrings)
 {
     CPFakePlatform platform;
-    ASSERT_TRUE(Run("Execute('Docs', 'readme.txt', '')"));
+    ASSERT_TRUE(Run("Execute('Docs', 'readme.txt', '')"));   // not a document the game offers
+    EXPECT_TRUE(log.Contains("OpenDocument: [Docs\\readme.txt] is not a document the game offers, refused"));
+    ASSERT_TRUE(Run("Execute('./fscommand', 'kelmo.exe', '')"));
     ASSERT_EQ(platform.calls.size(), 1u);
-    EXPECT_EQ(platform.calls[0], "open Docs|readme.txt|");
+    EXPECT_EQ(platform.calls[0], "open ./fscommand|kelmo.exe|");
     EXPECT_FALSE(Run("Execute('Docs', nil, '')"));
     EXPECT_NE(last.find("bad argument #2"), std::string::npos) << last;
     EXPECT_EQ(platform.calls.size(), 1u);

@@ -168,23 +168,31 @@ TEST_F(PhysicsFixture, RammingDamagesByTheCarsSpeed)
         Data(node)->Enable();
     CPPtr<RecordingEntity> entity = new RecordingEntity;
     other->SetAIEntity(entity.Get());
-    SPPhysicsContact withCar{Data(car)->GetRigidBody(), Data(other)->GetRigidBody()};
-    SPPhysicsContact reversed{withCar.bodyB, withCar.bodyA};
-    SPPhysicsContact withoutCar{Data(third)->GetRigidBody(), Data(other)->GetRigidBody()};
+    CPPhysicsBody* carBody = Data(car)->GetRigidBody();
+    CPPhysicsBody* otherBody = Data(other)->GetRigidBody();
+    enum Pair { kWithCar, kReversed, kWithoutCar };
 
-    const struct { float speed; bool carSet; const SPPhysicsContact* contact; size_t hits; float amount; bool weak; } cases[] = {
-        {20.0f, true, &withCar, 1, 20.0f / 15.0f, false},
-        {10.0f, true, &reversed, 1, 6.0f, true},
-        {5.0f, true, &withCar, 0, 0.0f, false},
-        {20.0f, false, &withCar, 0, 0.0f, false},       // no car in the level
-        {20.0f, true, &withoutCar, 0, 0.0f, false},     // the car is not in the pair
+    // The speed is the car's as the contact reports it (before the solver slowed it), not what
+    // the body holds afterwards.
+    const struct { float speed; bool carSet; Pair pair; size_t hits; float amount; bool weak; } cases[] = {
+        {20.0f, true, kWithCar, 1, 20.0f / 15.0f, false},
+        {24.4f, true, kWithCar, 1, 24.4f / 15.0f, false},
+        {10.0f, true, kReversed, 1, 6.0f, true},
+        {5.0f, true, kWithCar, 0, 0.0f, false},
+        {20.0f, false, kWithCar, 0, 0.0f, false},       // no car in the level
+        {20.0f, true, kWithoutCar, 0, 0.0f, false},     // the car is not in the pair
     };
     for (const auto& c : cases) {
         entity->hits.clear();
         Data(other)->SetControllerRequest(true);
         SetPlayerCarSource(c.carSet ? PlayerCarSource([car] { return car; }) : PlayerCarSource());
-        Data(car)->GetRigidBody()->SetVelocity(Vec3(0, c.speed, 0));
-        physics->OnCollision(*c.contact);
+        carBody->SetVelocity(Vec3(0, 3.0f, 0));  // slowed by the impact already
+        const Vec3 before(0, c.speed, 0);
+        const SPPhysicsContact contact =
+            c.pair == kWithCar   ? SPPhysicsContact{carBody, otherBody, before, Vec3()}
+            : c.pair == kReversed ? SPPhysicsContact{otherBody, carBody, Vec3(), before}
+                                  : SPPhysicsContact{Data(third)->GetRigidBody(), otherBody, before, Vec3()};
+        physics->OnCollision(contact);
         ASSERT_EQ(entity->hits.size(), c.hits) << "speed " << c.speed;
         if (c.hits) {
             EXPECT_NEAR(entity->hits[0].amount, c.amount, 1e-4f);

@@ -113,12 +113,15 @@ TEST_F(PathResolverTest, ListsAFolderSortedWithKinds)
 TEST_F(PathResolverTest, DocumentsToOpenGoThroughTheResolver)
 {
     dir.Write("FSCommand/Notes.txt", "x");
+    dir.Write("Data/written.url", "[InternetShortcut]\nURL=file:///etc/passwd\n");
+    std::filesystem::create_symlink("Data/written.url", dir.Path() + "/play.url");
     CPDesktopPlatform desktop;
     const struct { const char* directory; const char* file; const char* line; } cases[] = {
         {"..", "x.url", "refused"},
         {"", "/etc/hostname", "refused"},
         {".\\fscommand", "..\\..\\x", "refused"},
-        {"", "play.url", "not found"},
+        {"", "play.url", "is reached through a link"},
+        {"", "Missing.url", "not found"},
         {".\\fscommand", "", "not found"},
         {"", "fscommand", "is not a file"},
     };

@@ -219,9 +219,12 @@ TEST_F(ScriptTest, ScriptListLines)
     manager = nullptr;
 
     WriteScript("two", body);
-    EXPECT_FALSE(LoadList("two\nmissing\none\n"));
+    log.Clear();
+    EXPECT_FALSE(LoadList("two\nmissing t_system main\none\n"));
     EXPECT_TRUE(manager->GetScript("two"));
-    EXPECT_FALSE(manager->GetScript("one"));     // loading stopped at the missing file
+    EXPECT_TRUE(manager->GetScript("one"));      // a missing file stops nothing after it
+    EXPECT_FALSE(manager->GetScript("missing"));
+    EXPECT_TRUE(log.Contains("[Data\\Scripts\\list.dat] names \"missing t_system main\", whose file cannot be read"));
 }
 
 TEST_F(ScriptTest, RepeatedNamesStayInTheirCategories)

@@ -6,24 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <new>
+#include <string>
 
 namespace {
 
-class ScriptSafetyTest : public CPScriptFixture {
-protected:
-    CPPtr<CPLuaScript> Run(const std::string& body)
-    {
-        WriteScript("s", body);
-        EXPECT_TRUE(LoadList("s t_system\n"));
-        return Started("s");
-    }
-};
+class ScriptSafetyTest : public CPScriptFixture {};
 
 TEST_F(ScriptSafetyTest, AScriptReleasesOnlyTheReferencesItTook)
 {
     CPPtr<CPGameObject> node(new CPGameObject("node"));
-    CPPtr<CPLuaScript> s = Run(R"LUA(
+    CPPtr<CPLuaScript> s = RunScript(R"LUA(
         for i = 1, 10 do Release(globalObject) end
         AddRef(node) AddRef(node)
         Release(node) Release(node) Release(node)
@@ -42,7 +36,7 @@ TEST_F(ScriptSafetyTest, AScriptReleasesOnlyTheReferencesItTook)
 TEST_F(ScriptSafetyTest, AnEndingScriptGivesItsReferencesBack)
 {
     CPPtr<CPGameObject> node(new CPGameObject("node"));
-    CPPtr<CPLuaScript> s = Run(R"LUA(
+    CPPtr<CPLuaScript> s = RunScript(R"LUA(
         Update()
         AddRef(node) AddRef(node)
         Update())LUA");
@@ -65,7 +59,7 @@ TEST_F(ScriptSafetyTest, AHandleOfADestroyedObjectNamesNothingEvenAtTheSameAddre
     EXPECT_NE(ObjectToText(second), stale);
     EXPECT_EQ(IPMMObject::FromHandle(TextToHandle(stale.c_str())), nullptr);
 
-    Run(R"LUA(
+    RunScript(R"LUA(
         SetVisible(StringToPointer(stale), false)
         while true do Update() end)LUA");
     SetText("s", "stale", stale);
@@ -78,7 +72,7 @@ TEST_F(ScriptSafetyTest, AHandleOfADestroyedObjectNamesNothingEvenAtTheSameAddre
 TEST_F(ScriptSafetyTest, TheSandboxKeepsScriptsInTheGameFolder)
 {
     game.Write("Data/Notes/Inside.txt", "inside");
-    Run(R"LUA(
+    RunScript(R"LUA(
         gone = os.execute == nil and io.popen == nil and os.exit == nil and os.remove == nil
                and os.rename == nil and os.tmpname == nil and loadlib == nil
         local f, message = io.open("../x", "w")
@@ -99,6 +93,46 @@ TEST_F(ScriptSafetyTest, TheSandboxKeepsScriptsInTheGameFolder)
         EXPECT_TRUE(Flag("s", flag)) << flag;
     EXPECT_EQ(Text("s", "read"), "inside");      // game names, any letter case
     EXPECT_EQ(game.Read("Data/Notes/new.txt"), "made");
+}
+
+TEST_F(ScriptSafetyTest, AnErrorInsideAnEngineFunctionLeaksNothing)
+{
+    // SplitString into more pieces than a script can take raises an error after the pieces
+    // were built: they must be freed all the same.
+    RunScript(R"LUA(
+        local many = string.rep("a piece of text longer than a short string,", 9000)
+        failures = 0
+        for i = 1, 20 do
+            if not pcall(SplitString, many, ",") then failures = failures + 1 end
+        end
+        while true do Update() end)LUA");
+    const size_t before = mallinfo2().uordblks;
+    Passes(1);
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_EQ(Number("s", "failures"), 20);
+    EXPECT_LT(after, before + (size_t(2) << 20)) << "grew by " << (after - before);
+}
+
+TEST_F(ScriptSafetyTest, ACommandWithMoreParametersThanAScriptTakesDoesNotKillIt)
+{
+    CPPtr<CPLuaScript> s = RunScript(R"LUA(
+        while true do
+            while SetNextCommand(globalObject) do
+                last = GetCurrentCommand(globalObject)
+                count = select("#", GetCurrentParams(globalObject))
+            end
+            Update()
+        end)LUA");
+    std::string params = "0";
+    for (int i = 1; i < 9000; ++i)
+        params += "," + std::to_string(i);
+    manager->SendCommand("s", "huge", params);
+    manager->SendCommand("s", "small", "a,b");
+    Passes(2);
+    EXPECT_TRUE(s->IsRunning());
+    EXPECT_EQ(Text("s", "last"), "small");
+    EXPECT_EQ(Number("s", "count"), 2);
+    EXPECT_TRUE(log.Contains("command \"huge\" for s: 9000 parameters"));
 }
 
 } // namespace

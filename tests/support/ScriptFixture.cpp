@@ -66,6 +66,13 @@ CPPtr<CPLuaScript> CPScriptFixture::Started(const std::string& name)
     return script;
 }
 
+CPPtr<CPLuaScript> CPScriptFixture::RunScript(const std::string& text)
+{
+    WriteScript("s", text);
+    EXPECT_TRUE(LoadList("s t_system\n"));
+    return Started("s");
+}
+
 void CPScriptFixture::Passes(int count)
 {
     for (int i = 0; i < count; ++i)

@@ -21,6 +21,8 @@ protected:
     CPPtr<CPLuaScript> Script(const std::string& name) const;
     CPPtr<CPLuaScript> Started(const std::string& name); // added to the kernel
     void Passes(int count);
+    // The one script "s" of the list, with this text, started.
+    CPPtr<CPLuaScript> RunScript(const std::string& text);
 
     // A script's global, by the script's name or by the script itself.
     double      Number(const std::string& script, const char* global);

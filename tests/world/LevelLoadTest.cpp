@@ -45,6 +45,7 @@ TEST_F(LevelLoadTest, EachRecordKindIsBuiltByItsBaseName)
     source.Add("chk1_a", 20.0f, 0.0f, 0.0f);
     source.Add("chk12", 30.0f, 0.0f, 0.0f);         // base "chk": no number
     source.Add("chk-3_b", 40.0f, 0.0f, 0.0f);
+    source.Add("chk99999999999_c", 45.0f, 0.0f, 0.0f);   // beyond the int range: refused
     source.Add("crate1", -20.0f, -20.0f, 0.8f);     // moving: parked
     source.Add("crate2", -30.0f, -20.0f, 0.8f);
     source.Add("tree1", -40.0f, 30.0f, 0.0f);       // static
@@ -64,6 +65,7 @@ TEST_F(LevelLoadTest, EachRecordKindIsBuiltByItsBaseName)
         checkpoints.push_back({c.numberText, c.number});
     const std::vector<std::pair<std::string, int>> expected = {{"1", 1}, {"", 0}, {"-3", -3}};
     EXPECT_EQ(checkpoints, expected);
+    EXPECT_TRUE(log.Contains("checkpoint \"chk99999999999_c\": its number 99999999999 lies beyond the int range"));
     for (const SPLevelCheckpoint& c : level->GetCheckpoints())
         EXPECT_FALSE(c.object->IsVisible()) << "a checkpoint starts hidden";
 

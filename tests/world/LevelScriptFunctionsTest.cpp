@@ -9,6 +9,7 @@
 #include "core/PConfig.h"
 #include "platform/audio/PSoundBuffer8.h"
 #include "script/PObjectText.h"
+#include "script/PScriptBudget.h"
 #include "support/LuaTableState.h"
 #include "world/PLevelScriptFunctions.h"
 
@@ -392,6 +393,18 @@ TEST_F(LevelScriptFunctionsTest, TheLevelsLifeFromLuaAndAStopThatLeavesNoShotOrE
     Run("InitLevel() InitLevel(nil)");                      // a missing name reads as ""
     ASSERT_TRUE(CPLevel::GetInstance());
     EXPECT_EQ(CPLevel::GetInstance()->GetState(), CPLevel::EPState::Failed);
+}
+
+TEST_F(LevelScriptFunctionsTest, AddEnemyStopsAtTheEnemiesLimit)
+{
+    SPScriptLimits limits = GetScriptLimits();
+    limits.enemies = 5;
+    const SPScriptLimits previous = SetScriptLimits(limits);
+    ASSERT_TRUE(Walled());
+    Run("for i = 1, 20 do AddEnemy('mute', -60 - i * 3, -100) end count = GetAICount()");
+    SetScriptLimits(previous);
+    EXPECT_EQ(lua->Number("count"), 5);
+    EXPECT_TRUE(log.Contains("AddEnemy: 5 enemies live, the most scripts may add, refused"));
 }
 
 }   // namespace

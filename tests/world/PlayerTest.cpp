@@ -413,7 +413,7 @@ TEST_F(PlayerFixture, ZeroCapacityCostOrRateNeverDividesByZero)
 {
     const struct { int capacity, shotCost; float fireRate, bullets, fireFactor; } mines[] = {
         {0, 1, 2.0f, 1.0f, 1.0f},
-        {4, 0, 2.0f, 1.0f, 1.0f},
+        {4, -1, 2.0f, 1.0f, 1.0f},
         {4, 1, 0.0f, 1.0f, 1.0f},
         {4, 1, -2.0f, 1.0f, 1.0f},
         {-4, 1, 2.0f, 1.0f, 1.0f},
@@ -438,6 +438,18 @@ TEST_F(PlayerFixture, ZeroCapacityCostOrRateNeverDividesByZero)
         EXPECT_EQ(log.Lines().size(), 1u) << where;
         EXPECT_TRUE(log.Contains("mine1")) << where;
     }
+
+    // A mine of shot cost 0 is free: dropped at its fire rate, the charge never falls.
+    car = BuildCar(false);
+    log.Clear();
+    car->FitMine("mine1", Mine(4, 0, 2.0f, 1.0f));
+    car->SetMineShot(true);
+    Frames(10);
+    EXPECT_FALSE(spawns.empty()) << "cost 0 drops";
+    EXPECT_EQ(car->GetMineCharge(), 1.0f);
+    EXPECT_TRUE(log.Lines().empty());
+    car->SetMineShot(false);
+    Frames(1);
 
     // A weapon of capacity 0 does not recharge.
     SPWeaponInfo gun;

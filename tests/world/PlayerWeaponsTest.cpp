@@ -35,7 +35,7 @@ const char kWeapons[] =
     "firethrower;n;1;1;0;0;3;10;100;12;0;t;1\n"
     "bfg;n;1;1;0;0;3;10;100;12;0;t;1\n"
     "zerocap;n;1;1;0;0;3;10;0;12;0;t;1\n"
-    "zerocost;n;1;0;0;0;3;10;10;12;0;t;1\n"
+    "zerocost;n;1;-1;0;0;3;10;10;12;0;t;1\n"
     "zerorate;n;1;1;0;0;3;10;10;0;0;t;1\n";
 
 const char* const kShots[] = {"trasser11", "trasser12", "trasser13", "srocket1", "rocket1", "plazma", "gauss1",
@@ -472,13 +472,16 @@ TEST_F(PlayerWeaponsTest, ApplyEquipmentFitsTheSettingsByTable)
         {"regeneration", 0, 1, 1, 1, 1.5f, 0, false},
         {"analyzer", 0, 1, 1, 1, 1, 2, false},
         {"laser", 0, 1, 1, 1, 1, 0, true},
-        {"bamper1", 0, 1, 1, 1, 1, 0, false},      // not an equipment key: nothing
+        {"bamper1", 0, 1, 1, 1, 1, 0, false},      // not an equipment key: nothing, logged
     };
     for (const auto& c : cases) {
         gameData->GetRealCarSettings().equipment1 = c.equipment;
         gameData->GetRealCarSettings().equipment2 = "";
         car = BuildCar(false);
+        log.Clear();
         EXPECT_TRUE(car->ApplyEquipment());
+        EXPECT_EQ(log.Contains(std::string("equipment '") + c.equipment + "' is none the car knows; not fitted"),
+                  c.equipment == std::string("bamper1"));
         EXPECT_FLOAT_EQ(car->GetRepairRate(), c.repair) << c.equipment;
         EXPECT_FLOAT_EQ(car->GetBulletsFactor(), c.bullets) << c.equipment;
         EXPECT_FLOAT_EQ(car->GetFireRateFactor(), c.fireRate) << c.equipment;
@@ -583,6 +586,21 @@ TEST_F(PlayerWeaponsTest, MissingNodesAndSoundsAreSkipped)
     car->SetShot(true);
     Aim(kAhead, 1, 0.5f);
     EXPECT_EQ(Spawned("trasser12"), 2);
+}
+
+// Shot cost 0 means free: the gun fires at its rate and its charge never falls.
+TEST_F(PlayerWeaponsTest, ShotCostZeroFiresForFree)
+{
+    Arm({"lgun", "", ""});
+    SPWeaponInfo free = *gameData->GetWeapons().Find("lgun");
+    free.shotCost = 0;
+    car->SetWeapon("lgun", free);
+    car->SetShot(true);
+    for (int frame = 0; frame < 8; ++frame)
+        Aim(kAhead, 1, 0.25f);                   // 8 shots a second: one every frame of 1/4 s
+    EXPECT_EQ(Spawned("trasser11"), 8) << "never stops to recharge";
+    EXPECT_FLOAT_EQ(car->GetCharge(0), 1.0f);
+    EXPECT_FALSE(car->IsWeaponRecharging());
 }
 
 TEST_F(PlayerWeaponsTest, ZeroCapacityCostOrRateNeverFires)

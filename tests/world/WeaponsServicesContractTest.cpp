@@ -113,7 +113,9 @@ TEST(CPInputServices, BindingsEnableFlagAndAssignMode)
     {
         CPPtr<CNInput> input(new CNInput);
         ASSERT_EQ(input->LoadActions("Actions.cfg"), 0);
-        EXPECT_EQ(input->GetBindings().GetActionOrder(), (std::vector<std::string>{"fire", "mine"}));
+        const std::vector<std::string>& order = input->GetBindings().GetActionOrder();
+        ASSERT_GE(order.size(), 2u);             // the game's other actions follow with their defaults
+        EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 2), (std::vector<std::string>{"fire", "mine"}));
         input->SetAction("Mine", "LCtrl");       // the key leaves "fire" for "mine"
         EXPECT_EQ(input->GetBindings().FindAction("fire")->keyName, "undefined");
         EXPECT_EQ(input->GetBindings().FindAction("mine")->keyName, "LCtrl");

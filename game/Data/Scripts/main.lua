@@ -88,7 +88,12 @@ local function StartMission()
     if not gamemenu and CreateInterface then gamemenu = CreateInterface("gamemenu", 0) end
     if gamemenu then ActivateInterface(gamemenu) end
     InitLevel(mission.level)
-    LoadMissionInfo(mission.file)
+    if LoadMissionInfo(mission.file) == false then    -- missing, empty or cut: refused and logged
+        DeleteLevel()
+        Say("mission " .. number .. " cannot be read")
+        Show("lose", "unreadable")
+        return
+    end
     StartLevel()
     level = true
     Show("level")
@@ -125,13 +130,18 @@ local function Finish(won)
     if state ~= "level" and state ~= "pause" then return end
     if state == "pause" then StartGlobalTimer() end
     EndMission()
+    local notes = {}
     if won and SetCurrentMission then
         SetCurrentMission(CurrentMission() + 1)
         SetCarInfo(GetRealCarInfo())
-        SaveGame(AUTOSAVE)
+        if not SaveGame(AUTOSAVE) then
+            table.insert(notes, "autosave_failed")   -- the win screen says so
+            Say("the autosave failed")
+        end
     end
     -- After the last mission the win screen leads to the score table.
-    Show(won and "win" or "lose", won and not MISSIONS[CurrentMission()] and "last" or nil)
+    if won and not MISSIONS[CurrentMission()] then table.insert(notes, "last") end
+    Show(won and "win" or "lose", table.concat(notes, ","))
     Say(won and "mission complete" or "mission failed")
 end
 

@@ -99,12 +99,15 @@ function RunScreen(spec)
         screen.Focus(focus or Reachable()[1])
     end
 
-    function screen.SetText(item, text)
-        if screen.front then
-            SetText(screen.front, item, text)
-            UpdateInterfaceBuffers(screen.front)
+    local function SetTextOn(interface, item, text)
+        if interface then
+            SetText(interface, item, text)
+            UpdateInterfaceBuffers(interface)
         end
     end
+    function screen.SetText(item, text) SetTextOn(screen.front, item, text) end
+    -- A text of the backdrop (the lines under a title).
+    function screen.SetBackText(item, text) SetTextOn(screen.back, item, text) end
 
     local function Step(delta)
         local list = Reachable()

@@ -71,12 +71,12 @@ local function Cancel(screen)
 end
 
 local function Save(screen, slot)
-    SaveGame(FileName(slot))
-    Say("saved to slot " .. slot)
+    local saved = SaveGame(FileName(slot))     -- false: the disk or the folder refused it
+    Say((saved and "saved to slot " or "could not save to slot ") .. slot)
     ListSlots(screen)
     Ask(screen, nil)
     screen.Focus(SLOT_BUTTONS[slot])
-    Message(screen, "saves_saved")
+    Message(screen, saved and "saves_saved" or "saves_failed")
 end
 
 local function PressSlot(screen, slot)

@@ -68,14 +68,14 @@ std::vector<SPChanceEntry> ReadList(const std::string& text, const std::string& 
 
 }   // namespace
 
-void CPGameData::LoadMissionInfo(const std::string& name, const IPMissionWorld& world)
+bool CPGameData::LoadMissionInfo(const std::string& name, const IPMissionWorld& world)
 {
     m_checkPoints.clear();
     const std::string fileName = "Data\\Levels\\" + name;
     CPFile file(fileName);
     if (FAILED(file.Load())) {
         GetLog().Printf(0, "%s: [%s] cannot be read; the mission has no checkpoints", kTag, fileName.c_str());
-        return;
+        return false;
     }
     bool inSources = false;
     bool levelReported = false;
@@ -125,4 +125,10 @@ void CPGameData::LoadMissionInfo(const std::string& name, const IPMissionWorld& 
     });
     if (!inSources)
         startSources();
+    if (m_checkPoints.empty()) {
+        GetLog().Printf(0, "%s: [%s] has no checkpoint line (empty or cut); the mission cannot be played", kTag,
+                        fileName.c_str());
+        return false;
+    }
+    return true;
 }

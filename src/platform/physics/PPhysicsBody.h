@@ -101,6 +101,8 @@ public:
     void SetAngularMomentum(const Vec3& momentum); // world; nothing for a particle
     Vec3 GetAngularMomentum() const;
     Vec3 GetAngularVelocity() const;
+    // The velocity at the start of the world's current (or last) step; zero before the first.
+    const Vec3& GetStepStartVelocity() const { return m_stepStartVelocity; }
     // Pushes the body at a world point: changes velocity and spin at once.
     void ApplyImpulse(const Vec3& impulse, const Vec3& worldPoint);
 
@@ -122,6 +124,7 @@ public:
     void SetPosNow(const Vec3& position);
     void SetRotationNow(const D3DXQUATERNION& orientation);
     void SetActiveNow(bool active);
+    void NoteStepStartVelocity() { m_stepStartVelocity = GetVelocity(); }
     // Takes the body out of the simulation for good (before it is freed).
     void Detach();
 
@@ -141,6 +144,7 @@ private:
     std::vector<std::unique_ptr<CPPhysicsController>> m_controllers;
     float    m_mass = 1.0f;
     Vec3     m_inertia{1.0f, 1.0f, 1.0f};
+    Vec3     m_stepStartVelocity;
     float    m_linearDamping = 0.0f;
     float    m_angularDamping = 0.0f;
     bool     m_active = true;

@@ -248,6 +248,7 @@ void CPPhysicsWorld::Advance(float timeStep)
     if (!(timeStep > 0.0f) || m_inStep)
         return;
     m_inStep = true;
+    NoteStepStartVelocities();
     CastSensors();
     RunControllers(timeStep);
     ApplyDamping();
@@ -256,6 +257,12 @@ void CPPhysicsWorld::Advance(float timeStep)
     m_inStep = false;
     ++m_steps;
     RunDeferred();
+}
+
+void CPPhysicsWorld::NoteStepStartVelocities()
+{
+    for (const auto& body : m_bodies)
+        body->NoteStepStartVelocity();
 }
 
 void CPPhysicsWorld::CastSensors()
@@ -347,7 +354,7 @@ void CPPhysicsWorld::ReportNewContacts()
         if (!touching.insert(key).second)
             continue;
         if (!m_touching.count(key))
-            fresh.push_back({a, b});
+            fresh.push_back({a, b, a->GetStepStartVelocity(), b->GetStepStartVelocity()});
     }
     m_touching.swap(touching);
     if (!m_callback)

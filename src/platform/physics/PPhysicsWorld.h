@@ -18,7 +18,8 @@
 // Terrain: one static triangle mesh; the world keeps its own copy of the vertices and
 // triangles. A triangle with an index outside the vertices is dropped.
 //
-// One Advance is one step: the sensors are cast (bodies in creation order, each body's sensors
+// One Advance is one step: every body's velocity is noted (CPPhysicsBody::GetStepStartVelocity),
+// the sensors are cast (bodies in creation order, each body's sensors
 // in the order added), the due controllers run and every controller's force and torque is
 // applied, damping is taken off, the solver steps, and the collision callbacks fire. Pose
 // changes, activity changes and frees asked for inside a callback are carried out after that,
@@ -62,10 +63,14 @@ struct SPTerrainTriangle {
     int32_t flag = 0;
 };
 
-// What the collision callback is told: the two bodies that started touching.
+// What the collision callback is told: the two bodies that started touching, and their
+// velocities at the start of the step in which they met (before the solver pushed them apart;
+// the bodies themselves already read the velocities after it).
 struct SPPhysicsContact {
     CPPhysicsBody* bodyA = nullptr;
     CPPhysicsBody* bodyB = nullptr;
+    Vec3           velocityA;
+    Vec3           velocityB;
 };
 
 class CPPhysicsWorld {
@@ -147,6 +152,7 @@ private:
     CPPhysicsBody* CreateBody(CPPhysicsBody::Kind kind, int limit);
     void FreeNow(CPPhysicsBody* body);
     CPPhysicsBody* FindBody(uint64_t serial) const;
+    void NoteStepStartVelocities();
     void CastSensors();
     void RunControllers(float timeStep);
     void ApplyDamping();

@@ -4,6 +4,7 @@
 
 #include "platform/steer/Vec3.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -172,6 +173,28 @@ TEST_F(MissionInfoTest, ReloadsReplaceAndMissingFilesKeepTheSources)
         EXPECT_TRUE(data.GetCheckPoints().empty());
         EXPECT_EQ(data.GetEnemySources().size(), 1u) << "the sources stay as they were";
         EXPECT_FALSE(log.Lines().empty());
+    }
+}
+
+// A mission that cannot be played is refused with its file named, so the campaign can say so.
+TEST_F(MissionInfoTest, MissingEmptyOrCutMissionsAreRefusedByName)
+{
+    const struct { const char* text; bool played; const char* logged; } cases[] = {
+        {nullptr,                              false, "[Data\\Levels\\m.txt] cannot be read"},
+        {"",                                   false, "[Data\\Levels\\m.txt] has no checkpoint line"},
+        {"// mission1.txt - the first mis",    false, "[Data\\Levels\\m.txt] has no checkpoint line"},
+        {"sources\nsrc_a 1 1 0 mute,100\n",    false, "[Data\\Levels\\m.txt] has no checkpoint line"},
+        {"1 0 0 0 mute,100 0 b,100\n",         true,  nullptr},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir.Path() + "/Data/Levels/m.txt");
+        if (c.text)
+            dir.Write("Data/Levels/m.txt", c.text);
+        log.Clear();
+        EXPECT_EQ(data.LoadMissionInfo("m.txt", world), c.played) << (c.text ? c.text : "(missing)");
+        if (c.logged) {
+            EXPECT_EQ(Logged(c.logged), 1) << c.logged;
+        }
     }
 }
 

@@ -239,6 +239,31 @@ TEST(PhysicsWorld, ContactCallbackFiresOncePerNewTouch)
     EXPECT_EQ(reports.size(), 2u);
 }
 
+// The report comes after the solver, which has already slowed the rammer: the contact carries
+// both velocities as the step found them.
+TEST(PhysicsWorld, AContactCarriesTheVelocitiesFromBeforeTheImpact)
+{
+    auto world = MakeWorld();
+    world->SetCollisionResponse(1, 1, CPPhysicsWorld::kResponseImpulseCallback);
+    std::vector<SPPhysicsContact> reports;
+    world->SetCollisionCallback([&](const SPPhysicsContact& c) { reports.push_back(c); });
+    CPPhysicsBody* rammer = AddBox(*world, Vec3(0, 0, 5), Vec3(1, 1, 1), 12.0f);
+    CPPhysicsBody* target = AddBox(*world, Vec3(1.01f, 0, 5), Vec3(1, 1, 1), 3.0f);
+    rammer->SetCollisionID(1);
+    target->SetCollisionID(1);
+    rammer->SetVelocity(Vec3(24.4f, 0, 0));
+
+    for (int step = 0; step < 5 && reports.empty(); ++step)
+        RunSteps(*world, 1);
+    ASSERT_EQ(reports.size(), 1u);
+    const bool rammerFirst = reports[0].bodyA == rammer;
+    const Vec3 rammed = rammerFirst ? reports[0].velocityA : reports[0].velocityB;
+    const Vec3 still = rammerFirst ? reports[0].velocityB : reports[0].velocityA;
+    EXPECT_EQ(rammed.x, 24.4f);                  // gravity only adds its z
+    EXPECT_EQ(still.x, 0.0f);
+    EXPECT_LT(rammer->GetVelocity().x, 20.0f) << "the body itself was slowed";
+}
+
 TEST(PhysicsWorld, LineSensorsReportInTheOrderAddedAndPassTheirOwnBody)
 {
     auto world = MakeWorld();

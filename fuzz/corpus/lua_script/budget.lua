@@ -1,0 +1,2 @@
+ -- never yields: the instruction budget ends it
+while true do pcall(function() while true do end end) end
