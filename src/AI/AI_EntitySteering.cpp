@@ -4,6 +4,7 @@
 
 #include "core/PRandom.h"
 #include "world/PLevel.h"
+#include "world/PObjectVisitor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,7 @@ struct SPLookahead {
 // An object within the lookahead: the direction to its centre, the nearest its boxes come to
 // the origin, and its place in the level's answer.
 struct SPAhead {
-    CPGameObject* object;                        // held by the level's answer
+    CPGameObject* object;                        // held by the level
     Vec3          direction;
     float         reach;
     size_t        place;
@@ -65,24 +66,34 @@ float NearestReach(const CPGameObject& node, const Vec3& from)
     return reach;
 }
 
-// The objects of the level's answer that the test may pick: pickable, not "land", the car or
-// own, their centres within the lookahead but not at the origin.
-std::vector<SPAhead> ObjectsAhead(const CPObjectList& near, const SPLookahead& look, const CPPtr<CPGameObject>& own)
-{
-    std::vector<SPAhead> ahead;
-    size_t place = 0;
-    for (const CPPtr<CPGameObject>& object : near) {
-        ++place;
-        if (object == own || object == look.player || !object->HasCollision())
-            continue;
-        const Vec3 v = object->GetPosition() - look.origin;
-        const float distance = v.length();
-        if (!(distance < look.lookahead) || distance <= 0.0f || object->GetName() == "land")
-            continue;
-        ahead.push_back(SPAhead{object.Get(), v / distance, NearestReach(*object, look.origin), place});
+// Keeps, of what the level hands over, the objects the test may pick: pickable, not "land", the
+// car or own, their centres within the lookahead but not at the origin; each with its place in
+// the level's order.
+class CPObjectsAhead final : public IPObjectVisitor {
+public:
+    CPObjectsAhead(const SPLookahead& look, const CPGameObject* own, std::vector<SPAhead>& ahead)
+        : m_look(look), m_own(own), m_ahead(ahead)
+    {
     }
-    return ahead;
-}
+
+    void Visit(CPGameObject& object) override
+    {
+        ++m_place;
+        if (&object == m_own || &object == m_look.player.Get() || !object.HasCollision())
+            return;
+        const Vec3 v = object.GetPosition() - m_look.origin;
+        const float distance = v.length();
+        if (!(distance < m_look.lookahead) || distance <= 0.0f || object.GetName() == "land")
+            return;
+        m_ahead.push_back(SPAhead{&object, v / distance, NearestReach(object, m_look.origin), m_place});
+    }
+
+private:
+    const SPLookahead&    m_look;
+    const CPGameObject*   m_own;
+    std::vector<SPAhead>& m_ahead;
+    size_t                m_place = 0;
+};
 
 // Picks the object along its direction; a hit beyond the origin that is nearer than the best
 // so far (or as near and earlier in the answer) becomes the best. True when it did.
@@ -136,12 +147,14 @@ Vec3 AI_Entity::AvoidObstacles(const SimpleVehicle& vehicle, float factor, float
     if (!level || lookahead <= 0.0f)
         return Vec3::zero;                       // standing: nothing ahead to avoid
     const Vec3 origin(vehicle.position().x, vehicle.position().y, height);
-    CPObjectList near;
-    level->GetObjectsInRadius(&origin, lookahead, &near);
     const CPPtr<CPGameObject> player = PlayerObject();
     const SPLookahead look{origin, lookahead, player};
+    static thread_local std::vector<SPAhead> ahead;   // kept between calls: no allocation per call
+    ahead.clear();
+    CPObjectsAhead gather(look, own.Get(), ahead);
+    level->VisitObjectsInRadius(origin, lookahead, gather);
     SPObstacleHit hit;
-    if (!FindNearest(ObjectsAhead(near, look, own), look, hit) || hit.t >= lookahead)
+    if (!FindNearest(ahead, look, hit) || hit.t >= lookahead)
         return Vec3::zero;
     const CPPtr<CPGameObject> nearest(hit.object);
     const Vec3& normal = hit.normal;

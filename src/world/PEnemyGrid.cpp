@@ -44,7 +44,64 @@ int Cell(double value, double origin, double size, int count)
     return cell < 0.0 ? 0 : cell > double(count - 1) ? count - 1 : int(cell);
 }
 
+// The lowest and highest parameter of the segment start + t x direction, t between 0 and length,
+// within the slab lo..hi of one axis; an empty range when it runs past.
+void ClipToSlab(double start, double direction, double lo, double hi, double& tLow, double& tHigh)
+{
+    if (direction == 0.0) {
+        if (start < lo || start > hi)
+            tLow = HUGE_VAL;
+        return;
+    }
+    double a = (lo - start) / direction, b = (hi - start) / direction;
+    if (a > b)
+        std::swap(a, b);
+    tLow = std::max(tLow, a);
+    tHigh = std::min(tHigh, b);
+}
+
 }   // namespace
+
+// Bounds with an axis running backward or a value that is not finite are no box to test.
+void CPEnemyGrid::CopyBounds(SPCandidate& found)
+{
+    const CPAabb& bounds = found.object->GetCollisionBounds();
+    const Vec3& lo = bounds.GetMin();
+    const Vec3& hi = bounds.GetMax();
+    found.lo[0] = lo.x, found.lo[1] = lo.y, found.lo[2] = lo.z;
+    found.hi[0] = hi.x, found.hi[1] = hi.y, found.hi[2] = hi.z;
+    found.always = !Finite(lo) || !Finite(hi) || lo.x > hi.x || lo.y > hi.y || lo.z > hi.z;
+    found.pad = found.always ? 0.0f : float(Pad(std::max(std::fabs(lo.x), std::fabs(hi.x)),
+                                                std::max(std::fabs(lo.y), std::fabs(hi.y)),
+                                                std::max(std::fabs(lo.z), std::fabs(hi.z)), 0.0));
+}
+
+bool CPEnemyGrid::SPCandidate::MayMeetSphere(const Vec3& centre, float radius) const
+{
+    if (always)
+        return true;
+    const double p[3] = {centre.x, centre.y, centre.z};
+    const double reach = std::fabs(double(radius)) + double(pad) + Pad(p[0], p[1], p[2], double(radius));
+    double distanceSq = 0.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double outside = std::max({double(lo[axis]) - p[axis], p[axis] - double(hi[axis]), 0.0});
+        distanceSq += outside * outside;
+    }
+    return distanceSq <= reach * reach;
+}
+
+bool CPEnemyGrid::SPCandidate::MayMeetSegment(const Vec3& start, const Vec3& direction, float length) const
+{
+    if (always)
+        return true;
+    const double s[3] = {start.x, start.y, start.z}, v[3] = {direction.x, direction.y, direction.z};
+    const double widen = double(pad) + Pad(s[0], s[1], s[2], double(length));
+    // A negative length tests the middle point at least: the range between 0 and length holds it.
+    double tLow = std::min(0.0, double(length)), tHigh = std::max(0.0, double(length));
+    for (int axis = 0; axis < 3 && tLow <= tHigh; ++axis)
+        ClipToSlab(s[axis], v[axis], double(lo[axis]) - widen, double(hi[axis]) + widen, tLow, tHigh);
+    return tLow <= tHigh;
+}
 
 void CPEnemyGrid::Build(const std::list<CPPtr<CPGameObject>>& objects)
 {
@@ -95,17 +152,21 @@ void CPEnemyGrid::Refile(const CPGameObject* object)
 {
     for (uint32_t i = Head(object); i != kNone; i = m_entries[i].nextSame) {
         SPRange range;
-        const bool inCells = Place(*m_entries[i].object, range);
-        const SPEntry& entry = m_entries[i];
-        if (!entry.live || (inCells == !entry.everywhere && (!inCells || range == entry.range)))
-            continue;                            // dead, or filed where it already is
+        const bool inCells = Place(*m_entries[i].found.object, range);
+        SPEntry& entry = m_entries[i];
+        if (!entry.live)
+            continue;
+        if (inCells == !entry.everywhere && (!inCells || range == entry.range)) {
+            CopyBounds(entry.found);             // filed where it already is
+            continue;
+        }
         // A new entry in the old one's place in the order; the old one is left for dead.
         Kill(i);
-        File(Append(m_entries[i].object, m_entries[i].order));
+        File(Append(m_entries[i].found.object, m_entries[i].order));
     }
 }
 
-const std::vector<CPGameObject*>* CPEnemyGrid::NearSphere(const Vec3& centre, float radius)
+const std::vector<CPEnemyGrid::SPCandidate>* CPEnemyGrid::NearSphere(const Vec3& centre, float radius)
 {
     if (!m_built || !Finite(centre) || !std::isfinite(radius))
         return nullptr;
@@ -119,7 +180,7 @@ const std::vector<CPGameObject*>* CPEnemyGrid::NearSphere(const Vec3& centre, fl
     return FinishAnswer();
 }
 
-const std::vector<CPGameObject*>* CPEnemyGrid::NearSegment(const Vec3& start, const Vec3& direction, float length)
+const std::vector<CPEnemyGrid::SPCandidate>* CPEnemyGrid::NearSegment(const Vec3& start, const Vec3& direction, float length)
 {
     if (!m_built || !Finite(start) || !Finite(direction) || !std::isfinite(length))
         return nullptr;
@@ -167,7 +228,7 @@ CPEnemyGrid::SPRange CPEnemyGrid::BandColumn(const SPBand& band, int column) con
 uint32_t CPEnemyGrid::Append(CPGameObject* object, uint32_t order)
 {
     SPEntry entry;
-    entry.object = object;
+    entry.found.object = object;
     entry.order = order;
     entry.nextSame = Head(object);
     const uint32_t index = uint32_t(m_entries.size());
@@ -204,7 +265,7 @@ void CPEnemyGrid::Layout()
     size_t placed = 0;
     for (const SPEntry& entry : m_entries) {
         double a, b, c, d;
-        if (!FlatBounds(*entry.object, a, b, c, d))
+        if (!FlatBounds(*entry.found.object, a, b, c, d))
             continue;
         x0 = std::min(x0, a), y0 = std::min(y0, b), x1 = std::max(x1, c), y1 = std::max(y1, d);
         ++placed;
@@ -240,7 +301,8 @@ bool CPEnemyGrid::Place(const CPGameObject& object, SPRange& range) const
 void CPEnemyGrid::File(uint32_t index)
 {
     SPEntry& entry = m_entries[index];
-    entry.everywhere = !Place(*entry.object, entry.range);
+    entry.everywhere = !Place(*entry.found.object, entry.range);
+    CopyBounds(entry.found);
     if (entry.everywhere) {
         m_everywhere.push_back(index);
         return;
@@ -300,7 +362,7 @@ void CPEnemyGrid::TakeCells(const SPRange& range)
 
 // The taken places in the list's order: a large answer is read off a bitmap of the places, a
 // small one sorted.
-const std::vector<CPGameObject*>* CPEnemyGrid::FinishAnswer()
+const std::vector<CPEnemyGrid::SPCandidate>* CPEnemyGrid::FinishAnswer()
 {
     m_answer.clear();
     const size_t words = (m_byOrder.size() + 63) / 64;
@@ -310,12 +372,12 @@ const std::vector<CPGameObject*>* CPEnemyGrid::FinishAnswer()
             m_bits[order / 64] |= uint64_t(1) << (order % 64);
         for (size_t word = 0; word < words; ++word) {
             for (uint64_t bits = m_bits[word]; bits; bits &= bits - 1)
-                m_answer.push_back(ObjectAt(uint32_t(word * 64 + size_t(__builtin_ctzll(bits)))));
+                m_answer.push_back(FoundAt(uint32_t(word * 64 + size_t(__builtin_ctzll(bits)))));
         }
         return &m_answer;
     }
     std::sort(m_taken.begin(), m_taken.end());
     for (uint32_t order : m_taken)
-        m_answer.push_back(ObjectAt(order));
+        m_answer.push_back(FoundAt(order));
     return &m_answer;
 }

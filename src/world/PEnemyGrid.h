@@ -8,9 +8,13 @@
 // the grid stays true until the pass ends and the level forgets it.
 //
 // What it answers is a superset: every object whose bounds may meet the region (padded well
-// beyond rounding), each once and in the enemy list's order. The caller then runs the same exact
-// test it runs on the list, so the objects found, their order and every nearest-hit tie come out
-// as the plain walk gives them. Objects it cannot place in cells (bounds that are empty, not
+// beyond rounding), each once and in the enemy list's order, with a copy of the bounds it was
+// filed by. The caller tries each candidate's copy first (SPCandidate::MayMeetSphere and
+// MayMeetSegment, widened as the cells are), so a candidate beside the question costs no visit
+// to its object; then it runs the same exact test it runs on the list, so the objects found,
+// their order and every nearest-hit tie come out as the plain walk gives them. A segment test
+// asks the copy with the length the query has come down to, so the objects beyond the nearest
+// hit so far are passed over as cheaply. Objects it cannot place in cells (bounds that are empty, not
 // finite or spread over too many cells) are candidates of every question. A question it cannot
 // answer cheaply (not built, a value that is not finite, a region of more cells than the list has
 // objects) answers null: the caller walks the list.
@@ -33,6 +37,18 @@ public:
     static constexpr float kMinCell = 4.0f;      // world units; about two enemies across
     static constexpr int   kMaxCellsPerObject = 16;
 
+    // An object of an answer and its collision bounds as filed, widened beyond rounding: when a
+    // question fails on them (in double precision) its exact test fails on the object.
+    struct SPCandidate {
+        CPGameObject* object = nullptr;
+        float         lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        float         pad = 0.0f;
+        bool          always = true;             // bounds not usable as a box: ask the object
+
+        bool MayMeetSphere(const Vec3& centre, float radius) const;
+        bool MayMeetSegment(const Vec3& start, const Vec3& direction, float length) const;
+    };
+
     // Files every object of the list by its collision bounds, in list order; replaces what was
     // filed before. Null entries are skipped.
     void Build(const std::list<CPPtr<CPGameObject>>& objects);
@@ -51,10 +67,10 @@ public:
     // The objects whose collision bounds may lie within radius of centre (a negative radius
     // counts as its size, as the exact test squares it), in list order; null when the caller
     // must walk the list. The answer lives until the next call.
-    const std::vector<CPGameObject*>* NearSphere(const Vec3& centre, float radius);
+    const std::vector<SPCandidate>* NearSphere(const Vec3& centre, float radius);
     // The objects whose collision bounds may meet the segment from start to
     // start + direction x length, in list order; null when the caller must walk the list.
-    const std::vector<CPGameObject*>* NearSegment(const Vec3& start, const Vec3& direction, float length);
+    const std::vector<SPCandidate>* NearSegment(const Vec3& start, const Vec3& direction, float length);
 
 private:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
@@ -67,7 +83,7 @@ private:
     };
     // One list entry of an object.
     struct SPEntry {
-        CPGameObject* object = nullptr;
+        SPCandidate   found;                     // the object and its bounds as filed
         uint32_t order = 0;                      // place in the enemy list
         uint32_t stamp = 0;                      // the last question that took it
         uint32_t nextSame = kNone;               // the object's next entry
@@ -89,6 +105,7 @@ private:
     void    Layout();
     bool    Place(const CPGameObject& object, SPRange& range) const; // false: everywhere
     void    File(uint32_t index);
+    static void CopyBounds(SPCandidate& found);
     int     Column(double x) const;
     int     Row(double y) const;
     SPRange Cells(double x0, double y0, double x1, double y1) const;
@@ -97,8 +114,8 @@ private:
     void    BeginAnswer();
     void    Take(uint32_t index);
     void    TakeCells(const SPRange& range);
-    const std::vector<CPGameObject*>* FinishAnswer();
-    CPGameObject* ObjectAt(uint32_t order) const { return m_entries[m_byOrder[order]].object; }
+    const std::vector<SPCandidate>* FinishAnswer();
+    const SPCandidate& FoundAt(uint32_t order) const { return m_entries[m_byOrder[order]].found; }
 
     std::vector<SPEntry>                              m_entries;
     std::unordered_map<const CPGameObject*, uint32_t> m_first;      // each object's newest entry
@@ -107,7 +124,7 @@ private:
     std::vector<uint32_t>                             m_byOrder;    // place in the list -> live entry
     std::vector<uint32_t>                             m_taken;      // places of the answer being gathered
     std::vector<uint64_t>                             m_bits;       // one bit per place
-    std::vector<CPGameObject*>                        m_answer;
+    std::vector<SPCandidate>                          m_answer;
     double   m_x0 = 0.0, m_y0 = 0.0;             // the grid's lower corner
     double   m_cell = kMinCell;
     int      m_nx = 0, m_ny = 0;                 // columns (x) and rows (y); 0 when nothing is placed

@@ -6,6 +6,7 @@
 #include "physics/PPlayerCar.h"
 #include "world/PLevelBranch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -67,6 +68,7 @@ CPLevel::~CPLevel()
     m_checkpoints.clear();
     m_sources.Clear();
     m_grid.clear();
+    m_parkedInColumn.clear();
     m_staticObjects.clear();
     if (GetInstance() == this)
         SetPlayerCarSource(nullptr);
@@ -93,6 +95,7 @@ void CPLevel::SetExtent(float width, float depth)
     m_ny = int(m_depth / kCellSize);
     m_grid.clear();
     m_grid.resize(size_t(m_nx) * size_t(m_ny));
+    m_parkedInColumn.assign(size_t(std::max(m_nx, 0)), 0);
 }
 
 int CPLevel::GetCell(float x, float y) const
@@ -111,8 +114,10 @@ void CPLevel::ParkObject(CPPtr<CPGameObject> object)
         return;
     const Vec3& p = object->GetPosition();
     const int cell = GetCell(p.x, p.y);
-    if (cell >= 0)
+    if (cell >= 0) {
         m_grid[size_t(cell)].push_back(std::move(object));
+        ++m_parkedInColumn[size_t(cell / m_ny)];
+    }
 }
 
 const CPObjectList& CPLevel::GetParkedObjects(int cell) const
@@ -125,6 +130,7 @@ void CPLevel::FreeParkingGrid()
 {
     for (CPObjectList& cell : m_grid)
         cell.clear();
+    std::fill(m_parkedInColumn.begin(), m_parkedInColumn.end(), 0);
 }
 
 void CPLevel::AddEnemyObject(CPPtr<CPGameObject> object)

@@ -38,6 +38,7 @@
 #include "scene/PLevelQuery.h"
 #include "world/PCamera.h"
 #include "world/PEnemyGrid.h"
+#include "world/PObjectVisitor.h"
 #include "world/PLevelBranch.h"
 #include "world/PPlayer.h"
 
@@ -273,6 +274,8 @@ public:
     // car, the active objects when the car is near, the parked objects of the car's window and
     // the enemy objects, in that order. Without a car only the tree's objects.
     void GetObjectsInRadius(const Vec3* centre, float radius, CPObjectList* out);
+    // Hands the same objects, in the same order, to the visitor (nothing is gathered).
+    void VisitObjectsInRadius(const Vec3& centre, float radius, IPObjectVisitor& visitor);
     // Appends the enemy objects at (x, y) with line1 . (x, y, 1) > 0 and line2 . (x, y, 1) < 0.
     void GetObjectsBetweenPlanes(const float* line1, const float* line2, CPObjectList* out);
     // Appends copies of the collision boxes of the tree's objects with the collision flag,
@@ -301,10 +304,10 @@ public:
 private:
     // The enemy objects the segment picks, in list order; any hit sets hit.
     void PickEnemies(SPLevelQuery& query, bool& hit);
-    // Appends the enemy objects whose collision bounds meet the sphere, in list order.
-    void CollectEnemies(const Vec3& centre, float radius, CPObjectList* out);
+    // The enemy objects whose collision bounds meet the sphere, in list order.
+    void VisitEnemies(const Vec3& centre, float radius, IPObjectVisitor& visitor);
     // The parked objects of the cells of the car's window that meet the sphere.
-    void CollectParked(const Vec3& car, const Vec3& centre, float radius, CPObjectList* out) const;
+    void VisitParked(const Vec3& car, const Vec3& centre, float radius, IPObjectVisitor& visitor) const;
     // A copy of a loaded model with everything a copy leaves behind (own boxes, collision flags,
     // parameter texts), node by node.
     static CPPtr<CPGameObject> CopyModel(const CPPtr<CPGameObject>& model);
@@ -334,6 +337,7 @@ private:
     CPPtr<CPLevelBranch>             m_root;
     CPObjectList                     m_active;            // moving objects awake
     std::vector<CPObjectList>        m_grid;              // parked objects, nx x ny cells
+    std::vector<uint32_t>            m_parkedInColumn;    // how many the grid holds per column
     CPObjectList                     m_enemies;           // the live enemies' objects
     CPEnemyGrid                      m_enemyGrid;         // built during the AI's pass only
     CPPtr<CPCamera>                  m_camera;

@@ -1,4 +1,5 @@
 #include "world/PLevelBranch.h"
+#include "world/PObjectCollector.h"
 
 #include "Render/PMaterial.h"
 #include "Render/PPerspectiveCamera.h"
@@ -198,15 +199,21 @@ bool CPLevelBranch::Pick(SPLevelQuery& query)
 
 void CPLevelBranch::CollectInSphere(const Vec3* centre, float radius, std::list<CPPtr<CPGameObject>>* out)
 {
-    if (m_objects.empty() || !m_box.IntersectsSphere(*centre, radius))
+    CPObjectCollector collector(*out);
+    VisitInSphere(*centre, radius, collector);
+}
+
+void CPLevelBranch::VisitInSphere(const Vec3& centre, float radius, IPObjectVisitor& visitor)
+{
+    if (m_objects.empty() || !m_box.IntersectsSphere(centre, radius))
         return;
     if (!IsLeaf()) {
-        m_left->CollectInSphere(centre, radius, out);
-        m_right->CollectInSphere(centre, radius, out);
+        m_left->VisitInSphere(centre, radius, visitor);
+        m_right->VisitInSphere(centre, radius, visitor);
         return;
     }
     for (const CPPtr<CPGameObject>& object : m_objects) {
-        if (object->GetCollisionBounds().IntersectsSphere(*centre, radius))
-            out->push_back(object);
+        if (object->GetCollisionBounds().IntersectsSphere(centre, radius))
+            visitor.Visit(*object);
     }
 }

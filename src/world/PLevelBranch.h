@@ -19,6 +19,7 @@
 #include "platform/steer/Vec3.h"
 #include "scene/PAabb.h"
 #include "scene/PGameObject.h"
+#include "world/PObjectVisitor.h"
 
 #include <list>
 #include <string>
@@ -58,6 +59,8 @@ public:
     // Appends (counted) the objects of the leaves the sphere meets whose collision bounds meet
     // it, in tree order.
     void CollectInSphere(const Vec3* centre, float radius, std::list<CPPtr<CPGameObject>>* out);
+    // Hands the same objects, in the same order, to the visitor.
+    void VisitInSphere(const Vec3& centre, float radius, IPObjectVisitor& visitor);
 
     // Whether the parameter text names a bonus: its first "_"-separated token is "bonus".
     static bool IsBonusParam(const std::string& param);

@@ -2,26 +2,24 @@
 // wedge of enemies and the collision boxes of the tree.
 #include "world/PLevel.h"
 #include "world/PLevelBranch.h"
+#include "world/PObjectCollector.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Over a level list or the enemy grid's answer (plain pointers the level's list holds).
-template <class Objects>
-void PickEach(const Objects& objects, SPLevelQuery& query, bool& hit)
+void PickEach(const CPObjectList& objects, SPLevelQuery& query, bool& hit)
 {
-    for (const auto& object : objects)
+    for (const CPPtr<CPGameObject>& object : objects)
         hit = object->Pick(query) || hit;
 }
 
-template <class Objects>
-void CollectEach(const Objects& objects, const Vec3& centre, float radius, CPObjectList* out)
+void VisitEach(const CPObjectList& objects, const Vec3& centre, float radius, IPObjectVisitor& visitor)
 {
-    for (const auto& object : objects) {
+    for (const CPPtr<CPGameObject>& object : objects) {
         if (object->GetCollisionBounds().IntersectsSphere(centre, radius))
-            out->push_back(CPPtr<CPGameObject>(object));
+            visitor.Visit(*object);
     }
 }
 
@@ -83,39 +81,57 @@ void CPLevel::GetObjectsInRadius(const Vec3* centre, float radius, CPObjectList*
 {
     if (!centre || !out)
         return;
+    CPObjectCollector collector(*out);
+    VisitObjectsInRadius(*centre, radius, collector);
+}
+
+void CPLevel::VisitObjectsInRadius(const Vec3& centre, float radius, IPObjectVisitor& visitor)
+{
     if (m_root)
-        m_root->CollectInSphere(centre, radius, out);
+        m_root->VisitInSphere(centre, radius, visitor);
     if (!m_player)
         return;   // a level without a car answers from the tree alone
 
-    if (m_player->GetCollisionBounds().IntersectsSphere(*centre, radius))
-        out->push_back(CPPtr<CPGameObject>(m_player));
+    if (m_player->GetCollisionBounds().IntersectsSphere(centre, radius))
+        visitor.Visit(*m_player);
     const Vec3& p = m_player->GetPosition();
-    if (std::fabs(p.x - centre->x) < radius + kActiveRange && std::fabs(p.y - centre->y) < radius + kActiveRange)
-        CollectEach(m_active, *centre, radius, out);
-    CollectParked(p, *centre, radius, out);
-    CollectEnemies(*centre, radius, out);
+    if (std::fabs(p.x - centre.x) < radius + kActiveRange && std::fabs(p.y - centre.y) < radius + kActiveRange)
+        VisitEach(m_active, centre, radius, visitor);
+    VisitParked(p, centre, radius, visitor);
+    VisitEnemies(centre, radius, visitor);
 }
 
+// The grid's candidates whose filed bounds miss the segment at the length the query has come to
+// cannot be picked: the object is left untouched.
 void CPLevel::PickEnemies(SPLevelQuery& query, bool& hit)
 {
-    const std::vector<CPGameObject*>* near = m_enemyGrid.NearSegment(query.start, query.direction, query.length);
-    if (near)
-        PickEach(*near, query, hit);
-    else
+    const std::vector<CPEnemyGrid::SPCandidate>* near =
+        m_enemyGrid.NearSegment(query.start, query.direction, query.length);
+    if (!near) {
         PickEach(m_enemies, query, hit);
+        return;
+    }
+    for (const CPEnemyGrid::SPCandidate& candidate : *near) {
+        if (candidate.MayMeetSegment(query.start, query.direction, query.length))
+            hit = candidate.object->Pick(query) || hit;
+    }
 }
 
-void CPLevel::CollectEnemies(const Vec3& centre, float radius, CPObjectList* out)
+void CPLevel::VisitEnemies(const Vec3& centre, float radius, IPObjectVisitor& visitor)
 {
-    const std::vector<CPGameObject*>* near = m_enemyGrid.NearSphere(centre, radius);
-    if (near)
-        CollectEach(*near, centre, radius, out);
-    else
-        CollectEach(m_enemies, centre, radius, out);
+    const std::vector<CPEnemyGrid::SPCandidate>* near = m_enemyGrid.NearSphere(centre, radius);
+    if (!near) {
+        VisitEach(m_enemies, centre, radius, visitor);
+        return;
+    }
+    for (const CPEnemyGrid::SPCandidate& candidate : *near) {
+        if (candidate.MayMeetSphere(centre, radius) &&
+            candidate.object->GetCollisionBounds().IntersectsSphere(centre, radius))
+            visitor.Visit(*candidate.object);
+    }
 }
 
-void CPLevel::CollectParked(const Vec3& car, const Vec3& centre, float radius, CPObjectList* out) const
+void CPLevel::VisitParked(const Vec3& car, const Vec3& centre, float radius, IPObjectVisitor& visitor) const
 {
     if (m_grid.empty())
         return;
@@ -124,8 +140,8 @@ void CPLevel::CollectParked(const Vec3& car, const Vec3& centre, float radius, C
     const int r0 = std::max(0, Truncate((car.y - kActiveRange + m_depth * 0.5f) * 0.1f));
     const int r1 = std::min(m_ny - 1, Truncate((car.y + kActiveRange + m_depth * 0.5f) * 0.1f));
     for (int c = c0; c <= c1; ++c) {
-        for (int r = r0; r <= r1; ++r)
-            CollectEach(m_grid[size_t(c) * size_t(m_ny) + size_t(r)], centre, radius, out);
+        for (int r = r0; m_parkedInColumn[size_t(c)] > 0 && r <= r1; ++r)
+            VisitEach(m_grid[size_t(c) * size_t(m_ny) + size_t(r)], centre, radius, visitor);
     }
 }
 

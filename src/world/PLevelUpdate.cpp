@@ -285,6 +285,7 @@ void CPLevel::UpdateActiveArea()
                 }
                 CPPtr<CPGameObject> object = *it;
                 it = cell.erase(it);
+                --m_parkedInColumn[size_t(c)];
                 m_active.push_back(object);
                 if (CPPhysicData* data = CPPhysicData::For(object.Get()))
                     data->Enable();

@@ -53,7 +53,6 @@ protected:
     }
     void TearDown() override
     {
-        delete CPScriptManager::GetInstance();  // left alive by the shortened shut-downs
         DestroyAppWindow();
         IPMMObject::DeleteReleasedObjects();
         CPD3DBackend::Reset();
@@ -108,7 +107,7 @@ TEST_F(ApplicationTest, RefusedRendererShutsDownWithoutRunning)
     EXPECT_TRUE(log.Contains("DXError if Render\\PRender on line 91"));
     EXPECT_TRUE(log.Contains("Vertices size - 0"));
     EXPECT_EQ(CPKernel::GetInstance(), nullptr);
-    EXPECT_NE(CPScriptManager::GetInstance(), nullptr);  // not deleted on this path
+    EXPECT_EQ(CPScriptManager::GetInstance(), nullptr);  // freed on this path too
     EXPECT_EQ(platform.calls.size(), 3u);        // the hand-over still happens
 }
 

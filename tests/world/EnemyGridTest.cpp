@@ -141,11 +141,11 @@ TEST_F(EnemyGridTest, FindsWhatTheWalkFindsForEveryPlacement)
     // candidates round the point (the level's answers above did not come from walking the list).
     CPEnemyGrid grid;
     grid.Build(level.GetEnemyObjects());
-    const std::vector<CPGameObject*>* near = grid.NearSphere(Vec3(2, 0, 0), 0.0f);
+    const std::vector<CPEnemyGrid::SPCandidate>* near = grid.NearSphere(Vec3(2, 0, 0), 0.0f);
     ASSERT_NE(near, nullptr);
     std::vector<std::string> names;
-    for (const CPGameObject* object : *near)
-        names.push_back(object->GetName());
+    for (const CPEnemyGrid::SPCandidate& candidate : *near)
+        names.push_back(candidate.object->GetName());
     EXPECT_NE(std::find(names.begin(), names.end(), "b"), names.end());
     EXPECT_EQ(std::find(names.begin(), names.end(), "h"), names.end()) << "20 units away";
     EXPECT_LT(names.size(), enemies.size());
@@ -170,6 +170,9 @@ TEST_F(EnemyGridTest, StaysTrueWhileEnemiesComeGoAndMoveDuringThePass)
     far->SetPosition(Vec3(18, 18, 0));
     far->UpdateMatrices();
     level.RefileEnemyObject(far);
+    enemies[9]->SetPosition(Vec3(25.5f, 8, -0.5f));             // a short slide within its cells
+    enemies[9]->UpdateMatrices();
+    level.RefileEnemyObject(enemies[9]);
     ExpectGridAnswersAsTheWalk("after deaths, spawns and moves");
 
     // Removing an object listed twice takes both entries, as the list's erase does.
@@ -186,4 +189,25 @@ TEST_F(EnemyGridTest, BoundsThatAreNotFiniteAreAskedEveryTime)
     level.AddEnemyObject(lost);
     level.IndexEnemies();
     ExpectGridAnswersAsTheWalk("with a body thrown out of the world");
+}
+
+// An enemy turns its parts after its body was placed (as the AI's model turn does): the body's
+// bounds, which the level's tests and the grid's copy hold, lag behind the turned part. A ray
+// that meets the part but not the stale bounds, or that ends at the part while a nearer enemy
+// lies in the list after it, is answered as the walk answers it.
+TEST_F(EnemyGridTest, AnswersAsTheWalkWhenATurnedPartLeftItsBodysBounds)
+{
+    CPPtr<CPGameObject> body = Enemy("turning", Vec3(14, 2, 0), Vec3(0.5f, 0.5f, 0.5f));
+    CPPtr<CPGameObject> arm = BoxNode("arm", Vec3(2, 0, 0), Vec3(2, 0.25f, 0.25f));
+    body->AddChild(arm);
+    body->SetPosition(Vec3(14, 2.5f, 0));
+    body->UpdateMatrices();                                      // bounds hold the arm along x
+    D3DXQUATERNION quarter;
+    const D3DXVECTOR3 vertical(0.0f, 0.0f, 1.0f);
+    D3DXQuaternionRotationAxis(&quarter, &vertical, 1.5707964f);
+    arm->SetRotation(quarter);
+    arm->UpdateMatrices();                                       // now along y; the body's bounds lag
+    Enemy("behind", Vec3(15, 1, 0), Vec3(0.5f, 0.5f, 0.5f));     // listed after, nearer some rays
+    level.IndexEnemies();
+    ExpectGridAnswersAsTheWalk("with a turned part");
 }

@@ -196,3 +196,17 @@ TEST_F(LevelQueriesTest, CollectsTheBoxesOfTheTreesColliders)
     EXPECT_NEAR(boxes[0].GetWorldMin().x, -6.0f, 1e-4f) << "static meshes first";
     EXPECT_NEAR(boxes[1].GetWorldMin().x, 4.0f, 1e-4f);
 }
+
+// The sphere skips the columns of the car's window where nothing is parked: a column emptied by
+// waking its crate and parked in again is asked again.
+TEST_F(LevelQueriesTest, ParkedObjectsAreFoundAfterTheirColumnEmptiedAndFilledAgain)
+{
+    level.UpdateActiveArea();                                     // the crate wakes
+    EXPECT_EQ(InRadius(Vec3(-20, -20, 0), 3), Names_t({"crate"})) << "awake now";
+    level.ParkObject(BoxNode("second crate", Vec3(-18, -25, 0))); // the crate's column
+    EXPECT_EQ(InRadius(Vec3(-18, -25, 0), 3), Names_t({"second crate"}));
+    level.FreeParkingGrid();
+    EXPECT_EQ(InRadius(Vec3(-18, -25, 0), 3), Names_t({})) << "the grid let go";
+    level.ParkObject(BoxNode("third crate", Vec3(-18, -25, 0)));
+    EXPECT_EQ(InRadius(Vec3(-18, -25, 0), 3), Names_t({"third crate"}));
+}
