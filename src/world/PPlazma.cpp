@@ -8,6 +8,8 @@
 #include "world/PShotRandom.h"
 #include "world/PWeaponsSystem.h"
 
+#include <cmath>
+
 CPPlazma::CPPlazma(const std::string& prototypeName) : CPShot(prototypeName)
 {
     SetStatic(false);
@@ -108,7 +110,9 @@ bool CPPlazma::Update()
 {
     if (!m_attached || m_frames.empty())
         return false;
-    const SPFrame& frame = m_frames[size_t(int(m_elapsed / m_frameTime) % m_frameCount)];
+    // A tiny frame time from the file makes the quotient infinite and the remainder NaN: frame 0.
+    const float looped = std::fmod(m_elapsed / m_frameTime, float(m_frameCount));
+    const SPFrame& frame = m_frames[looped >= 0.0f && looped < float(m_frameCount) ? size_t(looped) : 0];
     const float left = (m_lifetime - m_elapsed) / m_lifetime;   // 1 at launch, 0 at the end
     const float radius = left * m_radius;
     const uint32_t fade = uint32_t(int(left * 255.0f)) & 0xFFu;

@@ -318,6 +318,7 @@ bool CPSExplosion::Update()
             sprite->SetTextureRect(frame.u0, frame.v0, frame.u1, frame.v1);
     UpdateMatrices();
     m_elapsed += g_frameDelta;
-    m_currentFrame = int(m_elapsed * m_framesPerSecond);
+    const float reached = m_elapsed * m_framesPerSecond;  // a huge rate from the file: past the end at once
+    m_currentFrame = reached < float(m_frameCount) ? int(reached) : m_frameCount;
     return true;
 }
