@@ -14,11 +14,11 @@
 // seconds of play, so both counts go through the same pursuit, stuck test and wander.
 #include "AI/AI_Task.h"
 #include "PBenchCar.h"
-#include "Render/PMaterialManager.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/materials/PMaterialManager.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "PBenchLevelWorld.h"
 
 #include "core/PRandom.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <benchmark/benchmark.h>
 

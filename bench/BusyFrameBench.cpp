@@ -18,7 +18,7 @@
 #include "PBenchShotMix.h"
 
 #include "core/PRandom.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -19,12 +19,12 @@
 #include "AI/AI_Entity.h"
 #include "AI/AI_EntityList.h"
 
-#include "Render/PParticleRenderObject.h"
+#include "Render/particles/PParticleRenderObject.h"
 #include "platform/d3d/PDevice9.h"
-#include "Render/PParticlesManager.h"
+#include "Render/particles/PParticlesManager.h"
 #include "core/PRandom.h"
-#include "world/PLevel.h"
-#include "world/PPlayer.h"
+#include "world/level/PLevel.h"
+#include "world/player/PPlayer.h"
 
 #include <benchmark/benchmark.h>
 

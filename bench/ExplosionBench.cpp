@@ -5,12 +5,12 @@
 // instance from the pool (played out and returned outside the timing every 64 launches). The particles go to a
 // particle manager that is not running, so their storage is not counted.
 #include "PBenchBox.h"
-#include "Render/PMaterialManager.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/materials/PMaterialManager.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "core/PGlobalTimer.h"
 #include "core/PRandom.h"
-#include "world/PLevel.h"
-#include "world/PWeaponsSystem.h"
+#include "world/level/PLevel.h"
+#include "world/shots/PWeaponsSystem.h"
 
 #include <benchmark/benchmark.h>
 

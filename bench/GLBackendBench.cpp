@@ -8,7 +8,7 @@
 //                               the bytes the batching buffer's drawables wrote.
 #include "PBenchScene.h"
 
-#include "Render/PRenderObject.h"
+#include "Render/objects/PRenderObject.h"
 #include "platform/d3d/PGLDevice.h"
 
 #include <benchmark/benchmark.h>

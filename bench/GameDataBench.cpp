@@ -1,8 +1,8 @@
 // Loading the game data and the enemy-type table from the shipped demo data, as start-up does
 // (part of the start-up budget). Each pass builds the object afresh and reads every file.
 #include "core/PConfig.h"
-#include "game/data/PEnemiesData.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PEnemiesData.h"
+#include "gamedata/PGameData.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,9 +3,9 @@
 // moving objects and 100 enemies near the car at the origin. Segments of 5 to 60 units and
 // spheres of 2 to 20 units, all starting near the car; items per second are queries per second.
 // The ratio tree / scan per N is read from the two figures.
-#include "Render/PRenderObjectLoader.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "core/PRandom.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "game/PGameInterface.h"
 #include "interface/PFontManager.h"
 #include "interface/PInterface.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <benchmark/benchmark.h>
 

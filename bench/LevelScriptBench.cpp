@@ -6,8 +6,8 @@
 
 #include "AI/AI_Task.h"
 #include "core/PRandom.h"
-#include "world/PLevel.h"
-#include "world/PLevelScriptFunctions.h"
+#include "world/level/PLevel.h"
+#include "world/level/PLevelScriptFunctions.h"
 
 #include <benchmark/benchmark.h>
 

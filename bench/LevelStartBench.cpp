@@ -7,7 +7,7 @@
 
 #include "game/PMissionScriptFunctions.h"
 #include "platform/IPPlatform.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "PBenchLevelWorld.h"
 
 #include "support/TempDir.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <filesystem>
 

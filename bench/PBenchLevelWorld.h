@@ -6,14 +6,14 @@
 #include "PBenchScene.h"
 
 #include "AI/AI_Task.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "Sound/NAudio.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "physics/PPhysics.h"
 #include "script/PScriptManager.h"
-#include "world/PWeaponsSystem.h"
+#include "world/shots/PWeaponsSystem.h"
 
 struct SPBenchLevelWorld {
     SPBenchLevelWorld();

@@ -1,7 +1,7 @@
 #include "PBenchScene.h"
 
-#include "Render/PMaterialManager.h"
-#include "Render/PRenderObject.h"
+#include "Render/materials/PMaterialManager.h"
+#include "Render/objects/PRenderObject.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"

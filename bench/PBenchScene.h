@@ -2,7 +2,7 @@
 // back-ends, with scene nodes handed to its render block every frame: the shared fixture of the
 // rendering benchmarks.
 #pragma once
-#include "Render/PMaterial.h"
+#include "Render/materials/PMaterial.h"
 #include "Render/PRender.h"
 #include "platform/d3d/PD3D9.h"
 #include "platform/d3d/PD3DBackend.h"

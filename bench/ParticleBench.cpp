@@ -3,8 +3,8 @@
 // the CPU time per frame and per particle.
 #include "PBenchScene.h"
 
-#include "Render/PCurrentCamera.h"
-#include "Render/PParticlesManager.h"
+#include "Render/cameras/PCurrentCamera.h"
+#include "Render/particles/PParticlesManager.h"
 #include "core/PGlobalTimer.h"
 #include "core/PRandom.h"
 

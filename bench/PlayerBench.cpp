@@ -4,13 +4,13 @@
 // No weapons.dat line defines the mine, so its drops find no pool: the figure is the car's own.
 #include "PBenchCar.h"
 #include "core/PGlobalTimer.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "physics/PCar.h"
 #include "physics/PPhysicData.h"
 #include "physics/PPhysics.h"
 #include "script/PScriptManager.h"
-#include "world/PPlayer.h"
-#include "world/PWeaponsSystem.h"
+#include "world/player/PPlayer.h"
+#include "world/shots/PWeaponsSystem.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,14 +6,14 @@
 #include "PBenchCar.h"
 #include "PBenchScene.h"
 
-#include "Render/PParticlesManager.h"
+#include "Render/particles/PParticlesManager.h"
 #include "core/PGlobalTimer.h"
 #include "core/PRandom.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "script/PScriptManager.h"
-#include "world/PLevel.h"
-#include "world/PPlayer.h"
-#include "world/PWeaponsSystem.h"
+#include "world/level/PLevel.h"
+#include "world/player/PPlayer.h"
+#include "world/shots/PWeaponsSystem.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // GetSaves over thirteen full slots: the save menu's listing, which reads and checks every slot
 // whole (ms per listing). The saves are written once into a temporary folder by SaveGame.
 #include "game/PSaveGame.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>

@@ -8,8 +8,8 @@
 #include "PBenchBox.h"
 #include "core/PGlobalTimer.h"
 #include "core/PRandom.h"
-#include "world/PLevel.h"
-#include "world/PWeaponsSystem.h"
+#include "world/level/PLevel.h"
+#include "world/shots/PWeaponsSystem.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@ set(KORSAVIA_LAYERS
     "Input:5:Input"
     "Sound:5:Sound"
     "interface:6:interface"
-    "gamedata:7:game/data"
+    "gamedata:7:gamedata"
     "physics:8:physics"
     "world:9:world,AI"
     "game:10:game"

@@ -1,5 +1,5 @@
 // Fuzz target: "data\enemies.dat", the enemy-type table, read from the given bytes.
-#include "game/data/PEnemiesData.h"
+#include "gamedata/PEnemiesData.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Fuzz target of "Data\flames.dat": the bytes as prepared flames, each built as the manager
 // builds it (no emitter table here) and run for a few frames with its step and duration.
-#include "Render/PParticleSystem.h"
-#include "Render/PParticleTables.h"
+#include "Render/particles/PParticleSystem.h"
+#include "Render/particles/PParticleTables.h"
 #include "core/IPMMObject.h"
 #include "core/PGlobalTimer.h"
 

@@ -1,5 +1,5 @@
 // Fuzz target: "DATA\coeff.dat", the difficulty coefficients, read from the given bytes.
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Fuzz target: the seven car-part table files, which share one reader. The first byte picks
 // the table (modulo seven: w, m, b, sw, e, a, d); the rest is the file. A car fitted with the
 // table's first key everywhere is priced afterwards, as the shop would.
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Fuzz target: "DATA\player.dat", the starting car, read from the given bytes.
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 
 #include <cstddef>
 #include <cstdint>

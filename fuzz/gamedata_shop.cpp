@@ -1,5 +1,5 @@
 // Fuzz target: "Data\shop.dat", the shop's preset cars, read from the given bytes.
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Fuzz target: "Data\strings.txt", the string table, read from the given bytes.
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 
 #include <cstddef>
 #include <cstdint>

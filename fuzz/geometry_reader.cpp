@@ -2,8 +2,8 @@
 // a plain file and once as the animation files of an animated description (the first entry
 // builds the tree, the second adds to it), from a temporary game folder (no "wrong.rdf"
 // there, so damage yields nothing).
-#include "Render/PAnimationLibrary.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/animation/PAnimationLibrary.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "core/IPMMObject.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "core/IPMMObject.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // lists, the "sources" switch and the source lines.
 #include "FuzzSupport.h"
 
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Fuzz target: part-animation files ("Data\Animations") through the loader's reader, from a
 // temporary game folder; every track read is then walked for a few frames.
-#include "Render/PPartAnimation.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/animation/PPartAnimation.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "core/IPMMObject.h"
 #include "core/PGlobalTimer.h"
 

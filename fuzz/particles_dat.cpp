@@ -1,7 +1,7 @@
 // Fuzz target of "Data\particles.dat": the bytes as the particle types, each type set up as the
 // manager sets it up (atlas, keyframes) and drawn with a few particles of different ages.
-#include "Render/PParticleRenderObject.h"
-#include "Render/PParticleTables.h"
+#include "Render/particles/PParticleRenderObject.h"
+#include "Render/particles/PParticleTables.h"
 #include "core/IPMMObject.h"
 
 #include "FuzzSupport.h"

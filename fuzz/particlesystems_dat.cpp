@@ -1,7 +1,7 @@
 // Fuzz target of "Data\particlesystems.dat": the bytes as emitters, each asked for particle
 // descriptions as a particle system makes them (any cone, direction and spread).
-#include "Render/PParticleSystem.h"
-#include "Render/PParticleTables.h"
+#include "Render/particles/PParticleSystem.h"
+#include "Render/particles/PParticleTables.h"
 #include "core/IPMMObject.h"
 #include "core/PRandom.h"
 

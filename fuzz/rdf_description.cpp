@@ -1,6 +1,6 @@
 // Fuzz target: render-object descriptions (".rdf" text) through the description reader, then
 // every element table it built is asked for, as the loader does.
-#include "Render/PRenderDescription.h"
+#include "Render/objects/PRenderDescription.h"
 
 #include <cstddef>
 #include <cstdint>

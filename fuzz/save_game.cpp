@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 #include "core/PScramble.h"
 #include "game/PSaveGame.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 
 #include <cstddef>
 #include <cstdint>

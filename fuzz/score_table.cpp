@@ -2,7 +2,7 @@
 // read in memory, then scrambled into the game folder and loaded as the game data does.
 #include "FuzzSupport.h"
 #include "core/PScramble.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 
 #include <cstddef>
 #include <cstdint>

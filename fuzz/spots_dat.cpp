@@ -1,7 +1,7 @@
 // Fuzz target of "Data\spots.dat": the bytes as the spot types, each given spots on every
 // frame number from far below to far beyond its atlas, then updated and drawn.
-#include "Render/PParticleTables.h"
-#include "Render/PSpotsRenderObject.h"
+#include "Render/particles/PParticleTables.h"
+#include "Render/particles/PSpotsRenderObject.h"
 #include "core/IPMMObject.h"
 
 #include "FuzzSupport.h"

@@ -6,17 +6,17 @@
 // still hold its prototype.
 #include "FuzzSupport.h"
 
-#include "Render/PMaterialManager.h"
-#include "Render/PParticlesManager.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/materials/PMaterialManager.h"
+#include "Render/particles/PParticlesManager.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "core/IPMMObject.h"
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
 #include "physics/PPhysics.h"
 #include "script/PScriptManager.h"
-#include "world/PLevel.h"
-#include "world/PPlayer.h"
-#include "world/PWeaponsSystem.h"
+#include "world/level/PLevel.h"
+#include "world/player/PPlayer.h"
+#include "world/shots/PWeaponsSystem.h"
 
 #include <cstddef>
 #include <cstdint>

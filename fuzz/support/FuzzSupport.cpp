@@ -1,7 +1,7 @@
 #include "FuzzSupport.h"
 
-#include "Render/PMaterialManager.h"
-#include "Render/PParticlesManager.h"
+#include "Render/materials/PMaterialManager.h"
+#include "Render/particles/PParticlesManager.h"
 #include "base/PLog.h"
 #include "core/IPMMObject.h"
 #include "platform/d3d/PImage.h"

@@ -11,7 +11,7 @@
 #include "core/PFileWriter.h"
 #include "core/PScramble.h"
 #include "game/PSaveGame.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "support/ImageFiles.h"
 
 #include <cstdio>

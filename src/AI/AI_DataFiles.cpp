@@ -2,7 +2,7 @@
 
 #include "base/PLog.h"
 #include "core/PFile.h"
-#include "game/data/PTableText.h"
+#include "gamedata/PTableText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #pragma once
 #include "AI/SPAIType.h"
 #include "core/PHashMap.h"
-#include "game/data/PTableText.h"
+#include "gamedata/PTableText.h"
 
 #include <string>
 

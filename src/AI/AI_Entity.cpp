@@ -1,16 +1,16 @@
 #include "AI/AI_Entity.h"
 
 #include "AI/AI_Task.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "base/PLog.h"
 #include "core/PRandom.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "physics/PPhysicData.h"
 #include "physics/PPhysics.h"
 #include "platform/physics/PPhysicsBody.h"
 #include "platform/physics/PPhysicsGeometry.h"
 #include "platform/physics/PPhysicsWorld.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <algorithm>
 

@@ -5,14 +5,14 @@
 #include "Sound/NAudio.h"
 #include "base/PLog.h"
 #include "core/PRandom.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "physics/PPhysicData.h"
 #include "platform/math/PD3DXMatrix.h"
 #include "platform/physics/PPhysicsBody.h"
 #include "scene/PGeometry.h"
 #include "script/PScriptManager.h"
-#include "world/PLevel.h"
-#include "world/PWeaponsSystem.h"
+#include "world/level/PLevel.h"
+#include "world/shots/PWeaponsSystem.h"
 
 #include <cmath>
 #include <cstdio>

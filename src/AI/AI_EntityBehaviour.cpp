@@ -12,7 +12,7 @@
 #include "scene/PGeometry.h"
 #include "script/PScriptManager.h"
 #include "core/PRandom.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "core/PRandom.h"
 #include "physics/PPhysicData.h"
 #include "physics/PPhysics.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <algorithm>
 

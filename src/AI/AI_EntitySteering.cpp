@@ -3,8 +3,8 @@
 #include "AI/AI_Entity.h"
 
 #include "core/PRandom.h"
-#include "world/PLevel.h"
-#include "world/PObjectVisitor.h"
+#include "world/level/PLevel.h"
+#include "world/level/PObjectVisitor.h"
 
 #include <algorithm>
 #include <cmath>

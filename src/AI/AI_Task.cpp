@@ -1,7 +1,7 @@
 #include "AI/AI_Task.h"
 
 #include "AI/AI_DataFiles.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "Sound/NAudio.h"
 #include "base/PLog.h"
 #include "core/PGlobalTimer.h"

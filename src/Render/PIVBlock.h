@@ -7,7 +7,7 @@
 // its end). The material holds the block as an item while the frame draws it.
 #pragma once
 #include "Render/IPDeviceResource.h"
-#include "Render/PDrawable.h"
+#include "Render/objects/PDrawable.h"
 #include "core/IPMMObject.h"
 #include "core/PPtr.h"
 #include "platform/d3d/PD3D9.h"

@@ -5,8 +5,8 @@
 // view and projection for itself and for the later layers of the frame that have none; a
 // layer with a matrix sets the world transform. Neither is ever removed.
 #pragma once
-#include "Render/PBaseCamera.h"
-#include "Render/PEffectNode.h"
+#include "Render/cameras/PBaseCamera.h"
+#include "Render/materials/PEffectNode.h"
 #include "Render/PRenderNode.h"
 #include "core/PPtr.h"
 #include "platform/math/PD3DXMatrix.h"

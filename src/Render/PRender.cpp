@@ -1,9 +1,9 @@
 #include "Render/PRender.h"
 
 #include "Render/IPDeviceResource.h"
-#include "Render/PAnimatedObject.h"
+#include "Render/animation/PAnimatedObject.h"
 #include "Render/PDeviceStates.h"
-#include "Render/PMaterialManager.h"
+#include "Render/materials/PMaterialManager.h"
 #include "Render/PScreenSpace.h"
 #include "Render/SPScreenVertex.h"
 #include "core/PConfig.h"

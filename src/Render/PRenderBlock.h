@@ -16,7 +16,7 @@
 #include "Render/IPFrameSink.h"
 #include "Render/PIVBlock.h"
 #include "Render/PIVertexBuffer.h"
-#include "Render/PMaterial.h"
+#include "Render/materials/PMaterial.h"
 #include "core/IPMMObject.h"
 #include "core/PPtr.h"
 

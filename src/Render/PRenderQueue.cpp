@@ -1,6 +1,6 @@
 #include "Render/PRenderQueue.h"
 
-#include "Render/PMaterial.h"
+#include "Render/materials/PMaterial.h"
 #include "base/PLog.h"
 
 CPLayerNode& CPRenderQueue::FindOrCreateLayer(int32_t key) { return m_layers.try_emplace(key, key).first->second; }

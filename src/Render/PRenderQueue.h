@@ -6,7 +6,7 @@
 // it out again after it stays idle. Constructing the queue makes it the one GetInstance
 // answers, so a queue can be built and tested without a renderer.
 #pragma once
-#include "Render/PBaseCamera.h"
+#include "Render/cameras/PBaseCamera.h"
 #include "Render/PLayerNode.h"
 #include "core/PPtr.h"
 #include "core/PSingleton.h"

@@ -1,9 +1,9 @@
 #include "Render/PRenderScriptFunctions.h"
 
-#include "Render/PCurrentCamera.h"
+#include "Render/cameras/PCurrentCamera.h"
 #include "Render/PRender.h"
 #include "Render/PRenderNode.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "base/PLog.h"
 #include "core/PConfig.h"
 #include "script/PLuaArgs.h"

@@ -8,11 +8,11 @@
 
 #include "AI/AI_Task.h"
 #include "Input/NInput.h"
-#include "Render/PAnimationLibrary.h"
-#include "Render/PMaterialManager.h"
-#include "Render/PParticlesManager.h"
+#include "Render/animation/PAnimationLibrary.h"
+#include "Render/materials/PMaterialManager.h"
+#include "Render/particles/PParticlesManager.h"
 #include "Render/PRender.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "Sound/NAudio.h"
 #include "Sound/PMusic.h"
 #include "core/PArchiveSet.h"
@@ -21,8 +21,8 @@
 #include "core/PStaleTemporaries.h"
 #include "core/PKernel.h"
 #include "base/PLog.h"
-#include "game/data/PEnemiesData.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PEnemiesData.h"
+#include "gamedata/PGameData.h"
 #include "interface/PFontManager.h"
 #include "interface/PInterface.h"
 #include "physics/PPhysics.h"
@@ -30,7 +30,7 @@
 #include "platform/IPPlatform.h"
 #include "platform/PPathResolver.h"
 #include "script/PScriptManager.h"
-#include "world/PWeaponsSystem.h"
+#include "world/shots/PWeaponsSystem.h"
 
 #include <cstdio>
 #include <cstdlib>

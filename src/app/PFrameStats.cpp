@@ -3,7 +3,7 @@
 #include "Render/PRender.h"
 #include "base/PLog.h"
 #include "core/PGlobalTimer.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <algorithm>
 #include <cstdio>

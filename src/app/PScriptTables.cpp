@@ -3,7 +3,7 @@
 #include "AI/PAIScriptFunctions.h"
 #include "app/PAppScriptFunctions.h"
 #include "Render/PRenderScriptFunctions.h"
-#include "Render/PVideoScriptFunctions.h"
+#include "Render/textures/PVideoScriptFunctions.h"
 #include "Input/PInputScriptFunctions.h"
 #include "Sound/PSoundScriptFunctions.h"
 #include "game/PGameInterfaceScriptFunctions.h"
@@ -17,8 +17,8 @@
 #include "scene/PSceneScriptFunctions.h"
 #include "script/PScriptGameFunctions.h"
 #include "script/PScriptHostFunctions.h"
-#include "world/PCarScriptFunctions.h"
-#include "world/PLevelScriptFunctions.h"
+#include "world/player/PCarScriptFunctions.h"
+#include "world/level/PLevelScriptFunctions.h"
 
 #include <map>
 #include <set>

@@ -1,14 +1,14 @@
 #include "game/PGameInterface.h"
 
-#include "Render/PPerspectiveCamera.h"
+#include "Render/cameras/PPerspectiveCamera.h"
 #include "Render/PScreenSpace.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "interface/PInterface.h"
-#include "world/PCamera.h"
-#include "world/PLevel.h"
-#include "world/PPlayer.h"
+#include "world/level/PCamera.h"
+#include "world/level/PLevel.h"
+#include "world/player/PPlayer.h"
 
 #include <algorithm>
 #include <cmath>

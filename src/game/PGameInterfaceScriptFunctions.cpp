@@ -2,11 +2,11 @@
 
 #include "Input/NInput.h"
 #include "game/PGameInterface.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "interface/PInterface.h"
 #include "script/PLuaArgs.h"
 #include "script/PObjectText.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
 #include "game/PGameScriptHelpers.h"
 
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "script/PLuaArgs.h"
 #include "script/PScriptManager.h"
 

@@ -1,7 +1,7 @@
 // PGameScriptHelpers.h - what the game's script functions share: the string table's texts, the
 // eleven values of a car configuration, and commands to the menu script.
 #pragma once
-#include "game/data/SPCarSettings.h"
+#include "gamedata/SPCarSettings.h"
 
 #include <string>
 

@@ -3,13 +3,13 @@
 #include "AI/AI_Task.h"
 #include "base/PLog.h"
 #include "core/PRandom.h"
-#include "game/data/PEnemiesData.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PEnemiesData.h"
+#include "gamedata/PGameData.h"
 #include "platform/IPPlatform.h"
 #include "platform/math/PD3DXVector.h"
 #include "script/PLuaArgs.h"
-#include "world/PLevel.h"
-#include "world/PWeaponsSystem.h"
+#include "world/level/PLevel.h"
+#include "world/shots/PWeaponsSystem.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 // (the latter answers false). A checkpoint index outside the mission is logged: no results
 // from GetCheckPointInfo, no bonus, the empty type from GetEnemyType's fall-back.
 #pragma once
-#include "game/data/IPMissionWorld.h"
+#include "gamedata/IPMissionWorld.h"
 #include "script/PScriptFunctions.h"
 
 extern const SPLuaFunction g_missionScriptFunctions[];    // ends with a null name

@@ -4,7 +4,7 @@
 #include "base/PLog.h"
 #include "core/PFile.h"
 #include "core/PFileWriter.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "platform/IPPlatform.h"
 #include "platform/PPathResolver.h"
 

@@ -15,7 +15,7 @@
 // refused with a log line. Loading reads all sixteen fields first and takes them only from a
 // whole file with no byte left over; otherwise nothing changes and one log line names the file.
 #pragma once
-#include "game/data/SPCarSettings.h"
+#include "gamedata/SPCarSettings.h"
 
 #include <cstddef>
 #include <cstdint>

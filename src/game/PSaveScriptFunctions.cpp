@@ -1,7 +1,7 @@
 #include "game/PSaveScriptFunctions.h"
 
 #include "game/PSaveGame.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "script/PLuaArgs.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "base/PLog.h"
 #include "game/PGameScriptHelpers.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "script/PLuaArgs.h"
 
 namespace {

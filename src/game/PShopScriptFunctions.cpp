@@ -3,10 +3,10 @@
 #include "base/PLog.h"
 #include "core/PConfig.h"
 #include "game/PGameScriptHelpers.h"
-#include "game/data/PGameData.h"
-#include "game/data/PPartFields.h"
+#include "gamedata/PGameData.h"
+#include "gamedata/PPartFields.h"
 #include "script/PLuaArgs.h"
-#include "world/PWeaponsSystem.h"
+#include "world/shots/PWeaponsSystem.h"
 
 #include <initializer_list>
 

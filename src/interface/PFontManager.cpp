@@ -1,6 +1,6 @@
 #include "interface/PFontManager.h"
 
-#include "Render/PMaterialManager.h"
+#include "Render/materials/PMaterialManager.h"
 #include "base/PLog.h"
 #include "base/PStringUtils.h"
 #include "core/PFile.h"

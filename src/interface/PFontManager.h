@@ -13,7 +13,7 @@
 // stay missing (logged once). One manager exists for the whole run; the shell makes it at
 // start-up, calls Load at once and deletes it at exit.
 #pragma once
-#include "Render/PRenderObject.h"
+#include "Render/objects/PRenderObject.h"
 #include "core/PHashMap.h"
 #include "core/PPtr.h"
 #include "core/PSingleton.h"

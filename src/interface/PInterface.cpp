@@ -2,10 +2,10 @@
 
 #include "Input/IPMouseRouter.h"
 #include "Input/NInput.h"
-#include "Render/PMaterialManager.h"
+#include "Render/materials/PMaterialManager.h"
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "Render/PScreenSpace.h"
 #include "base/PLog.h"
 #include "base/PStringUtils.h"

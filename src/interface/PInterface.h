@@ -23,7 +23,7 @@
 // Lifetime: CreateInterface keeps each interface it makes until ReleaseScriptInterfaces (the
 // shell's shut-down). Windows point back at their interface without a reference.
 #pragma once
-#include "Render/PRenderObject.h"
+#include "Render/objects/PRenderObject.h"
 #include "core/PHashMap.h"
 #include "core/PPtr.h"
 #include "interface/PWindow.h"

@@ -4,7 +4,7 @@
 // Texts index the table by their bytes (the game's code page, CP1251), so a byte without a
 // glyph has a zero rectangle and a zero width. Fonts are made and kept by CPFontManager.
 #pragma once
-#include "Render/PMaterial.h"
+#include "Render/materials/PMaterial.h"
 #include "core/IPMMObject.h"
 #include "core/PPtr.h"
 

@@ -1,6 +1,6 @@
 #include "physics/PPhysics.h"
 
-#include "Render/PRenderObject.h"
+#include "Render/objects/PRenderObject.h"
 #include "base/PLog.h"
 #include "core/PGlobalTimer.h"
 #include "physics/PCar.h"

@@ -2,11 +2,11 @@
 // live counts with their group sound on the recording audio, the entity list's passes and the
 // level stop, the player proxy, and three mutes standing on the ground for 300 frames.
 #include "AI/AI_Task.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "Sound/NAudio.h"
 #include "core/PConfig.h"
 #include "core/PRandom.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "physics/PhysicsFixture.h"
 #include "platform/audio/IPAudioBackend.h"
 #include "platform/audio/PRecordingAudioBackend.h"
@@ -15,7 +15,7 @@
 #include "support/TempDir.h"
 #include "support/VecExpect.h"
 #include "support/WaveBytes.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // model facing off the y axis, the group sounds; every model is low-poly and loads as itself.
 #include "EnemyFixture.h"
 
-#include "Render/PAnimatedObject.h"
-#include "Render/PAnimation.h"
+#include "Render/animation/PAnimatedObject.h"
+#include "Render/animation/PAnimation.h"
 
 #include <set>
 

@@ -3,8 +3,8 @@
 // does not meet its own model.
 #include "EnemyFixture.h"
 
-#include "Render/PAnimatedObject.h"
-#include "Render/PAnimation.h"
+#include "Render/animation/PAnimatedObject.h"
+#include "Render/animation/PAnimation.h"
 
 #include <fstream>
 #include <set>

@@ -2,7 +2,7 @@
 
 #include "PGeometryWriter.h"
 #include "PModelSource.h"
-#include "Render/PAnimatedObject.h"
+#include "Render/animation/PAnimatedObject.h"
 #include "core/PRandom.h"
 #include "physics/PPlayerCar.h"
 #include "platform/audio/IPAudioBackend.h"

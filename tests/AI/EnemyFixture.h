@@ -13,20 +13,20 @@
 // sent to scripts land in `journal`; hits on the car in `carHits`.
 #pragma once
 #include "AI/AI_Task.h"
-#include "Render/PMaterialManager.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/materials/PMaterialManager.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "Sound/NAudio.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "physics/PPhysicData.h"
 #include "physics/PPhysics.h"
 #include "platform/audio/PRecordingAudioBackend.h"
 #include "support/LogCapture.h"
 #include "support/RecordingWorld.h"
 #include "support/TempDir.h"
-#include "world/PLevel.h"
-#include "world/PWeaponsSystem.h"
+#include "world/level/PLevel.h"
+#include "world/shots/PWeaponsSystem.h"
 
 #include <gtest/gtest.h>
 

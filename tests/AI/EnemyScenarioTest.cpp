@@ -3,7 +3,7 @@
 // and leaves; vanishing below the ground, the stuck test, standing, righting and falling.
 #include "EnemyFixture.h"
 
-#include "Render/PAnimatedObject.h"
+#include "Render/animation/PAnimatedObject.h"
 #include "platform/audio/PSoundBuffer8.h"
 #include "platform/math/PD3DXQuaternion.h"
 #include "platform/physics/PPhysicsBody.h"

@@ -4,7 +4,7 @@
 #include "EnemyFixture.h"
 
 #include "script/PLuaScript.h"
-#include "world/PSRocket.h"
+#include "world/shots/PSRocket.h"
 
 namespace {
 

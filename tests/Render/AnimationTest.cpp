@@ -1,10 +1,10 @@
 // Vertex animations and their library, the animated drawable's playing (frames, passes,
 // reports, stops, restarts, drawing in draw mode 0) and part-animation tracks.
-#include "Render/PAnimatedObject.h"
-#include "Render/PAnimation.h"
-#include "Render/PAnimationLibrary.h"
-#include "Render/PPartAnimation.h"
-#include "Render/PTextureEffectFactory.h"
+#include "Render/animation/PAnimatedObject.h"
+#include "Render/animation/PAnimation.h"
+#include "Render/animation/PAnimationLibrary.h"
+#include "Render/animation/PPartAnimation.h"
+#include "Render/textures/PTextureEffectFactory.h"
 #include "core/PGlobalTimer.h"
 #include "scene/PGameObject.h"
 #include "scene/SceneFakes.h"

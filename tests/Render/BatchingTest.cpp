@@ -3,7 +3,7 @@
 #include "FrameTestSupport.h"
 
 #include "Render/PIVertexBuffer.h"
-#include "Render/PMaterialManager.h"
+#include "Render/materials/PMaterialManager.h"
 
 #include <cstring>
 

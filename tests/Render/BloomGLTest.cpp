@@ -3,7 +3,7 @@
 // not. The frame is written to test-pictures/bloom.png to be looked at.
 #include "FrameTestSupport.h"
 
-#include "Render/PMaterialManager.h"
+#include "Render/materials/PMaterialManager.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "platform/d3d/PGLDevice.h"

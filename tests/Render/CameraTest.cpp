@@ -1,6 +1,6 @@
 // Cameras: the base camera's matrices, the perspective camera's lazy update and its frustum
 // test.
-#include "Render/PPerspectiveCamera.h"
+#include "Render/cameras/PPerspectiveCamera.h"
 #include "core/PConfig.h"
 #include "core/PPtr.h"
 #include "platform/math/PD3DXMath.h"

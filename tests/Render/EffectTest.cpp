@@ -2,8 +2,8 @@
 // "error.fx", texture handles and binding, lifetime through the sweep, and device resets.
 #include "RenderTestSupport.h"
 
-#include "Render/PEffectManager.h"
-#include "Render/PTextureManager.h"
+#include "Render/materials/PEffectManager.h"
+#include "Render/textures/PTextureManager.h"
 #include "platform/d3d/PTexture9.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // the shared buffers, read back pixel by pixel.
 #include "FrameTestSupport.h"
 
-#include "Render/PMaterialManager.h"
+#include "Render/materials/PMaterialManager.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "platform/d3d/PGLDevice.h"

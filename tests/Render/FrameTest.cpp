@@ -2,7 +2,7 @@
 // failed resets, instances and their world matrices, statistics and failing effect calls.
 #include "FrameTestSupport.h"
 
-#include "Render/PMaterialManager.h"
+#include "Render/materials/PMaterialManager.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 

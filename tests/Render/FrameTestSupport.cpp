@@ -1,6 +1,6 @@
 #include "FrameTestSupport.h"
 
-#include "Render/PMaterialManager.h"
+#include "Render/materials/PMaterialManager.h"
 #include "Render/PScreenSpace.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"

@@ -1,11 +1,11 @@
 // FrameTestSupport.h - drawables and effects for the tests of batching, render blocks and the
 // frame: a scripted drawable, mesh render objects, test effects and a call-log filter.
 #pragma once
-#include "Render/PDrawable.h"
-#include "Render/PMaterial.h"
+#include "Render/objects/PDrawable.h"
+#include "Render/materials/PMaterial.h"
 #include "Render/PRenderBlock.h"
-#include "Render/PRenderObject.h"
-#include "Render/SPMesh.h"
+#include "Render/objects/PRenderObject.h"
+#include "Render/objects/SPMesh.h"
 #include "RenderTestSupport.h"
 
 #include <string>

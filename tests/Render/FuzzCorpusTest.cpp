@@ -3,11 +3,11 @@
 // with bytes overwritten.
 #include "ModelTestSupport.h"
 
-#include "Render/PAnimationLibrary.h"
-#include "Render/PPartAnimation.h"
-#include "Render/PParticlesManager.h"
-#include "Render/PRenderDescription.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/animation/PAnimationLibrary.h"
+#include "Render/animation/PPartAnimation.h"
+#include "Render/particles/PParticlesManager.h"
+#include "Render/objects/PRenderDescription.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "core/PGlobalTimer.h"
 #include "support/LogCapture.h"
 

@@ -2,7 +2,7 @@
 // render queue once per stay, the item lists, and lifetime through the sweep.
 #include "RenderTestSupport.h"
 
-#include "Render/PMaterialManager.h"
+#include "Render/materials/PMaterialManager.h"
 
 namespace {
 

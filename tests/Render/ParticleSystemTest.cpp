@@ -6,8 +6,8 @@
 #include "RenderTestSupport.h"
 
 #include "PModelSource.h"
-#include "Render/PRenderObject.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/objects/PRenderObject.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
 #include "core/PRandom.h"

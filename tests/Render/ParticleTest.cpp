@@ -3,10 +3,10 @@
 // frame and its failures (a missing table, an unknown flame).
 #include "ParticleTestSupport.h"
 
-#include "Render/PCurrentCamera.h"
-#include "Render/PMaterialManager.h"
-#include "Render/PParticleTables.h"
-#include "Render/PSpotsRenderObject.h"
+#include "Render/cameras/PCurrentCamera.h"
+#include "Render/materials/PMaterialManager.h"
+#include "Render/particles/PParticleTables.h"
+#include "Render/particles/PSpotsRenderObject.h"
 #include "core/PGlobalTimer.h"
 
 #include <cmath>

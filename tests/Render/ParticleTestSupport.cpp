@@ -1,6 +1,6 @@
 #include "ParticleTestSupport.h"
 
-#include "Render/PCurrentCamera.h"
+#include "Render/cameras/PCurrentCamera.h"
 #include "core/PGlobalTimer.h"
 #include "core/PRandom.h"
 

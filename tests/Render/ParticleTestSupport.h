@@ -1,8 +1,8 @@
 // ParticleTestSupport.h - the particle manager started on tables written into a temporary game
 // folder (no renderer, no materials), and small helpers to add particles and read what they draw.
 #pragma once
-#include "Render/PParticleRenderObject.h"
-#include "Render/PParticlesManager.h"
+#include "Render/particles/PParticleRenderObject.h"
+#include "Render/particles/PParticlesManager.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 

@@ -2,9 +2,9 @@
 // the collection's way through a frame (batching, handing to materials, emptying).
 #include "FrameTestSupport.h"
 
-#include "Render/PFadeTextureEffect.h"
+#include "Render/textures/PFadeTextureEffect.h"
 #include "Render/PLight.h"
-#include "Render/PMaterialManager.h"
+#include "Render/materials/PMaterialManager.h"
 #include "Render/PRenderBlock.h"
 #include "core/PGlobalTimer.h"
 #include "scene/PGameObject.h"

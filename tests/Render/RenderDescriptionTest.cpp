@@ -1,6 +1,6 @@
 // Render-object descriptions read from text: the head line, sections and element keys, the
 // sprite, light and particle-system lists, the scale, and what is refused as malformed.
-#include "Render/PRenderDescription.h"
+#include "Render/objects/PRenderDescription.h"
 
 #include <gtest/gtest.h>
 

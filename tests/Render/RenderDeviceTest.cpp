@@ -2,7 +2,7 @@
 // refusals, the device states, lights, the fade, the minimal frame and lost devices.
 #include "RenderTestSupport.h"
 
-#include "Render/PMaterialManager.h"
+#include "Render/materials/PMaterialManager.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "platform/math/PD3DXMath.h"

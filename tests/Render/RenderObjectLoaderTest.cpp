@@ -7,15 +7,15 @@
 #include "PGeometryWriter.h"
 #include "PMeshBuilder.h"
 #include "PModelSource.h"
-#include "Render/PEffect.h"
-#include "Render/PGeometryReader.h"
+#include "Render/materials/PEffect.h"
+#include "Render/objects/PGeometryReader.h"
 #include "Render/PLight.h"
-#include "Render/PMaterialManager.h"
-#include "Render/PNodeDrawables.h"
-#include "Render/PRenderObjectLoader.h"
-#include "Render/PSprite.h"
-#include "Render/PTexture.h"
-#include "Render/PTextureBlock.h"
+#include "Render/materials/PMaterialManager.h"
+#include "Render/objects/PNodeDrawables.h"
+#include "Render/objects/PRenderObjectLoader.h"
+#include "Render/objects/PSprite.h"
+#include "Render/textures/PTexture.h"
+#include "Render/textures/PTextureBlock.h"
 
 #include <cmath>
 #include <cstdio>

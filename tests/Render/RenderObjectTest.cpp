@@ -2,9 +2,9 @@
 // static meshes, copies and the mirror test.
 #include "FrameTestSupport.h"
 
-#include "Render/PAnimTextureEffect.h"
-#include "Render/PMaterialManager.h"
-#include "Render/PMovingTextureEffect.h"
+#include "Render/textures/PAnimTextureEffect.h"
+#include "Render/materials/PMaterialManager.h"
+#include "Render/textures/PMovingTextureEffect.h"
 #include "core/PGlobalTimer.h"
 #include "core/PRandom.h"
 #include "scene/PGameObject.h"

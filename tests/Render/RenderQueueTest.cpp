@@ -2,7 +2,7 @@
 // cameras and matrices in the frame, and the dropping of idle nodes.
 #include "RenderTestSupport.h"
 
-#include "Render/PMaterialManager.h"
+#include "Render/materials/PMaterialManager.h"
 #include "core/PGlobalTimer.h"
 #include "platform/math/PD3DXMath.h"
 

@@ -2,9 +2,9 @@
 #include "FrameTestSupport.h"
 #include "ModelTestSupport.h"
 
-#include "Render/PCurrentCamera.h"
-#include "Render/PNodeDrawables.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/cameras/PCurrentCamera.h"
+#include "Render/objects/PNodeDrawables.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "Render/PRenderScriptFunctions.h"
 #include "app/PScriptTables.h"
 #include "script/PObjectText.h"

@@ -1,6 +1,6 @@
 #include "RenderTestSupport.h"
 
-#include "Render/PMaterialManager.h"
+#include "Render/materials/PMaterialManager.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 

@@ -2,10 +2,10 @@
 #include "FrameTestSupport.h"
 #include "ModelTestSupport.h"
 
-#include "Render/PCurrentCamera.h"
+#include "Render/cameras/PCurrentCamera.h"
 #include "Render/PLight.h"
-#include "Render/PRenderObjectLoader.h"
-#include "Render/PSprite.h"
+#include "Render/objects/PRenderObjectLoader.h"
+#include "Render/objects/PSprite.h"
 #include "scene/PGameObject.h"
 
 #include <cmath>

@@ -1,10 +1,10 @@
 // Texture effects: the factory's checks and messages, the four kinds over time, clones, and the
 // rule that an effect moves once per frame however often it is applied.
-#include "Render/PAnimTextureEffect.h"
-#include "Render/PFadeTextureEffect.h"
-#include "Render/PFlickTextureEffect.h"
-#include "Render/PMovingTextureEffect.h"
-#include "Render/PTextureEffectFactory.h"
+#include "Render/textures/PAnimTextureEffect.h"
+#include "Render/textures/PFadeTextureEffect.h"
+#include "Render/textures/PFlickTextureEffect.h"
+#include "Render/textures/PMovingTextureEffect.h"
+#include "Render/textures/PTextureEffectFactory.h"
 #include "core/PGlobalTimer.h"
 #include "core/PRandom.h"
 #include "support/LogCapture.h"

@@ -2,7 +2,7 @@
 // texture, shared blocks, lifetime through the sweep, and the video texture.
 #include "RenderTestSupport.h"
 
-#include "Render/PTextureManager.h"
+#include "Render/textures/PTextureManager.h"
 
 namespace {
 

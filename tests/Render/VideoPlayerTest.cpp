@@ -3,9 +3,9 @@
 // missing and damaged files, the entry "video", the kernel and the script functions.
 #include "RenderTestSupport.h"
 
-#include "Render/PAVIPlayer.h"
-#include "Render/PTextureManager.h"
-#include "Render/PVideoScriptFunctions.h"
+#include "Render/textures/PAVIPlayer.h"
+#include "Render/textures/PTextureManager.h"
+#include "Render/textures/PVideoScriptFunctions.h"
 #include "core/PConfig.h"
 #include "core/PRandom.h"
 #include "platform/audio/PALDevice.h"

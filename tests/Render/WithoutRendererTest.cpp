@@ -4,8 +4,8 @@
 #include "support/RecordingDevice.h"
 
 #include "Render/PLight.h"
-#include "Render/PMaterialManager.h"
-#include "Render/PMeshCache.h"
+#include "Render/materials/PMaterialManager.h"
+#include "Render/objects/PMeshCache.h"
 #include "Render/PRenderBlock.h"
 #include "Render/PRenderQueue.h"
 #include "scene/PGameObject.h"

@@ -5,11 +5,11 @@
 
 #include "ModelTestSupport.h"
 
-#include "Render/PAnimatedObject.h"
-#include "Render/PAnimationLibrary.h"
-#include "Render/PMaterialManager.h"
-#include "Render/PNodeDrawables.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/animation/PAnimatedObject.h"
+#include "Render/animation/PAnimationLibrary.h"
+#include "Render/materials/PMaterialManager.h"
+#include "Render/objects/PNodeDrawables.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "core/PGlobalTimer.h"
 #include "platform/d3d/PGLDevice.h"
 #include "scene/PAnimationRequest.h"

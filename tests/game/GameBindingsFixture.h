@@ -9,7 +9,7 @@
 #include "game/PScoreScriptFunctions.h"
 #include "game/PShopScriptFunctions.h"
 #include "game/PTimerScriptFunctions.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "support/FakePlatform.h"
 #include "support/LogCapture.h"
 #include "support/LuaTableState.h"

@@ -6,10 +6,10 @@
 #include "AI/PAIScriptFunctions.h"
 #include "core/PRandom.h"
 #include "game/PMissionScriptFunctions.h"
-#include "game/data/PEnemiesData.h"
+#include "gamedata/PEnemiesData.h"
 #include "support/FakePlatform.h"
 #include "support/LuaTableState.h"
-#include "world/PLevelScriptFunctions.h"
+#include "world/level/PLevelScriptFunctions.h"
 
 #include <cmath>
 #include <filesystem>

@@ -2,13 +2,13 @@
 // the key bindings shown, changed, enabled and saved.
 #include "Input/NInput.h"
 #include "Input/PInputScriptFunctions.h"
-#include "Render/PPerspectiveCamera.h"
+#include "Render/cameras/PPerspectiveCamera.h"
 #include "Render/PRender.h"
 #include "Render/PRenderScriptFunctions.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "game/PGameInterfaceScriptFunctions.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 

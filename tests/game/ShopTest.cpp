@@ -3,9 +3,9 @@
 #include "GameBindingsFixture.h"
 
 #include "core/PGlobalTimer.h"
-#include "world/PShot.h"
-#include "world/PShotFactory.h"
-#include "world/PWeaponsSystem.h"
+#include "world/shots/PShot.h"
+#include "world/shots/PShotFactory.h"
+#include "world/shots/PWeaponsSystem.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,11 +5,11 @@
 
 #include "Render/PRender.h"
 #include "core/PConfig.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "interface/PFontManager.h"
 #include "script/PObjectText.h"
 #include "support/FakePlatform.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <gtest/gtest.h>
 

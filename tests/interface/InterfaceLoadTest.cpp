@@ -3,7 +3,7 @@
 
 #include "PGeometryWriter.h"
 #include "PModelSource.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "interface/PButton.h"
 #include "interface/PFontManager.h"
 

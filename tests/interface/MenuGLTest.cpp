@@ -5,10 +5,10 @@
 // With KORSAVIA_SHOT_DIR set, the frames are also written there as PNG files to look at.
 #include "InterfaceTestSupport.h"
 
-#include "Render/PMaterialManager.h"
+#include "Render/materials/PMaterialManager.h"
 #include "Input/IPMouseRouter.h"
 #include "Render/PRender.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "interface/PButton.h"

@@ -3,8 +3,8 @@
 // player expects. Each criterion is one assertion; the figures are printed for docs/physics.md.
 #include "PhysicsFixture.h"
 
-#include "Render/PMaterialManager.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/materials/PMaterialManager.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "physics/PCar.h"
 #include "physics/PCarParticles.h"
 #include "support/RecordingDevice.h"

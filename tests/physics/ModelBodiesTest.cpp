@@ -5,8 +5,8 @@
 
 #include "PGeometryWriter.h"
 #include "PModelSource.h"
-#include "Render/PNodeDrawables.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/objects/PNodeDrawables.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "support/TempDir.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // PhysicsFixture.h - a physics task with its world, nodes carrying physic data, a settable frame
 // delta and timer, and a recording AI entity for hits.
 #pragma once
-#include "Render/PRenderObject.h"
+#include "Render/objects/PRenderObject.h"
 #include "core/PGlobalTimer.h"
 #include "core/PPtr.h"
 #include "physics/PPhysicData.h"

@@ -1,7 +1,7 @@
 // Copying node trees: what is cloned, what is shared, what stays behind.
 #include "Render/PLight.h"
-#include "Render/PMaterial.h"
-#include "Render/PRenderObject.h"
+#include "Render/materials/PMaterial.h"
+#include "Render/objects/PRenderObject.h"
 #include "core/PKernel.h"
 #include "scene/PGameObject.h"
 #include "script/PLuaScript.h"

@@ -4,11 +4,11 @@
 #include "AI/AI_Entity.h"
 #include "physics/PPhysicData.h"
 #include "scene/IPFlameList.h"
-#include "Render/PAnimatedObject.h"
-#include "Render/PMaterial.h"
-#include "Render/PPartAnimation.h"
-#include "Render/PParticleSystem.h"
-#include "Render/PRenderObject.h"
+#include "Render/animation/PAnimatedObject.h"
+#include "Render/materials/PMaterial.h"
+#include "Render/animation/PPartAnimation.h"
+#include "Render/particles/PParticleSystem.h"
+#include "Render/objects/PRenderObject.h"
 
 #include <set>
 #include <string>

@@ -4,8 +4,8 @@
 #pragma once
 #include "platform/steer/Vec3.h"
 #include "script/PScriptManager.h"
-#include "world/PShot.h"
-#include "world/PShotFactory.h"
+#include "world/shots/PShot.h"
+#include "world/shots/PShotFactory.h"
 
 #include <string>
 #include <vector>

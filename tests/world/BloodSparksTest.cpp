@@ -2,8 +2,8 @@
 // spacing of 0, and the return to the pool in the first frame.
 #include "ShotLevelFixture.h"
 
-#include "world/PBlood.h"
-#include "world/PSparks.h"
+#include "world/debris/PBlood.h"
+#include "world/debris/PSparks.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "PickupFixture.h"
 
 #include "core/PGlobalTimer.h"
-#include "world/PBonus.h"
+#include "world/player/PBonus.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "scene/PSceneScriptFunctions.h"
 #include "script/PObjectText.h"
 #include "support/LuaTableState.h"
-#include "world/PCarScriptFunctions.h"
-#include "world/PLevel.h"
+#include "world/player/PCarScriptFunctions.h"
+#include "world/level/PLevel.h"
 
 extern "C" {
 #include <lua.h>

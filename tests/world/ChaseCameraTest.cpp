@@ -1,7 +1,7 @@
 // The chase camera: where its eye sits at rest and at speed, the cap on its time step, the yaw
 // wrap and the turn toward the target yaw the shorter way.
-#include "Render/PCurrentCamera.h"
-#include "world/PCamera.h"
+#include "Render/cameras/PCurrentCamera.h"
+#include "world/level/PCamera.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // damage by distance, its light, its lifetime and its placement after the launch.
 #include "ShotLevelFixture.h"
 
-#include "Render/PAnimatedObject.h"
+#include "Render/animation/PAnimatedObject.h"
 #include "Render/PRender.h"
 #include "support/TempDir.h"
-#include "world/PEmp.h"
-#include "world/PGExplosion.h"
+#include "world/shots/PEmp.h"
+#include "world/shots/PGExplosion.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // removed and moved while the grid stands.
 #include "LevelTestSupport.h"
 
-#include "world/PEnemyGrid.h"
+#include "world/level/PEnemyGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "ShotLevelFixture.h"
 
 #include "Render/PRender.h"
-#include "world/PSExplosion.h"
+#include "world/shots/PSExplosion.h"
 
 #include <gtest/gtest.h>
 

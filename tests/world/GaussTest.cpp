@@ -4,8 +4,8 @@
 #include "ShotLevelFixture.h"
 
 #include "support/VecExpect.h"
-#include "world/PGauss.h"
-#include "world/PStreakQuad.h"
+#include "world/shots/PGauss.h"
+#include "world/shots/PStreakQuad.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "ShotLevelFixture.h"
 
 #include "physics/PPhysicData.h"
-#include "world/PGib.h"
+#include "world/debris/PGib.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "platform/d3d/PGLDevice.h"
 #include "support/PngFile.h"
 #include "support/Snapshot.h"
-#include "world/PBonus.h"
-#include "world/PSuper.h"
+#include "world/player/PBonus.h"
+#include "world/shots/PSuper.h"
 
 #include <filesystem>
 

@@ -3,10 +3,10 @@
 // alight (with the first flame of flames.dat).
 #include "LevelRunFixture.h"
 
-#include "Render/PParticlesManager.h"
+#include "Render/particles/PParticlesManager.h"
 #include "physics/PPhysicData.h"
 #include "platform/physics/PPhysicsBody.h"
-#include "world/PSExplosion.h"
+#include "world/shots/PSExplosion.h"
 
 #include <filesystem>
 #include <fstream>

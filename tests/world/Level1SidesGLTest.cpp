@@ -10,7 +10,7 @@
 #include "platform/d3d/PGLDevice.h"
 #include "support/LuaTableState.h"
 #include "support/PngFile.h"
-#include "world/PLevelScriptFunctions.h"
+#include "world/level/PLevelScriptFunctions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // what it hands to the render block, and what it picks.
 #include "LevelTestSupport.h"
 
-#include "Render/PPerspectiveCamera.h"
+#include "Render/cameras/PPerspectiveCamera.h"
 #include "Render/PRenderBlock.h"
-#include "world/PLevelBranch.h"
+#include "world/level/PLevelBranch.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // by pixel. The frame is written as a PNG when KORSAVIA_SNAPSHOT_DIR names a folder.
 #include "LevelTestSupport.h"
 
-#include "Render/PCurrentCamera.h"
-#include "Render/PMaterialManager.h"
+#include "Render/cameras/PCurrentCamera.h"
+#include "Render/materials/PMaterialManager.h"
 #include "Render/PRender.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"

@@ -2,8 +2,8 @@
 // texture coordinates and shared material, and the ground quad handed to the physics.
 #include "LevelTestSupport.h"
 
-#include "Render/PMaterialManager.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/materials/PMaterialManager.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "core/PRandom.h"
 #include "physics/PPhysics.h"
 #include "support/RecordingDevice.h"

@@ -2,7 +2,7 @@
 // and parked, enemies and the player's car.
 #include "LevelTestSupport.h"
 
-#include "world/PLevelBranch.h"
+#include "world/level/PLevelBranch.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "platform/PSdlWindow.h"
 #include "support/HandleWindow.h"
 #include "support/TempDir.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "script/PObjectText.h"
 #include "script/PScriptBudget.h"
 #include "support/LuaTableState.h"
-#include "world/PLevelScriptFunctions.h"
+#include "world/level/PLevelScriptFunctions.h"
 
 #include <cmath>
 #include <utility>

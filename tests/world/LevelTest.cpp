@@ -2,7 +2,7 @@
 // order in which it lets go of what it holds.
 #include "LevelTestSupport.h"
 
-#include "Render/PCurrentCamera.h"
+#include "Render/cameras/PCurrentCamera.h"
 #include "physics/PPlayerCar.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // LevelTestSupport.h - scene nodes for the level tests: boxes at chosen places, meshes with a
 // material of their own, and levels built from code through the level's own operations.
 #pragma once
-#include "Render/PMaterial.h"
-#include "Render/PRenderObject.h"
+#include "Render/materials/PMaterial.h"
+#include "Render/objects/PRenderObject.h"
 #include "scene/PGameObject.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <string>
 #include <vector>

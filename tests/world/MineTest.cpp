@@ -6,7 +6,7 @@
 
 #include "physics/PPhysicData.h"
 #include "physics/PPhysics.h"
-#include "world/PMine.h"
+#include "world/player/PMine.h"
 
 namespace {
 

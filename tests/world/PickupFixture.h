@@ -8,7 +8,7 @@
 #include "AI/AI_Task.h"
 #include "LevelTestSupport.h"
 #include "PlayerFixture.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <memory>
 #include <string>

@@ -5,13 +5,13 @@
 // data in memory and a settable frame delta. Commands (and whatever else a test records) land
 // in one journal, in the order they came.
 #pragma once
-#include "Render/PMaterialManager.h"
-#include "Render/PRenderObject.h"
-#include "Render/PRenderObjectLoader.h"
+#include "Render/materials/PMaterialManager.h"
+#include "Render/objects/PRenderObject.h"
+#include "Render/objects/PRenderObjectLoader.h"
 #include "Sound/NAudio.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
-#include "game/data/PGameData.h"
+#include "gamedata/PGameData.h"
 #include "physics/PCar.h"
 #include "physics/PPhysicData.h"
 #include "physics/PPhysics.h"
@@ -20,8 +20,8 @@
 #include "support/LogCapture.h"
 #include "support/RecordingDevice.h"
 #include "support/RecordingWorld.h"
-#include "world/PPlayer.h"
-#include "world/PWeaponsSystem.h"
+#include "world/player/PPlayer.h"
+#include "world/shots/PWeaponsSystem.h"
 
 #include <gtest/gtest.h>
 

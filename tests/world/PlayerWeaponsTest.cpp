@@ -6,12 +6,12 @@
 #include "LevelTestSupport.h"
 #include "PlayerFixture.h"
 
-#include "Render/PParticlesManager.h"
-#include "Render/PPerspectiveCamera.h"
+#include "Render/particles/PParticlesManager.h"
+#include "Render/cameras/PPerspectiveCamera.h"
 #include "core/PRandom.h"
 #include "scene/IPAIEntity.h"
 #include "scene/PDamageFactor.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <array>
 #include <cmath>

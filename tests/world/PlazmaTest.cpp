@@ -4,10 +4,10 @@
 #include "ShotLevelFixture.h"
 
 #include "support/VecExpect.h"
-#include "world/PGauss.h"
-#include "world/PPlazma.h"
-#include "world/PSPlazma.h"
-#include "world/PStreakQuad.h"
+#include "world/shots/PGauss.h"
+#include "world/shots/PPlazma.h"
+#include "world/shots/PSPlazma.h"
+#include "world/shots/PStreakQuad.h"
 
 #include <gtest/gtest.h>
 

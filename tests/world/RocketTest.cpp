@@ -4,8 +4,8 @@
 #include "ShotLevelFixture.h"
 
 #include "script/PObjectText.h"
-#include "world/PRocket.h"
-#include "world/PSRocket.h"
+#include "world/shots/PRocket.h"
+#include "world/shots/PSRocket.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include "LevelTestSupport.h"
 #include "PlayerFixture.h"
 #include "WeaponsFakeShot.h"
-#include "Render/PParticlesManager.h"
+#include "Render/particles/PParticlesManager.h"
 #include "core/PKernel.h"
 #include "scene/IPAIEntity.h"
-#include "world/PLevel.h"
+#include "world/level/PLevel.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Sound/NSoundCache.h"
 #include "platform/math/PD3DXMath.h"
 #include "support/SoundFixture.h"
-#include "world/PSimpleShot.h"
+#include "world/shots/PSimpleShot.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // and the quad's corners and colours.
 #include "PickupFixture.h"
 
-#include "Render/PRenderObject.h"
+#include "Render/objects/PRenderObject.h"
 #include "core/PConfig.h"
-#include "world/PSuper.h"
+#include "world/shots/PSuper.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // effect, damage override and range, the camera-facing quad and its fade.
 #include "ShotLevelFixture.h"
 
-#include "world/PStreakQuad.h"
-#include "world/PTrasser.h"
+#include "world/shots/PStreakQuad.h"
+#include "world/shots/PTrasser.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // and updates, lives a scripted number of frames and may run a step at each update (to spawn
 // an effect from inside the frame walk).
 #pragma once
-#include "world/PShot.h"
-#include "world/PWeaponsSystem.h"
+#include "world/shots/PShot.h"
+#include "world/shots/PWeaponsSystem.h"
 
 #include <functional>
 #include <string>

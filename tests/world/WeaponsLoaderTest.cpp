@@ -4,7 +4,7 @@
 
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
-#include "world/PShotParams.h"
+#include "world/shots/PShotParams.h"
 
 #include <gtest/gtest.h>
 

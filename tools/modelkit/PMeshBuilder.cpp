@@ -1,6 +1,6 @@
 #include "PMeshBuilder.h"
 
-#include "Render/PDrawable.h"
+#include "Render/objects/PDrawable.h"
 
 #include "core/PRandom.h"
 

@@ -1,7 +1,0 @@
-#include "Render/PBaseCamera.h"
-
-CPBaseCamera::CPBaseCamera()
-{
-    D3DXMatrixIdentity(&m_view);
-    D3DXMatrixIdentity(&m_projection);
-}

@@ -1,9 +1,0 @@
-#include "Render/SPMesh.h"
-
-SPMesh::~SPMesh()
-{
-    if (vertexBuffer)
-        vertexBuffer->Release();
-    if (indexBuffer)
-        indexBuffer->Release();
-}

@@ -1,0 +1,9 @@
+#include "Render/objects/SPMesh.h"
+
+SPMesh::~SPMesh()
+{
+    if (vertexBuffer)
+        vertexBuffer->Release();
+    if (indexBuffer)
+        indexBuffer->Release();
+}

@@ -1,0 +1,304 @@
+// PLevelUpdate.cpp - the running level's frame: the level timer, the active area around the
+// car, the car, the listener, the checkpoints, the heading the AI and the camera follow, and
+// what the frame draws.
+#include "world/level/PLevel.h"
+
+#include "AI/AI_Task.h"
+#include "Render/materials/PMaterial.h"
+#include "Render/cameras/PPerspectiveCamera.h"
+#include "Render/PRender.h"
+#include "Render/PRenderBlock.h"
+#include "Sound/NAudio.h"
+#include "core/PGlobalTimer.h"
+#include "physics/PCar.h"
+#include "physics/PPhysicData.h"
+#include "physics/PPhysics.h"
+#include "script/PScriptManager.h"
+#include "world/shots/PWeaponsSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+constexpr float kTwoPi = 6.28318530718f;
+constexpr float kCameraHeight = 0.1f;
+constexpr float kPullPerSpeed = -0.01f;
+
+D3DXMATRIX RotationOf(const CPGameObject& node)
+{
+    D3DXQUATERNION q = node.GetRotation();
+    D3DXQuaternionNormalize(&q, &q);
+    D3DXMATRIX m;
+    D3DXMatrixRotationQuaternion(&m, &q);
+    return m;
+}
+
+D3DVECTOR ToD3D(const Vec3& v) { return D3DVECTOR{v.x, v.y, v.z}; }
+
+// The grid column (or row) of a coordinate already shifted to start at the level's edge, held
+// to 0 .. count - 1 before it becomes an integer (a car flung far away, or a damaged start, can
+// put it beyond any int; not a number reads as 0).
+int ClampedCell(float shifted, int count)
+{
+    const float cell = shifted * 0.1f;
+    if (!(cell > 0.0f))
+        return 0;
+    return cell < float(count - 1) ? int(cell) : count - 1;
+}
+
+void Send(const char* script, const char* command, const std::string& params)
+{
+    if (CPScriptManager* scripts = GetScriptManager())
+        scripts->SendCommand(script, command, params);
+}
+
+void SendToCategory(const char* category, const char* command, const std::string& params)
+{
+    if (CPScriptManager* scripts = GetScriptManager())
+        scripts->SendCommandToCategory(category, command, params);
+}
+
+bool Sees(const CPPerspectiveCamera* camera, const CPGameObject& node)
+{
+    return camera && camera->IsVisible(node.GetBounds().GetMin(), node.GetBounds().GetMax());
+}
+
+}   // namespace
+
+Vec3 CPLevel::ForwardAxis(const CPGameObject& car)
+{
+    const D3DXMATRIX m = RotationOf(car);
+    return Vec3(-m._21, -m._22, -m._23);
+}
+
+Vec3 CPLevel::UpAxis(const CPGameObject& car)
+{
+    const D3DXMATRIX m = RotationOf(car);
+    return Vec3(m._31, m._32, m._33);
+}
+
+float CPLevel::Heading(const Vec3& forward, float previous, Vec3* flat)
+{
+    const Vec3 ground(forward.x, forward.y, 0.0f);
+    const float length = ground.length();
+    // A car on its nose (or its tail) has no heading of its own: it keeps the last one.
+    if (!(length > 1e-6f) || !std::isfinite(length))
+        return previous;
+    const Vec3 f = ground / length;
+    if (flat)
+        *flat = f;
+    float heading = std::acos(std::clamp(f.x, -1.0f, 1.0f));
+    if (f.y < 0.0f)
+        heading = -heading;
+    return heading;
+}
+
+void CPLevel::Update()
+{
+    // 1. The level timer; "level_failed" goes out once per level.
+    m_timeLeft -= g_frameDelta;
+    if (m_timeLeft < 0.0f && !m_failed) {
+        m_timeLeft = 0.0f;
+        SendToCategory("main", "level_failed", "");
+        m_failed = true;
+    }
+    UpdateActiveArea();
+    if (!m_player)
+        return;
+    m_player->Update();
+    KeepCarInLevel();
+    const Vec3 p = m_player->GetPosition();
+    if (m_root)
+        m_root->UpdateActive(p.x, p.y, kActiveRange);
+    if (m_camera)
+        m_camera->SetTarget(Vec3(p.x, p.y, kCameraHeight));
+
+    // The listener faces along the car with the car's up as its top: a sound on the car's right
+    // is heard on the right.
+    if (CNAudio* audio = CNAudio::GetInstance()) {
+        audio->SetListenerOrientation(ToD3D(ForwardAxis(*m_player)), ToD3D(UpAxis(*m_player)));
+        audio->SetListenerPosition(ToD3D(p), D3DVECTOR{0.0f, 0.0f, 0.0f});
+    }
+
+    // The current checkpoint: drawn when seen, passed within sqrt(8) units (heights ignored).
+    if (m_currentCheckpoint) {
+        CPRender* render = CPRender::GetInstance();
+        CPPtr<CPRenderBlock> block = render ? render->GetRenderBlock() : CPPtr<CPRenderBlock>();
+        CPPtr<CPPerspectiveCamera> camera = m_camera ? m_camera->GetRenderCamera() : CPPtr<CPPerspectiveCamera>();
+        if (block && Sees(camera.Get(), *m_currentCheckpoint)) {
+            block->AddObjectTree(m_currentCheckpoint.Get());
+            if (m_currentCheckpoint->CastsShadow())
+                block->AddShadowCasterTree(render->GetShadowMaterial().Get(), m_currentCheckpoint.Get());
+        }
+        const Vec3& c = m_currentCheckpoint->GetPosition();
+        const float dx = p.x - c.x, dy = p.y - c.y;
+        if (dx * dx + dy * dy < kCheckpointRadius2 && m_checkpointPos != m_checkpoints.end())
+            PassCheckpoint(*m_checkpointPos);
+    }
+
+    // The heading, the car's speed and the AI's view of the car.
+    Vec3 flat(std::cos(m_heading), std::sin(m_heading), 0.0f);
+    m_heading = Heading(ForwardAxis(*m_player), m_heading, &flat);
+    const CPCar* car = CPCar::Of(m_player.Get());
+    m_carSpeed = car ? car->GetSpeed() : 0.0f;
+    if (AI_Task* ai = AI_Task::GetInstance())
+        ai->UpdatePlayerVehicle(CPPtr<CPGameObject>(m_player), &flat,
+                                m_player->GetThrottle() < 0.0f ? m_carSpeed : -m_carSpeed);
+
+    if (m_camera) {
+        float yaw = m_heading;
+        while (yaw > kTwoPi)
+            yaw -= kTwoPi;
+        while (yaw < 0.0f)
+            yaw += kTwoPi;
+        m_camera->SetTargetYaw(yaw);
+        m_camera->SetPullTarget(kPullPerSpeed * m_carSpeed);
+        m_camera->Update();
+    }
+    DrawFrame();
+}
+
+void CPLevel::PassCheckpoint(SPLevelCheckpoint& checkpoint)
+{
+    const Vec3 position = checkpoint.object->GetPosition();
+    if (CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance()) {
+        const Vec3 up(0.0f, 0.0f, 1.0f);
+        weapons->Spawn("check_sparks", &position, &up, -1.0f, CPPtr<CPGameObject>(), nullptr);
+    }
+    checkpoint.object->SetVisible(false);
+    char params[160];
+    std::snprintf(params, sizeof(params), "%s,%f,%f", checkpoint.numberText.c_str(), double(position.x),
+                  double(position.y));
+    SendToCategory("level", "check_point", params);
+    Send("gamemenu", "check_point", params);
+    SendToCategory("main", "say_point", "");
+    ++m_checkpointPos;
+    m_currentCheckpoint.Reset();
+}
+
+void CPLevel::ShowNextCheckpoint()
+{
+    if (m_state == EPState::Empty || m_checkpointPos == m_checkpoints.end()) {
+        m_currentCheckpoint.Reset();
+        return;
+    }
+    m_currentCheckpoint = m_checkpointPos->object;
+    m_currentCheckpoint->SetVisible(true);
+    SendToCategory("main", "say_show", "");
+    if (CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance()) {
+        const Vec3 position = m_currentCheckpoint->GetPosition();
+        const Vec3 up(0.0f, 0.0f, 1.0f);
+        weapons->Spawn("check_sparks", &position, &up, -1.0f, CPPtr<CPGameObject>(), nullptr);
+    }
+}
+
+void CPLevel::MoveCurrentCheckpoint(float x, float y)
+{
+    if (!m_currentCheckpoint)
+        return;
+    m_currentCheckpoint->SetPosition(Vec3(x, y, 0.0f));
+    m_currentCheckpoint->UpdateMatrices();
+}
+
+void CPLevel::DrawFrame()
+{
+    CPRender* render = CPRender::GetInstance();
+    CPPtr<CPRenderBlock> block = render ? render->GetRenderBlock() : CPPtr<CPRenderBlock>();
+    CPPtr<CPPerspectiveCamera> camera = m_camera ? m_camera->GetRenderCamera() : CPPtr<CPPerspectiveCamera>();
+    if (!block || !camera)
+        return;
+    CPMaterial* shadow = render->GetShadowMaterial().Get();
+    auto draw = [&](CPGameObject* node) {
+        block->AddObjectTree(node);
+        block->AddShadowCasterTree(shadow, node);
+    };
+    for (const CPPtr<CPGameObject>& object : m_active)
+        if (Sees(camera.Get(), *object))
+            draw(object.Get());
+    for (const CPPtr<CPGameObject>& enemy : m_enemies)
+        if (Sees(camera.Get(), *enemy))
+            draw(enemy.Get());
+    draw(m_player.Get());
+    if (m_root)
+        m_root->Draw(*camera, *block);
+}
+
+void CPLevel::TakeOutOfPlay(CPGameObject& object)
+{
+    object.Deactivate();
+    if (CPPhysics* physics = CPPhysics::GetInstance())
+        physics->RemoveObject(&object);
+    if (CPPhysicData* data = CPPhysicData::For(&object))
+        data->Disable();
+}
+
+void CPLevel::ParkActive(CPPtr<CPGameObject> object)
+{
+    TakeOutOfPlay(*object);
+    ParkObject(std::move(object));               // outside the grid: dropped from the level
+}
+
+void CPLevel::UpdateActiveArea()
+{
+    if (!m_player)
+        return;
+    const Vec3 p = m_player->GetPosition();
+    // The window of cells, taken before anything moves.
+    const int c0 = ClampedCell(p.x - kActiveRange + m_width * 0.5f, m_nx);
+    const int c1 = ClampedCell(p.x + kActiveRange + m_width * 0.5f, m_nx);
+    const int r0 = ClampedCell(p.y - kActiveRange + m_depth * 0.5f, m_ny);
+    const int r1 = ClampedCell(p.y + kActiveRange + m_depth * 0.5f, m_ny);
+    auto outside = [&](const CPGameObject& object) {
+        const Vec3& o = object.GetPosition();
+        return std::fabs(o.x - p.x) > kActiveRange || std::fabs(o.y - p.y) > kActiveRange;
+    };
+
+    for (auto it = m_active.begin(); it != m_active.end();) {
+        if (IsBelowGround(**it)) {               // fell out of the level: dropped from it
+            CPPtr<CPGameObject> object = *it;
+            it = m_active.erase(it);
+            TakeOutOfPlay(*object);
+        } else if (outside(**it)) {
+            CPPtr<CPGameObject> object = *it;
+            it = m_active.erase(it);
+            ParkActive(object);
+        } else {
+            ++it;
+        }
+    }
+
+    if (m_nx <= 0 || m_ny <= 0)
+        return;                                  // a level under one cell has no grid
+    // Only parked objects inside the square wake: one beyond it stays in its cell rather than
+    // being woken here and parked again next frame with a new body each time.
+    CPPhysics* physics = CPPhysics::GetInstance();
+    for (int c = c0; c <= c1; ++c) {
+        for (int r = r0; r <= r1; ++r) {
+            CPObjectList& cell = m_grid[size_t(c) * size_t(m_ny) + size_t(r)];
+            for (auto it = cell.begin(); it != cell.end();) {
+                if (outside(**it)) {
+                    ++it;
+                    continue;
+                }
+                CPPtr<CPGameObject> object = *it;
+                it = cell.erase(it);
+                --m_parkedInColumn[size_t(c)];
+                m_active.push_back(object);
+                if (CPPhysicData* data = CPPhysicData::For(object.Get()))
+                    data->Enable();
+                if (physics)
+                    physics->AddObject(object.Get());
+                object->Activate(kWakePriority);
+            }
+        }
+    }
+}
+
+void CPLevel::SetWeaponPos(const Vec3* aimPoint, CPPtr<CPGameObject> target)
+{
+    if (m_player)
+        m_player->AimWeapon(aimPoint, std::move(target));
+}
