@@ -96,7 +96,7 @@ public:
     CPGameObject* GetNode() const;
     float GetThrottle() const { return m_throttle; }
     float GetSteering() const { return m_steering; }
-    float GetSpeed() const { return m_speed; }
+    const float& GetSpeed() const { return m_speed; }   // the field itself: shots get its address
     // Without throttle since it came below the park speed: the wheels hold it.
     bool  IsParked() const { return m_parked; }
     const Vec3& GetSteeringDirection() const { return m_steeringDirection; }

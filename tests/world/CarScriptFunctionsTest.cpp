@@ -128,32 +128,32 @@ TEST_F(CarScriptFunctionsTest, TheFireTriggerNeedsASlotAndAWeaponThatIsNotRechar
 {
     Arm("mgun");
     ASSERT_EQ(Run("SetShot(car, true)"), "");
-    EXPECT_TRUE(car->IsWeaponTriggered());
-    car->SetWeaponRecharging(true);              // blocked
+    EXPECT_TRUE(car->Weapons().IsWeaponTriggered());
+    car->Weapons().SetWeaponRecharging(true);              // blocked
     ASSERT_EQ(Run("SetShot(car, true)"), "");
-    EXPECT_FALSE(car->IsWeaponTriggered());
-    car->SetWeaponRecharging(false);
+    EXPECT_FALSE(car->Weapons().IsWeaponTriggered());
+    car->Weapons().SetWeaponRecharging(false);
     car->SetCurrentSlot(-1);                     // no slot
     ASSERT_EQ(Run("SetShot(car, 1)"), "");
-    EXPECT_FALSE(car->IsWeaponTriggered());
+    EXPECT_FALSE(car->Weapons().IsWeaponTriggered());
 
     Arm("firethrower");
     car->AimWeapon(&car->GetPosition(), CPPtr<CPGameObject>());
     g_frameDelta = kFrame;
     ASSERT_EQ(Run("SetShot(car, true)"), "");
-    EXPECT_EQ(car->GetFlameBurstTimer(), 0.0f);  // a burst at once
+    EXPECT_EQ(car->Weapons().GetFlameBurstTimer(), 0.0f);  // a burst at once
     ASSERT_EQ(Run("SetShot(car, false) SetMineShot(car, true)"), "");
-    EXPECT_FALSE(car->IsWeaponTriggered());
+    EXPECT_FALSE(car->Weapons().IsWeaponTriggered());
     EXPECT_FALSE(car->IsMineTriggered());        // no mine fitted
 }
 
 TEST_F(CarScriptFunctionsTest, WeaponNodesAndSlots)
 {
     ASSERT_EQ(Run("SetCurrentWeapon(car, 'mgun')"), "");
-    EXPECT_EQ(car->GetWeaponNode(), car->FindChild("mgun"));
-    ASSERT_TRUE(car->GetWeaponNode());
+    EXPECT_EQ(car->Weapons().GetWeaponNode(), car->FindChild("mgun"));
+    ASSERT_TRUE(car->Weapons().GetWeaponNode());
     ASSERT_EQ(Run("SetCurrentWeapon(car, 'no such node')"), "");
-    EXPECT_FALSE(car->GetWeaponNode());
+    EXPECT_FALSE(car->Weapons().GetWeaponNode());
     EXPECT_NE(Run("SetCurrentWeapon(car, nil)"), "");   // the name must be a string
 
     SPCarSettings& s = gameData->GetRealCarSettings();

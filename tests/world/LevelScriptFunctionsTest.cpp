@@ -250,9 +250,9 @@ TEST_F(LevelScriptFunctionsTest, SetWeaponPosAimsAndRefusesAStaleTarget)
     gone.Reset();
     IPMMObject::DeleteReleasedObjects();
     Run("SetWeaponPos(5, 6, 7, nil)");
-    EXPECT_EQ(car->GetAimPoint(), Vec3(5, 6, 7));
+    EXPECT_EQ(car->Weapons().GetAimPoint(), Vec3(5, 6, 7));
     Run("SetWeaponPos(8, 9, 10, gone)");
-    EXPECT_EQ(car->GetAimPoint(), Vec3(5, 6, 7)) << "a stale target refuses the call";
+    EXPECT_EQ(car->Weapons().GetAimPoint(), Vec3(5, 6, 7)) << "a stale target refuses the call";
     EXPECT_TRUE(log.Contains("SetWeaponPos"));
 }
 

@@ -329,40 +329,40 @@ TEST_F(PlayerFixture, WeaponRechargesTheSelectedSlotAndFlareGoesOut)
     SPWeaponInfo gun;
     gun.capacity = 4;
     gun.regeneration = 8.0f;                     // 2 per second of a full load: 1/8 per frame
-    car->SetWeapon("mgun", gun);
+    car->Weapons().SetWeapon("mgun", gun);
     car->SetCurrentSlot(1);
-    car->SetCharge(1, 0.5f);
-    car->SetWeaponRecharging(true);
+    car->Weapons().SetCharge(1, 0.5f);
+    car->Weapons().SetWeaponRecharging(true);
     Frames(3);
-    EXPECT_FLOAT_EQ(car->GetCharge(1), 0.875f);
+    EXPECT_FLOAT_EQ(car->Weapons().GetCharge(1), 0.875f);
     EXPECT_EQ(Count(kInterface), 3);
     Frame();
-    EXPECT_EQ(car->GetCharge(1), 1.0f);
-    EXPECT_TRUE(car->IsWeaponRecharging()) << "cleared by the next frame";
+    EXPECT_EQ(car->Weapons().GetCharge(1), 1.0f);
+    EXPECT_TRUE(car->Weapons().IsWeaponRecharging()) << "cleared by the next frame";
     Frame();
-    EXPECT_FALSE(car->IsWeaponRecharging());
+    EXPECT_FALSE(car->Weapons().IsWeaponRecharging());
     EXPECT_EQ(Count(kInterface), 4);
-    EXPECT_EQ(car->GetCharge(0), 1.0f);
+    EXPECT_EQ(car->Weapons().GetCharge(0), 1.0f);
 
     // No slot: the recharge ends at once.
-    car->SetCharge(1, 0.5f);
-    car->SetWeaponRecharging(true);
+    car->Weapons().SetCharge(1, 0.5f);
+    car->Weapons().SetWeaponRecharging(true);
     car->SetCurrentSlot(-1);
     Frame();
-    EXPECT_FALSE(car->IsWeaponRecharging());
-    EXPECT_EQ(car->GetCharge(1), 0.5f);
+    EXPECT_FALSE(car->Weapons().IsWeaponRecharging());
+    EXPECT_EQ(car->Weapons().GetCharge(1), 0.5f);
 
     // A flare shown for 0.1 s goes out after two frames of 1/16 s.
     CPPtr<CPGameObject> flare = new CPGameObject("flare_mgun");
     car->SetCurrentSlot(0);
-    car->SetFlare(2, flare);
-    car->ShowFlare(2, 0.1f);
+    car->Weapons().SetFlare(2, flare);
+    car->Weapons().ShowFlare(2, 0.1f);
     EXPECT_TRUE(flare->IsVisible());
     Frame();
     EXPECT_TRUE(flare->IsVisible());
     Frame();
     EXPECT_FALSE(flare->IsVisible());
-    EXPECT_FALSE(car->IsFlareShown());
+    EXPECT_FALSE(car->Weapons().IsFlareShown());
 }
 
 TEST_F(PlayerFixture, StartValues)
@@ -373,12 +373,12 @@ TEST_F(PlayerFixture, StartValues)
     EXPECT_EQ(fresh->GetHealth(), CPPlayer::kStartHealth);
     EXPECT_EQ(fresh->GetMaxHealth(), CPPlayer::kStartHealth);
     EXPECT_EQ(fresh->GetCurrentSlot(), 0);
-    EXPECT_EQ(fresh->GetWeaponType(), CPPlayer::kNoWeaponType);
-    EXPECT_EQ(fresh->GetAimPoint().x, 0.0f);
-    EXPECT_EQ(fresh->GetAimPoint().y, 0.0f);
-    EXPECT_EQ(fresh->GetAimPoint().z, 0.0f);
+    EXPECT_EQ(fresh->GetWeaponType(), CPPlayerWeapons::kNoWeaponType);
+    EXPECT_EQ(fresh->Weapons().GetAimPoint().x, 0.0f);
+    EXPECT_EQ(fresh->Weapons().GetAimPoint().y, 0.0f);
+    EXPECT_EQ(fresh->Weapons().GetAimPoint().z, 0.0f);
     for (int slot = 0; slot < CPPlayer::kSlots; ++slot)
-        EXPECT_EQ(fresh->GetCharge(slot), 1.0f);
+        EXPECT_EQ(fresh->Weapons().GetCharge(slot), 1.0f);
     EXPECT_EQ(fresh->GetMineCharge(), 0.0f);
     EXPECT_FALSE(fresh->IsMineFitted());
     EXPECT_EQ(fresh->GetBulletsFactor(), 1.0f);
@@ -454,13 +454,13 @@ TEST_F(PlayerFixture, ZeroCapacityCostOrRateNeverDividesByZero)
     // A weapon of capacity 0 does not recharge.
     SPWeaponInfo gun;
     gun.regeneration = 1.0f;
-    car->SetWeapon("lgun", gun);
-    car->SetCharge(0, 0.5f);
-    car->SetWeaponRecharging(true);
+    car->Weapons().SetWeapon("lgun", gun);
+    car->Weapons().SetCharge(0, 0.5f);
+    car->Weapons().SetWeaponRecharging(true);
     log.Clear();
     journal.clear();
     Frames(10);
-    EXPECT_EQ(car->GetCharge(0), 0.5f);
+    EXPECT_EQ(car->Weapons().GetCharge(0), 0.5f);
     EXPECT_EQ(Count(kInterface), 0);
     EXPECT_EQ(log.Lines().size(), 1u);
     EXPECT_TRUE(log.Contains("lgun"));

@@ -177,12 +177,12 @@ TEST_F(PlayerWeaponsTest, SlotCyclingSkipsEmptySlotsWithItsSounds)
         EXPECT_EQ(Voice("undo_weapon")->plays, undos + (changed ? 0 : 1));
         if (c.expected >= 0) {
             const std::string key = c.slots[size_t(c.expected)];
-            EXPECT_EQ(car->GetWeaponKey(), key);
-            ASSERT_TRUE(car->GetWeaponNode());
-            EXPECT_EQ(car->GetWeaponNode()->GetName(), key);
-            EXPECT_TRUE(car->GetWeaponNode()->IsVisible());
+            EXPECT_EQ(car->Weapons().GetWeaponKey(), key);
+            ASSERT_TRUE(car->Weapons().GetWeaponNode());
+            EXPECT_EQ(car->Weapons().GetWeaponNode()->GetName(), key);
+            EXPECT_TRUE(car->Weapons().GetWeaponNode()->IsVisible());
         } else {
-            EXPECT_FALSE(car->GetWeaponNode());
+            EXPECT_FALSE(car->Weapons().GetWeaponNode());
         }
     }
     // The weapon left behind is hidden.
@@ -196,29 +196,29 @@ TEST_F(PlayerWeaponsTest, FourShotsFromCapacityFourThenRechargeWithFlaresInTurn)
 {
     Arm({"lgun", "", ""});
     EXPECT_EQ(car->GetWeaponType(), 0);
-    for (int i = 0; i < CPPlayer::kFlares; ++i) {
-        ASSERT_TRUE(car->GetFlare(i));
-        EXPECT_FALSE(car->GetFlare(i)->IsVisible());
+    for (int i = 0; i < CPPlayerWeapons::kFlares; ++i) {
+        ASSERT_TRUE(car->Weapons().GetFlare(i));
+        EXPECT_FALSE(car->Weapons().GetFlare(i)->IsVisible());
     }
     car->SetShot(true);
     std::vector<int> flares;
-    for (int frame = 0; frame < 40 && !car->IsWeaponRecharging(); ++frame) {
+    for (int frame = 0; frame < 40 && !car->Weapons().IsWeaponRecharging(); ++frame) {
         const size_t before = spawns.size();
         Aim(kAhead, 1, 0.25f);                   // 8 shots a second: one every frame of 1/4 s
         if (spawns.size() > before) {
-            flares.push_back(car->GetFlareIndex());
+            flares.push_back(car->Weapons().GetFlareIndex());
             int shown = 0;
-            for (int i = 0; i < CPPlayer::kFlares; ++i)
-                shown += car->GetFlare(i)->IsVisible() ? 1 : 0;
+            for (int i = 0; i < CPPlayerWeapons::kFlares; ++i)
+                shown += car->Weapons().GetFlare(i)->IsVisible() ? 1 : 0;
             EXPECT_EQ(shown, 1);
-            EXPECT_TRUE(car->GetFlare(car->GetFlareIndex())->IsVisible());
+            EXPECT_TRUE(car->Weapons().GetFlare(car->Weapons().GetFlareIndex())->IsVisible());
         }
     }
     EXPECT_EQ(flares, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(Spawned("trasser11"), 4);
     EXPECT_EQ(Particles("gilze"), 4u) << "one case a shot";
-    EXPECT_FLOAT_EQ(car->GetCharge(0), 0.0f);
-    EXPECT_TRUE(car->IsWeaponRecharging());
+    EXPECT_FLOAT_EQ(car->Weapons().GetCharge(0), 0.0f);
+    EXPECT_TRUE(car->Weapons().IsWeaponRecharging());
     const SPSpawn& shot = spawns.front();
     EXPECT_FLOAT_EQ(shot.value, 4.0f) << "the weapon's damage";
     EXPECT_TRUE(shot.owner) << "the gun";
@@ -229,15 +229,15 @@ TEST_F(PlayerWeaponsTest, FourShotsFromCapacityFourThenRechargeWithFlaresInTurn)
     // flag); full again, the fifth shot shows flare 0 again.
     car->SetShot(false);
     car->SetShot(true);
-    EXPECT_FALSE(car->IsWeaponTriggered()) << "blocked";
+    EXPECT_FALSE(car->Weapons().IsWeaponTriggered()) << "blocked";
     Aim(kAhead, 3, 0.25f);
     EXPECT_EQ(Spawned("trasser11"), 4);
-    EXPECT_FALSE(car->IsWeaponRecharging());
-    EXPECT_FLOAT_EQ(car->GetCharge(0), 1.0f);
+    EXPECT_FALSE(car->Weapons().IsWeaponRecharging());
+    EXPECT_FLOAT_EQ(car->Weapons().GetCharge(0), 1.0f);
     car->SetShot(true);
     Aim(kAhead, 1, 0.25f);
     EXPECT_EQ(Spawned("trasser11"), 5);
-    EXPECT_EQ(car->GetFlareIndex(), 0);
+    EXPECT_EQ(car->Weapons().GetFlareIndex(), 0);
 }
 
 TEST_F(PlayerWeaponsTest, ShotgunAndHeavyGunSpreadTheirShotsAndCases)
@@ -262,13 +262,13 @@ TEST_F(PlayerWeaponsTest, ShotgunAndHeavyGunSpreadTheirShotsAndCases)
     car->NextWeapon();
     car->SetShot(true);
     EXPECT_EQ(car->GetWeaponType(), 2);
-    CPPtr<CPGameObject> barrel = car->GetWeaponNode()->GetChild("stvol");
+    CPPtr<CPGameObject> barrel = car->Weapons().GetWeaponNode()->GetChild("stvol");
     ASSERT_TRUE(barrel);
     Aim(left, 1, 1.0f);                          // the shotgun's reload has passed
     ASSERT_EQ(Spawned("trasser12"), 2);
     for (const SPSpawn& s : spawns)
         EXPECT_LE(Angle(s.direction, aim), 0.1f + 1e-4f);
-    EXPECT_FLOAT_EQ(car->GetBarrelAngle(), 10.5f);
+    EXPECT_FLOAT_EQ(car->Weapons().GetBarrelAngle(), 10.5f);
     EXPECT_NEAR(barrel->GetRotation().y, std::sin(10.5f / 2), 1e-5f) << "the barrel spins about y";
     EXPECT_EQ(Particles("gilze"), 7u);
 }
@@ -286,15 +286,15 @@ TEST_F(PlayerWeaponsTest, AimTurnsTheGunAboutZWithItsSign)
     };
     for (const auto& c : cases) {
         Aim(c.at, 1, 0.0f);
-        const Vec3 m = Muzzle(car->GetWeaponNode());
+        const Vec3 m = Muzzle(car->Weapons().GetWeaponNode());
         EXPECT_NEAR(m.x, c.muzzle.x, 1e-4f);
         EXPECT_NEAR(m.y, c.muzzle.y, 1e-4f);
         EXPECT_NEAR(m.z, c.muzzle.z, 1e-4f);
     }
     Aim(mount + Vec3(-20, 0, 0), 1, 0.0f);
-    EXPECT_NEAR(car->GetWeaponNode()->GetRotation().z, -std::sin(kPi / 4), 1e-5f) << "-pi/2 about z";
+    EXPECT_NEAR(car->Weapons().GetWeaponNode()->GetRotation().z, -std::sin(kPi / 4), 1e-5f) << "-pi/2 about z";
     Aim(mount, 1, 0.0f);                          // the gun's own point: straight, no NaN
-    EXPECT_FALSE(std::isnan(car->GetWeaponNode()->GetRotation().w));
+    EXPECT_FALSE(std::isnan(car->Weapons().GetWeaponNode()->GetRotation().w));
 }
 
 TEST_F(PlayerWeaponsTest, RocketElevationAndLevelShots)
@@ -309,15 +309,15 @@ TEST_F(PlayerWeaponsTest, RocketElevationAndLevelShots)
     };
     for (const auto& c : cases) {
         spawns.clear();
-        car->SetCharge(0, 1.0f);
-        car->SetWeaponRecharging(false);
+        car->Weapons().SetCharge(0, 1.0f);
+        car->Weapons().SetWeaponRecharging(false);
         car->SetShot(true);
         Aim(mount + Vec3(0, -c.distance, 3.0f), 1, 0.0f);
         Aim(mount + Vec3(0, -c.distance, 3.0f), 1, 2.0f);
         ASSERT_EQ(Spawned("rocket1"), 1) << c.distance;
         EXPECT_NEAR(spawns[0].direction.z, c.elevation, 1e-3f) << "the elevation rides in z";
         EXPECT_NEAR(spawns[0].direction.y, -1.0f, 1e-5f);
-        const Vec3 m = Muzzle(car->GetWeaponNode());
+        const Vec3 m = Muzzle(car->Weapons().GetWeaponNode());
         EXPECT_NEAR(std::atan2(m.z, -m.y), c.elevation, 1e-3f) << "the gun tips up";
     }
     EXPECT_LT(std::fabs(kPi / 2 - spawns[0].direction.z), 0.01f) << "very close: almost straight up";
@@ -329,7 +329,7 @@ TEST_F(PlayerWeaponsTest, RocketElevationAndLevelShots)
     ASSERT_EQ(Spawned("gauss1"), 1);
     EXPECT_FLOAT_EQ(spawns[0].direction.z, 0.0f);
     EXPECT_NEAR(spawns[0].direction.length(), 1.0f, 1e-5f);
-    const CPPtr<CPGameObject> flare = car->GetFlare(0);
+    const CPPtr<CPGameObject> flare = car->Weapons().GetFlare(0);
     EXPECT_NEAR(spawns[0].position.x, flare->GetWorldMatrix()._41, 1e-4f) << "from the shown flare";
 }
 
@@ -382,36 +382,36 @@ TEST_F(PlayerWeaponsTest, FlameBurstsEveryFifthOfASecondHurtWhatTheFlamesTouched
     flame.lastDrawPosition = car->GetPosition() + Vec3(0, -3, 0);
     flame.position = car->GetPosition() + Vec3(0, -8, 0);
     flame.life = 1.0f;
-    CPPlayer::FlameParticleHit(car.Get(), &flame);
+    CPPlayerWeapons::FlameParticleHit(car.Get(), &flame);
     EXPECT_FLOAT_EQ(flame.age, 1000.0f);
-    CPPlayer::FlameParticleHit(car.Get(), &flame);
-    ASSERT_EQ(car->GetFlameHits().size(), 1u);
-    EXPECT_EQ(car->GetFlameHits()[0], target);
+    CPPlayerWeapons::FlameParticleHit(car.Get(), &flame);
+    ASSERT_EQ(car->Weapons().GetFlameHits().size(), 1u);
+    EXPECT_EQ(car->Weapons().GetFlameHits()[0], target);
 
     // The trigger brings a burst at once; the set empties at every aim call.
     g_damageFactor = 2.0f;
     car->SetShot(true);
-    EXPECT_FLOAT_EQ(car->GetFlameBurstTimer(), 0.0f);
+    EXPECT_FLOAT_EQ(car->Weapons().GetFlameBurstTimer(), 0.0f);
     Aim(kAhead);
     ASSERT_EQ(entity.hits.size(), 1u);
     EXPECT_FLOAT_EQ(entity.hits[0], 3.0f * 2.0f) << "the weapon damage times the damage factor";
-    EXPECT_TRUE(car->GetFlameHits().empty());
+    EXPECT_TRUE(car->Weapons().GetFlameHits().empty());
     EXPECT_EQ(Particles("firethrower"), 1u);
-    ASSERT_TRUE(car->GetFlameSound());
-    EXPECT_TRUE(car->GetFlameSound()->IsPlaying()) << "the flame sound";
+    ASSERT_TRUE(car->Weapons().GetFlameSound());
+    EXPECT_TRUE(car->Weapons().GetFlameSound()->IsPlaying()) << "the flame sound";
     // Touched every frame of 1/16 s: hurt at the bursts only, every 0.2 s (timer 0.1375 after
     // the first: bursts in the 3rd and 6th frames).
     for (int frame = 1; frame <= 8; ++frame) {
-        CPPlayer::FlameParticleHit(car.Get(), &flame);
+        CPPlayerWeapons::FlameParticleHit(car.Get(), &flame);
         Aim(kAhead);
     }
     EXPECT_EQ(entity.hits.size(), 3u);
     // A frame longer than 0.2 s bursts twice (timer 0.0375 - 0.3 + 0.2 is still below 0).
-    CPPlayer::FlameParticleHit(car.Get(), &flame);
+    CPPlayerWeapons::FlameParticleHit(car.Get(), &flame);
     Aim(kAhead, 1, 0.3f);
     EXPECT_EQ(entity.hits.size(), 5u);
     const auto& desc = particles->FindType("firethrower")->GetParticles().front();
-    EXPECT_EQ(desc.callback, &CPPlayer::FlameParticleHit);
+    EXPECT_EQ(desc.callback, &CPPlayerWeapons::FlameParticleHit);
     EXPECT_EQ(desc.callbackObject.Get(), static_cast<IPMMObject*>(car.Get()));
     EXPECT_NEAR(desc.velocity.length(), 25.0f, 1e-3f) << "a car standing still";
     EXPECT_GE(desc.life, 0.8f);
@@ -421,9 +421,9 @@ TEST_F(PlayerWeaponsTest, FlameBurstsEveryFifthOfASecondHurtWhatTheFlamesTouched
     level->SetPlayer(CPPtr<CPPlayer>());
     SPParticle late = flame;
     late.age = 0.0f;
-    CPPlayer::FlameParticleHit(car.Get(), &late);
+    CPPlayerWeapons::FlameParticleHit(car.Get(), &late);
     EXPECT_EQ(late.age, 0.0f);
-    EXPECT_TRUE(car->GetFlameHits().empty());
+    EXPECT_TRUE(car->Weapons().GetFlameHits().empty());
     target->SetAIEntity(nullptr);
 }
 
@@ -432,19 +432,19 @@ TEST_F(PlayerWeaponsTest, LaserBeamFromTheFlareFacingTheCamera)
     gameData->GetRealCarSettings().equipment1 = "laser";
     Arm({"mgun", "", ""});
     ASSERT_TRUE(car->ApplyEquipment());
-    ASSERT_TRUE(car->HasLaser());
-    ASSERT_TRUE(car->GetLaserNode());
-    EXPECT_TRUE(car->GetLaserNode()->IsVisible());
-    EXPECT_EQ(car->GetLaserDrawable()->GetIndices(), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+    ASSERT_TRUE(car->Weapons().HasLaser());
+    ASSERT_TRUE(car->Weapons().GetLaserNode());
+    EXPECT_TRUE(car->Weapons().GetLaserNode()->IsVisible());
+    EXPECT_EQ(car->Weapons().GetLaserDrawable()->GetIndices(), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
     CPPtr<CPPerspectiveCamera> eye = level->GetCamera()->GetRenderCamera();
     ASSERT_TRUE(eye);
     eye->SetEye(D3DXVECTOR3(0, 30, 40));
     Aim(Vec3(-50, 0, 0), 1, 0.0f);
-    const auto& v = car->GetLaserDrawable()->GetDrawnVertices();
+    const auto& v = car->Weapons().GetLaserDrawable()->GetDrawnVertices();
     ASSERT_EQ(v.size(), 4u);
-    const Vec3 p(car->GetFlare(car->GetFlareIndex())->GetWorldMatrix()._41,
-                 car->GetFlare(car->GetFlareIndex())->GetWorldMatrix()._42,
-                 car->GetFlare(car->GetFlareIndex())->GetWorldMatrix()._43);
+    const Vec3 p(car->Weapons().GetFlare(car->Weapons().GetFlareIndex())->GetWorldMatrix()._41,
+                 car->Weapons().GetFlare(car->Weapons().GetFlareIndex())->GetWorldMatrix()._42,
+                 car->Weapons().GetFlare(car->Weapons().GetFlareIndex())->GetWorldMatrix()._43);
     const Vec3 a(v[0].x, v[0].y, v[0].z), b(v[1].x, v[1].y, v[1].z), c(v[2].x, v[2].y, v[2].z),
         d(v[3].x, v[3].y, v[3].z);
     EXPECT_NEAR(((a + d) * 0.5f - p).length(), 0.0f, 1e-4f) << "starts at the flare";
@@ -488,8 +488,8 @@ TEST_F(PlayerWeaponsTest, ApplyEquipmentFitsTheSettingsByTable)
         EXPECT_FLOAT_EQ(g_damageFactor, c.damage) << c.equipment;
         EXPECT_FLOAT_EQ(car->GetRegenerationFactor(), c.regeneration) << c.equipment;
         EXPECT_FLOAT_EQ(car->GetAnalyzerRate(), c.analyzer) << c.equipment;
-        EXPECT_EQ(car->HasLaser(), c.laser) << c.equipment;
-        EXPECT_EQ(car->GetLaserNode()->IsVisible(), c.laser) << c.equipment;
+        EXPECT_EQ(car->Weapons().HasLaser(), c.laser) << c.equipment;
+        EXPECT_EQ(car->Weapons().GetLaserNode()->IsVisible(), c.laser) << c.equipment;
     }
     // The demo settings: mine, armour, bumper "bamper1" (the node "bumper1"), engine.
     EXPECT_TRUE(car->IsMineFitted());
@@ -501,7 +501,7 @@ TEST_F(PlayerWeaponsTest, ApplyEquipmentFitsTheSettingsByTable)
     EXPECT_FALSE(car->FindChild("bumper_thorn")->IsVisible());
     EXPECT_FLOAT_EQ(car->GetBumperValue(), 10.0f);
     EXPECT_FLOAT_EQ(car->GetEngine().heatingRate, 0.06f);
-    EXPECT_TRUE(car->GetFlameSound()) << "fire_gun_flame.wav";
+    EXPECT_TRUE(car->Weapons().GetFlameSound()) << "fire_gun_flame.wav";
     // The thorn bumper and a second equipment; empty armour gives 100.
     SPCarSettings& s = gameData->GetRealCarSettings();
     s.bumper = "bamper_thorn";
@@ -529,7 +529,7 @@ TEST_F(PlayerWeaponsTest, UnknownKeysLeaveThePartUnfitted)
     car = BuildCar(false);
     const SPEngineInfo before = car->GetEngine();
     EXPECT_TRUE(car->ApplyEquipment());
-    EXPECT_FALSE(car->HasLaser());
+    EXPECT_FALSE(car->Weapons().HasLaser());
     EXPECT_FALSE(car->IsMineFitted());
     EXPECT_FLOAT_EQ(car->GetHealth(), 100.0f);
     EXPECT_FALSE(car->FindChild("bumper1")->IsVisible());
@@ -540,22 +540,22 @@ TEST_F(PlayerWeaponsTest, UnknownKeysLeaveThePartUnfitted)
         EXPECT_TRUE(log.Contains(key)) << key;
     // A weapon key the table lacks: type 9, an empty record; the gun turns and fires nothing.
     Arm({"lgun2x", "", ""});
-    EXPECT_EQ(car->GetWeaponType(), CPPlayer::kNoWeaponType);
-    EXPECT_EQ(car->GetWeapon().capacity, 0);
+    EXPECT_EQ(car->GetWeaponType(), CPPlayerWeapons::kNoWeaponType);
+    EXPECT_EQ(car->Weapons().GetWeapon().capacity, 0);
     EXPECT_TRUE(log.Contains("'lgun2x'"));
     car->SetShot(true);
     Aim(Vec3(-30, 0, 0), 3, 0.5f);
     EXPECT_TRUE(spawns.empty());
-    EXPECT_NEAR(Muzzle(car->GetWeaponNode()).x, -1.0f, 1e-3f) << "the gun still turns";
+    EXPECT_NEAR(Muzzle(car->Weapons().GetWeaponNode()).x, -1.0f, 1e-3f) << "the gun still turns";
     // A key of the table no type lists ("bfg"): the flare flashes, nothing flies, the charge stays.
     car->AddChild(CPPtr<CPGameObject>(new CPGameObject("bfg")));
     Arm({"bfg", "", ""});
-    EXPECT_EQ(car->GetWeaponType(), CPPlayer::kNoWeaponType);
+    EXPECT_EQ(car->GetWeaponType(), CPPlayerWeapons::kNoWeaponType);
     car->SetShot(true);
     Aim(kAhead, 1, 0.5f);
     EXPECT_TRUE(spawns.empty());
-    EXPECT_TRUE(car->IsFlareShown());
-    EXPECT_FLOAT_EQ(car->GetCharge(0), 1.0f);
+    EXPECT_TRUE(car->Weapons().IsFlareShown());
+    EXPECT_FLOAT_EQ(car->Weapons().GetCharge(0), 1.0f);
 }
 
 TEST_F(PlayerWeaponsTest, MissingNodesAndSoundsAreSkipped)
@@ -567,7 +567,7 @@ TEST_F(PlayerWeaponsTest, MissingNodesAndSoundsAreSkipped)
     gameData->GetRealCarSettings().weapon2 = "";
     car->SetCurrentSlot(0);
     car->SelectWeapon();
-    EXPECT_FALSE(car->GetWeaponNode());
+    EXPECT_FALSE(car->Weapons().GetWeaponNode());
     EXPECT_TRUE(log.Contains("no node 'hmgun'"));
     EXPECT_TRUE(log.Contains("flare_hmgun_03"));
     car->NextWeapon();                           // no "undo_weapon" in the table
@@ -594,13 +594,13 @@ TEST_F(PlayerWeaponsTest, ShotCostZeroFiresForFree)
     Arm({"lgun", "", ""});
     SPWeaponInfo free = *gameData->GetWeapons().Find("lgun");
     free.shotCost = 0;
-    car->SetWeapon("lgun", free);
+    car->Weapons().SetWeapon("lgun", free);
     car->SetShot(true);
     for (int frame = 0; frame < 8; ++frame)
         Aim(kAhead, 1, 0.25f);                   // 8 shots a second: one every frame of 1/4 s
     EXPECT_EQ(Spawned("trasser11"), 8) << "never stops to recharge";
-    EXPECT_FLOAT_EQ(car->GetCharge(0), 1.0f);
-    EXPECT_FALSE(car->IsWeaponRecharging());
+    EXPECT_FLOAT_EQ(car->Weapons().GetCharge(0), 1.0f);
+    EXPECT_FALSE(car->Weapons().IsWeaponRecharging());
 }
 
 TEST_F(PlayerWeaponsTest, ZeroCapacityCostOrRateNeverFires)
@@ -613,8 +613,8 @@ TEST_F(PlayerWeaponsTest, ZeroCapacityCostOrRateNeverFires)
         car->SetShot(true);
         Aim(kAhead, 3, 0.5f);
         EXPECT_TRUE(spawns.empty()) << key;
-        EXPECT_FALSE(std::isnan(car->GetCharge(0))) << key;
-        EXPECT_FALSE(std::isinf(car->GetWeaponReloadTimer())) << key;
+        EXPECT_FALSE(std::isnan(car->Weapons().GetCharge(0))) << key;
+        EXPECT_FALSE(std::isinf(car->Weapons().GetWeaponReloadTimer())) << key;
         int lines = 0;
         for (const std::string& line : log.Lines())
             lines += line.find("does not fire") != std::string::npos ? 1 : 0;
@@ -635,13 +635,13 @@ TEST_F(PlayerWeaponsTest, SetShotByTable)
         car->SetShot(false);
         Aim(kAhead, 1, 0.3f);                    // the burst timer runs
         car->SetCurrentSlot(c.slot);
-        car->SetWeaponRecharging(c.recharging);
+        car->Weapons().SetWeaponRecharging(c.recharging);
         car->SetShot(c.on);
-        EXPECT_EQ(car->IsWeaponTriggered(), c.expected) << c.slot << c.recharging << c.on;
+        EXPECT_EQ(car->Weapons().IsWeaponTriggered(), c.expected) << c.slot << c.recharging << c.on;
         if (c.expected) {
-            EXPECT_FLOAT_EQ(car->GetFlameBurstTimer(), 0.0f) << "the flame bursts at once";
+            EXPECT_FLOAT_EQ(car->Weapons().GetFlameBurstTimer(), 0.0f) << "the flame bursts at once";
         } else {
-            EXPECT_GT(car->GetFlameBurstTimer(), 0.0f);
+            EXPECT_GT(car->Weapons().GetFlameBurstTimer(), 0.0f);
         }
     }
 }
@@ -659,9 +659,9 @@ TEST_F(PlayerWeaponsTest, TheDemoCarFitsDrivesFiresItsWeaponsAndDropsAMine)
     car->SelectWeapon();
     ASSERT_TRUE(car->ApplyEquipment());
     ASSERT_EQ(car->GetCurrentSlot(), 0);
-    EXPECT_EQ(car->GetWeaponKey(), "lgun");
+    EXPECT_EQ(car->Weapons().GetWeaponKey(), "lgun");
     EXPECT_TRUE(car->IsMineFitted());
-    EXPECT_TRUE(car->HasLaser());
+    EXPECT_TRUE(car->Weapons().HasLaser());
     car->SetCarParams(1.0f, 0.0f);
     std::vector<std::string> fired;
     for (int weapon = 0; weapon < 2; ++weapon) {
@@ -672,13 +672,13 @@ TEST_F(PlayerWeaponsTest, TheDemoCarFitsDrivesFiresItsWeaponsAndDropsAMine)
             level->SetCarSpeed(CPCar::Of(car.Get())->GetSpeed());
             car->AimWeapon(&kAhead, CPPtr<CPGameObject>());
         }
-        const float rate = car->GetWeapon().fireRate;
-        EXPECT_NEAR(float(Spawned("trasser11")), rate * 0.5f, 1.0f) << car->GetWeaponKey() << " at its rate";
-        fired.push_back(car->GetWeaponKey());
+        const float rate = car->Weapons().GetWeapon().fireRate;
+        EXPECT_NEAR(float(Spawned("trasser11")), rate * 0.5f, 1.0f) << car->Weapons().GetWeaponKey() << " at its rate";
+        fired.push_back(car->Weapons().GetWeaponKey());
         car->NextWeapon();
     }
     EXPECT_EQ(fired, (std::vector<std::string>{"lgun", "mgun"}));
-    EXPECT_EQ(car->GetWeaponKey(), "lgun") << "two weapons: back to the first";
+    EXPECT_EQ(car->Weapons().GetWeaponKey(), "lgun") << "two weapons: back to the first";
     car->SetMineShot(true);
     Frame();
     EXPECT_EQ(Spawned("mine_contact"), 1);

@@ -109,7 +109,7 @@ int SetCurrentWeapon(lua_State* L)
 {
     const std::string name = CheckedText(L, 2);
     if (CPPlayer* car = LevelCar(L, 1, "SetCurrentWeapon"))
-        car->SetWeaponNode(car->FindChild(name));
+        car->Weapons().SetWeaponNode(car->FindChild(name));
     return 0;
 }
 

@@ -43,9 +43,8 @@ void SendToCategory(const char* category, const char* command)
 
 } // namespace
 
-CPPlayer::CPPlayer() : CPGameObject("PLAYER")
+CPPlayer::CPPlayer() : CPGameObject("PLAYER"), m_weapons(*this)
 {
-    m_flameHits.reserve(100);
     if (CNAudio* audio = CNAudio::GetInstance())
         for (int i = 0; i < kEngineSounds; ++i)
             m_engineSounds[i] = audio->GetSoundByName(kEngineSoundNames[i]);
@@ -58,20 +57,12 @@ CPPlayer::~CPPlayer()
     if (HoldsSharedSounds()) {
         for (int i = 0; i < kEngineSounds; ++i)
             StopSound(EPEngineSound(i));
-        if (m_flameSound)
-            m_flameSound->Stop();
+        if (const CPPtr<CNSound>& flame = m_weapons.GetFlameSound())
+            flame->Stop();
         s_soundHolder = 0;
     }
-    m_laserDrawable.Reset();
-    m_laserNode.Reset();
-    m_flameHits.clear();
-    m_flameHits.shrink_to_fit();
     for (CPPtr<CNSound>& sound : m_engineSounds)
         sound.Reset();
-    m_flameSound.Reset();
-    for (CPPtr<CPGameObject>& flare : m_flares)
-        flare.Reset();
-    m_weaponNode.Reset();
 }
 
 bool CPPlayer::HoldsSharedSounds() const
@@ -97,13 +88,13 @@ void CPPlayer::Update()
         return;
     const float dt = g_frameDelta;
     HeatEngine(dt);
-    m_weaponReloadTimer -= dt;
+    m_weapons.CountDownReload(dt);
     DriveCar();
     const bool mines = UpdateMines(dt);
-    const bool recharged = RechargeWeapon(dt);
+    const bool recharged = m_weapons.Recharge(dt);
     if (mines || recharged)
         Send(kGameMenu, kUpdateInterface);
-    PutOutFlare(dt);
+    m_weapons.PutOutFlare(dt);
     TakeOverEngineSound();
     m_health = std::min(m_maxHealth, m_health + dt * m_repairRate);
     EarnMoney(dt);
@@ -180,51 +171,6 @@ void CPPlayer::DropMine()
 {
     const D3DXMATRIX& world = GetWorldMatrix();
     player::SpawnShot(m_mineKey, ToWorldPoint(kMineDropPoint, world), ToWorldVector(kMineThrow, world));
-}
-
-// The selected slot regains its charge until it is full; a slot of -1 ends the recharge.
-bool CPPlayer::RechargeWeapon(float dt)
-{
-    if (!m_weaponRecharge)
-        return false;
-    if (!IsSlot(m_currentSlot) || m_charges[m_currentSlot] >= 1.0f) {
-        m_weaponRecharge = false;
-        return false;
-    }
-    const float capacity = float(m_weapon.capacity) * m_bulletsFactor;
-    if (!(capacity > 0.0f)) {
-        if (m_badWeaponReported != m_weaponKey)
-            GetLog().Printf(0, "PLAYER: weapon '%s' has capacity %g; it does not recharge", m_weaponKey.c_str(),
-                            double(capacity));
-        m_badWeaponReported = m_weaponKey;
-        return false;
-    }
-    float& charge = m_charges[m_currentSlot];
-    charge = std::min(1.0f, charge + m_regenerationFactor * m_weapon.regeneration * dt / capacity);
-    return true;
-}
-
-void CPPlayer::ShowFlare(int i, float seconds)
-{
-    if (i < 0 || i >= kFlares)
-        return;
-    m_flareIndex = i;
-    if (m_flares[i])
-        m_flares[i]->SetVisible(true);
-    m_flareTimer = seconds;
-    m_flareShown = true;
-}
-
-void CPPlayer::PutOutFlare(float dt)
-{
-    if (!m_flareShown || m_currentSlot == -1)
-        return;
-    m_flareTimer -= dt;
-    if (m_flareTimer > 0.0f)
-        return;
-    if (m_flareIndex >= 0 && m_flareIndex < kFlares && m_flares[m_flareIndex])
-        m_flares[m_flareIndex]->SetVisible(false);
-    m_flareShown = false;
 }
 
 void CPPlayer::TakeOverEngineSound()

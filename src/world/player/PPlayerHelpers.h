@@ -1,7 +1,9 @@
-// PPlayerHelpers.h - small helpers the car's two source files share: commands to the scripts,
-// spawns through the weapons system and car-local points and vectors in world space.
+// PPlayerHelpers.h - small helpers the car's source files share: commands to the scripts, spawns
+// through the weapons system, the active car settings and car-local points and vectors in world
+// space.
 #pragma once
 #include "core/PPtr.h"
+#include "gamedata/PGameData.h"
 #include "platform/math/PD3DXMath.h"
 #include "platform/steer/Vec3.h"
 #include "scene/PGameObject.h"
@@ -23,6 +25,14 @@ inline void SpawnShot(const std::string& name, const Vec3& position, const Vec3&
 {
     if (CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance())
         weapons->Spawn(name, &position, &direction, value, owner, extra);
+}
+
+// The active car settings (empty ones without game data).
+inline const SPCarSettings& ActiveSettings()
+{
+    static const SPCarSettings none;
+    const CPGameData* data = CPGameData::GetInstance();
+    return data ? data->GetRealCarSettings() : none;
 }
 
 inline Vec3 ToWorldPoint(const Vec3& local, const D3DXMATRIX& world)

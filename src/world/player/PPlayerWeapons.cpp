@@ -1,7 +1,7 @@
-// PPlayerWeapons.cpp - the car's weapons and equipment: choosing a slot, turning the gun,
-// firing every weapon type through the weapons system, muzzle flares, cartridge cases, the
-// flame thrower's bursts, the laser sight and the fitting of the active car settings.
-#include "world/player/PPlayer.h"
+// PPlayerWeapons.cpp - the car's guns: choosing a slot, turning the gun, firing by the kind row
+// through the weapons system, muzzle flares, cartridge cases, the flame thrower's bursts and the
+// laser sight.
+#include "world/player/PPlayerWeapons.h"
 
 #include "Render/materials/PMaterialManager.h"
 #include "Render/particles/PParticlesManager.h"
@@ -16,14 +16,15 @@
 #include "gamedata/PGameData.h"
 #include "physics/PCar.h"
 #include "physics/PPhysicData.h"
-#include "scene/PDamageFactor.h"
 #include "world/level/PLevel.h"
+#include "world/player/PPlayer.h"
 #include "world/player/PPlayerHelpers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+using player::ActiveSettings;
 using player::Send;
 using player::SpawnShot;
 using player::ToWorldPoint;
@@ -39,9 +40,6 @@ const float kFlameBurst = 0.2f;                  // seconds between flame bursts
 const float kBarrelSpin = 10.5f;                 // the heavy gun's barrel, radians per second
 const float kGravity = 9.8f;                     // the lobbing rocket's figures: speed 17 under
 const float kRocketSpeedSquared = 289.0f;        // gravity 9.8
-const float kSpread = 0.1f;                      // the heavy gun's pellets off the aim (rad)
-const float kShotgunSpread = 0.4f;
-const float kShotgunDip = -0.2f;                 // the shotgun aims slightly down
 const float kFlameSpeed = 25.0f;
 const float kFlameJitter = 0.1f;
 const float kLaserLength = 30.0f;
@@ -52,20 +50,7 @@ const char kFlameSoundFile[] = "fire_gun_flame.wav";
 const char kLaserEffect[] = "trasser.fx";
 const char kLaserTexture[] = "lazer.tga";
 
-struct SPWeaponKey {
-    const char* key;
-    int         type;
-};
-const SPWeaponKey kWeaponKeys[] = {
-    {"lgun", 0},        {"mgun", 0},         {"mgun2x", 0},  {"lgun2x", 1},  {"hmgun", 2},
-    {"ssrlauncher", 3}, {"rlauncher", 4},    {"plasma", 5},  {"shotgun", 6}, {"autoshotgun", 6},
-    {"gauss", 7},       {"firethrower", 8},
-};
-
-// The shots of the types that spawn one.
-const char kTracer[] = "trasser11";
-const char kHeavyTracer[] = "trasser12";
-const char kPellet[] = "trasser13";
+const float kNoSpeed = 0.0f;                     // handed to the shots of a car without a vehicle
 
 // U(a, b) with the project generator.
 float Uniform(float a, float b)
@@ -76,14 +61,6 @@ float Uniform(float a, float b)
 const std::string& SlotName(const SPCarSettings& settings, int slot)
 {
     return slot == 0 ? settings.weapon1 : slot == 1 ? settings.weapon2 : settings.weapon3;
-}
-
-// The active car settings (empty ones without game data).
-const SPCarSettings& ActiveSettings()
-{
-    static const SPCarSettings none;
-    const CPGameData* data = CPGameData::GetInstance();
-    return data ? data->GetRealCarSettings() : none;
 }
 
 void PlayOnce(const CPPtr<CNSound>& sound)
@@ -113,19 +90,27 @@ D3DXMATRIX TurnFromY(const Vec3& axis, float dirY)
 
 } // namespace
 
-int CPPlayer::WeaponTypeOf(const std::string& key)
+CPPlayerWeapons::CPPlayerWeapons(CPPlayer& car) : m_car(car)
 {
-    for (const SPWeaponKey& entry : kWeaponKeys)
-        if (key == entry.key)
-            return entry.type;
-    return kNoWeaponType;
+    m_flameHits.reserve(100);
+}
+
+CPPlayerWeapons::~CPPlayerWeapons()
+{
+    m_laserDrawable.Reset();
+    m_laserNode.Reset();
+    m_flameHits.clear();
+    m_flameSound.Reset();
+    for (CPPtr<CPGameObject>& flare : m_flares)
+        flare.Reset();
+    m_weaponNode.Reset();
 }
 
 // --- Choosing ---
 
-void CPPlayer::SelectWeapon()
+void CPPlayerWeapons::SelectWeapon()
 {
-    if (m_dead)
+    if (m_car.IsDead())
         return;
     if (m_weaponNode)
         m_weaponNode->SetVisible(false);
@@ -133,7 +118,7 @@ void CPPlayer::SelectWeapon()
         m_weaponNode.Reset();
     } else {
         m_weaponKey = SlotName(ActiveSettings(), m_currentSlot);
-        m_weaponNode = FindChild(m_weaponKey);
+        m_weaponNode = m_car.FindChild(m_weaponKey);
         if (m_weaponNode)
             m_weaponNode->SetVisible(true);
         else
@@ -144,25 +129,25 @@ void CPPlayer::SelectWeapon()
         FindFlares();
         m_flareIndex = kFlares - 1;              // the first shot shows flare 0
         m_flareShown = false;
-        m_weaponType = record ? WeaponTypeOf(m_weaponKey) : kNoWeaponType;
+        m_kind = record ? &SPWeaponKind::Of(m_weaponKey) : &SPWeaponKind::None();
         if (!record)
             GetLog().Printf(0, "%s: weapon '%s' is not in the weapon table; it fires nothing", kLog,
                             m_weaponKey.c_str());
-        if (m_weaponType == 2 && m_weaponNode && !m_weaponNode->GetChild("stvol"))
+        if (m_kind->barrel && m_weaponNode && !m_weaponNode->GetChild("stvol"))
             GetLog().Printf(0, "%s: the gun '%s' has no barrel 'stvol'; it does not spin", kLog, m_weaponKey.c_str());
         if (m_charges[m_currentSlot] < 0.0f)
-            m_weaponRecharge = true;
+            m_recharge = true;
     }
     const Vec3 aim = m_aimPoint;
     AimWeapon(&aim, CPPtr<CPGameObject>());
 }
 
-void CPPlayer::FindFlares()
+void CPPlayerWeapons::FindFlares()
 {
     static const char* const kSuffixes[kFlares] = {"", "_01", "_02", "_03"};
     const std::string base = "flare_" + m_weaponKey;
     for (int i = 0; i < kFlares; ++i) {
-        m_flares[i] = FindChild(base + kSuffixes[i]);
+        m_flares[i] = m_car.FindChild(base + kSuffixes[i]);
         if (m_flares[i])
             m_flares[i]->SetVisible(false);
         else
@@ -170,7 +155,7 @@ void CPPlayer::FindFlares()
     }
 }
 
-void CPPlayer::StepWeapon(int step)
+void CPPlayerWeapons::StepWeapon(int step)
 {
     const SPCarSettings& settings = ActiveSettings();
     const int old = m_currentSlot;
@@ -191,46 +176,92 @@ void CPPlayer::StepWeapon(int step)
     SelectWeapon();
 }
 
-void CPPlayer::SetShot(bool on)
+void CPPlayerWeapons::SetShot(bool on)
 {
-    m_weaponTrigger = on && m_currentSlot != -1 && !m_weaponRecharge;
-    if (m_weaponTrigger && m_weaponType == 8)
+    m_trigger = on && m_currentSlot != -1 && !m_recharge;
+    if (m_trigger && m_kind->flame)
         m_flameBurstTimer = 0.0f;
+}
+
+// --- The car's frame ---
+
+bool CPPlayerWeapons::Recharge(float dt)
+{
+    if (!m_recharge)
+        return false;
+    if (!IsSlot(m_currentSlot) || m_charges[m_currentSlot] >= 1.0f) {
+        m_recharge = false;
+        return false;
+    }
+    const float capacity = float(m_weapon.capacity) * m_car.GetBulletsFactor();
+    if (!(capacity > 0.0f)) {
+        if (m_badWeaponReported != m_weaponKey)
+            GetLog().Printf(0, "%s: weapon '%s' has capacity %g; it does not recharge", kLog, m_weaponKey.c_str(),
+                            double(capacity));
+        m_badWeaponReported = m_weaponKey;
+        return false;
+    }
+    float& charge = m_charges[m_currentSlot];
+    charge = std::min(1.0f, charge + m_car.GetRegenerationFactor() * m_weapon.regeneration * dt / capacity);
+    return true;
+}
+
+void CPPlayerWeapons::ShowFlare(int i, float seconds)
+{
+    if (i < 0 || i >= kFlares)
+        return;
+    m_flareIndex = i;
+    if (m_flares[i])
+        m_flares[i]->SetVisible(true);
+    m_flareTimer = seconds;
+    m_flareShown = true;
+}
+
+void CPPlayerWeapons::PutOutFlare(float dt)
+{
+    if (!m_flareShown || m_currentSlot == -1)
+        return;
+    m_flareTimer -= dt;
+    if (m_flareTimer > 0.0f)
+        return;
+    if (m_flareIndex >= 0 && m_flareIndex < kFlares && m_flares[m_flareIndex])
+        m_flares[m_flareIndex]->SetVisible(false);
+    m_flareShown = false;
 }
 
 // --- Aiming and firing ---
 
-void CPPlayer::AimWeapon(const Vec3* aimPoint, CPPtr<CPGameObject> target)
+void CPPlayerWeapons::AimWeapon(const Vec3* aimPoint, CPPtr<CPGameObject> target)
 {
-    if (m_dead)
+    if (m_car.IsDead())
         return;
     if (aimPoint)
         m_aimPoint = *aimPoint;
     if (!m_weaponNode)
         return;
     const float dt = g_frameDelta;
-    if (m_weaponType == 8)
+    if (m_kind->flame)
         FlameBursts(dt);
-    if (m_weaponType == 2 && m_weaponTrigger)
+    if (m_kind->barrel && m_trigger)
         SpinBarrel(dt);
     Vec3 d;
     float elevation = 0.0f;
     TurnGun(d, target, elevation);
     if (m_laser)
         DrawLaser(d);
-    if (!m_weaponRecharge && m_weaponTrigger && m_weaponReloadTimer < 0.0f)
+    if (!m_recharge && m_trigger && m_reloadTimer < 0.0f)
         Fire(d, elevation);
 }
 
 // Every frame of the flame thrower: a burst every 0.2 s hurts and sets alight what the flames
 // touched since the last one; the set is emptied at every call.
-void CPPlayer::FlameBursts(float dt)
+void CPPlayerWeapons::FlameBursts(float dt)
 {
     m_flameBurstTimer -= dt;
     while (m_flameBurstTimer <= 0.0f) {
         for (const CPPtr<CPGameObject>& object : m_flameHits) {
             const Vec3 position = object->GetPosition();
-            const Vec3 direction = position - GetPosition();
+            const Vec3 direction = position - m_car.GetPosition();
             object->Damage(&position, &direction, m_weapon.damage, 0, false, 0);
             object->AddFlame(1.0f);
         }
@@ -239,7 +270,7 @@ void CPPlayer::FlameBursts(float dt)
     m_flameHits.clear();
 }
 
-void CPPlayer::SpinBarrel(float dt)
+void CPPlayerWeapons::SpinBarrel(float dt)
 {
     m_barrelAngle += dt * kBarrelSpin;
     CPPtr<CPGameObject> barrel = m_weaponNode->GetChild("stvol");
@@ -251,14 +282,14 @@ void CPPlayer::SpinBarrel(float dt)
     barrel->SetRotation(q);                      // marks its matrices stale and turns its body
 }
 
-// Turns the gun about z toward the aim point (the rocket launcher also up by its elevation);
-// d becomes the aim from the gun, level (z = 0) unless the target has a body.
-void CPPlayer::TurnGun(Vec3& d, const CPPtr<CPGameObject>& target, float& elevation)
+// Turns the gun about z toward the aim point (a lobbed kind also up by its elevation); d becomes
+// the aim from the gun, level (z = 0) unless the target has a body.
+void CPPlayerWeapons::TurnGun(Vec3& d, const CPPtr<CPGameObject>& target, float& elevation)
 {
     const CPPhysicData* targetData =
         target ? dynamic_cast<const CPPhysicData*>(target->GetPhysicData().Get()) : nullptr;
     const bool hasBody = targetData && targetData->GetRigidBody();
-    const D3DXMATRIX& world = GetWorldMatrix();
+    const D3DXMATRIX& world = m_car.GetWorldMatrix();
     const Vec3 m = ToWorldPoint(m_weaponNode->GetPosition(), world);
     const Vec3 f3 = ToWorldVector(Vec3(0.0f, -1.0f, 0.0f), world);
     d = m_aimPoint - m;
@@ -274,7 +305,7 @@ void CPPlayer::TurnGun(Vec3& d, const CPPtr<CPGameObject>& target, float& elevat
         sigma = s > 0.0f ? -1.0f : 1.0f;
     }
     D3DXQUATERNION q;
-    if (m_weaponType == 4) {
+    if (m_kind->lobbed) {
         const float h = std::sqrt(d.x * d.x + d.y * d.y);
         const float v = std::min(1.0f, kGravity * h / kRocketSpeedSquared);
         elevation = kPi / 2.0f - std::asin(v) / 2.0f;
@@ -290,19 +321,24 @@ void CPPlayer::TurnGun(Vec3& d, const CPPtr<CPGameObject>& target, float& elevat
     m_weaponNode->UpdateMatrices();
     if (!hasBody)
         d.z = 0.0f;
+}
 
+// The shown flare's world position; the gun's without that flare.
+Vec3 CPPlayerWeapons::ShownFlarePosition() const
+{
+    const CPPtr<CPGameObject>& flare = m_flares[m_flareIndex];
+    return flare ? Translation(flare->GetWorldMatrix()) : ToWorldPoint(m_weaponNode->GetPosition(), m_car.GetWorldMatrix());
 }
 
 // A flat beam 30 long and 0.1 wide from the shown flare along the level aim, facing the camera.
-void CPPlayer::DrawLaser(const Vec3& d)
+void CPPlayerWeapons::DrawLaser(const Vec3& d)
 {
     if (!m_laserNode || !m_laserDrawable)
         return;
     std::vector<SPVertex>& v = m_laserDrawable->GetDrawnVertices();
     if (v.size() < 4)
         return;
-    const CPPtr<CPGameObject>& flare = m_flares[m_flareIndex];
-    const Vec3 p = flare ? Translation(flare->GetWorldMatrix()) : ToWorldPoint(m_weaponNode->GetPosition(), GetWorldMatrix());
+    const Vec3 p = ShownFlarePosition();
     const Vec3 g = Vec3(d.x, d.y, 0.0f).normalize();
     const Vec3 e = p + g * kLaserLength;
     Vec3 eye = p + Vec3(0.0f, 0.0f, 1.0f);       // seen from above without a camera
@@ -325,10 +361,10 @@ void CPPlayer::DrawLaser(const Vec3& d)
 // The weapon's capacity (with the bullets factor) and fire rate (with its factor), when both are
 // above 0 and the shot cost is not negative (0: the weapon fires for free); false (logged once
 // per key) otherwise.
-bool CPPlayer::UsableWeapon(float& capacity, float& fireRate)
+bool CPPlayerWeapons::UsableWeapon(float& capacity, float& fireRate)
 {
-    capacity = float(m_weapon.capacity) * m_bulletsFactor;
-    fireRate = m_fireRateFactor * m_weapon.fireRate;
+    capacity = float(m_weapon.capacity) * m_car.GetBulletsFactor();
+    fireRate = m_car.GetFireRateFactor() * m_weapon.fireRate;
     if (capacity > 0.0f && fireRate > 0.0f && m_weapon.shotCost >= 0)
         return true;
     if (m_badShotReported != m_weaponKey)
@@ -338,7 +374,7 @@ bool CPPlayer::UsableWeapon(float& capacity, float& fireRate)
     return false;
 }
 
-void CPPlayer::Fire(const Vec3& d, float elevation)
+void CPPlayerWeapons::Fire(const Vec3& d, float elevation)
 {
     float capacity = 0.0f, fireRate = 0.0f;
     if (!IsSlot(m_currentSlot) || !UsableWeapon(capacity, fireRate))
@@ -350,107 +386,91 @@ void CPPlayer::Fire(const Vec3& d, float elevation)
         if (m_flares[m_flareIndex])
             m_flares[m_flareIndex]->SetVisible(false);
         ShowFlare((m_flareIndex + 1) % kFlares, kFlareTime);
-        const CPPtr<CPGameObject>& flare = m_flares[m_flareIndex];
-        const Vec3 p = flare ? Translation(flare->GetWorldMatrix())
-                             : ToWorldPoint(m_weaponNode->GetPosition(), GetWorldMatrix());
-        const CPCar* car = CPCar::Of(this);
-        m_shotSpeed = car ? car->GetSpeed() : 0.0f;
-        Shoot(p, d.normalize(), elevation);
-        if (m_weaponType != kNoWeaponType) {
-            m_weaponReloadTimer = 1.0f / fireRate;
+        Shoot(ShownFlarePosition(), d.normalize(), elevation);
+        if (m_kind->Fires()) {
+            m_reloadTimer = 1.0f / fireRate;
             charge = rest;
         }
     }
     if (rest < cost)
-        m_weaponRecharge = true;
+        m_recharge = true;
     Send("gamemenu", "update_game_interface");
 }
 
-void CPPlayer::Shoot(const Vec3& p, const Vec3& dir, float elevation)
+// One pull of the trigger by the kind row: its shots (the flame thrower's particle) and cases.
+void CPPlayerWeapons::Shoot(const Vec3& p, const Vec3& dir, float elevation)
 {
-    const float damage = m_weapon.damage;
-    switch (m_weaponType) {
-    case 0:
-    case 1:
-        SpawnShot(kTracer, p, dir, damage, m_weaponNode, &m_shotSpeed);
-        EjectShell();
-        break;
-    case 2:
-        for (int i = 0; i < 2; ++i)
-            Spread(kHeavyTracer, p, dir, Vec3(dir.z, 0.0f, -dir.x), kSpread);
-        EjectShell();
-        break;
-    case 3:
-        SpawnShot("srocket1", p, dir, damage, m_weaponNode, &m_shotSpeed);
-        break;
-    case 4:
-        SpawnShot("rocket1", p, Vec3(dir.x, dir.y, elevation), damage, m_weaponNode, &m_shotSpeed);
-        break;
-    case 5:
-        SpawnShot("plazma", Vec3(), Vec3(0.0f, -1.0f, 0.0f), damage, m_flares[m_flareIndex], &m_shotSpeed);
-        break;
-    case 6: {
-        const Vec3 dipped(dir.x, dir.y, kShotgunDip);   // not normalised again
-        for (int i = 0; i < m_weapon.shotCost; ++i) {
-            Spread(kPellet, p, dipped, Vec3(kShotgunDip, 0.0f, -dipped.x), kShotgunSpread);
-            EjectShell();
-        }
-        break;
-    }
-    case 7:
-        SpawnShot("gauss1", p, dir, damage, m_weaponNode, &m_shotSpeed);
-        break;
-    case 8:
+    const SPWeaponKind& kind = *m_kind;
+    if (!kind.Fires())
+        return;                                  // a gun without a shot only flashes
+    if (kind.flame) {
         ThrowFlame(p, dir);
-        break;
-    default:
-        break;                                   // a gun without a shot only flashes
+        return;
     }
+    const CPCar* vehicle = CPCar::Of(&m_car);
+    const float* speed = vehicle ? &vehicle->GetSpeed() : &kNoSpeed;
+    const Vec3 aim = kind.dip != 0.0f ? Vec3(dir.x, dir.y, kind.dip) : dir;   // not normalised again
+    const int pellets = kind.pellets == SPWeaponKind::kPelletsPerShotCost ? m_weapon.shotCost : kind.pellets;
+    for (int i = 0; i < pellets; ++i) {
+        if (kind.spread > 0.0f)
+            Spread(p, aim, speed);
+        else if (kind.onFlare)
+            SpawnShot(kind.shot, Vec3(), Vec3(0.0f, -1.0f, 0.0f), m_weapon.damage, m_flares[m_flareIndex], speed);
+        else if (kind.lobbed)
+            SpawnShot(kind.shot, p, Vec3(aim.x, aim.y, elevation), m_weapon.damage, m_weaponNode, speed);
+        else
+            SpawnShot(kind.shot, p, aim, m_weapon.damage, m_weaponNode, speed);
+        if (kind.shell == EPShell::PerPellet)
+            EjectShell();
+    }
+    if (kind.shell == EPShell::PerShot)
+        EjectShell();
 }
 
-// One shot in a random direction within tilt of dir: (0, 1, 0) tilted by r1 = U(0, tilt),
-// turned by r2 = U(0, 2 pi) about y, then turned onto dir.
-void CPPlayer::Spread(const char* name, const Vec3& p, const Vec3& dir, const Vec3& axis, float tilt)
+// One shot in a random direction within the kind's spread of the aim: (0, 1, 0) tilted by
+// r1 = U(0, spread), turned by r2 = U(0, 2 pi) about y, then turned onto the aim.
+void CPPlayerWeapons::Spread(const Vec3& p, const Vec3& aim, const float* speed)
 {
-    const D3DXMATRIX r = TurnFromY(axis, dir.y);
-    const float r1 = Uniform(0.0f, tilt);
+    const D3DXMATRIX r = TurnFromY(Vec3(aim.z, 0.0f, -aim.x), aim.y);
+    const float r1 = Uniform(0.0f, m_kind->spread);
     const float r2 = Uniform(0.0f, 2.0f * kPi);
     D3DXMATRIX random, m;
     D3DXMatrixRotationYawPitchRoll(&random, r2, 0.0f, r1);
     D3DXMatrixMultiply(&m, &random, &r);
     const Vec3 direction = ToWorldVector(Vec3(0.0f, 1.0f, 0.0f), m);
-    SpawnShot(name, p, direction, m_weapon.damage, m_weaponNode, &m_shotSpeed);
+    SpawnShot(m_kind->shot, p, direction, m_weapon.damage, m_weaponNode, speed);
 }
 
-void CPPlayer::ThrowFlame(const Vec3& p, const Vec3& dir)
+void CPPlayerWeapons::ThrowFlame(const Vec3& p, const Vec3& dir)
 {
     const float roll = Uniform(-kFlameJitter, kFlameJitter);
     const float pitch = Uniform(-kFlameJitter, kFlameJitter);
     const float yaw = Uniform(-kFlameJitter, kFlameJitter);
     D3DXMATRIX jitter;
     D3DXMatrixRotationYawPitchRoll(&jitter, yaw, pitch, roll);
-    const Vec3 forward = ToWorldVector(Vec3(0.0f, -1.0f, 0.0f), GetWorldMatrix());
+    const Vec3 forward = ToWorldVector(Vec3(0.0f, -1.0f, 0.0f), m_car.GetWorldMatrix());
     const CPLevel* level = CPLevel::GetInstance();
     const float speed = level ? level->GetCarSpeed() : 0.0f;
     SPParticleDesc desc;
-    desc.type = "firethrower";
+    desc.type = m_kind->shot;
     desc.position = p;
-    desc.velocity = ToWorldVector(dir, jitter) * kFlameSpeed + forward * (m_throttle > 0.0f ? speed : -speed);
+    desc.velocity = ToWorldVector(dir, jitter) * kFlameSpeed + forward * (m_car.GetThrottle() > 0.0f ? speed : -speed);
     desc.life = Uniform(0.8f, 1.1f);
-    desc.callback = &CPPlayer::FlameParticleHit;
-    desc.callbackObject = CPPtr<IPMMObject>(this);
+    desc.callback = &CPPlayerWeapons::FlameParticleHit;
+    desc.callbackObject = CPPtr<IPMMObject>(&m_car);
     if (CPParticlesManager* particles = CPParticlesManager::GetInstance())
         particles->AddParticle(desc);
     if (m_flameSound)
         m_flameSound->Play(0, 0);
 }
 
-void CPPlayer::EjectShell()
+void CPPlayerWeapons::EjectShell()
 {
+    const D3DXMATRIX& world = m_car.GetWorldMatrix();
     SPParticleDesc desc;
     desc.type = "gilze";
-    desc.position = Translation(GetWorldMatrix());
-    desc.velocity = ToWorldVector(Vec3(-1.0f, 0.0f, 2.0f), GetWorldMatrix()) * Uniform(4.0f, 5.0f);
+    desc.position = Translation(world);
+    desc.velocity = ToWorldVector(Vec3(-1.0f, 0.0f, 2.0f), world) * Uniform(4.0f, 5.0f);
     desc.acceleration = Vec3(0.0f, 0.0f, -24.8f);
     desc.startSize = 0.2f;
     desc.life = Uniform(1.0f, 2.0f);
@@ -460,19 +480,20 @@ void CPPlayer::EjectShell()
 
 // --- The flame thrower's particles ---
 
-void CPPlayer::AddFlameHit(CPPtr<CPGameObject> object)
+void CPPlayerWeapons::AddFlameHit(CPPtr<CPGameObject> object)
 {
     if (!object || std::find(m_flameHits.begin(), m_flameHits.end(), object) != m_flameHits.end())
         return;
     m_flameHits.push_back(object);
 }
 
-void CPPlayer::FlameParticleHit(IPMMObject* object, SPParticle* particle)
+void CPPlayerWeapons::FlameParticleHit(IPMMObject* object, SPParticle* particle)
 {
     CPPlayer* car = dynamic_cast<CPPlayer*>(object);
     CPLevel* level = CPLevel::GetInstance();
-    if (!car || !particle || car->m_dead || !level || level->GetPlayer().Get() != car)
+    if (!car || !particle || car->IsDead() || !level || level->GetPlayer().Get() != car)
         return;                                  // the car or its level has gone
+    CPPlayerWeapons& weapons = car->Weapons();
     CPObjectList near;
     level->GetObjectsInRadius(&particle->position, particle->size, &near);
     const Vec3 step = particle->position - particle->lastDrawPosition;
@@ -482,17 +503,17 @@ void CPPlayer::FlameParticleHit(IPMMObject* object, SPParticle* particle)
     query.length = step.length();
     query.ignored = car;
     if (query.length > 0.0f && level->CrossRay(query, true)) {
-        car->AddFlameHit(query.hitOwner);
+        weapons.AddFlameHit(query.hitOwner);
         particle->age = 1000.0f;                 // the flame stops at what it hits
     }
     for (const CPPtr<CPGameObject>& touched : near)
         if (touched.Get() != car)
-            car->AddFlameHit(touched);
+            weapons.AddFlameHit(touched);
 }
 
 // --- Fitting ---
 
-void CPPlayer::MakeLaser()
+void CPPlayerWeapons::MakeLaser()
 {
     m_laserDrawable.Reset();
     m_laserNode.Reset();
@@ -517,86 +538,17 @@ void CPPlayer::MakeLaser()
     m_laserDrawable = drawable;
 }
 
-void CPPlayer::FitEquipment(const std::string& key)
-{
-    static const char* const kKeys[] = {"repair", "bullets", "firerate", "damage", "regeneration", "analyzer", "laser"};
-    int which = -1;
-    for (int i = 0; i < int(sizeof(kKeys) / sizeof(kKeys[0])) && which < 0; ++i)
-        if (key == kKeys[i])
-            which = i;
-    if (which < 0) {
-        if (!key.empty())
-            GetLog().Printf(0, "%s: equipment '%s' is none the car knows; not fitted", kLog, key.c_str());
-        return;
-    }
-    const CPGameData* data = CPGameData::GetInstance();
-    const SPEquipmentInfo* record = data ? data->GetEquipment().Find(key) : nullptr;
-    if (!record) {
-        GetLog().Printf(0, "%s: equipment '%s' is not in the equipment table; not fitted", kLog, key.c_str());
-        return;
-    }
-    const float value = record->effectValue;
-    switch (which) {
-    case 0: m_repairRate = value; break;
-    case 1: m_bulletsFactor = value; break;
-    case 2: m_fireRateFactor = value; break;
-    case 3: g_damageFactor = value; break;
-    case 4: m_regenerationFactor = value; break;
-    case 5: m_analyzerRate = value; break;
-    default: m_laser = true; break;
-    }
-}
-
-bool CPPlayer::ApplyEquipment()
+void CPPlayerWeapons::PrepareFitting()
 {
     if (CNSoundCache* cache = CNSoundCache::GetInstance())
         m_flameSound = cache->GetSound(kFlameSoundFile, kSound2D, false);
-    m_deathReported = false;
-    m_engineTemperature = 0.0f;
     MakeLaser();
-    m_repairRate = 0.0f;
-    m_bulletsFactor = 1.0f;
-    m_fireRateFactor = 1.0f;
-    m_regenerationFactor = 1.0f;
-    m_analyzerRate = 0.0f;
-    g_damageFactor = 1.0f;
     m_laser = false;
-    const SPCarSettings& settings = ActiveSettings();
-    FitEquipment(settings.equipment1);
-    FitEquipment(settings.equipment2);
-    if (m_laser && m_laserNode)
+}
+
+void CPPlayerWeapons::FitLaser()
+{
+    m_laser = true;
+    if (m_laserNode)
         m_laserNode->SetVisible(true);
-    const CPGameData* data = CPGameData::GetInstance();
-    if (!settings.mine.empty()) {
-        if (const SPMineInfo* mine = data ? data->GetMines().Find(settings.mine) : nullptr)
-            FitMine(settings.mine, *mine);
-        else
-            GetLog().Printf(0, "%s: mine '%s' is not in the mine table; not fitted", kLog, settings.mine.c_str());
-    }
-    m_health = m_maxHealth = 100.0f;
-    if (!settings.armor.empty()) {
-        if (const SPArmorInfo* armor = data ? data->FindByNameB(settings.armor) : nullptr)
-            m_health = m_maxHealth = armor->carHealth;
-        else
-            GetLog().Printf(0, "%s: armour '%s' is not in the armour table; not fitted", kLog, settings.armor.c_str());
-    }
-    if (!settings.bumper.empty()) {
-        if (const SPBumperInfo* bumper = data ? data->FindByNameA(settings.bumper) : nullptr) {
-            const char* node = settings.bumper == "bamper1" ? "bumper1" : "bumper_thorn";
-            if (CPPtr<CPGameObject> model = FindChild(node))
-                model->SetVisible(true);
-            else
-                GetLog().Printf(0, "%s: the car has no node '%s' for its bumper", kLog, node);
-            m_bumperValue = bumper->bumperValue;
-        } else {
-            GetLog().Printf(0, "%s: bumper '%s' is not in the bumper table; not fitted", kLog, settings.bumper.c_str());
-        }
-    }
-    if (!settings.engine.empty()) {
-        if (const SPEngineInfo* engine = data ? data->FindByNameC(settings.engine) : nullptr)
-            m_engine = *engine;
-        else
-            GetLog().Printf(0, "%s: engine '%s' is not in the engine table; not fitted", kLog, settings.engine.c_str());
-    }
-    return true;
 }
