@@ -117,10 +117,11 @@ const std::vector<SPSlot> kGameOrder2 = {
 };
 
 // Beyond the two game tables: the checkpoint, enemy and screen positions the level answers
-// (for steering and aiming from scripts), the car's health, the program's screenshots and start-up clock.
+// (for steering and aiming from scripts), the car's health and speed, the program's screenshots and
+// start-up clock.
 const std::vector<SPSlot> kExtraOrder = {
     {"GetCheckPointPosition"}, {"GetNearestEnemyPosition"}, {"GetScreenPosition"}, {"SaveScreenshot"},
-    {"ClockMark"}, {"GetEnemyPosition"}, {"GetPlayerHealth"},
+    {"ClockMark"}, {"GetEnemyPosition"}, {"GetPlayerHealth"}, {"GetPlayerSpeed"},
 };
 
 const char* SourceOf(const SPSlot& slot) { return slot.source ? slot.source : slot.name; }

@@ -94,7 +94,7 @@ public:
     // The car's node while it exists (the car keeps its handle, so a car outliving its node
     // touches nothing of it).
     CPGameObject* GetNode() const;
-    float GetThrottle() const { return m_throttle; }
+    float GetThrottle() const { return m_throttle; }   // what the wheels drive with, as last set
     float GetSteering() const { return m_steering; }
     const float& GetSpeed() const { return m_speed; }   // the field itself: shots get its address
     // Without throttle since it came below the park speed: the wheels hold it.

@@ -88,7 +88,7 @@ TEST(ScriptTables, TheExtraTableHoldsTheFunctionsBeyondTheGameTables)
 {
     const std::vector<std::string> expected = {"GetCheckPointPosition", "GetNearestEnemyPosition",
                                                "GetScreenPosition", "SaveScreenshot", "ClockMark",
-                                               "GetEnemyPosition", "GetPlayerHealth"};
+                                               "GetEnemyPosition", "GetPlayerHealth", "GetPlayerSpeed"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[3]), expected);
 }
 

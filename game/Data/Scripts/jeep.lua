@@ -12,7 +12,6 @@ local topSpeed, engineForce, steering = 0, 0, 0
 local driving = false                            -- "set_car_params" has come for this car
 local held = {forward = false, back = false, turn_left = false, turn_right = false}
 local STEER = 0.6                                -- the steering angle at full lock, before the multiplier
-local lastX, lastY = nil, nil                    -- the car's last position, for its speed
 local cursorX, cursorY = 0.5, 0.5                -- the cursor, as fractions of the screen
 local weapons = {"", "", ""}                     -- the car's three weapon slots (GetRealCarInfo)
 local slot = nil                                 -- the slot (1..3) the car has chosen; nil: none
@@ -91,24 +90,15 @@ local function Aim()
     if gx then SetWeaponPos(gx, gy, gz, target) end
 end
 
--- The car's speed over the last frame, from its position (0 until it is known).
-local function Speed(dt)
-    if not GetPlayerPosition or dt <= 0 then return 0 end
-    local x, y = GetPlayerPosition()
-    if not x then return 0 end
-    local speed = 0
-    if lastX then speed = math.sqrt((x - lastX) ^ 2 + (y - lastY) ^ 2) / dt end
-    lastX, lastY = x, y
-    return speed
-end
-
-local function Drive(dt)
+-- The throttle is let go while the car is at its top speed over the ground (GetPlayerSpeed: the
+-- distance it moved in the last frame over the frame's time).
+local function Drive()
     local direction = (held.forward and 1 or 0) - (held.back and 1 or 0)
     -- A positive steering angle turns the car toward its left (its local -x, as the picture
     -- shows it: the world is left-handed, right = up x forward), so left is + and right is -.
     local turn = (held.turn_left and 1 or 0) - (held.turn_right and 1 or 0)
     local throttle = direction * engineForce
-    if topSpeed > 0 and Speed(dt) >= topSpeed then throttle = 0 end
+    if topSpeed > 0 and GetPlayerSpeed() >= topSpeed then throttle = 0 end
     SetCarParams(car, throttle, turn * STEER * steering)
     Aim()
 end
@@ -128,7 +118,6 @@ local function HandleCommands()
             local a, b, c = GetCurrentParams(globalObject)
             topSpeed, engineForce, steering = tonumber(a) or 0, tonumber(b) or 0, tonumber(c) or 0
             driving = car ~= nil
-            lastX, lastY = nil, nil
             -- A new car starts with no key down: a key let go while no car drove (the last car
             -- destroyed, the result screen shown) must not keep this one going or turning.
             for action in pairs(held) do held[action] = false end
@@ -148,6 +137,6 @@ end
 
 while true do
     HandleCommands()
-    if driving then Drive(GetDeltaTime()) end
+    if driving then Drive() end
     Update()
 end

@@ -81,6 +81,15 @@ int GetPlayerHealth(lua_State* L)
     return 2;
 }
 
+// The level's car's speed over the ground (CPPlayer::GetGroundSpeed); 0 without a level or car.
+int GetPlayerSpeed(lua_State* L)
+{
+    CPLevel* level = CPLevel::GetInstance();
+    const CPPlayer* car = level ? level->GetPlayer().Get() : nullptr;
+    lua_pushnumber(L, car ? car->GetGroundSpeed() : 0.0);
+    return 1;
+}
+
 int GetRotateDirection(lua_State* L)
 {
     bool reversed = false;
@@ -188,6 +197,7 @@ const SPLuaFunction g_carScriptFunctions[] = {
     {"GetMoveDirection", GetMoveDirection},
     {"GetRotateDirection", GetRotateDirection},
     {"GetPlayerHealth", GetPlayerHealth},
+    {"GetPlayerSpeed", GetPlayerSpeed},
     {"DamagePlayer", DamagePlayer},
     {"KillPlayer", KillPlayer},
     {"SetCurrentWeapon", SetCurrentWeapon},

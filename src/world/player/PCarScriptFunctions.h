@@ -10,6 +10,9 @@
 // GetRotateDirection (a, b, x, y): the steering angle from the level's heading, read by the same
 // quarter-turn rule as (sin h, -cos h), towards (x, y), and whether the direction lies behind
 // (the angle then turns the car's back towards it); below 0.01 the angle is 0. a and b unused.
+// GetPlayerHealth (): the car's health and its maximum; nothing without a car.
+// GetPlayerSpeed (): the car's speed over the ground in the last frame (world units a second,
+// CPPlayer::GetGroundSpeed); 0 without a car. The one measure the scripts take it by.
 // DamagePlayer (car, amount): alive; true without a car. KillPlayer (car).
 // SetCurrentWeapon (car, name): the car's node of that name (searched through its tree) becomes
 // its weapon node, none when it has none; the name must be a string.

@@ -11,6 +11,7 @@
 #include "world/player/PPlayerHelpers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 const char* const CPPlayer::kEngineSoundNames[kEngineSounds] = {"motor_low", "motor_med", "motor_high"};
@@ -84,6 +85,7 @@ void CPPlayer::StopSound(EPEngineSound which)
 
 void CPPlayer::Update()
 {
+    TrackGround();
     if (m_dead)
         return;
     const float dt = g_frameDelta;
@@ -98,6 +100,25 @@ void CPPlayer::Update()
     TakeOverEngineSound();
     m_health = std::min(m_maxHealth, m_health + dt * m_repairRate);
     EarnMoney(dt);
+}
+
+// Measured as a script reading the car's position once a frame measured it, so a script's rule
+// on it (the jeep's top speed) decides exactly as before.
+void CPPlayer::TrackGround()
+{
+    const Vec3& at = GetPosition();
+    if (m_groundKnown) {
+        const double dx = double(at.x) - double(m_groundAt.x);
+        const double dy = double(at.y) - double(m_groundAt.y);
+        m_groundStep = std::sqrt(dx * dx + dy * dy);
+    }
+    m_groundAt = at;
+    m_groundKnown = true;
+}
+
+double CPPlayer::GetGroundSpeed() const
+{
+    return g_frameDelta > 0.0f ? m_groundStep / double(g_frameDelta) : 0.0;
 }
 
 // Heats while the throttle is held, cools otherwise; "engine_temp" reports the crossing of the

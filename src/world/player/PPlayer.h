@@ -6,7 +6,8 @@
 // drive it: throttle, steering and the engine sounds (SetCarParams), the mine trigger
 // (SetMineShot), damage and death (Damage, Kill). The level calls Update once per frame.
 //
-// Every frame Update heats or cools the engine (a hot engine gives only 0.4 of the throttle),
+// Every frame Update measures how far the car moved over the ground (also when dead), heats or
+// cools the engine (a hot engine gives only 0.4 of the throttle),
 // hands throttle and steering to the vehicle controller, drops and recharges mines, recharges
 // the selected weapon, puts out the muzzle flare, takes the engine sound over from the start-up
 // to the driving hum, repairs the car and earns money, telling the script "gamemenu".
@@ -70,12 +71,18 @@ public:
 
     // The scripts' throttle and steering (SetCarParams): a change between zero and non-zero
     // throttle switches the engine sounds (starting: "motor_med" once, then Update takes over
-    // with "motor_high"; stopping: "motor_low" looping).
+    // with "motor_high"; stopping: "motor_low" looping). The car is the throttle's one home:
+    // Update hands it to the vehicle after the frame's physics, so the wheels drive with it from
+    // the next frame's physics on.
     void SetCarParams(float throttle, float steering);
     // The mine trigger (SetMineShot): on only when a mine is fitted and mines are not recharging.
     void SetMineShot(bool on);
     // The level's own write of the throttle (no sound switch).
     void SetThrottle(float throttle) { m_throttle = throttle; }
+    // The car's speed over the ground for the scripts (world units a second): the distance it
+    // moved in the ground plane between the last two updates, over the current frame delta, in
+    // double precision; 0 before it has moved and while the frame delta is 0.
+    double GetGroundSpeed() const;
 
     // --- Weapons (the component, PPlayerWeapons.h) ---
     CPPlayerWeapons&       Weapons() { return m_weapons; }
@@ -145,6 +152,7 @@ public:
 
 private:
     // Update's steps.
+    void TrackGround();
     void HeatEngine(float dt);
     void DriveCar();
     bool UpdateMines(float dt);                  // true: the display needs an update
@@ -184,4 +192,7 @@ private:
     bool                  m_deathReported = false;     // "player_dead" has been sent
     CPPlayerWeapons       m_weapons;                   // after the fields it reads
     bool                  m_badMineReported = false;   // the mine's numbers were logged
+    Vec3                  m_groundAt;                  // the position at the last update
+    bool                  m_groundKnown = false;       // m_groundAt has been taken
+    double                m_groundStep = 0.0;          // moved in the ground plane since the one before
 };

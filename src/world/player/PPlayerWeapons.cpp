@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 using player::ActiveSettings;
 using player::Send;

@@ -1,0 +1,127 @@
+// The shipped jeep driven by its own script from the keyboard on the shipped level 1, every task
+// at the program's priority: the input task (12), the car's script (200, woken with the car),
+// the physics (400) and the level (500). The throttle of a key pressed in one frame reaches the
+// wheels in the next frame's physics: the car's script hands it to the car before the physics,
+// but the car hands it on to its vehicle in the level's update, after them. The script lets go
+// of the throttle while the car's speed over the ground, as the engine gives it, is at the top
+// speed of the fitted engine.
+#include "LevelRunFixture.h"
+
+#include "Input/NInput.h"
+#include "app/PScriptTables.h"
+#include "platform/input/PInjectedInputBackend.h"
+#include "support/GameSourceFile.h"
+#include "support/ProbeTask.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kInputPriority = 12;
+constexpr int kAfterPhysics = CPLevel::kPhysicsPriority + 1;
+constexpr int kBeforeTheCar = CPLevel::kWakePriority - 1;   // just before the car's script
+constexpr int kKeyW = 0x11;                      // "forward" in the shipped Actions.cfg
+
+class JeepThrottleTest : public LevelRunFixture {
+protected:
+    void SetUp() override
+    {
+        LevelRunFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        scripts.reset();                         // the game's own scripts instead of the recorder
+        SetScriptFunctionTables(BuildScriptFunctionTables());
+        manager = std::make_unique<CPScriptManager>();
+        ASSERT_TRUE(manager->LoadAll());
+        gameData->Load();                        // the demo tables and player: the jeep's engine
+        game->Write("Actions.cfg", ReadGameFile("Actions.cfg"));
+        input = new CNInput;
+        input->SetCommandSink(manager.get());
+        input->SetPriority(kInputPriority);
+        ASSERT_TRUE(kernel->AddTask(CPPtr<IPTask>(input.Get())));
+        // What the wheels drove with in each pass: the vehicle's throttle right after the physics.
+        probe = new CPProbeTask("wheels", nullptr, kAfterPhysics);
+        probe->onExecute = [this] {
+            const CPCar* vehicle = level ? CPCar::Of(level->GetPlayer().Get()) : nullptr;
+            wheels.push_back(vehicle ? vehicle->GetThrottle() : 0.0f);
+        };
+        ASSERT_TRUE(kernel->AddTask(CPPtr<IPTask>(probe.Get())));
+        // The speed the car's script reads in each pass.
+        speedProbe = new CPProbeTask("speed", nullptr, kBeforeTheCar);
+        speedProbe->onExecute = [this] {
+            const CPPlayer* car = level ? level->GetPlayer().Get() : nullptr;
+            speeds.push_back(car ? car->GetGroundSpeed() : 0.0);
+        };
+        ASSERT_TRUE(kernel->AddTask(CPPtr<IPTask>(speedProbe.Get())));
+        level = StartShippedLevel("level1");
+        ASSERT_NE(level, nullptr);
+    }
+    void TearDown() override
+    {
+        LevelRunFixture::TearDown();
+        input.Reset();
+        probe.Reset();
+        speedProbe.Reset();
+        IPMMObject::DeleteReleasedObjects();     // the devices go while the back-end lives
+        manager.reset();
+        IPMMObject::DeleteReleasedObjects();
+    }
+
+    // Presses the key for the next pass and answers the passes until the wheels drove with a
+    // throttle (0: the pass of the press itself); -1 when they never did within frames.
+    int PassesUntilTheWheelsDrive(int code, int frames)
+    {
+        keyboard.SetKey(code, true);
+        wheels.clear();
+        Passes(frames);
+        for (int i = 0; i < int(wheels.size()); ++i)
+            if (wheels[size_t(i)] != 0.0f)
+                return i;
+        return -1;
+    }
+
+    CPInjectedInputBackend           keyboard;
+    std::unique_ptr<CPScriptManager> manager;
+    CPPtr<CNInput>                   input;
+    CPPtr<CPProbeTask>               probe;
+    CPPtr<CPProbeTask>               speedProbe;
+    std::vector<double>              speeds;
+    CPLevel*                         level = nullptr;
+    std::vector<float>               wheels;
+};
+
+} // namespace
+
+TEST_F(JeepThrottleTest, AKeyPressedReachesTheWheelsInTheNextFramesPhysics)
+{
+    for (float throttle : wheels)
+        ASSERT_EQ(throttle, 0.0f) << "nothing drove before the key";
+    const int latency = PassesUntilTheWheelsDrive(kKeyW, 4);
+    RecordProperty("ThrottleLatencyFrames", latency);
+    EXPECT_EQ(latency, 1);
+    ASSERT_GT(level->GetPlayer()->GetThrottle(), 0.0f) << "the script's throttle for the forward key";
+    EXPECT_EQ(wheels.back(), level->GetPlayer()->GetThrottle()) << "a cool engine drives with all of it";
+}
+
+TEST_F(JeepThrottleTest, TheScriptLetsGoOfTheThrottleAtTheTopSpeedOverTheGround)
+{
+    const float topSpeed = gameData->FindByNameC("engine1")->carParameter1;
+    CPPlayer* car = level->GetPlayer().Get();
+    keyboard.SetKey(kKeyW, true);
+    int cut = 0;
+    Vec3 before = car->GetPosition();
+    for (int pass = 0; pass < 160; ++pass) {
+        speeds.clear();
+        Pass();
+        ASSERT_EQ(speeds.size(), 1u);
+        const Vec3 after = car->GetPosition();
+        const double dx = double(after.x) - double(before.x), dy = double(after.y) - double(before.y);
+        EXPECT_EQ(car->GetGroundSpeed(), std::sqrt(dx * dx + dy * dy) / double(kFrame)) << pass;
+        before = after;
+        const bool atTop = speeds[0] >= double(topSpeed);
+        EXPECT_EQ(car->GetThrottle() == 0.0f, atTop) << pass << ": " << speeds[0];
+        cut += atTop ? 1 : 0;
+    }
+    EXPECT_GT(cut, 0) << "the car reached its top speed";
+}
