@@ -153,7 +153,7 @@ bool CPPlayer::UsableMine(float& capacity, float& fireRate)
     if (capacity > 0.0f && fireRate > 0.0f && m_mine.shotCost >= 0)   // cost 0: free
         return true;
     if (!m_badMineReported)
-        GetLog().Printf(0, "PLAYER: mine '%s' has capacity %g, shot cost %d and fire rate %g; it is not used",
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Player, "PLAYER: mine '%s' has capacity %g, shot cost %d and fire rate %g; it is not used",
                         m_mineKey.c_str(), double(capacity), m_mine.shotCost, double(fireRate));
     m_badMineReported = true;
     return false;

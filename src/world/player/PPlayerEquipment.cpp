@@ -10,7 +10,7 @@
 
 namespace {
 
-const char kLog[] = "PLAYER";
+constexpr EPLogTag kLog = EPLogTag::Player;
 
 // One piece of equipment: its key and the field of the car its effect value goes to.
 struct SPEquipmentField {
@@ -43,13 +43,13 @@ void CPPlayer::FitEquipment(const std::string& key)
     const SPEquipmentField* field = FieldOf(key);
     if (!field) {
         if (!key.empty())
-            GetLog().Printf(0, "%s: equipment '%s' is none the car knows; not fitted", kLog, key.c_str());
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: equipment '%s' is none the car knows; not fitted", GetLogTagName(kLog), key.c_str());
         return;
     }
     const CPGameData* data = CPGameData::GetInstance();
     const SPEquipmentInfo* record = data ? data->GetEquipment().Find(key) : nullptr;
     if (!record) {
-        GetLog().Printf(0, "%s: equipment '%s' is not in the equipment table; not fitted", kLog, key.c_str());
+        GetLog().Printf(EPLogLevel::Error, kLog, "%s: equipment '%s' is not in the equipment table; not fitted", GetLogTagName(kLog), key.c_str());
         return;
     }
     field->fit(*this, record->effectValue);
@@ -74,14 +74,14 @@ bool CPPlayer::ApplyEquipment()
         if (const SPMineInfo* mine = data ? data->GetMines().Find(settings.mine) : nullptr)
             FitMine(settings.mine, *mine);
         else
-            GetLog().Printf(0, "%s: mine '%s' is not in the mine table; not fitted", kLog, settings.mine.c_str());
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: mine '%s' is not in the mine table; not fitted", GetLogTagName(kLog), settings.mine.c_str());
     }
     m_health = m_maxHealth = 100.0f;
     if (!settings.armor.empty()) {
         if (const SPArmorInfo* armor = data ? data->FindByNameB(settings.armor) : nullptr)
             m_health = m_maxHealth = armor->carHealth;
         else
-            GetLog().Printf(0, "%s: armour '%s' is not in the armour table; not fitted", kLog, settings.armor.c_str());
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: armour '%s' is not in the armour table; not fitted", GetLogTagName(kLog), settings.armor.c_str());
     }
     if (!settings.bumper.empty()) {
         if (const SPBumperInfo* bumper = data ? data->FindByNameA(settings.bumper) : nullptr) {
@@ -89,17 +89,17 @@ bool CPPlayer::ApplyEquipment()
             if (CPPtr<CPGameObject> model = FindChild(node))
                 model->SetVisible(true);
             else
-                GetLog().Printf(0, "%s: the car has no node '%s' for its bumper", kLog, node);
+                GetLog().Printf(EPLogLevel::Error, kLog, "%s: the car has no node '%s' for its bumper", GetLogTagName(kLog), node);
             m_bumperValue = bumper->bumperValue;
         } else {
-            GetLog().Printf(0, "%s: bumper '%s' is not in the bumper table; not fitted", kLog, settings.bumper.c_str());
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: bumper '%s' is not in the bumper table; not fitted", GetLogTagName(kLog), settings.bumper.c_str());
         }
     }
     if (!settings.engine.empty()) {
         if (const SPEngineInfo* engine = data ? data->FindByNameC(settings.engine) : nullptr)
             m_engine = *engine;
         else
-            GetLog().Printf(0, "%s: engine '%s' is not in the engine table; not fitted", kLog, settings.engine.c_str());
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: engine '%s' is not in the engine table; not fitted", GetLogTagName(kLog), settings.engine.c_str());
     }
     return true;
 }

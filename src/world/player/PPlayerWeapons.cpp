@@ -32,7 +32,7 @@ using player::ToWorldVector;
 namespace {
 
 const float kPi = 3.14159265358979f;
-const char  kLog[] = "PLAYER";
+constexpr EPLogTag kLog = EPLogTag::Player;
 
 const float kFlareTime = 0.1f;                   // a muzzle flare shows this long
 const float kFlameBurst = 0.2f;                  // seconds between flame bursts
@@ -121,7 +121,7 @@ void CPPlayerWeapons::SelectWeapon()
         if (m_weaponNode)
             m_weaponNode->SetVisible(true);
         else
-            GetLog().Printf(0, "%s: the car has no node '%s' for its weapon", kLog, m_weaponKey.c_str());
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: the car has no node '%s' for its weapon", GetLogTagName(kLog), m_weaponKey.c_str());
         const CPGameData* data = CPGameData::GetInstance();
         const SPWeaponInfo* record = data ? data->GetWeapons().Find(m_weaponKey) : nullptr;
         m_weapon = record ? *record : SPWeaponInfo();
@@ -130,10 +130,10 @@ void CPPlayerWeapons::SelectWeapon()
         m_flareShown = false;
         m_kind = record ? &SPWeaponKind::Of(m_weaponKey) : &SPWeaponKind::None();
         if (!record)
-            GetLog().Printf(0, "%s: weapon '%s' is not in the weapon table; it fires nothing", kLog,
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: weapon '%s' is not in the weapon table; it fires nothing", GetLogTagName(kLog),
                             m_weaponKey.c_str());
         if (m_kind->barrel && m_weaponNode && !m_weaponNode->GetChild("stvol"))
-            GetLog().Printf(0, "%s: the gun '%s' has no barrel 'stvol'; it does not spin", kLog, m_weaponKey.c_str());
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: the gun '%s' has no barrel 'stvol'; it does not spin", GetLogTagName(kLog), m_weaponKey.c_str());
         if (m_charges[m_currentSlot] < 0.0f)
             m_recharge = true;
     }
@@ -150,7 +150,7 @@ void CPPlayerWeapons::FindFlares()
         if (m_flares[i])
             m_flares[i]->SetVisible(false);
         else
-            GetLog().Printf(0, "%s: the car has no muzzle flare '%s%s'", kLog, base.c_str(), kSuffixes[i]);
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: the car has no muzzle flare '%s%s'", GetLogTagName(kLog), base.c_str(), kSuffixes[i]);
     }
 }
 
@@ -195,7 +195,7 @@ bool CPPlayerWeapons::Recharge(float dt)
     const float capacity = float(m_weapon.capacity) * m_car.GetBulletsFactor();
     if (!(capacity > 0.0f)) {
         if (m_badWeaponReported != m_weaponKey)
-            GetLog().Printf(0, "%s: weapon '%s' has capacity %g; it does not recharge", kLog, m_weaponKey.c_str(),
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: weapon '%s' has capacity %g; it does not recharge", GetLogTagName(kLog), m_weaponKey.c_str(),
                             double(capacity));
         m_badWeaponReported = m_weaponKey;
         return false;
@@ -367,8 +367,8 @@ bool CPPlayerWeapons::UsableWeapon(float& capacity, float& fireRate)
     if (capacity > 0.0f && fireRate > 0.0f && m_weapon.shotCost >= 0)
         return true;
     if (m_badShotReported != m_weaponKey)
-        GetLog().Printf(0, "%s: weapon '%s' has capacity %g, shot cost %d and fire rate %g; it does not fire",
-                        kLog, m_weaponKey.c_str(), double(capacity), m_weapon.shotCost, double(fireRate));
+        GetLog().Printf(EPLogLevel::Error, kLog, "%s: weapon '%s' has capacity %g, shot cost %d and fire rate %g; it does not fire",
+                        GetLogTagName(kLog), m_weaponKey.c_str(), double(capacity), m_weapon.shotCost, double(fireRate));
     m_badShotReported = m_weaponKey;
     return false;
 }
