@@ -179,7 +179,8 @@ CPEngine::EPStart CPEngine::StartTasks(IPAppWindow* window)
         m_render = new CPRender;
         if (!StartTask(m_render, kServiceRender, frame_order::kRender)) {
             GetLog().Printf(0, "Не удалось запустить рендер");
-            m_refusedRender = std::move(m_render);
+            m_refusedRender = m_render;          // a counted pointer copies: let go of the first
+            m_render.Reset();
             return EPStart::RendererRefused;
         }
     }
