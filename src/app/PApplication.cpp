@@ -69,10 +69,10 @@ void ApplyFixedFrameDelta()
     char* end = nullptr;
     const double seconds = std::strtod(text, &end);
     if (*end != '\0' || !(seconds > 0.0) || !CPGlobalTimer::SetFixedDelta(seconds)) {
-        GetLog().Printf(0, "KORSAVIA_FRAME_DELTA \"%s\" ignored: seconds above 0 and at most 1 expected", text);
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::App, "KORSAVIA_FRAME_DELTA \"%s\" ignored: seconds above 0 and at most 1 expected", text);
         return;
     }
-    GetLog().Printf(0, "Fixed frame delta - %g s", seconds);
+    GetLog().Printf(EPLogLevel::Report, EPLogTag::App, "Fixed frame delta - %g s", seconds);
 }
 
 // The data every later part needs, read before the window opens: the enemy types, the scripts,
@@ -178,7 +178,7 @@ void CPApplication::ReportStartFailure(const char* what)
     std::snprintf(text, sizeof(text), "korsavia: %s (%dx%d, %s); see the log (KORSAVIA_LOG)", what, g_screenWidth,
                   g_screenHeight, g_fullScreen ? "full screen" : "windowed");
     std::fprintf(stderr, "%s\n", text);
-    GetLog().Printf(0, "%s", text);
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::App, "%s", text);
     m_exitStatus = 1;
 }
 

@@ -84,7 +84,7 @@ CPEngine::CPEngine(const SPEngineDef& def) : m_def(def)
     m_finalSweep.Arm([this] {
         if (m_def.census) {
             IPMMObject::DumpObjects();
-            GetLog().Printf(0, "Peak resident size - %ld KiB\n", PeakResidentKiB());
+            GetLog().Printf(EPLogLevel::Report, EPLogTag::App, "Peak resident size - %ld KiB\n", PeakResidentKiB());
         }
         // What the census still lists as released (the music player) goes now, so its stream
         // gives the audio output back and the device closes before the process ends.
@@ -98,7 +98,7 @@ CPEngine::CPEngine(const SPEngineDef& def) : m_def(def)
     m_sweepTasks.Arm([this] {
         IPMMObject::DeleteReleasedObjects();
         if (m_def.census)
-            GetLog().Printf(0, "Vertices size - %d", 0);
+            GetLog().Printf(EPLogLevel::Report, EPLogTag::App, "Vertices size - %d", 0);
     });
 }
 
@@ -178,7 +178,7 @@ CPEngine::EPStart CPEngine::StartTasks(IPAppWindow* window)
     if (Makes(kServiceRender)) {
         m_render = new CPRender;
         if (!StartTask(m_render, kServiceRender, frame_order::kRender)) {
-            GetLog().Printf(0, "Не удалось запустить рендер");
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::App, "Не удалось запустить рендер");
             m_refusedRender = m_render;          // a counted pointer copies: let go of the first
             m_render.Reset();
             return EPStart::RendererRefused;
@@ -193,7 +193,7 @@ CPEngine::EPStart CPEngine::StartTasks(IPAppWindow* window)
         if (m_main)
             StartTask(m_main, kServiceMainScript, frame_order::kMainScript);
         else
-            GetLog().Printf(0, "Script \"main\" is missing: the game runs without it");
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::App, "Script \"main\" is missing: the game runs without it");
     }
     if (Makes(kServiceParticles)) {
         m_particles = new CPParticlesManager;
@@ -207,7 +207,7 @@ CPEngine::EPStart CPEngine::StartTasks(IPAppWindow* window)
     }
     MakeWorldTasks();
     if (m_input && !StartTask(m_input, kServiceInput, frame_order::kInput)) {
-        GetLog().Printf(0, "Не удалось запустить ввод");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::App, "Не удалось запустить ввод");
         return EPStart::InputRefused;
     }
     if (Makes(kServiceFonts)) {
