@@ -7,10 +7,10 @@
 // speed of the fitted engine.
 #include "LevelRunFixture.h"
 
-#include "Input/NInput.h"
 #include "app/PScriptTables.h"
+#include "core/PFrameOrder.h"
 #include "platform/input/PInjectedInputBackend.h"
-#include "support/GameSourceFile.h"
+#include "script/PScriptManager.h"
 #include "support/ProbeTask.h"
 
 #include <cmath>
@@ -18,28 +18,21 @@
 
 namespace {
 
-constexpr int kInputPriority = 12;
-constexpr int kAfterPhysics = CPLevel::kPhysicsPriority + 1;
-constexpr int kBeforeTheCar = CPLevel::kWakePriority - 1;   // just before the car's script
+constexpr int kAfterPhysics = frame_order::kPhysics + 1;
+constexpr int kBeforeTheCar = frame_order::kWokenObjects - 1;   // just before the car's script
 constexpr int kKeyW = 0x11;                      // "forward" in the shipped Actions.cfg
 
 class JeepThrottleTest : public LevelRunFixture {
 protected:
     void SetUp() override
     {
+        m_gameScripts = true;
         LevelRunFixture::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        scripts.reset();                         // the game's own scripts instead of the recorder
         SetScriptFunctionTables(BuildScriptFunctionTables());
-        manager = std::make_unique<CPScriptManager>();
-        ASSERT_TRUE(manager->LoadAll());
+        ASSERT_TRUE(GetScriptManager()->LoadAll());
         gameData->Load();                        // the demo tables and player: the jeep's engine
-        game->Write("Actions.cfg", ReadGameFile("Actions.cfg"));
-        input = new CNInput;
-        input->SetCommandSink(manager.get());
-        input->SetPriority(kInputPriority);
-        ASSERT_TRUE(kernel->AddTask(CPPtr<IPTask>(input.Get())));
         // What the wheels drove with in each pass: the vehicle's throttle right after the physics.
         probe = new CPProbeTask("wheels", nullptr, kAfterPhysics);
         probe->onExecute = [this] {
@@ -60,11 +53,8 @@ protected:
     void TearDown() override
     {
         LevelRunFixture::TearDown();
-        input.Reset();
         probe.Reset();
         speedProbe.Reset();
-        IPMMObject::DeleteReleasedObjects();     // the devices go while the back-end lives
-        manager.reset();
         IPMMObject::DeleteReleasedObjects();
     }
 
@@ -81,9 +71,7 @@ protected:
         return -1;
     }
 
-    CPInjectedInputBackend           keyboard;
-    std::unique_ptr<CPScriptManager> manager;
-    CPPtr<CNInput>                   input;
+    CPInjectedInputBackend           keyboard;   // installed before the input task starts
     CPPtr<CPProbeTask>               probe;
     CPPtr<CPProbeTask>               speedProbe;
     std::vector<double>              speeds;
