@@ -75,22 +75,8 @@ void CPRenderTest::InstallDemoData() const
         game.Write(file, ReadGameFile(file));
 }
 
-bool CPGLRenderTest::OpenWindow(int width, int height, const char* title)
-{
-    CPD3DBackend::SetType(EPD3DBackend::OpenGL);
-    g_screenWidth = width;
-    g_screenHeight = height;
-    sdlWindow = CPSdlWindow::Create(true, width, height, title);
-    if (!sdlWindow) {
-        [] { GTEST_SKIP() << "no off-screen SDL window on this machine"; }();
-        return false;
-    }
-    kernel->SetWindow(sdlWindow.get());
-    return true;
-}
-
 void CPGLRenderTest::TearDown()
 {
     CPRenderTest::TearDown();
-    sdlWindow.reset();
+    gl.Close();
 }

@@ -11,10 +11,9 @@
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
 #include "core/PRandom.h"
-#include "platform/PSdlWindow.h"
-#include "platform/d3d/PD3DBackend.h"
 #include "platform/d3d/PGLDevice.h"
 #include "support/ImageFiles.h"
+#include "support/OffscreenGL.h"
 #include "support/Snapshot.h"
 #include "support/TempDir.h"
 
@@ -76,19 +75,13 @@ protected:
         game.Write("Data/Textures/demo/detail1.dds", Dds([](int, int) { return Grey(112 + Rand() % 32); }));
         game.Write("Data/Textures/demo/detail2.dds", Dds([](int x, int y) { return Grey(120 + ((x * 7 + y * 3) % 16)); }));
 
-        CPD3DBackend::SetType(EPD3DBackend::OpenGL);
-        g_screenWidth = kWidth;
-        g_screenHeight = kHeight;
-        g_fullScreen = 0;
         kernel = new CPKernel;
-        window = CPSdlWindow::Create(true, kWidth, kHeight, "level");
-        if (!window)
-            GTEST_SKIP() << "no off-screen SDL window on this machine";
-        kernel->SetWindow(window.get());
+        if (!gl.Open(*kernel, kWidth, kHeight, "level"))
+            return;
         materials = new CPMaterialManager;
         render = new CPRender;
-        if (!render->Start())
-            GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
+        if (!StartGLRender(*render))
+            return;
         loader = std::make_unique<CPRenderObjectLoader>();
     }
     void TearDown() override
@@ -104,10 +97,7 @@ protected:
         delete materials;
         IPMMObject::DeleteReleasedObjects();
         delete kernel;
-        window.reset();
-        CPD3DBackend::Reset();
-        g_screenWidth = 640;
-        g_screenHeight = 480;
+        gl.Close();
         g_frameCounter = 0;
     }
 
@@ -157,7 +147,7 @@ protected:
     }
     CPTempDir                             game;
     CPKernel*                             kernel = nullptr;
-    std::unique_ptr<CPSdlWindow>          window;
+    CPOffscreenGL                         gl;
     CPMaterialManager*                    materials = nullptr;
     CPPtr<CPRender>                       render;
     std::unique_ptr<CPRenderObjectLoader> loader;
