@@ -12,6 +12,7 @@
 #include "core/PKernel.h"
 #include "core/PRandom.h"
 #include "platform/d3d/PGLDevice.h"
+#include "support/GameSourceFile.h"
 #include "support/ImageFiles.h"
 #include "support/OffscreenGL.h"
 #include "support/Snapshot.h"
@@ -21,22 +22,12 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-
-std::string ReadBuilt(const std::string& path)
-{
-    std::ifstream in(std::string(KORSAVIA_GAME_DIR) + "/" + path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // A 64 x 64 ARGB texture painted texel by texel.
 template <class Paint>
@@ -64,7 +55,7 @@ protected:
                                  "Data/Effects/_default.fx", "Data/Effects/error.fx", "Data/Effects/shad.fx",
                                  "Data/Effects/land.fx", "Data/Effects/fog.fx", "Data/Textures/error.tga",
                                  "Data/Textures/fog.tga"})
-            game.Write(file, ReadBuilt(file));
+            game.Write(file, ReadStagedFile(file));
         // The demo level's ground: a colour map of fields and a track, two grain textures.
         SeedRand(3);
         game.Write("Data/Textures/demo/color.dds", Dds([](int x, int y) {
