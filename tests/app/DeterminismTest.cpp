@@ -129,8 +129,9 @@ protected:
         std::vector<SPWorldCheck> checks;
         window->OnPump([&](int pump) {
             platform.Clock().AdvanceSeconds(wallStep);
-            if (pump == 1)                       // a long run: the device keeps no call log
-                static_cast<CPDevice9*>(CPRender::GetInstance()->GetDevice())->SetCallLogging(false);
+            CPRender* render = CPRender::GetInstance();
+            if (pump == 1 && render && render->GetDevice())   // a long run: the device keeps no call log
+                static_cast<CPDevice9*>(render->GetDevice())->SetCallLogging(false);
             if (pump % kCheckEvery == 0)
                 checks.push_back(CheckWorld());
         });
