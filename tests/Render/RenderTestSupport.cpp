@@ -75,6 +75,14 @@ void CPRenderTest::InstallDemoData() const
         game.Write(file, ReadGameFile(file));
 }
 
+bool CPGLRenderTest::OpenWindow(int width, int height, const char* title)
+{
+    if (!gl.Open(width, height, title))
+        return false;
+    kernel->SetWindow(gl.Window());
+    return true;
+}
+
 void CPGLRenderTest::TearDown()
 {
     CPRenderTest::TearDown();

@@ -66,7 +66,7 @@ protected:
 
     // Switches to the OpenGL back-end with a window and screen of that size; false (the test
     // skipped) when the machine has no off-screen window.
-    bool OpenWindow(int width, int height, const char* title) { return gl.Open(*kernel, width, height, title); }
+    bool OpenWindow(int width, int height, const char* title);
     // Starts the renderer on OpenGL; false (the test skipped) when the machine has no device.
     bool StartGLRender() { return ::StartGLRender(*render); }
 

@@ -49,8 +49,9 @@ protected:
     {
         CPInterfaceScriptTest::SetUp();
         g_frameCounter = 0;
-        if (!gl.Open(*kernel, width, height, "menu"))
+        if (!gl.Open(width, height, "menu"))
             return;
+        kernel->SetWindow(gl.Window());
         InstallStagedFiles(game, kMenuFiles);
         materials = new CPMaterialManager;
         render = new CPRender;

@@ -2,12 +2,11 @@
 
 #include "Render/PRender.h"
 #include "core/PConfig.h"
-#include "core/PKernel.h"
 #include "platform/d3d/PD3DBackend.h"
 
 #include <gtest/gtest.h>
 
-bool CPOffscreenGL::Open(CPKernel& kernel, int width, int height, const char* title)
+bool CPOffscreenGL::Open(int width, int height, const char* title)
 {
     CPD3DBackend::SetType(EPD3DBackend::OpenGL);
     g_screenWidth = width;
@@ -18,7 +17,6 @@ bool CPOffscreenGL::Open(CPKernel& kernel, int width, int height, const char* ti
         [] { GTEST_SKIP() << "no off-screen SDL window on this machine"; }();
         return false;
     }
-    kernel.SetWindow(m_window.get());
     return true;
 }
 

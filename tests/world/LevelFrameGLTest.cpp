@@ -67,8 +67,9 @@ protected:
         game.Write("Data/Textures/demo/detail2.dds", Dds([](int x, int y) { return Grey(120 + ((x * 7 + y * 3) % 16)); }));
 
         kernel = new CPKernel;
-        if (!gl.Open(*kernel, kWidth, kHeight, "level"))
+        if (!gl.Open(kWidth, kHeight, "level"))
             return;
+        kernel->SetWindow(gl.Window());
         materials = new CPMaterialManager;
         render = new CPRender;
         if (!StartGLRender(*render))
