@@ -7,10 +7,10 @@
 #include "base/PLog.h"
 #include "core/PFile.h"
 #include "core/PRandom.h"
+#include "platform/math/PD3DXMath.h"
 
 namespace {
 
-constexpr float kDegree = 0.017453292f;          // pi / 180
 
 } // namespace
 
@@ -96,7 +96,7 @@ void CPParticlesManager::AddParticle(const SPParticleDesc& desc)
     particle.size = desc.startSize;
     particle.life = desc.life;
     particle.fade = desc.fade;
-    particle.startAngle = float(Rand() % 360) * kDegree;
+    particle.startAngle = float(Rand() % 360) * radians::kDegree;
     const CPPtr<CPParticleRenderObject>* object = m_types.Find(desc.type);
     if (!object)
         return;
