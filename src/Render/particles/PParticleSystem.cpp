@@ -154,7 +154,7 @@ SPParticleDesc CPParticleSystem::MakeParticleDesc(const SPParticleEmitter& emitt
         const int half = emitter.coneAngle / 2;
         const int r = Rand();                    // drawn for every cone but 0, as for a cone of 2 or more
         if (half != 0)
-            tilt = float(r % half) * radians::kDegree;    // a cone of 1 or -1 has no tilt to choose from
+            tilt = float(r % half) * radians::kDegree;   // a cone of 1 or -1 has no tilt to choose from
     }
     const Vec3 v = Vec3(std::sin(tilt) * std::cos(azimuth), std::sin(tilt) * std::sin(azimuth), std::cos(tilt)) *
                    emitter.speed;

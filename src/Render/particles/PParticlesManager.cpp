@@ -9,11 +9,6 @@
 #include "core/PRandom.h"
 #include "platform/math/PD3DXMath.h"
 
-namespace {
-
-
-} // namespace
-
 CPParticlesManager::CPParticlesManager() : m_types(100), m_emitters(100) {}
 
 CPParticlesManager::~CPParticlesManager()
