@@ -108,7 +108,7 @@ std::string CPLevel::CheckpointNumberText(const std::string& baseName)
 bool CPLevel::Load(const std::string& name)
 {
     if (m_state != EPState::Empty) {
-        GetLog().Printf(0, "LEVEL: %s is already loaded; a level loads once\n", m_name.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: %s is already loaded; a level loads once\n", m_name.c_str());
         return false;
     }
     m_failed = false;
@@ -116,8 +116,8 @@ bool CPLevel::Load(const std::string& name)
     const std::string path = "Data\\Levels\\" + name + ".lvl";
     CPFile file(path);
     if (file.Load() != 0) {
-        GetLog().Printf(0, kCannotOpen, path.c_str());
-        GetLog().Printf(0, "\n");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, kCannotOpen, path.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "\n");
         m_state = EPState::Failed;
         return false;
     }
@@ -136,7 +136,7 @@ bool CPLevel::Load(const std::string& name)
     // Objects first; every moving one is held here until it is parked.
     std::vector<CPPtr<CPGameObject>> moving;
     if (!ReadLevelFile(file, moving))
-        GetLog().Printf(0, "LEVEL: %s ends early (at byte %u); the level holds what came before\n",
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: %s ends early (at byte %u); the level holds what came before\n",
                         path.c_str(), file.GetPosition());
     m_loadedModels.clear();
 
@@ -330,7 +330,7 @@ void CPLevel::AddCheckpoint(const std::string& baseName, float x, float y, float
     checkpoint.numberText = CheckpointNumberText(baseName);
     int32_t number = 0;
     if (ReadInt32(checkpoint.numberText, number).clamped) {
-        GetLog().Printf(0, "LEVEL: checkpoint \"%s\": its number %s lies beyond the int range; refused\n",
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: checkpoint \"%s\": its number %s lies beyond the int range; refused\n",
                         baseName.c_str(), checkpoint.numberText.c_str());
         return;
     }
