@@ -2,6 +2,7 @@
 // that places the piece, wakes it and throws it, and the lifetime after which it leaves the
 // physics world. A model without physics data skips the physics steps and only lives out its time.
 #pragma once
+#include "core/PFrameOrder.h"
 #include "world/shots/PShot.h"
 
 #include <string>
@@ -9,7 +10,7 @@
 class CPFlyingPiece : public CPShot {
 public:
     static constexpr float kImpulseScale = 3.0f;
-    static constexpr int   kPriority = 20;
+    static constexpr int   kPriority = frame_order::kDebris;
 
     // Timer to 0; CPShot::Launch without owner; the node placed at StartPosition and woken at
     // kPriority; then thrown by kImpulseScale x the direction at the launch position (not the

@@ -65,7 +65,7 @@ public:
     static constexpr float kActiveRange = 80.0f;   // the car's neighbourhood, in x and in y
     static constexpr float kCellSize = 10.0f;      // parking cell and land tile
     static constexpr float kDefaultExtent = 10.0f; // width and depth before a load
-    static constexpr int   kWakePriority = 200;    // kernel priority of objects woken up
+    static constexpr int   kWakePriority = frame_order::kWokenObjects; // objects woken up
     static constexpr int   kModelLayer = 20;       // render layer of the level's models
     // Widest and deepest level: the grid and the land carpet are sized from the extent, so a
     // damaged size must not ask for millions of cells (200 x 200 cells at most).
@@ -74,10 +74,10 @@ public:
     static constexpr float kCheckpointRadius2 = 8.0f; // squared distance that passes a checkpoint
     static constexpr float kStartTime = 600.0f;    // seconds on the level timer at the start
     static constexpr float kBorderDepth = 10.0f;   // the fog ring along every edge; its outer half is a wall
-    static constexpr int   kLightPriority = 30;
-    static constexpr int   kAIPriority = 100;
-    static constexpr int   kPhysicsPriority = 400;
-    static constexpr int   kUpdatePriority = 500;
+    static constexpr int   kLightPriority = frame_order::kLight;
+    static constexpr int   kAIPriority = frame_order::kAI;
+    static constexpr int   kPhysicsPriority = frame_order::kPhysics;
+    static constexpr int   kUpdatePriority = frame_order::kLevelUpdate;
     static constexpr int   kCameraLayer = 16;      // the chase camera's layer (shadow matrix)
     static constexpr int   kIdentityLayer = 17;
 
