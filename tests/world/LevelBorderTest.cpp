@@ -76,8 +76,8 @@ protected:
     // Whether the object is anywhere in the level's grid.
     static bool Parked(const CPLevel& level, const CPGameObject* object)
     {
-        for (int cell = 0; cell < level.GetColumns() * level.GetRows(); ++cell)
-            for (const CPPtr<CPGameObject>& parked : level.GetParkedObjects(cell))
+        for (int cell = 0; cell < level.GetParkingGrid().GetColumns() * level.GetParkingGrid().GetRows(); ++cell)
+            for (const CPPtr<CPGameObject>& parked : level.GetParkingGrid().GetParked(cell))
                 if (parked.Get() == object)
                     return true;
         return false;

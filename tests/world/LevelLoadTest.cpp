@@ -16,8 +16,8 @@ using LevelLoadTest = LevelRunFixture;
 size_t CountParked(const CPLevel& level)
 {
     size_t n = 0;
-    for (int cell = 0; cell < level.GetColumns() * level.GetRows(); ++cell)
-        n += level.GetParkedObjects(cell).size();
+    for (int cell = 0; cell < level.GetParkingGrid().GetColumns() * level.GetParkingGrid().GetRows(); ++cell)
+        n += level.GetParkingGrid().GetParked(cell).size();
     return n;
 }
 
@@ -61,12 +61,12 @@ TEST_F(LevelLoadTest, EachRecordKindIsBuiltByItsBaseName)
     EXPECT_EQ(*level->GetSources().Find("north"), Vec3(-5.0f, 7.0f, 0.0f));
 
     std::vector<std::pair<std::string, int>> checkpoints;
-    for (const SPLevelCheckpoint& c : level->GetCheckpoints())
+    for (const SPLevelCheckpoint& c : level->GetCheckpointRoute().GetCheckpoints())
         checkpoints.push_back({c.numberText, c.number});
     const std::vector<std::pair<std::string, int>> expected = {{"1", 1}, {"", 0}, {"-3", -3}};
     EXPECT_EQ(checkpoints, expected);
     EXPECT_TRUE(log.Contains("checkpoint \"chk99999999999_c\": its number 99999999999 lies beyond the int range"));
-    for (const SPLevelCheckpoint& c : level->GetCheckpoints())
+    for (const SPLevelCheckpoint& c : level->GetCheckpointRoute().GetCheckpoints())
         EXPECT_FALSE(c.object->IsVisible()) << "a checkpoint starts hidden";
 
     EXPECT_EQ(CountParked(*level), 2u) << "the crates wait in the grid";
@@ -221,12 +221,12 @@ TEST_F(LevelLoadTest, LevelObjectsAndCheckpointsTakeTheConjugateOfTheFilesRotati
     WriteLevel("turns", source);
     CPLevel* level = Load("turns");
     const float s = std::sin(0.25f * 3.14159265f), c = std::cos(0.25f * 3.14159265f);
-    const CPPtr<CPGameObject>& checkpoint = level->GetCheckpoints().front().object;
+    const CPPtr<CPGameObject>& checkpoint = level->GetCheckpointRoute().GetCheckpoints().front().object;
     EXPECT_NEAR(checkpoint->GetRotation().z, s, 1e-6f);
     EXPECT_NEAR(checkpoint->GetRotation().w, c, 1e-6f);
-    const int cell = level->GetCell(20.0f, 20.0f);
-    ASSERT_EQ(level->GetParkedObjects(cell).size(), 1u);
-    EXPECT_NEAR(level->GetParkedObjects(cell).front()->GetRotation().z, s, 1e-6f);
+    const int cell = level->GetParkingGrid().GetCell(20.0f, 20.0f);
+    ASSERT_EQ(level->GetParkingGrid().GetParked(cell).size(), 1u);
+    EXPECT_NEAR(level->GetParkingGrid().GetParked(cell).front()->GetRotation().z, s, 1e-6f);
     for (const auto& o : level->GetRootBranch()->GetObjects()) {
         if (o->GetName() == "tree") {
             EXPECT_EQ(o->GetRotation(), D3DXQUATERNION(0, 0, -0.6f, 0.8f));
