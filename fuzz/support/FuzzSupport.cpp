@@ -34,7 +34,7 @@ void PrepareFuzzRun()
 {
     static const bool prepared = [] {
         Folder();
-        GetLog().SetSink([](int, const std::string&) {});
+        GetLog().SetSink([](EPLogLevel, EPLogTag, const std::string&) {});
         return true;
     }();
     (void)prepared;

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char kTag[] = "AI";
+constexpr EPLogTag kTag = EPLogTag::AI;
 
 constexpr size_t kTypeFields = 19;
 constexpr size_t kAttackFields = 10;             // key, frame, point, push direction, strength, damage
@@ -49,8 +49,8 @@ Vec3 VectorAt(const std::vector<std::string>& fields, size_t i, const char* name
 SPAIAttack ReadAttack(const std::vector<std::string>& fields, const SPDataLine& where)
 {
     if (fields.size() < kAttackFields || (fields.size() > kAttackFields && fields.size() < kAttackFieldsWithSecond))
-        GetLog().Printf(1, "%s: [%s] line %d: a \"%s\" line of %zu fields (%zu or %zu); the rest read as 0",
-                        kTag, where.file.c_str(), where.line, fields[0].c_str(), fields.size(), kAttackFields,
+        GetLog().Printf(EPLogLevel::Warning, kTag, "%s: [%s] line %d: a \"%s\" line of %zu fields (%zu or %zu); the rest read as 0",
+                        GetLogTagName(kTag), where.file.c_str(), where.line, fields[0].c_str(), fields.size(), kAttackFields,
                         kAttackFieldsWithSecond);
     SPAIAttack attack;
     attack.firstFrame = fields.size() > 1 ? IntAt(fields, 1, "report frame", where) : -1;
@@ -83,8 +83,8 @@ SPAttackLines AI_ParseAttackText(const char* text, int length, const std::string
             ++found.fire;
         } else {
             if (fields.size() < 2)
-                GetLog().Printf(1, "%s: [%s] line %d: the sound of \"%s\" is missing; read as empty",
-                                kTag, source.c_str(), number, fields[0].c_str());
+                GetLog().Printf(EPLogLevel::Warning, kTag, "%s: [%s] line %d: the sound of \"%s\" is missing; read as empty",
+                                GetLogTagName(kTag), source.c_str(), number, fields[0].c_str());
             sounds.Set(fields[0], FieldAt(fields, 1));
         }
     });
@@ -97,10 +97,10 @@ bool AI_ReadAttackFile(const std::string& path, SPAIAttack& melee1, SPAIAttack& 
     CPFile file(path);
     if (FAILED(file.Load())) {
         if (from)
-            GetLog().Printf(1, "%s: [%s] line %d: the attack file [%s] cannot be read; its attacks stay empty",
-                            kTag, from->file.c_str(), from->line, path.c_str());
+            GetLog().Printf(EPLogLevel::Warning, kTag, "%s: [%s] line %d: the attack file [%s] cannot be read; its attacks stay empty",
+                            GetLogTagName(kTag), from->file.c_str(), from->line, path.c_str());
         else
-            GetLog().Printf(1, "%s: [%s] cannot be read; its attacks stay empty", kTag, path.c_str());
+            GetLog().Printf(EPLogLevel::Warning, kTag, "%s: [%s] cannot be read; its attacks stay empty", GetLogTagName(kTag), path.c_str());
         return false;
     }
     const SPAttackLines lines =
@@ -136,8 +136,8 @@ void AI_ParseTypes(const char* text, int length, const std::string& source, CPHa
         Vec3 direction = VectorAt(f, 12, "reference direction", where);
         direction.z = 0.0f;
         if (direction.x == 0.0f && direction.y == 0.0f) {
-            GetLog().Printf(1, "%s: [%s] line %d: type \"%s\" has no flat reference direction; (0, 1, 0) is used",
-                            kTag, source.c_str(), number, name.c_str());
+            GetLog().Printf(EPLogLevel::Warning, kTag, "%s: [%s] line %d: type \"%s\" has no flat reference direction; (0, 1, 0) is used",
+                            GetLogTagName(kTag), source.c_str(), number, name.c_str());
             direction = Vec3(0.0f, 1.0f, 0.0f);
         }
         // Divided by its largest component first (not multiplied by its reciprocal, which may be
@@ -149,24 +149,24 @@ void AI_ParseTypes(const char* text, int length, const std::string& source, CPHa
         SPAttackLines lines;
         if (AI_ReadAttackFile(attackPath, type.melee1, type.melee2, type.fire, *type.sounds, &lines, &where)) {
             if (type.canMelee && lines.melee == 0)
-                GetLog().Printf(1, "%s: [%s] line %d: type \"%s\" strikes but [%s] has no \"melee\" line",
-                                kTag, source.c_str(), number, name.c_str(), attackPath.c_str());
+                GetLog().Printf(EPLogLevel::Warning, kTag, "%s: [%s] line %d: type \"%s\" strikes but [%s] has no \"melee\" line",
+                                GetLogTagName(kTag), source.c_str(), number, name.c_str(), attackPath.c_str());
             if (type.canFire && lines.fire == 0)
-                GetLog().Printf(1, "%s: [%s] line %d: type \"%s\" fires but [%s] has no \"fire\" line",
-                                kTag, source.c_str(), number, name.c_str(), attackPath.c_str());
+                GetLog().Printf(EPLogLevel::Warning, kTag, "%s: [%s] line %d: type \"%s\" fires but [%s] has no \"fire\" line",
+                                GetLogTagName(kTag), source.c_str(), number, name.c_str(), attackPath.c_str());
         }
         type.bloodEffect = FieldAt(f, 16);
         groupSounds.Set(name, FieldAt(f, 17));
         type.reward = IntAt(f, 18, "reward", where);
 
         if (type.canMelee && type.meleeCount < 1) {
-            GetLog().Printf(1, "%s: [%s] line %d: type \"%s\" strikes with %d melee animations; 1 is used",
-                            kTag, source.c_str(), number, name.c_str(), type.meleeCount);
+            GetLog().Printf(EPLogLevel::Warning, kTag, "%s: [%s] line %d: type \"%s\" strikes with %d melee animations; 1 is used",
+                            GetLogTagName(kTag), source.c_str(), number, name.c_str(), type.meleeCount);
             type.meleeCount = 1;
         }
         if (type.life <= 0.0f)
-            GetLog().Printf(1, "%s: [%s] line %d: type \"%s\" has life %g and will never act",
-                            kTag, source.c_str(), number, name.c_str(), type.life);
+            GetLog().Printf(EPLogLevel::Warning, kTag, "%s: [%s] line %d: type \"%s\" has life %g and will never act",
+                            GetLogTagName(kTag), source.c_str(), number, name.c_str(), type.life);
         types.Set(name, std::move(type));
     });
 }
@@ -175,7 +175,7 @@ bool AI_ReadTypes(const std::string& fileName, CPHashMap<SPAIType>& types, CPHas
 {
     CPFile file(fileName);
     if (FAILED(file.Load())) {
-        GetLog().Printf(0, "%s: [%s] cannot be read; there are no enemy types", kTag, fileName.c_str());
+        GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] cannot be read; there are no enemy types", GetLogTagName(kTag), fileName.c_str());
         return false;
     }
     AI_ParseTypes(file.GetData(), static_cast<int>(file.GetLength()), fileName, types, groupSounds);

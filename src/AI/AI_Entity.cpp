@@ -256,8 +256,8 @@ const char* AI_Entity::StateName(int32_t id)
 
 void AI_Entity::DumpInfo() const
 {
-    GetLog().Printf(0, "name: %s\nposition: %f, %f, %f\nlife: %f\ndead: %s\nfalling: %s\n", m_typeName.c_str(),
+    GetLog().Printf(EPLogLevel::Report, EPLogTag::AI, "name: %s\nposition: %f, %f, %f\nlife: %f\ndead: %s\nfalling: %s\n", m_typeName.c_str(),
                     m_position.x, m_position.y, m_position.z, m_life, m_finished ? "yes" : "no",
                     m_falling ? "yes" : "no");
-    GetLog().Printf(0, "state: %s\n", StateName(GetCurrentStateId()));
+    GetLog().Printf(EPLogLevel::Report, EPLogTag::AI, "state: %s\n", StateName(GetCurrentStateId()));
 }

@@ -46,7 +46,7 @@ void SpawnShot(const std::string& name, const Vec3& at, const Vec3& direction)
     if (!weapons->FindPool(name)) {
         static std::set<std::string> logged;
         if (logged.insert(name).second)
-            GetLog().Printf(1, "AI: there is no shot prototype \"%s\"; enemies spawn none\n", name.c_str());
+            GetLog().Printf(EPLogLevel::Warning, EPLogTag::AI, "AI: there is no shot prototype \"%s\"; enemies spawn none\n", name.c_str());
         return;
     }
     weapons->Spawn(name, &at, &direction, -1.0f, CPPtr<CPGameObject>(), nullptr);

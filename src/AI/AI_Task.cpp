@@ -11,7 +11,7 @@
 
 namespace {
 
-const char kTag[] = "AI";
+constexpr EPLogTag kTag = EPLogTag::AI;
 
 void PlayGroupSound(const std::string& name)
 {
@@ -60,8 +60,8 @@ void AI_Task::Load()
         if (loader)
             loader->Load(model, name + ".rdf", kModelLayer);
         if (!model) {
-            GetLog().Printf(1, "%s: the model of enemy type \"%s\" could not be built; it stands empty",
-                            kTag, name.c_str());
+            GetLog().Printf(EPLogLevel::Warning, kTag, "%s: the model of enemy type \"%s\" could not be built; it stands empty",
+                            GetLogTagName(kTag), name.c_str());
             model = new CPGameObject(name);
         }
         CPPtr<AI_Entity> prototype(
@@ -94,7 +94,7 @@ CPPtr<AI_Entity> AI_Task::AddEnemy(const std::string& type, float x, float y)
 {
     const CPPtr<AI_Entity>* prototype = m_prototypes.Find(type);
     if (!prototype || !*prototype) {
-        GetLog().Printf(1, "%s: AddEnemy: there is no enemy type \"%s\"; nothing is added", kTag, type.c_str());
+        GetLog().Printf(EPLogLevel::Warning, kTag, "%s: AddEnemy: there is no enemy type \"%s\"; nothing is added", GetLogTagName(kTag), type.c_str());
         return CPPtr<AI_Entity>();
     }
     CPPtr<AI_Entity> entity = (*prototype)->Spawn(x, y);

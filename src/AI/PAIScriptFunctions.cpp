@@ -18,7 +18,7 @@ int AddEnemy(lua_State* L)
         return 0;
     const size_t limit = GetScriptLimits().enemies;
     if (size_t(ai->GetEntityList().GetCount()) >= limit) {
-        GetLog().Printf(0, "AddEnemy: %zu enemies live, the most scripts may add, refused", limit);
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::AI, "AddEnemy: %zu enemies live, the most scripts may add, refused", limit);
         return 0;
     }
     ai->AddEnemy(type, FloatArg(L, 2), FloatArg(L, 3));

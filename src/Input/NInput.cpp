@@ -331,7 +331,7 @@ void CNInput::SetAction(const std::string& label, const std::string& keyName)
 HRESULT CNInput::WriteActionsFile()
 {
     if (!m_bindings.IsLoaded()) {
-        GetLog().Printf(1, "Input: no key bindings were loaded; [%s] is left as it is", kActionsFile);
+        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Input, "Input: no key bindings were loaded; [%s] is left as it is", kActionsFile);
         return S_FALSE;
     }
     const HRESULT hr = m_bindings.Save(kActionsFile);

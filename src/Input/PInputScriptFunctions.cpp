@@ -42,7 +42,7 @@ int SetAction(lua_State* L)
     if (!input || !LooseText(L, 1, label) || !LooseText(L, 2, keyName))
         return 0;
     if (!FitsOneLine(label) || !FitsOneLine(keyName)) {
-        GetLog().Printf(0, "Input: SetAction refused: a line break or zero byte in the action or key name");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Input, "Input: SetAction refused: a line break or zero byte in the action or key name");
         return 0;
     }
     input->SetAction(label, keyName);

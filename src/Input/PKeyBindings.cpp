@@ -25,7 +25,7 @@ void SetAside(const std::string& fileName)
     std::string from, to;
     const bool moved = ResolveExistingPath(fileName, from) && ResolveWritePath(aside, to) &&
                        std::rename(from.c_str(), to.c_str()) == 0;
-    GetLog().Printf(0, "Input: [%s] holds no key binding; %s, and the default bindings are used",
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Input, "Input: [%s] holds no key binding; %s, and the default bindings are used",
                     fileName.c_str(), moved ? ("it is kept as [" + aside + "]").c_str() : "it is left as it is");
 }
 
@@ -45,7 +45,7 @@ HRESULT CPKeyBindings::Load(const std::string& fileName)
     CPFile file(fileName);
     const HRESULT hr = file.Load();
     if (FAILED(hr)) {
-        GetLog().Printf(0, "Input: key bindings [%s] cannot be read; the bindings stay as they were",
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Input, "Input: key bindings [%s] cannot be read; the bindings stay as they were",
                         fileName.c_str());
         return hr;
     }
@@ -74,7 +74,7 @@ void CPKeyBindings::AddMissingDefaults(const std::string& source)
         } else {
             m_slots[binding.code] = {binding.code, binding.keyName, action, true};
         }
-        GetLog().Printf(1, "Input: [%s] has no binding for \"%s\"; it takes its default key \"%s\"",
+        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Input, "Input: [%s] has no binding for \"%s\"; it takes its default key \"%s\"",
                         source.c_str(), action.c_str(), binding.keyName.c_str());
         m_actions[action] = binding;
         m_order.push_back(action);
@@ -104,7 +104,7 @@ void CPKeyBindings::AddLine(const std::string& line, const std::string& source)
     if (code >= 0) {
         m_slots[static_cast<size_t>(code)] = {static_cast<uint8_t>(code), keyName, action, true};
     } else {
-        GetLog().Printf(1, "Input: [%s] action \"%s\" names no known key (\"%s\"); no key sends it",
+        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Input, "Input: [%s] action \"%s\" names no known key (\"%s\"); no key sends it",
                         source.c_str(), action.c_str(), keyName.c_str());
     }
     m_actions[action] = {static_cast<uint8_t>(code >= 0 ? code : 0), keyName, label, true};

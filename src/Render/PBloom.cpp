@@ -70,9 +70,9 @@ void CPBloom::LoadEffect(const char* path, SPBloomEffect& slot)
                                         &slot.effect, &errors);
     if (FAILED(hr)) {
         LogDXError(kSource, kLineEffect, hr);
-        GetLog().Printf(0, "Bloom: [%s] does not compile\n", path);
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Bloom, "Bloom: [%s] does not compile\n", path);
         if (errors)
-            GetLog().Printf(0, "%s", static_cast<const char*>(errors->GetBufferPointer()));
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Bloom, "%s", static_cast<const char*>(errors->GetBufferPointer()));
     }
     ReleaseAndClear(errors);
     if (FAILED(hr)) {
@@ -103,7 +103,7 @@ HRESULT CPBloom::CreateTargets()
         hr = m_backBuffer->GetDesc(&desc);
     if (FAILED(hr)) {
         LogDXError(kSource, kLineBackBuffer, hr);
-        GetLog().Printf(0, "Bloom: the back buffer cannot be read, bloom is off");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Bloom, "Bloom: the back buffer cannot be read, bloom is off");
         ReleaseTargets();
         return hr;
     }
@@ -118,7 +118,7 @@ HRESULT CPBloom::CreateTargets()
     for (int i = 0; i < 3; ++i) {
         hr = CreateTarget(sizes[i].width, sizes[i].height, desc.Format, m_targets[i], sizes[i].line);
         if (FAILED(hr)) {
-            GetLog().Printf(0, "Bloom: the render targets cannot be made, bloom is off");
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Bloom, "Bloom: the render targets cannot be made, bloom is off");
             ReleaseTargets();
             return hr;
         }

@@ -43,7 +43,7 @@ bool CPIVertexBuffer::Create(bool single, uint32_t vertexCapacity, uint32_t inde
     m_pairCount = single ? 1 : kMaxPairs;
     IDirect3DDevice9* device = IPDeviceResource::GetDevice();
     if (!device) {
-        GetLog().Printf(0, "Render: no device for the batching buffers");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Render, "Render: no device for the batching buffers");
         return false;
     }
     bool result = true;
@@ -106,7 +106,7 @@ void CPIVertexBuffer::CheckIndices() const
 {
     for (int32_t i = 0; i < m_indicesWritten; ++i)
         if (int32_t(m_indexBase[i]) >= m_verticesWritten)
-            GetLog().Printf(0, "%s", kIndexError);
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Render, "%s", kIndexError);
 }
 
 void CPIVertexBuffer::Unlock()
@@ -176,7 +176,7 @@ void CPIVertexBuffer::WriteDrawable(CPDrawable& drawable, int32_t& vertexCount, 
     if (!Fits(vertices, indices)) {
         ++m_skipped;
         if (!m_skipReported)
-            GetLog().Printf(0, "Render: the batching buffers are full; a drawable of %d vertices and %d indices "
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Render, "Render: the batching buffers are full; a drawable of %d vertices and %d indices "
                                "is not drawn this frame", int(vertices), int(indices));
         m_skipReported = true;
         return;

@@ -85,9 +85,9 @@ bool CPRender::Start()
     if (IsRunning())
         return false;
     m_drawCalls = m_triangles = 0;
-    GetLog().Printf(0, "Инициализация рендеринга");
+    GetLog().Printf(EPLogLevel::Report, EPLogTag::Render, "Инициализация рендеринга");
     if (!KernelWindow()) {
-        GetLog().Printf(0, "Render: no window to draw in, the device is not created");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Render, "Render: no window to draw in, the device is not created");
         return false;
     }
     m_d3d = Direct3DCreate9(D3D_SDK_VERSION);
@@ -165,7 +165,7 @@ HRESULT CPRender::ChooseFullScreenFormat(D3DFORMAT& format) const
     D3DFORMAT format16 = firstAccepted(k16BitFormats);
     D3DFORMAT format32 = firstAccepted(k32BitFormats);
     if (format16 == D3DFMT_UNKNOWN && format32 == D3DFMT_UNKNOWN) {
-        GetLog().Printf(0, "Cannot found backbuffer format\n");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Render, "Cannot found backbuffer format\n");
         return E_FAIL;
     }
     // Each depth falls back to the other's choice, never to a format the adapter refused.

@@ -16,14 +16,14 @@ bool CPRenderQueue::RegisterMaterial(CPMaterial* material)
     CPEffect* effect = material->GetEffect();
     CPTextureBlock* block = material->GetTextureBlock();
     if (!effect || !block) {
-        GetLog().Printf(0, "Render: a material without effect or textures cannot be drawn");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Render, "Render: a material without effect or textures cannot be drawn");
         return false;
     }
     CPLayerNode& layer = FindOrCreateLayer(material->GetLayer());
     CPEffectNode& effectNode = layer.FindOrCreate(effect);
     CPTextureNode& textureNode = effectNode.FindOrCreate(block);
     if (textureNode.GetCount() > 0 && textureNode.GetMaterial() != material) {
-        GetLog().Printf(0, "Render: layer %d already draws effect %s with these textures through another material",
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Render, "Render: layer %d already draws effect %s with these textures through another material",
                         int(material->GetLayer()), effect->GetName().c_str());
         return false;
     }

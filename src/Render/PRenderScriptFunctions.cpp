@@ -36,9 +36,9 @@ int DumpObjects(lua_State* L)
     CPLog& log = GetLog();
     for (const auto& counter : kCounters) {
         const SPRenderNodeCounter& c = CPRenderNode::GetCounter(counter.kind);
-        log.Printf(0, counter.lines[0], c.live);
-        log.Printf(0, counter.lines[1], c.added);
-        log.Printf(0, counter.lines[2], c.deleted);
+        log.Printf(EPLogLevel::Report, EPLogTag::Render, counter.lines[0], c.live);
+        log.Printf(EPLogLevel::Report, EPLogTag::Render, counter.lines[1], c.added);
+        log.Printf(EPLogLevel::Report, EPLogTag::Render, counter.lines[2], c.deleted);
     }
     return 0;
 }

@@ -121,7 +121,7 @@ HRESULT CNAudio::LoadNamedSounds(const std::string& fileName)
 {
     CPFile file(fileName);
     if (FAILED(file.Load())) {
-        GetLog().Printf(0, "Sound: [%s] cannot be read; no named sounds\n", fileName.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Sound, "Sound: [%s] cannot be read; no named sounds\n", fileName.c_str());
         return E_FAIL;
     }
     for (const SPSoundListEntry& entry : ParseSoundList(file.GetData(), int(file.GetLength())))

@@ -37,7 +37,7 @@ CNSound::CNSound(IDirectSound8* device, const std::string& path, int kind)
     : m_wave(std::make_unique<CNWaveFile>()), m_kind(kind)
 {
     if (FAILED(m_wave->Open(path.c_str(), nullptr, CNWaveFile::kRead)))
-        GetLog().Printf(0, "Sound: [%s] cannot be read as a wave file; it stays silent\n", path.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Sound, "Sound: [%s] cannot be read as a wave file; it stays silent\n", path.c_str());
     m_bufferSize = m_wave->GetSize();
     if (!device)
         return;
@@ -52,7 +52,7 @@ CNSound::CNSound(IDirectSound8* device, const std::string& path, int kind)
     if (const HRESULT hr = device->CreateSoundBuffer(&desc, &m_buffer, nullptr); FAILED(hr)) {
         m_buffer = nullptr;
         Report(37, hr);
-        GetLog().Printf(0, "%s\n", path.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Sound, "%s\n", path.c_str());
         return;
     }
     FillBuffer(m_buffer);

@@ -29,9 +29,9 @@ void CNSoundCache::UnloadAll()
 {
     if (m_entries.empty())
         return;
-    GetLog().Printf(3, "%d sounds found in memory\n", int(m_entries.size()));
+    GetLog().Printf(EPLogLevel::Note, EPLogTag::Sound, "%d sounds found in memory\n", int(m_entries.size()));
     for (SPEntry& entry : m_entries)
         entry.sound->Stop();
     m_entries.clear();
-    GetLog().Printf(3, "sounds unloaded from memory successfully\n");
+    GetLog().Printf(EPLogLevel::Note, EPLogTag::Sound, "sounds unloaded from memory successfully\n");
 }

@@ -76,7 +76,7 @@ HRESULT CNWaveFile::Open(const char* fileName, const WAVEFORMATEX* format, DWORD
     if (!ResolveExistingPath(fileName, path) || !file.Open(path))
         return E_FAIL;
     if (file.GetSize() > kMaxFileSize) {
-        GetLog().Printf(0, "WAV: [%s] %llu bytes is more than a sound may have", fileName,
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Wav, "WAV: [%s] %llu bytes is more than a sound may have", fileName,
                         static_cast<unsigned long long>(file.GetSize()));
         return E_FAIL;
     }
@@ -181,7 +181,7 @@ HRESULT CNWaveFile::ResetFile()
     const size_t available = m_riffEnd - offset;
     if (size > available) {
         if (m_dataSize == 0)                     // said once, when the file is opened
-            GetLog().Printf(1, "WAV: [%s] data chunk claims %u bytes, the file holds %u", m_name.c_str(),
+            GetLog().Printf(EPLogLevel::Warning, EPLogTag::Wav, "WAV: [%s] data chunk claims %u bytes, the file holds %u", m_name.c_str(),
                             unsigned(size), unsigned(available));
         size = uint32_t(available);
     }

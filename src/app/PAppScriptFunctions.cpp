@@ -50,7 +50,7 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length)
 bool SaveScreenshotFile(const std::string& name)
 {
     if (!IsPlainFileName(name)) {
-        GetLog().Printf(0, "SaveScreenshot: refused file name \"%s\"\n", name.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::App, "SaveScreenshot: refused file name \"%s\"\n", name.c_str());
         return false;
     }
     const std::string file = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? name : name + ".png";
@@ -58,7 +58,7 @@ bool SaveScreenshotFile(const std::string& name)
     std::vector<DWORD> pixels;
     UINT width = 0, height = 0;
     if (!gl || !gl->ReadPixels(nullptr, pixels, width, height)) {
-        GetLog().Printf(0, "SaveScreenshot: no frame to read back\n");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::App, "SaveScreenshot: no frame to read back\n");
         return false;
     }
     std::vector<uint8_t> png;
@@ -84,7 +84,7 @@ int ClockMark(lua_State* L)
 {
     std::string name;
     LooseText(L, 1, name);
-    GetLog().Printf(0, "clock: %s %.1f ms from start, %.1f ms since the last mark\n", name.c_str(),
+    GetLog().Printf(EPLogLevel::Report, EPLogTag::App, "clock: %s %.1f ms from start, %.1f ms since the last mark\n", name.c_str(),
                     MillisecondsSince(g_programStart), MillisecondsSince(g_lastMark));
     g_lastMark = Clock::now();
     return 0;

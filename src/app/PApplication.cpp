@@ -85,10 +85,10 @@ void ApplyFixedFrameDelta()
     char* end = nullptr;
     const double seconds = std::strtod(text, &end);
     if (*end != '\0' || !(seconds > 0.0) || !CPGlobalTimer::SetFixedDelta(seconds)) {
-        GetLog().Printf(0, "KORSAVIA_FRAME_DELTA \"%s\" ignored: seconds above 0 and at most 1 expected", text);
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::App, "KORSAVIA_FRAME_DELTA \"%s\" ignored: seconds above 0 and at most 1 expected", text);
         return;
     }
-    GetLog().Printf(0, "Fixed frame delta - %g s", seconds);
+    GetLog().Printf(EPLogLevel::Report, EPLogTag::App, "Fixed frame delta - %g s", seconds);
 }
 
 template <class T>
@@ -221,7 +221,7 @@ bool CPApplication::StartTasks(SPStartupTasks& tasks)
 
     tasks.render = NewTask<CPRender>(10000);
     if (!kernel->AddTask(tasks.render)) {
-        GetLog().Printf(0, "Не удалось запустить рендер");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::App, "Не удалось запустить рендер");
         ReportStartFailure("the renderer cannot start");
         ShutDown(tasks, kShutDownFromSweep);
         return false;
@@ -234,7 +234,7 @@ bool CPApplication::StartTasks(SPStartupTasks& tasks)
         tasks.main->SetPriority(20);
         kernel->AddTask(tasks.main);
     } else {
-        GetLog().Printf(0, "Script \"main\" is missing: the game runs without it");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::App, "Script \"main\" is missing: the game runs without it");
     }
 
     tasks.particles = NewTask<CPParticlesManager>(9000);
@@ -247,7 +247,7 @@ bool CPApplication::StartTasks(SPStartupTasks& tasks)
     tasks.ai = new AI_Task;
     tasks.physics = new CPPhysics;
     if (!kernel->AddTask(tasks.input)) {
-        GetLog().Printf(0, "Не удалось запустить ввод");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::App, "Не удалось запустить ввод");
         ShutDown(tasks, kShutDownFromBindings);
         return false;
     }
@@ -292,7 +292,7 @@ void CPApplication::ReportStartFailure(const char* what)
     std::snprintf(text, sizeof(text), "korsavia: %s (%dx%d, %s); see the log (KORSAVIA_LOG)", what, g_screenWidth,
                   g_screenHeight, g_fullScreen ? "full screen" : "windowed");
     std::fprintf(stderr, "%s\n", text);
-    GetLog().Printf(0, "%s", text);
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::App, "%s", text);
     m_exitStatus = 1;
 }
 
@@ -320,7 +320,7 @@ void CPApplication::ShutDown(SPStartupTasks& tasks, int firstStep)
     }
     delete CPScriptManager::GetInstance();       // still there when the start stopped early
     IPMMObject::DeleteReleasedObjects();
-    GetLog().Printf(0, "Vertices size - %d", 0);
+    GetLog().Printf(EPLogLevel::Report, EPLogTag::App, "Vertices size - %d", 0);
     tasks.music.Reset();
     tasks.render.Reset();                        // still held when the renderer was refused
 
@@ -335,7 +335,7 @@ void CPApplication::ShutDown(SPStartupTasks& tasks, int firstStep)
     delete CPAnimationLibrary::GetInstance();
     delete CPGameData::GetInstance();
     IPMMObject::DumpObjects();
-    GetLog().Printf(0, "Peak resident size - %ld KiB\n", PeakResidentKiB());
+    GetLog().Printf(EPLogLevel::Report, EPLogTag::App, "Peak resident size - %ld KiB\n", PeakResidentKiB());
     // What the census still lists as released (the music player) goes now, so its stream gives
     // the audio output back and the device closes before the process ends.
     IPMMObject::DeleteReleasedObjects();

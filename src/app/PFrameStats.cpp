@@ -50,7 +50,7 @@ CPFrameStats::~CPFrameStats()
     if (m_target == kToLog) {
         std::istringstream lines(report);
         for (std::string line; std::getline(lines, line);)
-            GetLog().Printf(3, "FRAMES: %s", line.c_str());
+            GetLog().Printf(EPLogLevel::Note, EPLogTag::Frames, "FRAMES: %s", line.c_str());
         return;
     }
     // An operator's report at a path of their choosing: written beside it, then moved over it.
@@ -60,7 +60,7 @@ CPFrameStats::~CPFrameStats()
     file.close();
     if (!file || std::rename(temporary.c_str(), m_target.c_str()) != 0) {
         std::remove(temporary.c_str());
-        GetLog().Printf(0, "FRAMES: cannot write the frame figures to %s", m_target.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Frames, "FRAMES: cannot write the frame figures to %s", m_target.c_str());
     }
 }
 

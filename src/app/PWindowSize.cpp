@@ -25,6 +25,6 @@ void ApplyDefaultWindowSize(bool configured)
     if (!GetPlatform().GetDesktopSize(desktopWidth, desktopHeight))
         desktopWidth = desktopHeight = 0;
     DefaultWindowSize(desktopWidth, desktopHeight, g_screenWidth, g_screenHeight);
-    GetLog().Printf(0, "Config: no config.cfg: a window of %d x %d for a desktop of %d x %d", g_screenWidth,
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Config, "Config: no config.cfg: a window of %d x %d for a desktop of %d x %d", g_screenWidth,
                     g_screenHeight, desktopWidth, desktopHeight);
 }

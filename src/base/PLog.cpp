@@ -8,7 +8,15 @@
 
 namespace {
 
-// Sink for KORSAVIA_LOG: one line per message, with its level in front.
+const char* const kTagNames[] = {
+    "DXError", "Path", "OpenDocument", "WINDOW", "IMAGE", "D3D", "AUDIO", "MUSIC", "VIDEO", "Input",
+    "Files", "Archive", "Config", "Objects", "Script", "Scene", "Render", "Bloom", "MESHES", "Texture",
+    "Effect", "Materials", "Particles", "Sound", "WAV", "Interface", "Fonts", "GameData", "Mission",
+    "Enemies", "PHYSICS", "LEVEL", "PLAYER", "WEAPONS", "AI", "SaveGame", "Game", "App", "FRAMES",
+};
+static_assert(sizeof(kTagNames) / sizeof(kTagNames[0]) == size_t(EPLogTag::Count), "one name per tag");
+
+// Sink for KORSAVIA_LOG: one formatted line per message.
 CPLog::Sink MakeEnvironmentSink()
 {
     const char* target = std::getenv("KORSAVIA_LOG");
@@ -21,13 +29,28 @@ CPLog::Sink MakeEnvironmentSink()
         file.reset(std::fopen(target, "a"), [](FILE* f) { if (f) std::fclose(f); });
     if (!file)
         return nullptr;
-    return [file](int level, const std::string& text) {
-        std::fprintf(file.get(), "[%d] %s\n", level, text.c_str());
+    return [file](EPLogLevel level, EPLogTag tag, const std::string& text) {
+        std::fprintf(file.get(), "%s\n", FormatLogLine(level, tag, text).c_str());
         std::fflush(file.get());
     };
 }
 
 } // namespace
+
+const char* GetLogTagName(EPLogTag tag)
+{
+    const size_t index = size_t(tag);
+    return index < size_t(EPLogTag::Count) ? kTagNames[index] : "";
+}
+
+std::string FormatLogLine(EPLogLevel level, EPLogTag tag, const std::string& text)
+{
+    const std::string name = GetLogTagName(tag);
+    std::string line = "[" + std::to_string(int(level)) + "] ";
+    if (text.compare(0, name.size(), name) != 0)
+        line += name + ": ";
+    return line + text;
+}
 
 CPLog::CPLog() : m_sink(MakeEnvironmentSink()) {}
 
@@ -44,7 +67,7 @@ CPLog::Sink CPLog::SetSink(Sink sink)
     return previous;
 }
 
-void CPLog::Printf(int level, const char* format, ...)
+void CPLog::Printf(EPLogLevel level, EPLogTag tag, const char* format, ...)
 {
     if (!m_sink || !format)
         return;
@@ -61,5 +84,5 @@ void CPLog::Printf(int level, const char* format, ...)
         text.resize(static_cast<size_t>(length));
     }
     va_end(args);
-    m_sink(level, text);
+    m_sink(level, tag, text);
 }

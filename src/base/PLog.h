@@ -1,21 +1,82 @@
 // PLog.h - the one diagnostic log of the engine.
 //
-// Every subsystem reports printf-style with a level (0 errors and most messages, 1 warnings,
-// 3 notes). The log writes nowhere unless a sink is attached: tests attach one to capture lines,
-// and the environment variable KORSAVIA_LOG (a file path, or "-" for standard error) attaches one
-// for diagnosis when the log is first used. Callers never depend on where the output goes.
+// Every component reports printf-style with a level and its own tag (EPLogTag). The texts are
+// the system's own, matched as they stand, so the tag travels beside the text, never inside it;
+// a text that already begins with its tag keeps it. The log writes nowhere unless a sink is
+// attached: tests attach one to capture lines, and the environment variable KORSAVIA_LOG (a file
+// path, or "-" for standard error) attaches one for diagnosis when the log is first used, which
+// writes each message as one FormatLogLine. Callers never depend on where the output goes.
 #pragma once
 #include <functional>
 #include <string>
 
+// How much a message matters. The numbers are the levels the callers have always given; a
+// failure and a plain report share the lowest.
+enum class EPLogLevel : int {
+    Error   = 0,                                  // a failure, with the fall-back taken
+    Report  = 0,                                  // what the engine always reports: start-up, figures, dumps
+    Warning = 1,                                  // a lesser failure: something missing or repaired
+    Note    = 3,                                  // detail: script checks, counts, keys ignored
+};
+
+// The component a message comes from: one tag each, lowest layer first.
+enum class EPLogTag : int {
+    DXError,                                      // DirectX failure reports of every device
+    Path,                                         // the path resolver
+    OpenDocument,                                 // documents handed to the desktop
+    Window,
+    Image,                                        // image decoders
+    Device,                                       // the render device and its GL back-end
+    Audio,                                        // the audio output
+    Music,
+    Video,                                        // video streams, the writer and the video player
+    Input,
+    Files,
+    Archive,
+    Config,
+    Objects,                                      // memory-managed objects
+    Script,
+    Scene,
+    Render,
+    Bloom,
+    Meshes,                                       // render-object descriptions and geometry
+    Texture,
+    Effect,
+    Materials,
+    Particles,
+    Sound,
+    Wav,
+    Interface,
+    Fonts,
+    GameData,
+    Mission,
+    Enemies,
+    Physics,
+    Level,
+    Player,
+    Weapons,
+    AI,
+    SaveGame,
+    Game,                                         // the game's script functions
+    App,                                          // the shell
+    Frames,                                       // the frame figures
+    Count
+};
+
+// The tag as written in front of a text ("Render", "LEVEL"); "" for Count.
+const char* GetLogTagName(EPLogTag tag);
+
+// "[level] tag: text", the tag left out when the text already begins with it.
+std::string FormatLogLine(EPLogLevel level, EPLogTag tag, const std::string& text);
+
 class CPLog {
 public:
-    using Sink = std::function<void(int level, const std::string& text)>;
+    using Sink = std::function<void(EPLogLevel level, EPLogTag tag, const std::string& text)>;
 
     // Formats and hands the text to the sink; with no sink attached nothing is formatted.
-    void Printf(int level, const char* format, ...)
+    void Printf(EPLogLevel level, EPLogTag tag, const char* format, ...)
 #if defined(__GNUC__)
-        __attribute__((format(printf, 3, 4)))
+        __attribute__((format(printf, 4, 5)))
 #endif
         ;
 

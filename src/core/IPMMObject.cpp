@@ -203,9 +203,9 @@ void IPMMObject::DumpObjects()
 {
     static CPHashMap<int> dumpTable;             // per-class counts of the previous dump
     CPLog& log = GetLog();
-    log.Printf(0, "\n\n\nStart dump memory managed objects --------------------------------\n");
+    log.Printf(EPLogLevel::Report, EPLogTag::Objects, "\n\n\nStart dump memory managed objects --------------------------------\n");
     for (IPMMObject* obj = ReleasedList().first; obj; obj = obj->m_next)
-        log.Printf(0, "Удаленный объект: ссылок - %d, класс - %s, размер - %d bytes",
+        log.Printf(EPLogLevel::Report, EPLogTag::Objects, "Удаленный объект: ссылок - %d, класс - %s, размер - %d bytes",
                    obj->m_refCount, obj->GetClassName().c_str(), obj->GetSize());
 
     CPHashMap<int> counts(100);
@@ -216,11 +216,11 @@ void IPMMObject::DumpObjects()
         int* stored = dumpTable.Find(entry.first);
         if (!stored) {
             dumpTable[entry.first] = entry.second;
-            log.Printf(0, "%s - %d\n", entry.first.c_str(), entry.second);
+            log.Printf(EPLogLevel::Report, EPLogTag::Objects, "%s - %d\n", entry.first.c_str(), entry.second);
         } else {
-            log.Printf(0, "%s - %d\n", entry.first.c_str(), *stored - entry.second);
+            log.Printf(EPLogLevel::Report, EPLogTag::Objects, "%s - %d\n", entry.first.c_str(), *stored - entry.second);
             *stored = entry.second;
         }
     }
-    log.Printf(0, "\nEnd dump memory managed objects --------------------------------\n\n\n");
+    log.Printf(EPLogLevel::Report, EPLogTag::Objects, "\nEnd dump memory managed objects --------------------------------\n\n\n");
 }

@@ -21,8 +21,8 @@ struct SPOpenFolder {
 HRESULT CPArchive::Fail(const std::string& reason)
 {
     m_files.Clear();
-    GetLog().Printf(0, "Cannot read game archive\n");
-    GetLog().Printf(0, "Archive: [%s] %s", m_path.c_str(), reason.c_str());
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Archive, "Cannot read game archive\n");
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Archive, "Archive: [%s] %s", m_path.c_str(), reason.c_str());
     return E_FAIL;
 }
 

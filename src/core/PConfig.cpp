@@ -133,7 +133,7 @@ void CPConfig::Load(const std::string& fileName)
             ++end;
         ++lineNumber;
         if (end - start > kMaxLineLength) {
-            GetLog().Printf(0, "Config: [%s] line %d is longer than %zu characters, skipped",
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Config, "Config: [%s] line %d is longer than %zu characters, skipped",
                             fileName.c_str(), lineNumber, kMaxLineLength);
             ++m_rejectedLines;
         } else {
@@ -154,7 +154,7 @@ void CPConfig::HoldToRanges(const std::string& fileName)
             if (value >= range.low && value <= range.high)
                 continue;
             *setting.intVariable = static_cast<int>(setting.defaultValue);
-            GetLog().Printf(0, "Config: [%s] %s = %d lies outside %d..%d; the default %d is used", fileName.c_str(),
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Config, "Config: [%s] %s = %d lies outside %d..%d; the default %d is used", fileName.c_str(),
                             setting.key, value, range.low, range.high, *setting.intVariable);
             ++m_rejectedLines;
         }
@@ -177,7 +177,7 @@ void CPConfig::Set(const std::string& key, const std::string& value, int sign)
 {
     CPPtr<CPDator>* found = m_keys.Find(key);
     if (!found || !*found) {
-        GetLog().Printf(3, "Config: unknown key [%s] ignored", key.c_str());
+        GetLog().Printf(EPLogLevel::Note, EPLogTag::Config, "Config: unknown key [%s] ignored", key.c_str());
         if (!key.empty())                        // a blank line ("\r" alone) is no damage
             ++m_rejectedLines;
         return;

@@ -7,5 +7,5 @@ bool CPDator::NotEquals(const std::string& text) const { return !Equals(text); }
 
 void CPDator::LogNotANumber(const std::string& text) const
 {
-    GetLog().Printf(0, "Config: \"%s\" is not a number; the value stays %s", text.c_str(), ToString().c_str());
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Config, "Config: \"%s\" is not a number; the value stays %s", text.c_str(), ToString().c_str());
 }

@@ -146,11 +146,11 @@ bool CPDiskFile::Replace(const std::string& path, const uint8_t* data, size_t si
         return true;
     const int code = errno;
     if (result == EPWriteResult::NotCreated && (code == ENOENT || code == ENOTDIR))
-        GetLog().Printf(0, "File - %s not found\n", path.c_str());   // no folder to hold it
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s not found\n", path.c_str());   // no folder to hold it
     else if (result == EPWriteResult::NotCreated)
-        GetLog().Printf(0, "File - %s cannot be created: %s\n", path.c_str(), std::strerror(code));
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s cannot be created: %s\n", path.c_str(), std::strerror(code));
     else
-        GetLog().Printf(0, "File - %s not saved: %s (%s)\n", path.c_str(),
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s not saved: %s (%s)\n", path.c_str(),
                         result == EPWriteResult::Written ? "cannot replace the previous file" : "write failed",
                         std::strerror(code));
     if (!temporary.empty())

@@ -80,7 +80,7 @@ CPFile::EPFound CPFile::LoadLoose(const std::string& path)
     const uint64_t size = file.GetSize();
     if (size > std::numeric_limits<uint32_t>::max() || !Allocate(uint32_t(size)) ||
         !file.ReadInto(0, size_t(size), m_data.get(), m_scrambled ? UnscrambleFor(size) : nullptr)) {
-        GetLog().Printf(0, "Unknown error in file - %s\n", m_name.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "Unknown error in file - %s\n", m_name.c_str());
         return EPFound::Damaged;
     }
     Attach(uint32_t(size));
@@ -97,13 +97,13 @@ CPFile::EPFound CPFile::LoadArchived()
             continue;
         CPDiskFile file;
         if (!file.Open(archive.GetPath())) {
-            GetLog().Printf(0, "File - %s not found\n", archive.GetPath().c_str());
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s not found\n", archive.GetPath().c_str());
             continue;
         }
         // Archived bytes are always scrambled. The range is checked before anything is sized.
         if (!file.HasRange(entry->offset, entry->size) || !Allocate(entry->size) ||
             !file.ReadInto(entry->offset, entry->size, m_data.get(), UnscrambleFor(entry->size))) {
-            GetLog().Printf(0, "Unknown error in file - %s\n", m_name.c_str());
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "Unknown error in file - %s\n", m_name.c_str());
             return EPFound::Damaged;
         }
         Attach(entry->size);

@@ -22,7 +22,7 @@ int RemoveStaleTemporaries(const std::string& folder, const std::string& stemPat
         std::string path;
         if (!ResolveExistingPath(name, path) || std::remove(path.c_str()) != 0)
             continue;
-        GetLog().Printf(3, "Files: [%s] was left by an interrupted save; removed", name.c_str());
+        GetLog().Printf(EPLogLevel::Note, EPLogTag::Files, "Files: [%s] was left by an interrupted save; removed", name.c_str());
         ++removed;
     }
     return removed;

@@ -45,7 +45,7 @@ void OpenDocument(const std::string& directory, const std::string& file, const s
 {
     const std::string name = DocumentName(directory, file);
     if (!IsOfferedDocument(name)) {
-        GetLog().Printf(0, "OpenDocument: [%s] is not a document the game offers, refused", name.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::OpenDocument, "OpenDocument: [%s] is not a document the game offers, refused", name.c_str());
         return;
     }
     GetPlatform().OpenDocument(directory, file, parameters);

@@ -57,7 +57,7 @@ const SPCheckPoint* CheckPoint(int64_t i, const char* function)
     CPGameData* data = CPGameData::GetInstance();
     if (data && i >= 0 && uint64_t(i) < data->GetCheckPoints().size())
         return &data->GetCheckPoints()[size_t(i)];
-    GetLog().Printf(0, "%s: the mission has no checkpoint %lld\n", function, static_cast<long long>(i));
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Game, "%s: the mission has no checkpoint %lld\n", function, static_cast<long long>(i));
     return nullptr;
 }
 
@@ -176,7 +176,7 @@ int GetPositionForEnemy(lua_State* L)
     }
     if (!car || !info) {
         if (car)
-            GetLog().Printf(0, "GetPositionForEnemy: no enemy prototype \"%s\"\n", type.c_str());
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Game, "GetPositionForEnemy: no enemy prototype \"%s\"\n", type.c_str());
         lua_pushboolean(L, false);
         lua_pushnumber(L, cx);
         lua_pushnumber(L, cy);

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char kTag[] = "SaveGame";
+constexpr EPLogTag kTag = EPLogTag::SaveGame;
 const char kSaveFolder[] = "DATA\\Saves";
 const char kAutosaveFile[] = "save13.sav";
 const char kAutosaveKey[] = "autosave";
@@ -33,7 +33,7 @@ bool MakeSaveFolder()
     std::error_code error;
     std::filesystem::create_directories(path, error);
     if (error) {
-        GetLog().Printf(0, "%s: the folder [%s] cannot be made: %s", kTag, kSaveFolder, error.message().c_str());
+        GetLog().Printf(EPLogLevel::Error, kTag, "%s: the folder [%s] cannot be made: %s", GetLogTagName(kTag), kSaveFolder, error.message().c_str());
         return false;
     }
     return true;
@@ -47,7 +47,7 @@ bool ReadSaveFile(const std::string& path, SPSaveGame& save)
         return false;
     if (ReadSaveGameBytes(reinterpret_cast<const uint8_t*>(file.GetData()), file.GetLength(), save))
         return true;
-    GetLog().Printf(0, "%s: [%s] is damaged (not sixteen whole fields); it is not loaded", kTag, path.c_str());
+    GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] is damaged (not sixteen whole fields); it is not loaded", GetLogTagName(kTag), path.c_str());
     return false;
 }
 
@@ -96,7 +96,7 @@ bool IsSaveFileName(const std::string& name, const char* function)
     const bool refused = name.empty() || name == "." || name == ".." ||
                          name.find_first_of(std::string("\\/:\0", 4)) != std::string::npos;
     if (refused)
-        GetLog().Printf(0, "%s: the save name \"%s\" is no bare file name; refused", function, name.c_str());
+        GetLog().Printf(EPLogLevel::Error, kTag, "%s: the save name \"%s\" is no bare file name; refused", function, name.c_str());
     return !refused;
 }
 
@@ -127,7 +127,7 @@ bool SaveGame(CPGameData& gameData, const std::string& name)
     CPFileWriter writer(SavePath(name), true);
     writer.Write(bytes.data(), static_cast<int>(bytes.size()));
     if (FAILED(writer.Save())) {
-        GetLog().Printf(0, "%s: [%s] cannot be written; the previous save stays", kTag, SavePath(name).c_str());
+        GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] cannot be written; the previous save stays", GetLogTagName(kTag), SavePath(name).c_str());
         return false;
     }
     return true;

@@ -16,7 +16,7 @@ bool IsScoreLine(int line, const char* function)
 {
     if (line >= 0 && line < CPGameData::kScoreLineCount)
         return true;
-    GetLog().Printf(0, "%s: line %d is outside the score table (0 to %d); ignored", function, line,
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Game, "%s: line %d is outside the score table (0 to %d); ignored", function, line,
                     CPGameData::kScoreLineCount - 1);
     return false;
 }

@@ -27,7 +27,7 @@ int PushPartInfo(lua_State* L, const CPPartTable<R>& table, const char* function
     LooseText(L, 1, key);
     const R* record = data ? table.Find(key) : nullptr;
     if (!record) {
-        GetLog().Printf(0, "%s: no part \"%s\" in its table; nothing answered", function, key.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Game, "%s: no part \"%s\" in its table; nothing answered", function, key.c_str());
         return 0;
     }
     using Fields = SPPartFields<R>;

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char kTag[] = "Enemies";
+constexpr EPLogTag kTag = EPLogTag::Enemies;
 
 // The data of a line, in the file's order.
 const SPRecordField<SPEnemyData> kEnemyFields[] = {
@@ -30,7 +30,7 @@ int CPEnemiesData::Load(const std::string& fileName)
 {
     CPFile file(fileName);
     if (FAILED(file.Load())) {
-        GetLog().Printf(0, "%s: [%s] cannot be read; no enemy type has data", kTag, fileName.c_str());
+        GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] cannot be read; no enemy type has data", GetLogTagName(kTag), fileName.c_str());
         return E_FAIL;
     }
     Read(file.GetData(), static_cast<int>(file.GetLength()), fileName);
@@ -45,8 +45,8 @@ void CPEnemiesData::Read(const char* text, int length, const std::string& source
         if (parts.empty())
             return;
         if (parts.size() > 2)
-            GetLog().Printf(1, "%s: [%s] line %d: a blank outside quotes ends the data; the rest is ignored",
-                            kTag, source.c_str(), number);
+            GetLog().Printf(EPLogLevel::Warning, kTag, "%s: [%s] line %d: a blank outside quotes ends the data; the rest is ignored",
+                            GetLogTagName(kTag), source.c_str(), number);
         std::vector<std::string> fields;
         if (parts.size() > 1)
             fields = SplitFields(parts[1], ";", kFieldCount + 1);

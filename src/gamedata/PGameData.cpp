@@ -12,7 +12,7 @@
 
 namespace {
 
-const char kTag[] = "GameData";
+constexpr EPLogTag kTag = EPLogTag::GameData;
 
 // By EPGameDataFile.
 const char* const kFileNames[] = {
@@ -83,7 +83,7 @@ bool CPGameData::LoadFile(EPGameDataFile which)
 {
     CPFile file(GetFileName(which));
     if (FAILED(file.Load())) {
-        GetLog().Printf(0, "%s: [%s] cannot be read; its data stays empty", kTag, GetFileName(which));
+        GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] cannot be read; its data stays empty", GetLogTagName(kTag), GetFileName(which));
         ClearFileData(which);
         return false;
     }
@@ -186,8 +186,8 @@ void CPGameData::ReadPlayer(const char* text, int length)
     const std::string fileName = GetFileName(EPGameDataFile::Player);
     SPCarSettings settings;
     if (length > 0 && std::memchr(text, '\0', static_cast<size_t>(length))) {
-        GetLog().Printf(0, "%s: [%s] holds a zero byte, so it is no text; the car stays empty",
-                        kTag, fileName.c_str());
+        GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] holds a zero byte, so it is no text; the car stays empty",
+                        GetLogTagName(kTag), fileName.c_str());
         ApplyPlayer(settings);
         return;
     }
@@ -203,7 +203,7 @@ void CPGameData::ReadPlayer(const char* text, int length)
         ++count;
     });
     if (count != kLineCount)
-        GetLog().Printf(1, "%s: [%s] has %zu of %zu lines; %s", kTag, fileName.c_str(), count, kLineCount,
+        GetLog().Printf(EPLogLevel::Warning, kTag, "%s: [%s] has %zu of %zu lines; %s", GetLogTagName(kTag), fileName.c_str(), count, kLineCount,
                         count < kLineCount ? "the rest are empty and 0" : "the extra ones are ignored");
     ApplyPlayer(settings);
 }
@@ -237,18 +237,18 @@ void CPGameData::ReadCoefficients(const char* text, int length)
                 m_coefficients.*field.real = value;
                 LogNumberRead(read, field.name, line, {kTag, fileName, number});
             } else {
-                GetLog().Printf(0, "%s: [%s] line %d: %s \"%s\" is no number; the coefficient stays %g",
-                                kTag, fileName.c_str(), number, field.name, line.c_str(),
+                GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] line %d: %s \"%s\" is no number; the coefficient stays %g",
+                                GetLogTagName(kTag), fileName.c_str(), number, field.name, line.c_str(),
                                 m_coefficients.*field.real);
             }
         }
         ++count;
     });
     for (size_t i = count; i < kLineCount; ++i)
-        GetLog().Printf(0, "%s: [%s] has no line for the %s coefficient; it stays %g", kTag, fileName.c_str(),
+        GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] has no line for the %s coefficient; it stays %g", GetLogTagName(kTag), fileName.c_str(),
                         kCoefficientLines[i].name, m_coefficients.*kCoefficientLines[i].real);
     if (count > kLineCount)
-        GetLog().Printf(1, "%s: [%s] has %zu lines; only the first %zu are read", kTag, fileName.c_str(),
+        GetLog().Printf(EPLogLevel::Warning, kTag, "%s: [%s] has %zu lines; only the first %zu are read", GetLogTagName(kTag), fileName.c_str(),
                         count, kLineCount);
 }
 
@@ -286,7 +286,7 @@ void CPGameData::CheckPartName(const SPCarSettings& settings, EPCarField id, con
     const IPPartTable* table = GetTableOf(id);
     if (!table || (settings.*field.text).empty() || table->FindPart(settings.*field.text))
         return;
-    GetLog().Printf(1, "%s: [%s] line %d: %s \"%s\" is in no line of its table; kept as read", where.tag,
+    GetLog().Printf(EPLogLevel::Warning, where.tag, "%s: [%s] line %d: %s \"%s\" is in no line of its table; kept as read", GetLogTagName(where.tag),
                     where.file.c_str(), where.line, field.name, (settings.*field.text).c_str());
 }
 
@@ -300,7 +300,7 @@ float CPGameData::CalcCarCost(const SPCarSettings& settings) const
         if (const SPPartInfo* part = GetTableOf(id)->FindPart(name))
             return part->price;
         if (m_unpricedReported.insert(std::string(GetCarField(id).name) + "|" + name).second)
-            GetLog().Printf(1, "%s: %s \"%s\" is in no table; it costs 0", kTag, GetCarField(id).name,
+            GetLog().Printf(EPLogLevel::Warning, kTag, "%s: %s \"%s\" is in no table; it costs 0", GetLogTagName(kTag), GetCarField(id).name,
                             name.c_str());
         return 0;
     };

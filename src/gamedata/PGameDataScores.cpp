@@ -13,7 +13,7 @@
 
 namespace {
 
-const char kTag[] = "GameData";
+constexpr EPLogTag kTag = EPLogTag::GameData;
 
 } // namespace
 
@@ -55,7 +55,7 @@ bool CPGameData::SaveScores() const
     const std::vector<uint8_t> bytes = ScoreBytes(m_scoreTable);
     writer.Write(bytes.data(), static_cast<int>(bytes.size()));
     if (FAILED(writer.Save())) {
-        GetLog().Printf(0, "%s: [%s] cannot be written; the score table is not saved", kTag, kScoreFileName);
+        GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] cannot be written; the score table is not saved", GetLogTagName(kTag), kScoreFileName);
         return false;
     }
     return true;
@@ -84,7 +84,7 @@ void CPGameData::LoadScores()
     m_scoreFileDamaged = !ReadScoreBytes(reinterpret_cast<const uint8_t*>(file.GetData()), file.GetLength(),
                                          m_scoreTable);
     if (m_scoreFileDamaged)
-        GetLog().Printf(0, "%s: [%s] is not %d whole score lines; the table stays as it was", kTag,
+        GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] is not %d whole score lines; the table stays as it was", GetLogTagName(kTag),
                         kScoreFileName, kScoreLineCount);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char kTag[] = "Mission";
+constexpr EPLogTag kTag = EPLogTag::Mission;
 const char kSourcesLine[] = "sources";
 constexpr size_t kCheckPointFields = 7;
 constexpr size_t kSourceFields = 5;
@@ -58,11 +58,11 @@ std::vector<SPChanceEntry> ReadList(const std::string& text, const std::string& 
         sum = std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, sum + percent));
         entry.high = Clamp32(sum);
         if (enemies && !enemies->IsValidEnemyType(entry.name))
-            GetLog().Printf(0, "WRONG ENEMY IN %s\n", line.c_str());
+            GetLog().Printf(EPLogLevel::Error, kTag, "WRONG ENEMY IN %s\n", line.c_str());
         list.push_back(entry);
     }
     if (sum != 100 || list.empty())
-        GetLog().Printf(0, "MUST BE 100%% in %s\n", line.c_str());
+        GetLog().Printf(EPLogLevel::Error, kTag, "MUST BE 100%% in %s\n", line.c_str());
     return list;
 }
 
@@ -74,7 +74,7 @@ bool CPGameData::LoadMissionInfo(const std::string& name, const IPMissionWorld& 
     const std::string fileName = "Data\\Levels\\" + name;
     CPFile file(fileName);
     if (FAILED(file.Load())) {
-        GetLog().Printf(0, "%s: [%s] cannot be read; the mission has no checkpoints", kTag, fileName.c_str());
+        GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] cannot be read; the mission has no checkpoints", GetLogTagName(kTag), fileName.c_str());
         return false;
     }
     bool inSources = false;
@@ -111,14 +111,14 @@ bool CPGameData::LoadMissionInfo(const std::string& name, const IPMissionWorld& 
         source.enemies = ReadList(Field(f, 4), line, where, &world);
         if (!world.HasLevel()) {
             if (!levelReported)
-                GetLog().Printf(0, "%s: [%s] line %d: no level is loaded; its enemy sources are left out",
-                                kTag, fileName.c_str(), number);
+                GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] line %d: no level is loaded; its enemy sources are left out",
+                                GetLogTagName(kTag), fileName.c_str(), number);
             levelReported = true;
             return;
         }
         if (!world.FindSource(Field(f, 0), source.x, source.y, source.z)) {
-            GetLog().Printf(0, "%s: [%s] line %d: the level has no enemy source \"%s\"; it lies at zero",
-                            kTag, fileName.c_str(), number, Field(f, 0).c_str());
+            GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] line %d: the level has no enemy source \"%s\"; it lies at zero",
+                            GetLogTagName(kTag), fileName.c_str(), number, Field(f, 0).c_str());
             source.x = source.y = source.z = 0.0f;
         }
         m_enemySources[Field(f, 1)].push_back(source);
@@ -126,7 +126,7 @@ bool CPGameData::LoadMissionInfo(const std::string& name, const IPMissionWorld& 
     if (!inSources)
         startSources();
     if (m_checkPoints.empty()) {
-        GetLog().Printf(0, "%s: [%s] has no checkpoint line (empty or cut); the mission cannot be played", kTag,
+        GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] has no checkpoint line (empty or cut); the mission cannot be played", GetLogTagName(kTag),
                         fileName.c_str());
         return false;
     }

@@ -27,13 +27,13 @@ std::vector<std::string> SplitFields(const std::string& line, const char* delimi
 bool CheckFieldCount(size_t count, size_t expected, const SPDataLine& where)
 {
     if (count < expected) {
-        GetLog().Printf(1, "%s: [%s] line %d: %zu of %zu fields; the rest read as empty and 0",
-                        where.tag, where.file.c_str(), where.line, count, expected);
+        GetLog().Printf(EPLogLevel::Warning, where.tag, "%s: [%s] line %d: %zu of %zu fields; the rest read as empty and 0",
+                        GetLogTagName(where.tag), where.file.c_str(), where.line, count, expected);
         return false;
     }
     if (count > expected) {
-        GetLog().Printf(1, "%s: [%s] line %d: more than %zu fields; the extra ones are ignored",
-                        where.tag, where.file.c_str(), where.line, expected);
+        GetLog().Printf(EPLogLevel::Warning, where.tag, "%s: [%s] line %d: more than %zu fields; the extra ones are ignored",
+                        GetLogTagName(where.tag), where.file.c_str(), where.line, expected);
         return false;
     }
     return true;
@@ -47,6 +47,6 @@ void LogNumberRead(const SPNumberRead& read, const char* fieldName, const std::s
                         : !read.whole ? "has text after the number; the number is kept"
                         : nullptr;
     if (problem)
-        GetLog().Printf(1, "%s: [%s] line %d: %s \"%s\" %s", where.tag, where.file.c_str(), where.line,
-                        fieldName, text.c_str(), problem);
+        GetLog().Printf(EPLogLevel::Warning, where.tag, "%s: [%s] line %d: %s \"%s\" %s", GetLogTagName(where.tag),
+                        where.file.c_str(), where.line, fieldName, text.c_str(), problem);
 }

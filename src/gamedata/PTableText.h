@@ -10,6 +10,7 @@
 // file and the line: a short line (the rest stays empty and 0), extra fields (ignored), a
 // field that is no number (0), a number out of range (held) or followed by other text (kept).
 #pragma once
+#include "base/PLog.h"
 #include "core/PUtilities.h"
 
 #include <cstddef>
@@ -20,7 +21,7 @@
 
 // Where a line came from, for its log lines: "<tag>: [<file>] line <n>: ...".
 struct SPDataLine {
-    const char*        tag;                      // the reading component, "GameData"
+    EPLogTag           tag;                      // the reading component, GameData
     const std::string& file;                     // the game path of the file
     int                line;                     // from 1
 };

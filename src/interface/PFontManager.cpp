@@ -118,7 +118,7 @@ void CPFontManager::Load()
 {
     CPFile list(kFontList);
     if (FAILED(list.Load())) {
-        GetLog().Printf(0, "Fonts: [%s] cannot be read; no fonts\n", kFontList);
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Fonts, "Fonts: [%s] cannot be read; no fonts\n", kFontList);
         return;
     }
     for (const SPFontListEntry& entry : ParseFontList(list.GetData(), int(list.GetLength())))
@@ -130,13 +130,13 @@ bool CPFontManager::LoadFont(const SPFontListEntry& entry)
 {
     CPFile file("Data\\Fonts\\" + entry.name + ".fnt");
     if (FAILED(file.Load())) {
-        GetLog().Printf(0, "Fonts: [%s] cannot be read; font \"%s\" is left out\n", file.GetName().c_str(),
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Fonts, "Fonts: [%s] cannot be read; font \"%s\" is left out\n", file.GetName().c_str(),
                         entry.name.c_str());
         return true;
     }
     CPPtr<SPFont> font(new SPFont);
     if (!ParseFontFile(file.GetData(), int(file.GetLength()), entry, *font)) {
-        GetLog().Printf(3, "%s - ошибка!\n", file.GetName().c_str());
+        GetLog().Printf(EPLogLevel::Note, EPLogTag::Fonts, "%s - ошибка!\n", file.GetName().c_str());
         return false;
     }
     if (CPMaterialManager* materials = CPMaterialManager::GetInstance())
@@ -165,7 +165,7 @@ CPPtr<CPRenderObject> CPFontManager::LayoutText(CPPtr<CPGameObject> target, floa
     SPFont* font = GetFont(fontName);
     if (!font) {
         if (m_reportedMissing.insert(fontName).second)
-            GetLog().Printf(0, "Fonts: no font \"%s\"; its texts stay empty", fontName.c_str());
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Fonts, "Fonts: no font \"%s\"; its texts stay empty", fontName.c_str());
         return object;
     }
     object->SetMaterial(font->material);
@@ -180,7 +180,7 @@ CPPtr<CPRenderObject> CPFontManager::LayoutText(CPPtr<CPGameObject> target, floa
             continue;
         }
         if (vertices.size() / 4 >= kMaxQuads) {
-            GetLog().Printf(0, "Fonts: a text of more than %zu glyphs is cut", kMaxQuads);
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Fonts, "Fonts: a text of more than %zu glyphs is cut", kMaxQuads);
             break;
         }
         const unsigned char b = static_cast<unsigned char>(c);

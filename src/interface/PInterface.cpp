@@ -76,7 +76,7 @@ float TextureSize(const std::string& text, const char* which)
     const float size = FieldFloat(text);
     if (size > 0.0f && std::isfinite(size))
         return size;
-    GetLog().Printf(0, "Interface: texture %s \"%s\" is not a size; 1 is used", which, text.c_str());
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Interface, "Interface: texture %s \"%s\" is not a size; 1 is used", which, text.c_str());
     return 1.0f;
 }
 
@@ -140,7 +140,7 @@ void CPInterface::Load(const std::string& name, int32_t layer)
     SetName(name);
     CPFile file("Data\\Interface\\" + name + "1024.int");
     if (FAILED(file.Load())) {
-        GetLog().Printf(0, "Interface: \"%s\" cannot be read; the screen stays empty", file.GetName().c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Interface, "Interface: \"%s\" cannot be read; the screen stays empty", file.GetName().c_str());
         UpdateBuffers();
         return;
     }
@@ -226,7 +226,7 @@ void CPInterface::ReadCursor(CPTextReader& reader, int32_t layer)
     CPPtr<CPGameObject> item = load(f[1], layer + kCursorLayer);
     if (!item) {
         // Nothing to show: no empty child, no entry, and the interface stays without it.
-        GetLog().Printf(0, "Interface: cursor \"%s\" of \"%s\" cannot be built", f[0].c_str(), GetName().c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Interface, "Interface: cursor \"%s\" of \"%s\" cannot be built", f[0].c_str(), GetName().c_str());
         return;
     }
     if (!m_cursor) {
@@ -268,7 +268,7 @@ CPPtr<CPGameObject> CPInterface::LoadCursorDescription(const std::string& name, 
         loader->Load(node, name, layer);
         return node;
     }
-    GetLog().Printf(0, "Interface: no description \"%s\" for a cursor item; a plain quad shows \"%s\"",
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Interface, "Interface: no description \"%s\" for a cursor item; a plain quad shows \"%s\"",
                     name.c_str(), QuadCursorTexture(name).c_str());
     return LoadQuadCursor(name, layer);
 }
@@ -304,7 +304,7 @@ void CPInterface::UpdateBuffers()
         if (!element->IsVisible())
             continue;
         if (++quads > kMaxQuads) {
-            GetLog().Printf(0, "Interface: \"%s\" shows only its first %zu elements", GetName().c_str(), kMaxQuads);
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Interface, "Interface: \"%s\" shows only its first %zu elements", GetName().c_str(), kMaxQuads);
             break;
         }
         const uint16_t base = uint16_t(vertices.size());

@@ -107,14 +107,14 @@ bool CPCar::SetupWheels()
     CPPhysicData* data = node ? CPPhysicData::For(node) : nullptr;
     CPPhysicsBody* body = data ? data->GetRigidBody() : nullptr;
     if (!body) {
-        GetLog().Printf(0, "CAR: '%s' has no rigid body; no car", node ? node->GetName().c_str() : "");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Physics, "CAR: '%s' has no rigid body; no car", node ? node->GetName().c_str() : "");
         return false;
     }
     CPPtr<CPGameObject> dummies[kWheels];
     for (int i = 0; i < kWheels; ++i) {
         dummies[i] = node->GetChild(kWheelNames[i]);
         if (!dummies[i]) {
-            GetLog().Printf(0, "CAR: '%s' has no wheel '%s'; no car", node->GetName().c_str(), kWheelNames[i]);
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Physics, "CAR: '%s' has no wheel '%s'; no car", node->GetName().c_str(), kWheelNames[i]);
             return false;
         }
     }
@@ -123,7 +123,7 @@ bool CPCar::SetupWheels()
     for (int i = 0; i < kWheels; ++i) {
         CPPhysicsSensor* sensor = reuse ? body->GetSensor(m_firstSensor + i) : body->AddSensor();
         if (!sensor) {
-            GetLog().Printf(0, "CAR: no more sensors for '%s'; no car", node->GetName().c_str());
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Physics, "CAR: no more sensors for '%s'; no car", node->GetName().c_str());
             return false;
         }
         const Vec3& at = dummies[i]->GetPosition();

@@ -9,8 +9,8 @@
 // (PCarParticles.h), turns and lifts the visual wheels, and stores the body's speed. Sensors
 // after the car's four (the level adds a forward one) are not wheels and change nothing.
 //
-// The model's numbers live in one table (SPCarConstants): the defaults are the values tuned on
-// our physics; StartingConstants() gives the values the model was first written with.
+// The model's numbers live in one table (SPCarConstants); docs/physics.md gives the reason for
+// each default.
 //
 // Ownership: the node holds the car (its vehicle link); the car knows the node by its handle
 // (not counted) and its body and controller by handles of the world. A car that is replaced or
@@ -28,12 +28,12 @@ struct SPCarConstants {
     float restOffset = 0.5f;         // compression = depth - this
     float frontSpring = 280.0f;      // per unit of depth
     float rearSpring = 320.0f;
-    float damper = 100.0f;           // per unit of speed along the ground normal (was 280.3)
+    float damper = 100.0f;           // per unit of speed along the ground normal
     float damperTorque = 0.2f;       // share of the damper force that turns the body
     float frontGrip = 960.0f;        // constant, against the slide
     float rearGrip = 400.0f;         // per unit of sideways speed
     float minSlideSquared = 0.000001f;
-    float drive = 25.0f;             // per wheel at drive factor 1 (was 3.5)
+    float drive = 25.0f;             // per wheel at drive factor 1
     float steerBoost = 0.5f;         // drive x (1 + this x |steering|)
     float driveTorque = 0.1f;
     float forwardFade = 30.0f;       // drive factor fades to 0 at this speed along -y
@@ -45,7 +45,7 @@ struct SPCarConstants {
     float minDustInterval = 0.2f;
     float dustMinSpeed = 0.5f;       // dust at throttle 0 only between these speeds
     float dustMaxSpeed = 10.0f;
-    float bodyDamping = 0.0022f;     // the car body's damping per step (was 0.01, every body's)
+    float bodyDamping = 0.0022f;     // the car body's damping per step (other bodies keep theirs)
     // The hold of a parked car (its brake): a car without throttle that has come below
     // parkSpeed is parked until the throttle is given again; its wheels then grip along their
     // rolling axis too, with a constant force against the roll (cut to the one that stops it).
@@ -59,7 +59,8 @@ public:
     static constexpr int kWheels = 4;
     static const char* const kWheelNames[kWheels];   // "fr", "lf", "rr", "lr"
 
-    // The values the model was written with (before tuning on our physics).
+    // The model's first values, which docs/physics.md lists beside the tuned defaults; the
+    // model's hand-worked tests use them.
     static SPCarConstants StartingConstants();
 
     explicit CPCar(CPGameObject* node);

@@ -133,7 +133,7 @@ void CPPhysics::BuildTerrainMesh()
                 triangle.indices[i] = base + int32_t(indices[t + size_t(i)]);
             }
             if (!inside) {
-                GetLog().Printf(0, "PHYSICS: terrain mesh %d, triangle %d names a vertex past its %d; dropped",
+                GetLog().Printf(EPLogLevel::Error, EPLogTag::Physics, "PHYSICS: terrain mesh %d, triangle %d names a vertex past its %d; dropped",
                                 int(m), int(t / 3), int(source.size()));
                 continue;
             }
@@ -250,7 +250,7 @@ void CPPhysics::ReportPoolUsedUp(Pool pool)
     if (m_poolReported[pool])
         return;
     m_poolReported[pool] = true;
-    GetLog().Printf(0, "PHYSICS: no more %s in this level; objects go without a body", kPoolNames[pool]);
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Physics, "PHYSICS: no more %s in this level; objects go without a body", kPoolNames[pool]);
 }
 
 void CPPhysics::CreateBodyFor(CPGameObject* object, bool active)
@@ -404,7 +404,7 @@ void CPPhysics::CreateCar(CPGameObject* object)
     object->SetVehicle(CPPtr<IPCar>());
     const CPPhysicData* data = CPPhysicData::For(object);
     if (!data || !data->GetRigidBody()) {
-        GetLog().Printf(0, "CAR: '%s' has no rigid body; no car", object->GetName().c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Physics, "CAR: '%s' has no rigid body; no car", object->GetName().c_str());
         return;
     }
     object->SetVehicle(CPPtr<IPCar>(car.Get()));

@@ -79,7 +79,7 @@ void DXRegisterErrorStrings(const SPDXErrorString* table, size_t count)
 
 HRESULT LogDXError(const char* source, int line, HRESULT hr)
 {
-    GetLog().Printf(0, "DXError if %s on line %d\n%s\n%s\n", source, line, DXGetErrorString9A(hr),
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::DXError, "DXError if %s on line %d\n%s\n%s\n", source, line, DXGetErrorString9A(hr),
                     DXGetErrorDescription9A(hr));
     return hr;
 }

@@ -73,26 +73,26 @@ void CPDesktopPlatform::OpenDocument(const std::string& directory, const std::st
     const std::string name = directory.empty() ? file : directory + "\\" + file;
     std::string path;
     if (file.empty() || !IsAcceptableGamePath(file) || !ResolveExistingPath(name, path)) {
-        GetLog().Printf(0, "OpenDocument: [%s] not found, skipped", name.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::OpenDocument, "OpenDocument: [%s] not found, skipped", name.c_str());
         return;
     }
     if (HasLinkOnPath(path)) {
-        GetLog().Printf(0, "OpenDocument: [%s] is reached through a link, skipped", path.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::OpenDocument, "OpenDocument: [%s] is reached through a link, skipped", path.c_str());
         return;
     }
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        GetLog().Printf(0, "OpenDocument: [%s] is not a file, skipped", path.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::OpenDocument, "OpenDocument: [%s] is not a file, skipped", path.c_str());
         return;
     }
     if (!parameters.empty())
-        GetLog().Printf(0, "OpenDocument: [%s] parameters \"%s\" ignored", path.c_str(), parameters.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::OpenDocument, "OpenDocument: [%s] parameters \"%s\" ignored", path.c_str(), parameters.c_str());
     char opener[] = "xdg-open";
     std::string target = "./" + path;            // never taken for an option of xdg-open
     char* argv[] = {opener, &target[0], nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0)
-        GetLog().Printf(0, "OpenDocument: [%s] cannot start xdg-open", path.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::OpenDocument, "OpenDocument: [%s] cannot start xdg-open", path.c_str());
     else
         m_children.push_back(pid);
 }

@@ -47,7 +47,7 @@ const char* RefusalReason(const std::string& name)
 
 bool Refuse(const std::string& name, const char* reason)
 {
-    GetLog().Printf(0, "Path: [%s] refused: %s", name.c_str(), reason);
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Path, "Path: [%s] refused: %s", name.c_str(), reason);
     return false;
 }
 
@@ -179,7 +179,7 @@ bool StaysInGameFolder(const std::string& path)
         if (end == folder.end())
             return true;
     }
-    GetLog().Printf(0, "Path: [%s] leads outside the game folder through a link, refused", path.c_str());
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Path, "Path: [%s] leads outside the game folder through a link, refused", path.c_str());
     return false;
 }
 

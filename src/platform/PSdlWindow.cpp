@@ -42,7 +42,7 @@ int ControlCharacter(SDL_Keycode key)
 std::unique_ptr<CPSdlWindow> CPSdlWindow::Create(bool windowed, int width, int height, const char* title)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        GetLog().Printf(0, "WINDOW: SDL video failed: %s", SDL_GetError());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Window, "WINDOW: SDL video failed: %s", SDL_GetError());
         return nullptr;
     }
     RequestGLAttributes();
@@ -53,7 +53,7 @@ std::unique_ptr<CPSdlWindow> CPSdlWindow::Create(bool windowed, int width, int h
     const int pos = windowed ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : 0;
     SDL_Window* window = SDL_CreateWindow(title, pos, pos, width, height, flags);
     if (!window) {
-        GetLog().Printf(0, "WINDOW: cannot create %dx%d window: %s", width, height, SDL_GetError());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Window, "WINDOW: cannot create %dx%d window: %s", width, height, SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }

@@ -342,7 +342,7 @@ void CPGameObject::AddFlame(float value)
         if (m_flameType < count)
             HangFlame(flames->GetFlame(m_flameType));
         else
-            GetLog().Printf(0, "AddFlame: \"%s\" has flame type %d, but %d flames exist; no flame",
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Scene, "AddFlame: \"%s\" has flame type %d, but %d flames exist; no flame",
                             m_name.c_str(), m_flameType, count);
         m_flameType = -1;
     }

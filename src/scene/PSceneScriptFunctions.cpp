@@ -88,7 +88,7 @@ int SetAnimation(lua_State* L)
         return 0;
     const char* name = lua_tostring(L, 2);
     if (!name) {
-        GetLog().Printf(0, "SetAnimation: the animation name is no text, ignored");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Scene, "SetAnimation: the animation name is no text, ignored");
         return 0;
     }
     SPAnimationRequest request;

@@ -36,7 +36,7 @@ bool ResolveGameFile(const std::string& name, bool write, std::string& path)
     if (!IsAcceptableGamePath(name))
         return false;
     if (write && IsOfferedDocument(name)) {
-        GetLog().Printf(0, "Script: [%s] is a document the game offers the desktop, not written", name.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Script: [%s] is a document the game offers the desktop, not written", name.c_str());
         return false;
     }
     const bool resolved = (!write && ResolveExistingPath(name, path)) || ResolveWritePath(name, path);
@@ -257,7 +257,7 @@ int GameGetenv(lua_State* L)
 int LuaPanic(lua_State* L)
 {
     const char* message = lua_tostring(L, -1);
-    GetLog().Printf(0, "\nScript Error!\n%s\n", message ? message : "");
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "\nScript Error!\n%s\n", message ? message : "");
     return 0;
 }
 

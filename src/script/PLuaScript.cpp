@@ -82,11 +82,11 @@ HRESULT CPLuaScript::Load(const std::string& name)
 {
     m_name = name;
     const std::string path = ScriptPath(name);
-    GetLog().Printf(3, "\nНачинается анализ скрипта - %s ------------------\n", path.c_str());
+    GetLog().Printf(EPLogLevel::Note, EPLogTag::Script, "\nНачинается анализ скрипта - %s ------------------\n", path.c_str());
     CPFile file(path, false);
     const HRESULT result = file.Load();
     if (FAILED(result)) {
-        GetLog().Printf(3, "Анализ скрипта завершен - %s ------------------\n", path.c_str());
+        GetLog().Printf(EPLogLevel::Note, EPLogTag::Script, "Анализ скрипта завершен - %s ------------------\n", path.c_str());
         return result;
     }
     m_source.assign(file.GetData(), file.GetData() + file.GetLength());
@@ -97,12 +97,12 @@ HRESULT CPLuaScript::Load(const std::string& name)
         return E_OUTOFMEMORY;
     if (LoadTextChunk(m_thread, m_source.data(), m_source.size(), m_name.c_str()) != 0) {
         // The coroutine now holds the message instead of a function: the first step fails.
-        GetLog().Printf(0, "\nОшибка!\n%s\n\n", m_name.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "\nОшибка!\n%s\n\n", m_name.c_str());
         return S_OK;
     }
     PushObject(m_state, this);
     lua_setglobal(m_state, "globalObject");
-    GetLog().Printf(3, "Анализ скрипта завершен - %s ------------------\n", path.c_str());
+    GetLog().Printf(EPLogLevel::Note, EPLogTag::Script, "Анализ скрипта завершен - %s ------------------\n", path.c_str());
     return S_OK;
 }
 
@@ -113,7 +113,7 @@ void CPLuaScript::CheckSyntax(const std::string& path) const
         return;
     if (LoadTextChunk(scratch, m_source.data(), m_source.size(), m_name.c_str()) != 0) {
         const char* message = lua_tostring(scratch, -1);
-        GetLog().Printf(0, "Ощибка\n%s - %s\n", m_name.c_str(), message ? message : "");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Ощибка\n%s - %s\n", m_name.c_str(), message ? message : "");
     }
     lua_close(scratch);
 }
@@ -162,7 +162,7 @@ void CPLuaScript::Execute()
         // The error value is at the top of the coroutine's stack.
         const int type = lua_gettop(m_thread) >= 1 ? lua_type(m_thread, -1) : LUA_TNONE;
         if (type == LUA_TSTRING || type == LUA_TNUMBER) {
-            GetLog().Printf(0, "\nОшибка!\n%s\n", lua_tostring(m_thread, -1));
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "\nОшибка!\n%s\n", lua_tostring(m_thread, -1));
             m_stop = true;
         }
         return;
@@ -186,7 +186,7 @@ bool CPLuaScript::Deliver(const CPScriptCommand& command)
     if (!m_running || m_queue.size() > kQueueLimit)
         return false;
     if (command.params.size() > kParameterLimit) {
-        GetLog().Printf(0, "Script: command \"%s\" for %s: %zu parameters, at most %zu, dropped",
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Script: command \"%s\" for %s: %zu parameters, at most %zu, dropped",
                         command.command.c_str(), m_name.c_str(), command.params.size(), kParameterLimit);
         return false;
     }
@@ -212,7 +212,7 @@ bool CPLuaScript::MayTakeReference(const char* function) const
 {
     if (m_ownedCount < m_budget.GetLimits().references)
         return true;
-    GetLog().Printf(0, "%s: %s holds %zu references, the most a script may, refused", function, m_name.c_str(),
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "%s: %s holds %zu references, the most a script may, refused", function, m_name.c_str(),
                     m_ownedCount);
     return false;
 }
@@ -220,7 +220,7 @@ bool CPLuaScript::MayTakeReference(const char* function) const
 bool CPLuaScript::CountInterface()
 {
     if (m_interfaces >= m_budget.GetLimits().interfaces) {
-        GetLog().Printf(0, "CreateInterface: %s made %zu interfaces, the most a script may, refused", m_name.c_str(),
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "CreateInterface: %s made %zu interfaces, the most a script may, refused", m_name.c_str(),
                         m_interfaces);
         return false;
     }

@@ -64,12 +64,12 @@ IPMMObject* ToMMObject(lua_State* L, int index, const char* function)
         return nullptr;
     IPMMObject* object = IPMMObject::FromHandle(handle);
     if (!object)
-        GetLog().Printf(0, "%s: %s names no existing object, ignored", function, HandleToText(handle).c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "%s: %s names no existing object, ignored", function, HandleToText(handle).c_str());
     return object;
 }
 
 void ReportWrongClass(IPMMObject* object, const char* function)
 {
-    GetLog().Printf(0, "%s: %s is a %s, ignored", function, ObjectToText(object).c_str(),
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "%s: %s is a %s, ignored", function, ObjectToText(object).c_str(),
                     object->GetClassName().c_str());
 }

@@ -2,9 +2,9 @@
 //
 // Each subsystem exports its own functions as a table of {name, function} pairs ending at the
 // first null name (for example g_scriptHostFunctions, g_sceneScriptFunctions). The application
-// assembles the three ordered tables the scripts see (the global-object table, then the two
-// game tables) and installs them here once, before the first script loads; every state made
-// afterwards registers them in order.
+// assembles the four ordered tables the scripts see (the global-object table, the two game
+// tables, then the functions this game adds beyond them) and installs them here once, before
+// the first script loads; every state made afterwards registers them in order.
 #pragma once
 #include <vector>
 

@@ -28,7 +28,7 @@ int SaveLog(lua_State* L)
 {
     std::string text;
     if (LooseText(L, 1, text))
-        GetLog().Printf(0, "%s", text.c_str());
+        GetLog().Printf(EPLogLevel::Report, EPLogTag::Script, "%s", text.c_str());
     return 0;
 }
 

@@ -41,7 +41,7 @@ int Release(lua_State* L)
     IPMMObject* object = ToMMObject(L, 1, "Release");
     CPLuaScript* script = CPLuaScript::FromState(L);
     if (object && script && !script->GiveBackReference(object))
-        GetLog().Printf(0, "Release: %s holds no reference to %s, ignored", script->GetName().c_str(),
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Release: %s holds no reference to %s, ignored", script->GetName().c_str(),
                         ObjectToText(object).c_str());
     return 0;
 }
@@ -95,7 +95,7 @@ int GetCurrentParams(lua_State* L)
     for (const CPScriptCommand* current = CurrentCommand(L, "GetCurrentParams");
          current && size_t(pushed) < current->params.size(); current = CurrentCommand(L, "GetCurrentParams")) {
         if (!lua_checkstack(L, 1)) {
-            GetLog().Printf(0, "GetCurrentParams: only the first %d of %zu parameters fit the stack", pushed,
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "GetCurrentParams: only the first %d of %zu parameters fit the stack", pushed,
                             current->params.size());
             break;
         }

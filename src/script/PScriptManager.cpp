@@ -48,7 +48,7 @@ bool CPScriptManager::LoadAll()
     while (reader.ReadLine(line)) {
         if (!LoadLine(line)) {
             // One missing script must not cost the scripts after it (the menu among them).
-            GetLog().Printf(0, "Scripts: [%s] names \"%s\", whose file cannot be read; the other scripts load",
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Scripts: [%s] names \"%s\", whose file cannot be read; the other scripts load",
                             kScriptList, line.c_str());
             all = false;
         }

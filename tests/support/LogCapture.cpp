@@ -2,7 +2,7 @@
 
 CPLogCapture::CPLogCapture()
 {
-    m_previous = GetLog().SetSink([this](int, const std::string& text) { m_lines.push_back(text); });
+    m_previous = GetLog().SetSink([this](EPLogLevel, EPLogTag, const std::string& text) { m_lines.push_back(text); });
 }
 
 CPLogCapture::~CPLogCapture()

@@ -219,7 +219,7 @@ TEST_F(CPWeaponsLoaderTest, TheLayerLinesAreNotes)
 {
     std::vector<std::pair<int, std::string>> lines;
     const CPLog::Sink previous =
-        GetLog().SetSink([&](int level, const std::string& text) { lines.emplace_back(level, text); });
+        GetLog().SetSink([&](EPLogLevel level, EPLogTag, const std::string& text) { lines.emplace_back(int(level), text); });
     Load(ExplosionLine("boom", "", "2"));
     GetLog().SetSink(previous);
     int notes = 0;

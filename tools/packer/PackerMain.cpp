@@ -128,7 +128,7 @@ int List(const fs::path& archivePath)
 
 int main(int argc, char** argv)
 {
-    GetLog().SetSink([](int, const std::string& text) {
+    GetLog().SetSink([](EPLogLevel, EPLogTag, const std::string& text) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(text.find_last_not_of('\n') + 1), text.c_str());
     });
     const std::vector<std::string> args(argv + 1, argv + argc);

@@ -59,9 +59,9 @@ bool CPEffect::Compile(const CPFile& file, int reportLine)
                                         nullptr, &m_effect, &errors);
     if (FAILED(hr)) {
         LogDXError(kSource, reportLine, hr);
-        GetLog().Printf(0, "Effect: [%s] does not compile\n", file.GetName().c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Effect, "Effect: [%s] does not compile\n", file.GetName().c_str());
         if (errors)
-            GetLog().Printf(0, "%s", static_cast<const char*>(errors->GetBufferPointer()));
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Effect, "%s", static_cast<const char*>(errors->GetBufferPointer()));
     }
     if (errors)
         errors->Release();

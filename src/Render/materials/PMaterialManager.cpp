@@ -23,7 +23,7 @@ int32_t CPMaterialManager::OffsetLayer(int32_t base, int32_t offset, const std::
 {
     if (offset >= -kMaxLayerOffset && offset <= kMaxLayerOffset)
         return base + offset;
-    GetLog().Printf(0, "Materials: %s: layer offset %d lies beyond %d; layer %d is used", what.c_str(), int(offset),
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Materials, "Materials: %s: layer offset %d lies beyond %d; layer %d is used", what.c_str(), int(offset),
                     int(kMaxLayerOffset), int(base));
     return base;
 }

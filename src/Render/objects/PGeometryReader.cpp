@@ -44,7 +44,7 @@ CPGeometryReader::CPGeometryReader(CPFile& file, CPRenderDescription& sections, 
 bool CPGeometryReader::Fail(const char* what)
 {
     if (!m_failed)
-        GetLog().Printf(0, "MESHES: [%s] damaged geometry (%s) at byte %u\n", m_file.GetName().c_str(), what,
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Meshes, "MESHES: [%s] damaged geometry (%s) at byte %u\n", m_file.GetName().c_str(), what,
                         m_file.GetPosition());
     m_failed = true;
     return false;

@@ -21,7 +21,7 @@ bool Acceptable(const std::string& name, IDirect3DDevice9* device, bool arrays, 
     if (device && arrays && vertexCount > 0 && indexCount > 0 && vertexCount <= kMaxMeshVertices &&
         indexCount <= INT_MAX)
         return true;
-    GetLog().Printf(0, "Render: mesh \"%s\" refused: %lld vertices, %lld indices%s", name.c_str(), vertexCount,
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Render, "Render: mesh \"%s\" refused: %lld vertices, %lld indices%s", name.c_str(), vertexCount,
                     indexCount, device ? "" : ", no device");
     return false;
 }
@@ -85,7 +85,7 @@ SPMesh* CPMeshCache::Store(const std::string& key, const std::string& name, std:
         mesh->indexBuffer->Unlock();
     }
     if (FAILED(hr)) {
-        GetLog().Printf(0, "Render: the device refused the buffers of mesh \"%s\"", name.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Render, "Render: the device refused the buffers of mesh \"%s\"", name.c_str());
         return nullptr;
     }
     mesh->vertexCount = vertexCount;

@@ -73,7 +73,7 @@ bool CPRenderObjectLoader::OpenGeometry(CPFile& file)
 {
     if (file.Load() == 0)
         return true;
-    GetLog().Printf(0, kCannotLoad, file.GetName().c_str());
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Meshes, kCannotLoad, file.GetName().c_str());
     return false;
 }
 
@@ -90,10 +90,10 @@ CPPtr<CPGameObject> CPRenderObjectLoader::LoadDescription(const std::string& nam
     CPRenderDescription description;
     bool damaged = false;
     if (file.Load() != 0) {
-        GetLog().Printf(0, kCannotLoad, path.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Meshes, kCannotLoad, path.c_str());
         damaged = true;
     } else if (!description.Parse(file.GetData(), file.GetLength())) {
-        GetLog().Printf(0, "MESHES: [%s] damaged description\n", path.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Meshes, "MESHES: [%s] damaged description\n", path.c_str());
         damaged = true;
     }
     CPPtr<CPGameObject> root;
@@ -130,7 +130,7 @@ bool CPRenderObjectLoader::BuildMesh(CPRenderDescription& description, const std
     file.ReadInt();                              // not used
     const int32_t roots = file.ReadInt();
     if (file.HasFailed() || (roots > 0 && uint64_t(roots) * 280u > file.GetLength() - file.GetPosition())) {
-        GetLog().Printf(0, "MESHES: [%s] damaged geometry (root count)\n", file.GetName().c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Meshes, "MESHES: [%s] damaged geometry (root count)\n", file.GetName().c_str());
         return false;
     }
     CPPtr<CPGameObject> built;
@@ -450,7 +450,7 @@ void CPRenderObjectLoader::LoadAnimation(const std::string& fileName, CPPartAnim
         return;                                  // nothing to add, as for any missing file
     std::vector<SPPartTrack> tracks;
     if (!ReadPartTracks(file, tracks)) {
-        GetLog().Printf(0, "MESHES: [%s] damaged part animation at byte %u\n", file.GetName().c_str(),
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Meshes, "MESHES: [%s] damaged part animation at byte %u\n", file.GetName().c_str(),
                         file.GetPosition());
         return;
     }

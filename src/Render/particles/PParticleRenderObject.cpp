@@ -58,7 +58,7 @@ void CPParticleRenderObject::SetAtlas(int32_t columns, int32_t rows, const std::
     if (columns == 1 && rows == 1)
         return;
     if (columns < 1 || rows < 1 || columns > kMaxAtlasSide || rows > kMaxAtlasSide) {
-        GetLog().Printf(0, "Particles: \"%s\" has an atlas of %d x %d frames; the whole texture is drawn",
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Particles, "Particles: \"%s\" has an atlas of %d x %d frames; the whole texture is drawn",
                         name.c_str(), int(columns), int(rows));
         return;
     }

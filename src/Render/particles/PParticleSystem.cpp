@@ -51,9 +51,9 @@ void CPParticleSystem::AddEmitter(const std::string& name)
 void CPParticleSystem::SetTimeStep(float seconds)
 {
     m_timeStep = seconds;
-    GetLog().Printf(0, "DTime - %f\n", double(seconds));
+    GetLog().Printf(EPLogLevel::Report, EPLogTag::Particles, "DTime - %f\n", double(seconds));
     if (!IsUsableStep(seconds))
-        GetLog().Printf(0, "Particles: a time step of %f emits nothing", double(seconds));
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Particles, "Particles: a time step of %f emits nothing", double(seconds));
 }
 
 bool CPParticleSystem::Start()

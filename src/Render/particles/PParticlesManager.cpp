@@ -28,7 +28,7 @@ bool CPParticlesManager::ReadTable(const char* fileName, void (CPParticlesManage
 {
     CPFile file(fileName);
     if (file.Load() != 0) {
-        GetLog().Printf(0, "Particles: cannot load \"%s\"; particles are off", fileName);
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Particles, "Particles: cannot load \"%s\"; particles are off", fileName);
         return false;
     }
     (this->*read)(file.GetData(), int(file.GetLength()));
@@ -135,7 +135,7 @@ void CPParticlesManager::ClearParticles()
 CPPtr<IPTask> CPParticlesManager::GetFlame(int index)
 {
     if (index < 0 || index >= GetFlameCount()) {
-        GetLog().Printf(0, "Particles: no flame %d; \"Data\\flames.dat\" prepares %d", index, GetFlameCount());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Particles, "Particles: no flame %d; \"Data\\flames.dat\" prepares %d", index, GetFlameCount());
         return CPPtr<IPTask>();
     }
     return m_flames[size_t(index)]->Clone();

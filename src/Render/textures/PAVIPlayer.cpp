@@ -48,14 +48,14 @@ HRESULT CPAVIPlayer::Play(const std::string& fileName)
     m_playing = false;
     m_framesShown = 0;
     if (!m_device) {
-        GetLog().Printf(0, "VIDEO: no device to play [%s] on", fileName.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Video, "VIDEO: no device to play [%s] on", fileName.c_str());
         return E_FAIL;
     }
     // The platform's conversion buffer holds kMaxPath characters; a longer path is refused
     // rather than cut.
     const std::string path = std::string(kFolder) + "\\" + fileName;
     if (path.size() + 1 > kMaxPath) {
-        GetLog().Printf(0, "VIDEO: the path of [%s] is longer than %d characters", fileName.c_str(),
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Video, "VIDEO: the path of [%s] is longer than %d characters", fileName.c_str(),
                         int(kMaxPath) - 1);
         return E_FAIL;
     }

@@ -39,7 +39,7 @@ bool CPTexture::Load(const std::string& name)
     CPFile file(path);
     if (FAILED(file.Load())) {
         if (!name.empty())                       // no name is no texture, not a missing file
-            GetLog().Printf(0, "Texture: [%s] not found; not loaded\n", path.c_str());
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Texture, "Texture: [%s] not found; not loaded\n", path.c_str());
         return false;
     }
     const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
@@ -47,7 +47,7 @@ bool CPTexture::Load(const std::string& name)
         D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &m_texture);
     if (FAILED(hr)) {
         LogDXError(kSource, kLineCreate, hr);
-        GetLog().Printf(0, "Texture: [%s] cannot be decoded; not loaded\n", path.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Texture, "Texture: [%s] cannot be decoded; not loaded\n", path.c_str());
         return false;
     }
     ReadSize();

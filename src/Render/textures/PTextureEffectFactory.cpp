@@ -32,7 +32,7 @@ std::unique_ptr<CPTextureEffect> MakeAnim(const double* v)
 {
     const int32_t columns = int32_t(v[0]), rows = int32_t(v[1]);
     if (columns < 1 || rows < 1 || columns > CPAnimTextureEffect::kMaxCells / rows) {
-        GetLog().Printf(1, "Render: an animated texture of %d x %d cells cannot be played (1 to %d cells)\n",
+        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Render, "Render: an animated texture of %d x %d cells cannot be played (1 to %d cells)\n",
                         int(columns), int(rows), int(CPAnimTextureEffect::kMaxCells));
         return nullptr;
     }
@@ -93,13 +93,13 @@ bool ReadParameter(const std::string& text, EPParameter type, double& value)
 std::unique_ptr<CPTextureEffect> Build(const SPEffectKind& kind, const std::vector<std::string>& parameters)
 {
     if (int(parameters.size()) != kind.count) {
-        GetLog().Printf(1, "%s", kind.wrongCount);
+        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Render, "%s", kind.wrongCount);
         return nullptr;
     }
     double values[kMaxParameters] = {};
     for (int i = 0; i < kind.count; ++i) {
         if (!ReadParameter(parameters[size_t(i)], kind.types[i], values[i])) {
-            GetLog().Printf(1, "%s", kind.wrongParameter[i]);
+            GetLog().Printf(EPLogLevel::Warning, EPLogTag::Render, "%s", kind.wrongParameter[i]);
             return nullptr;
         }
     }

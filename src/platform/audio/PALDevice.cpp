@@ -60,12 +60,12 @@ bool CPALDevice::Acquire()
     if (!out.context) {
         out.device = alcOpenDevice(nullptr);
         if (!out.device) {
-            GetLog().Printf(1, "AUDIO: no output device can be opened; the game runs silent");
+            GetLog().Printf(EPLogLevel::Warning, EPLogTag::Audio, "AUDIO: no output device can be opened; the game runs silent");
             return false;
         }
         const ALCint attributes[] = {ALC_MONO_SOURCES, kMonoSources, 0};
         if (!MakeContext(out, attributes)) {
-            GetLog().Printf(1, "AUDIO: the output device gives no context; the game runs silent");
+            GetLog().Printf(EPLogLevel::Warning, EPLogTag::Audio, "AUDIO: the output device gives no context; the game runs silent");
             return false;
         }
     }

@@ -51,18 +51,18 @@ HRESULT CPFFmpegMusicStream::RenderFile(const std::string& gamePath)
     CloseFile();
     std::string path;
     if (!ResolveExistingPath(gamePath, path)) {
-        GetLog().Printf(1, "MUSIC: [%s] not found", gamePath.c_str());
+        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Music, "MUSIC: [%s] not found", gamePath.c_str());
         return VFW_E_NOT_FOUND;
     }
     if (OpenLocalMediaInput(path, kFormats, nullptr, &m_format) < 0) {
-        GetLog().Printf(1, "MUSIC: [%s] is not a track that can be played", gamePath.c_str());
+        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Music, "MUSIC: [%s] is not a track that can be played", gamePath.c_str());
         return VFW_E_UNSUPPORTED_STREAM;
     }
     if (avformat_find_stream_info(m_format, nullptr) >= 0)
         m_streamIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     m_packet = av_packet_alloc();
     if (m_streamIndex < 0 || !m_packet || !m_decoder.Open(*m_format->streams[m_streamIndex], nullptr)) {
-        GetLog().Printf(1, "MUSIC: [%s] holds no playable audio", gamePath.c_str());
+        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Music, "MUSIC: [%s] holds no playable audio", gamePath.c_str());
         CloseFile();
         return VFW_E_UNSUPPORTED_STREAM;
     }

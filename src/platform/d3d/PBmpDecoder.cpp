@@ -13,7 +13,7 @@ constexpr size_t   kFileHeaderSize = 14;
 
 bool Fail(const char* why)
 {
-    GetLog().Printf(0, "IMAGE: BMP: %s", why);
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Image, "IMAGE: BMP: %s", why);
     return false;
 }
 

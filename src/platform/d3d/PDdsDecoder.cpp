@@ -21,7 +21,7 @@ struct SPDdsHeader {
 
 bool Fail(const char* why)
 {
-    GetLog().Printf(0, "IMAGE: DDS: %s", why);
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Image, "IMAGE: DDS: %s", why);
     return false;
 }
 

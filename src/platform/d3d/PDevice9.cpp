@@ -279,7 +279,7 @@ HRESULT CPDevice9::Reset(D3DPRESENT_PARAMETERS* pp)
     for (CPResource9* resource : m_resources)
         held += resource->GetPool() == D3DPOOL_DEFAULT && resource->IsHeldByApplication() ? 1 : 0;
     if (SUCCEEDED(result) && held > 0) {
-        GetLog().Printf(0, "D3D: Reset refused: %d default-pool resources are still held", held);
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Device, "D3D: Reset refused: %d default-pool resources are still held", held);
         result = D3DERR_INVALIDCALL;
     }
     if (pp->Windowed && pp->BackBufferWidth == 0)

@@ -109,13 +109,13 @@ CPGLDevice* CPGLDevice::Create(HWND window, D3DPRESENT_PARAMETERS& pp)
     const bool own = native == nullptr;
     if (own) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            GetLog().Printf(0, "D3D: no video for a GL device: %s", SDL_GetError());
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Device, "D3D: no video for a GL device: %s", SDL_GetError());
             return nullptr;
         }
         CPSdlWindow::RequestGLAttributes();
         native = SDL_CreateWindow("", 0, 0, kHiddenWindowSize, kHiddenWindowSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!native) {
-            GetLog().Printf(0, "D3D: cannot make a hidden GL window: %s", SDL_GetError());
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Device, "D3D: cannot make a hidden GL window: %s", SDL_GetError());
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return nullptr;
         }
@@ -127,7 +127,7 @@ CPGLDevice* CPGLDevice::Create(HWND window, D3DPRESENT_PARAMETERS& pp)
         glGetIntegerv(GL_MINOR_VERSION, &minor);
     }
     if (!context || major * 10 + minor < 33) {
-        GetLog().Printf(0, "D3D: no OpenGL 3.3 context (%d.%d): %s", major, minor, SDL_GetError());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Device, "D3D: no OpenGL 3.3 context (%d.%d): %s", major, minor, SDL_GetError());
         if (context)
             SDL_GL_DeleteContext(context);
         if (own) {
@@ -244,7 +244,7 @@ bool CPGLDevice::MakeBackBuffer(UINT width, UINT height)
     m_attachedDepth[m_backFramebuffer] = m_backDepth;
     GetBackBufferSurface().SetBackendHandle(m_backFramebuffer);
     if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        GetLog().Printf(0, "D3D: the %ux%u back buffer is incomplete", width, height);
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Device, "D3D: the %ux%u back buffer is incomplete", width, height);
         return false;
     }
     return true;
@@ -600,7 +600,7 @@ CPGLProgram* CPGLDevice::FixedProgram(uint32_t vertexVariant, const std::string&
     std::string errors;
     std::unique_ptr<CPGLProgram> program = CPGLProgram::CreateFixed(vertexVariant, fixedVariant, errors);
     if (!program) {
-        GetLog().Printf(0, "D3D: the fixed-function program (vertex variant %u) does not build:\n%s\n%s",
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Device, "D3D: the fixed-function program (vertex variant %u) does not build:\n%s\n%s",
                         unsigned(vertexVariant), fixedVariant.c_str(), errors.c_str());
         return nullptr;
     }
@@ -618,7 +618,7 @@ CPGLProgram* CPGLDevice::CustomProgram(CPPixelShader9& shader, uint32_t vertexVa
     std::string errors;
     std::unique_ptr<CPGLProgram> program = CPGLProgram::CreateCustom(vertexVariant, shader.GetSource(), errors);
     if (!program) {
-        GetLog().Printf(0, "D3D: a shader does not build for vertex variant %u:\n%s", unsigned(vertexVariant),
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Device, "D3D: a shader does not build for vertex variant %u:\n%s", unsigned(vertexVariant),
                         errors.c_str());
         return nullptr;
     }

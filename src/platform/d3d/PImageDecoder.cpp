@@ -7,7 +7,7 @@
 bool CheckImageSize(const char* format, uint64_t width, uint64_t height)
 {
     if (width == 0 || height == 0 || width > kMaxImageSize || height > kMaxImageSize) {
-        GetLog().Printf(0, "IMAGE: %s: size %llux%llu out of range", format, (unsigned long long)width,
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Image, "IMAGE: %s: size %llux%llu out of range", format, (unsigned long long)width,
                         (unsigned long long)height);
         return false;
     }
@@ -29,7 +29,7 @@ bool DecodeImage(const uint8_t* data, size_t size, SPImage& image)
 {
     static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (!data || size == 0) {
-        GetLog().Printf(0, "IMAGE: empty file");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Image, "IMAGE: empty file");
         return false;
     }
     if (size >= 8 && std::memcmp(data, kPng, 8) == 0)

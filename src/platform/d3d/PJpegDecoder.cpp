@@ -26,7 +26,7 @@ void OnJpegError(j_common_ptr info)
 {
     char text[JMSG_LENGTH_MAX];
     info->err->format_message(info, text);
-    GetLog().Printf(0, "IMAGE: JPEG: %s", text);
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Image, "IMAGE: JPEG: %s", text);
     std::longjmp(reinterpret_cast<SPJpegError*>(info->err)->escape, 1);
 }
 
@@ -34,7 +34,7 @@ void OnJpegMessage(j_common_ptr info)
 {
     char text[JMSG_LENGTH_MAX];
     info->err->format_message(info, text);
-    GetLog().Printf(0, "IMAGE: JPEG: %s", text);
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Image, "IMAGE: JPEG: %s", text);
 }
 
 } // namespace
@@ -58,7 +58,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, SPImage& image)
     const bool sized = CheckImageSize("JPEG", info.image_width, info.image_height);
     const bool fits = uint64_t(info.image_width) * info.image_height <= uint64_t(size) * kMaxPixelsPerByte;
     if (sized && !fits)
-        GetLog().Printf(0, "IMAGE: JPEG: %ux%u image in a file of %zu bytes", info.image_width, info.image_height, size);
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Image, "IMAGE: JPEG: %ux%u image in a file of %zu bytes", info.image_width, info.image_height, size);
     if (!sized || !fits) {
         jpeg_destroy_decompress(&info);
         return false;

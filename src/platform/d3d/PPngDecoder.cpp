@@ -77,7 +77,7 @@ bool BeginRead(png_image& png, const uint8_t* data, size_t size)
     png.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_memory(&png, data, size))
         return true;
-    GetLog().Printf(0, "IMAGE: PNG: %s", png.message);
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Image, "IMAGE: PNG: %s", png.message);
     return false;
 }
 
@@ -101,14 +101,14 @@ bool DecodePng(const uint8_t* data, size_t size, SPImage& image)
         return false;
     }
     if (PromisedRowBytes(data, png.width, png.height) > uint64_t(size) * kMaxDeflateRatio) {
-        GetLog().Printf(0, "IMAGE: PNG: %ux%u image in a file of %zu bytes", png.width, png.height, size);
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Image, "IMAGE: PNG: %ux%u image in a file of %zu bytes", png.width, png.height, size);
         png_image_free(&png);
         return false;
     }
     PrepareImage("PNG", png.width, png.height, image);
     png.format = PNG_FORMAT_BGRA;                // memory order of 0xAARRGGBB texels
     if (!png_image_finish_read(&png, nullptr, image.pixels.data(), png_int_32(image.width * 4), nullptr)) {
-        GetLog().Printf(0, "IMAGE: PNG: %s", png.message);
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Image, "IMAGE: PNG: %s", png.message);
         png_image_free(&png);
         return false;
     }

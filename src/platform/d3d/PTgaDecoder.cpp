@@ -95,7 +95,7 @@ bool DecodeTga(const uint8_t* data, size_t size, SPImage& image)
     CPByteReader in(data, size);
     SPTgaHeader h;
     if (!ReadHeader(in, h)) {
-        GetLog().Printf(0, "IMAGE: TGA: not an image this reader knows (type %d, %d bits)", h.imageType, h.bits);
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Image, "IMAGE: TGA: not an image this reader knows (type %d, %d bits)", h.imageType, h.bits);
         return false;
     }
     in.Skip(h.idLength + size_t(h.colourMapType) * h.mapLength * ((h.mapEntryBits + 7u) / 8u));
@@ -104,13 +104,13 @@ bool DecodeTga(const uint8_t* data, size_t size, SPImage& image)
     const uint64_t count = uint64_t(h.width) * h.height, bytes = h.bits / 8u;
     const uint64_t least = IsRle(h.imageType) ? (count + 127) / 128 * (1 + bytes) : count * bytes;
     if (in.GetRemaining() < least) {
-        GetLog().Printf(0, "IMAGE: TGA: truncated %ux%u image", h.width, h.height);
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Image, "IMAGE: TGA: truncated %ux%u image", h.width, h.height);
         return false;
     }
     PrepareImage("TGA", h.width, h.height, image);
     // Read in file order, then turned in place into rows top first, columns left to right.
     if (!ReadTexels(in, h, image.pixels)) {
-        GetLog().Printf(0, "IMAGE: TGA: truncated %ux%u image", image.width, image.height);
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Image, "IMAGE: TGA: truncated %ux%u image", image.width, image.height);
         return false;
     }
     DWORD* const pixels = image.pixels.data();

@@ -34,7 +34,7 @@ void SetRelativeMouse(bool on)
     if ((SDL_GetRelativeMouseMode() == SDL_TRUE) == on)
         return;
     if (SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) != 0)
-        GetLog().Printf(1, "Input: relative mouse mode not available: %s", SDL_GetError());
+        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Input, "Input: relative mouse mode not available: %s", SDL_GetError());
 }
 
 } // namespace

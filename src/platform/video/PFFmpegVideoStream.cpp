@@ -102,16 +102,16 @@ HRESULT CPFFmpegVideoStream::Open(const std::string& path)
     m_path = path;
     std::string resolved;
     if (!ResolveExistingPath(path, resolved)) {
-        GetLog().Printf(1, "VIDEO: [%s] not found", path.c_str());
+        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Video, "VIDEO: [%s] not found", path.c_str());
         return VFW_E_NOT_FOUND;
     }
     const std::string codecs = std::string(kPictureCodecs) + "," + kSoundCodecs;
     if (OpenLocalMediaInput(resolved, kFormats, codecs.c_str(), &m_format) < 0) {
-        GetLog().Printf(1, "VIDEO: [%s] is not a video that can be played", path.c_str());
+        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Video, "VIDEO: [%s] is not a video that can be played", path.c_str());
         return VFW_E_UNSUPPORTED_STREAM;
     }
     if (avformat_find_stream_info(m_format, nullptr) < 0 || !OpenDecoder()) {
-        GetLog().Printf(1, "VIDEO: [%s] holds no picture that can be played", path.c_str());
+        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Video, "VIDEO: [%s] holds no picture that can be played", path.c_str());
         Close();
         return VFW_E_UNSUPPORTED_STREAM;
     }
@@ -139,7 +139,7 @@ bool CPFFmpegVideoStream::OpenDecoder()
     m_width = m_codec->width;
     m_height = m_codec->height;
     if (m_width < 1 || m_height < 1 || m_width > kMaxSide || m_height > kMaxSide) {
-        GetLog().Printf(1, "VIDEO: [%s] picture of %d x %d pixels, at most %d each way", m_path.c_str(), m_width,
+        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Video, "VIDEO: [%s] picture of %d x %d pixels, at most %d each way", m_path.c_str(), m_width,
                         m_height, kMaxSide);
         m_width = m_height = 0;
         return false;
@@ -186,7 +186,7 @@ void CPFFmpegVideoStream::OpenSound()
 void CPFFmpegVideoStream::DropSound(const char* why)
 {
     if (!m_soundLogged)
-        GetLog().Printf(1, "VIDEO: [%s] sound track %s; the picture plays without it", m_path.c_str(), why);
+        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Video, "VIDEO: [%s] sound track %s; the picture plays without it", m_path.c_str(), why);
     m_soundLogged = true;
     m_sound.Close();
     m_soundIndex = -1;
@@ -253,7 +253,7 @@ void CPFFmpegVideoStream::NoteDamage()
     if (m_damageLogged)
         return;
     m_damageLogged = true;
-    GetLog().Printf(1, "VIDEO: [%s] damaged data skipped", m_path.c_str());
+    GetLog().Printf(EPLogLevel::Warning, EPLogTag::Video, "VIDEO: [%s] damaged data skipped", m_path.c_str());
 }
 
 // Seconds from the first frame. A frame without a timestamp follows the previous one; a damaged

@@ -82,19 +82,19 @@ bool CPVideoWriter::Open(int width, int height, int framesPerSecond, int quality
     m_sound = sound;
     if (width < 2 || height < 2 || width > 2046 || height > 2046 || width % 2 || height % 2 ||
         framesPerSecond < 1 || framesPerSecond > 60) {
-        GetLog().Printf(0, "VIDEO: cannot write a video of %d x %d at %d frames a second", width, height,
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Video, "VIDEO: cannot write a video of %d x %d at %d frames a second", width, height,
                         framesPerSecond);
         return false;
     }
     if (sound.rate != 0 && (sound.rate < 8000 || sound.rate > 48000 || sound.channels < 1 || sound.channels > 2)) {
-        GetLog().Printf(0, "VIDEO: cannot write a sound track of %d channels at %d Hz", sound.channels, sound.rate);
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Video, "VIDEO: cannot write a sound track of %d channels at %d Hz", sound.channels, sound.rate);
         return false;
     }
     m_width = width;
     m_height = height;
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     if (!encoder || avformat_alloc_output_context2(&m_format, nullptr, "avi", nullptr) < 0) {
-        GetLog().Printf(0, "VIDEO: no MPEG-4 encoder or AVI writer");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Video, "VIDEO: no MPEG-4 encoder or AVI writer");
         return false;
     }
     auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
@@ -119,7 +119,7 @@ bool CPVideoWriter::Open(int width, int height, int framesPerSecond, int quality
         m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(m_codec, encoder, nullptr) < 0 ||
         avcodec_parameters_from_context(m_stream->codecpar, m_codec) < 0) {
-        GetLog().Printf(0, "VIDEO: the MPEG-4 encoder refused %d x %d", width, height);
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Video, "VIDEO: the MPEG-4 encoder refused %d x %d", width, height);
         return false;
     }
     m_stream->time_base = m_codec->time_base;
@@ -135,7 +135,7 @@ bool CPVideoWriter::Open(int width, int height, int framesPerSecond, int quality
     m_frame->width = width;
     m_frame->height = height;
     if (av_frame_get_buffer(m_frame, 0) < 0 || avformat_write_header(m_format, nullptr) < 0) {
-        GetLog().Printf(0, "VIDEO: cannot start the AVI file");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Video, "VIDEO: cannot start the AVI file");
         return false;
     }
     m_failed = false;
@@ -180,7 +180,7 @@ bool CPVideoWriter::WriteSound(const std::vector<int16_t>& samples)
     m_nextSample += frames;
     av_packet_rescale_ts(m_packet, AVRational{1, m_sound.rate}, m_soundStream->time_base);
     if (av_interleaved_write_frame(m_format, m_packet) < 0) {
-        GetLog().Printf(0, "VIDEO: writing sound at sample %lld failed", static_cast<long long>(m_nextSample - frames));
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Video, "VIDEO: writing sound at sample %lld failed", static_cast<long long>(m_nextSample - frames));
         m_failed = true;
     }
     return !m_failed;
@@ -217,7 +217,7 @@ bool CPVideoWriter::WriteFrame(const std::vector<uint32_t>& pixels)
     sws_scale(m_scaler, source, strides, 0, m_height, m_frame->data, m_frame->linesize);
     m_frame->pts = m_next++;
     if (!Encode(m_frame)) {
-        GetLog().Printf(0, "VIDEO: encoding picture %lld failed", static_cast<long long>(m_frame->pts));
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Video, "VIDEO: encoding picture %lld failed", static_cast<long long>(m_frame->pts));
         m_failed = true;
     }
     return !m_failed;
@@ -234,7 +234,7 @@ bool CPVideoWriter::Finish(std::string& bytes)
     Free();
     m_failed = true;                             // a second Finish has nothing to give
     if (!ok) {
-        GetLog().Printf(0, "VIDEO: closing the AVI file failed");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Video, "VIDEO: closing the AVI file failed");
         return false;
     }
     bytes.swap(m_bytes);

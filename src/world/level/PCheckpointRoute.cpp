@@ -20,7 +20,7 @@ void CPCheckpointRoute::Assign(std::list<SPLevelCheckpoint> checkpoints)
 void CPCheckpointRoute::Start()
 {
     m_next = m_checkpoints.begin();
-    GetLog().Printf(0, "CHEECKPOINTS %d\n", int(m_checkpoints.size()));
+    GetLog().Printf(EPLogLevel::Report, EPLogTag::Level, "CHEECKPOINTS %d\n", int(m_checkpoints.size()));
     m_shown.Reset();
     if (!m_checkpoints.empty()) {
         m_shown = m_checkpoints.front().object;

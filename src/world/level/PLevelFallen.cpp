@@ -47,7 +47,7 @@ void CPLevel::KeepCarInLevel()
         return;
     const Vec3 fell = m_player->GetPosition();
     const Vec3 back(m_safeCarPosition.x, m_safeCarPosition.y, kCarStartHeight);
-    GetLog().Printf(0, "LEVEL: the car fell below the ground at (%.1f, %.1f, %.1f); put back at (%.1f, %.1f)\n",
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: the car fell below the ground at (%.1f, %.1f, %.1f); put back at (%.1f, %.1f)\n",
                     double(fell.x), double(fell.y), double(fell.z), double(back.x), double(back.y));
     PlaceCar(back, m_safeCarRotation);
 }

@@ -111,7 +111,7 @@ void CPLevel::BuildLandTiles(const std::string& levelName)
     // One tile is loaded and every tile is a copy of it with vertices of its own.
     CPPtr<CPGameObject> model = LoadModel(kLandModel);
     if (!model || !FindMesh(*model)) {
-        GetLog().Printf(0, "LEVEL: %s has no mesh; the level has no land tiles\n", kLandModel);
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: %s has no mesh; the level has no land tiles\n", kLandModel);
         return;
     }
     CPPtr<CPMaterial> material;

@@ -27,7 +27,7 @@ constexpr int      kLevelModelLayer = 0;
 bool CPLevel::Load(const std::string& name)
 {
     if (m_state != EPState::Empty) {
-        GetLog().Printf(0, "LEVEL: %s is already loaded; a level loads once\n", m_name.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: %s is already loaded; a level loads once\n", m_name.c_str());
         return false;
     }
     m_failed = false;

@@ -80,15 +80,16 @@ bool CPLevelLoader::Open()
 {
     if (m_file.Load() == 0)
         return true;
-    GetLog().Printf(0, kCannotOpen, m_path.c_str());
-    GetLog().Printf(0, "\n");
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, kCannotOpen, m_path.c_str());
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "\n");
     return false;
 }
 
 void CPLevelLoader::Read(SPLevelContents& contents)
 {
     if (!ReadSun(contents) || !ReadRecords(contents))
-        GetLog().Printf(0, "LEVEL: %s ends early (at byte %u); the level holds what came before\n",
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level,
+                        "LEVEL: %s ends early (at byte %u); the level holds what came before\n",
                         m_path.c_str(), m_file.GetPosition());
     m_models.clear();
 }
@@ -215,7 +216,8 @@ void CPLevelLoader::AddCheckpoint(const std::string& baseName, const float* valu
     checkpoint.numberText = CheckpointNumberText(baseName);
     int32_t number = 0;
     if (ReadInt32(checkpoint.numberText, number).clamped) {
-        GetLog().Printf(0, "LEVEL: checkpoint \"%s\": its number %s lies beyond the int range; refused\n",
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level,
+                        "LEVEL: checkpoint \"%s\": its number %s lies beyond the int range; refused\n",
                         baseName.c_str(), checkpoint.numberText.c_str());
         return;
     }

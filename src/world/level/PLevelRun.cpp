@@ -47,7 +47,7 @@ void ClearParticles()
 CPLevel* CPLevel::InitLevel(const std::string& name)
 {
     if (CPLevel* old = GetInstance()) {
-        GetLog().Printf(0, "LEVEL: %s is still there; it is stopped and destroyed before %s loads\n",
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: %s is still there; it is stopped and destroyed before %s loads\n",
                         old->m_name.c_str(), name.c_str());
         if (old == s_madeLevel)
             delete old;                          // stops it first when it is started
@@ -66,7 +66,7 @@ void CPLevel::DeleteLevel()
     if (!level)
         return;
     if (level != s_madeLevel) {
-        GetLog().Printf(0, "LEVEL: the current level was not made by InitLevel; only stopped\n");
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: the current level was not made by InitLevel; only stopped\n");
         level->Stop();
         return;
     }
@@ -76,7 +76,7 @@ void CPLevel::DeleteLevel()
 bool CPLevel::Start()
 {
     if (m_state != EPState::Loaded || !m_player || !m_camera) {
-        GetLog().Printf(0, "LEVEL: %s cannot start: %s\n", m_name.c_str(),
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: %s cannot start: %s\n", m_name.c_str(),
                         m_state == EPState::Started   ? "it runs already"
                         : m_state == EPState::Stopped ? "a stopped level does not start again"
                                                       : "it was not loaded");
@@ -124,7 +124,7 @@ bool CPLevel::Start()
                           double(info->carParameter2), double(info->carParameter3));
             Send("jeep", "set_car_params", text);
         } else {
-            GetLog().Printf(0, "LEVEL: the engine \"%s\" is not in the engine table; no car parameters\n",
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: the engine \"%s\" is not in the engine table; no car parameters\n",
                             engine.c_str());
         }
     }

@@ -27,7 +27,7 @@ CPLevel* Level(const char* function, bool report = false)
 {
     CPLevel* level = CPLevel::GetInstance();
     if (!level && report)
-        GetLog().Printf(0, "%s: no level\n", function);
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "%s: no level\n", function);
     return level;
 }
 

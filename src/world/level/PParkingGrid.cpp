@@ -12,11 +12,13 @@ namespace {
 float UsableExtent(float extent, const char* what)
 {
     if (!std::isfinite(extent) || extent < 0.0f) {
-        GetLog().Printf(0, "LEVEL: %s %f is not a size; taken as 0\n", what, double(extent));
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level,
+                        "LEVEL: %s %f is not a size; taken as 0\n", what, double(extent));
         return 0.0f;
     }
     if (extent > CPParkingGrid::kMaxExtent) {
-        GetLog().Printf(0, "LEVEL: %s %f is larger than %f; cut to it\n", what, double(extent),
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level,
+                        "LEVEL: %s %f is larger than %f; cut to it\n", what, double(extent),
                         double(CPParkingGrid::kMaxExtent));
         return CPParkingGrid::kMaxExtent;
     }

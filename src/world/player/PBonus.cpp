@@ -49,7 +49,7 @@ bool CPBonus::Init(const std::vector<std::string>& params)
     m_kindWord = p.GetString(6);
     m_kind = KindOf(m_kindWord);
     if (m_kind == kUnknown)
-        GetLog().Printf(0, "CPBonus: \"%s\": kind \"%s\" is none of time, money, armor, super; the bonus gives nothing",
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Player, "CPBonus: \"%s\": kind \"%s\" is none of time, money, armor, super; the bonus gives nothing",
                         GetPrototypeName().c_str(), m_kindWord.c_str());
     return CPShot::Init(params);
 }

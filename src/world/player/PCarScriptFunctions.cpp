@@ -25,7 +25,7 @@ CPPlayer* LevelCar(lua_State* L, int index, const char* function)
     CPLevel* level = CPLevel::GetInstance();
     CPPlayer* car = level ? level->GetPlayer().Get() : nullptr;
     if (object != car) {
-        GetLog().Printf(0, "%s: the object %s is not the level's player car; ignored", function,
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Player, "%s: the object %s is not the level's player car; ignored", function,
                         object->GetName().c_str());
         return nullptr;
     }

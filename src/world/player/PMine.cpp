@@ -19,7 +19,7 @@ bool CPMine::Init(const std::vector<std::string>& params)
         m_mine = *record;
     } else {
         m_mine = SPMineInfo();
-        GetLog().Printf(0, "CPMine: \"%s\" has no line in the mine table; trigger radius 0, the mine only expires",
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Player, "CPMine: \"%s\" has no line in the mine table; trigger radius 0, the mine only expires",
                         GetPrototypeName().c_str());
     }
     CopyModel(GetPrototypeName() + ".rdf");

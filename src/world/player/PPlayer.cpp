@@ -141,7 +141,7 @@ bool CPPlayer::UsableMine(float& capacity, float& fireRate)
     if (capacity > 0.0f && fireRate > 0.0f && m_mine.shotCost >= 0)   // cost 0: free
         return true;
     if (!m_badMineReported)
-        GetLog().Printf(0, "PLAYER: mine '%s' has capacity %g, shot cost %d and fire rate %g; it is not used",
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Player, "PLAYER: mine '%s' has capacity %g, shot cost %d and fire rate %g; it is not used",
                         m_mineKey.c_str(), double(capacity), m_mine.shotCost, double(fireRate));
     m_badMineReported = true;
     return false;
@@ -194,7 +194,7 @@ bool CPPlayer::RechargeWeapon(float dt)
     const float capacity = float(m_weapon.capacity) * m_bulletsFactor;
     if (!(capacity > 0.0f)) {
         if (m_badWeaponReported != m_weaponKey)
-            GetLog().Printf(0, "PLAYER: weapon '%s' has capacity %g; it does not recharge", m_weaponKey.c_str(),
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Player, "PLAYER: weapon '%s' has capacity %g; it does not recharge", m_weaponKey.c_str(),
                             double(capacity));
         m_badWeaponReported = m_weaponKey;
         return false;

@@ -32,7 +32,7 @@ using player::ToWorldVector;
 namespace {
 
 const float kPi = 3.14159265358979f;
-const char  kLog[] = "PLAYER";
+constexpr EPLogTag kLog = EPLogTag::Player;
 
 const float kFlareTime = 0.1f;                   // a muzzle flare shows this long
 const float kFlameBurst = 0.2f;                  // seconds between flame bursts
@@ -137,7 +137,7 @@ void CPPlayer::SelectWeapon()
         if (m_weaponNode)
             m_weaponNode->SetVisible(true);
         else
-            GetLog().Printf(0, "%s: the car has no node '%s' for its weapon", kLog, m_weaponKey.c_str());
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: the car has no node '%s' for its weapon", GetLogTagName(kLog), m_weaponKey.c_str());
         const CPGameData* data = CPGameData::GetInstance();
         const SPWeaponInfo* record = data ? data->GetWeapons().Find(m_weaponKey) : nullptr;
         m_weapon = record ? *record : SPWeaponInfo();
@@ -146,10 +146,10 @@ void CPPlayer::SelectWeapon()
         m_flareShown = false;
         m_weaponType = record ? WeaponTypeOf(m_weaponKey) : kNoWeaponType;
         if (!record)
-            GetLog().Printf(0, "%s: weapon '%s' is not in the weapon table; it fires nothing", kLog,
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: weapon '%s' is not in the weapon table; it fires nothing", GetLogTagName(kLog),
                             m_weaponKey.c_str());
         if (m_weaponType == 2 && m_weaponNode && !m_weaponNode->GetChild("stvol"))
-            GetLog().Printf(0, "%s: the gun '%s' has no barrel 'stvol'; it does not spin", kLog, m_weaponKey.c_str());
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: the gun '%s' has no barrel 'stvol'; it does not spin", GetLogTagName(kLog), m_weaponKey.c_str());
         if (m_charges[m_currentSlot] < 0.0f)
             m_weaponRecharge = true;
     }
@@ -166,7 +166,7 @@ void CPPlayer::FindFlares()
         if (m_flares[i])
             m_flares[i]->SetVisible(false);
         else
-            GetLog().Printf(0, "%s: the car has no muzzle flare '%s%s'", kLog, base.c_str(), kSuffixes[i]);
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: the car has no muzzle flare '%s%s'", GetLogTagName(kLog), base.c_str(), kSuffixes[i]);
     }
 }
 
@@ -332,8 +332,8 @@ bool CPPlayer::UsableWeapon(float& capacity, float& fireRate)
     if (capacity > 0.0f && fireRate > 0.0f && m_weapon.shotCost >= 0)
         return true;
     if (m_badShotReported != m_weaponKey)
-        GetLog().Printf(0, "%s: weapon '%s' has capacity %g, shot cost %d and fire rate %g; it does not fire",
-                        kLog, m_weaponKey.c_str(), double(capacity), m_weapon.shotCost, double(fireRate));
+        GetLog().Printf(EPLogLevel::Error, kLog, "%s: weapon '%s' has capacity %g, shot cost %d and fire rate %g; it does not fire",
+                        GetLogTagName(kLog), m_weaponKey.c_str(), double(capacity), m_weapon.shotCost, double(fireRate));
     m_badShotReported = m_weaponKey;
     return false;
 }
@@ -526,13 +526,13 @@ void CPPlayer::FitEquipment(const std::string& key)
             which = i;
     if (which < 0) {
         if (!key.empty())
-            GetLog().Printf(0, "%s: equipment '%s' is none the car knows; not fitted", kLog, key.c_str());
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: equipment '%s' is none the car knows; not fitted", GetLogTagName(kLog), key.c_str());
         return;
     }
     const CPGameData* data = CPGameData::GetInstance();
     const SPEquipmentInfo* record = data ? data->GetEquipment().Find(key) : nullptr;
     if (!record) {
-        GetLog().Printf(0, "%s: equipment '%s' is not in the equipment table; not fitted", kLog, key.c_str());
+        GetLog().Printf(EPLogLevel::Error, kLog, "%s: equipment '%s' is not in the equipment table; not fitted", GetLogTagName(kLog), key.c_str());
         return;
     }
     const float value = record->effectValue;
@@ -571,14 +571,14 @@ bool CPPlayer::ApplyEquipment()
         if (const SPMineInfo* mine = data ? data->GetMines().Find(settings.mine) : nullptr)
             FitMine(settings.mine, *mine);
         else
-            GetLog().Printf(0, "%s: mine '%s' is not in the mine table; not fitted", kLog, settings.mine.c_str());
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: mine '%s' is not in the mine table; not fitted", GetLogTagName(kLog), settings.mine.c_str());
     }
     m_health = m_maxHealth = 100.0f;
     if (!settings.armor.empty()) {
         if (const SPArmorInfo* armor = data ? data->FindByNameB(settings.armor) : nullptr)
             m_health = m_maxHealth = armor->carHealth;
         else
-            GetLog().Printf(0, "%s: armour '%s' is not in the armour table; not fitted", kLog, settings.armor.c_str());
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: armour '%s' is not in the armour table; not fitted", GetLogTagName(kLog), settings.armor.c_str());
     }
     if (!settings.bumper.empty()) {
         if (const SPBumperInfo* bumper = data ? data->FindByNameA(settings.bumper) : nullptr) {
@@ -586,17 +586,17 @@ bool CPPlayer::ApplyEquipment()
             if (CPPtr<CPGameObject> model = FindChild(node))
                 model->SetVisible(true);
             else
-                GetLog().Printf(0, "%s: the car has no node '%s' for its bumper", kLog, node);
+                GetLog().Printf(EPLogLevel::Error, kLog, "%s: the car has no node '%s' for its bumper", GetLogTagName(kLog), node);
             m_bumperValue = bumper->bumperValue;
         } else {
-            GetLog().Printf(0, "%s: bumper '%s' is not in the bumper table; not fitted", kLog, settings.bumper.c_str());
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: bumper '%s' is not in the bumper table; not fitted", GetLogTagName(kLog), settings.bumper.c_str());
         }
     }
     if (!settings.engine.empty()) {
         if (const SPEngineInfo* engine = data ? data->FindByNameC(settings.engine) : nullptr)
             m_engine = *engine;
         else
-            GetLog().Printf(0, "%s: engine '%s' is not in the engine table; not fitted", kLog, settings.engine.c_str());
+            GetLog().Printf(EPLogLevel::Error, kLog, "%s: engine '%s' is not in the engine table; not fitted", GetLogTagName(kLog), settings.engine.c_str());
     }
     return true;
 }

@@ -32,7 +32,7 @@ bool CPPlazma::Init(const std::vector<std::string>& params)
     m_shotName = p.GetString(11);
     if (!(m_lifetime > 0.0f) || !(m_frameTime > 0.0f) || m_columns < 1 || m_rows < 1 || m_columns > kMaxAtlasSide ||
         m_rows > kMaxAtlasSide || m_spriteCount < 0 || m_spriteCount > kMaxSprites) {
-        GetLog().Printf(0, "CPPlazma: \"%s\": lifetime %g, frame time %g, sheet %d x %d, %d sprites; line refused\n",
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Weapons, "CPPlazma: \"%s\": lifetime %g, frame time %g, sheet %d x %d, %d sprites; line refused\n",
                         GetPrototypeName().c_str(), double(m_lifetime), double(m_frameTime), m_columns, m_rows,
                         m_spriteCount);
         return false;

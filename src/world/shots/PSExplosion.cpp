@@ -52,7 +52,7 @@ bool CPSExplosion::Init(const std::vector<std::string>& params)
     m_framesPerSecond = p.GetFloat(9);
     m_layerCount = p.GetInt(11);
     if (columns < 1 || rows < 1 || !(m_framesPerSecond > 0.0f) || columns > 256 || rows > 256) {
-        GetLog().Printf(0, "CPSExplosion: \"%s\": sheet %d x %d, %g frames a second; line refused",
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Weapons, "CPSExplosion: \"%s\": sheet %d x %d, %g frames a second; line refused",
                         GetPrototypeName().c_str(), columns, rows, double(m_framesPerSecond));
         return false;
     }
@@ -92,9 +92,9 @@ bool CPSExplosion::Init(const std::vector<std::string>& params)
     m_frames = FrameTable(columns, rows);
     SetDrawable(kDrawableGroup, CPPtr<IPMMObject>());
 
-    GetLog().Printf(3, "layers %d\n", m_layerCount);
+    GetLog().Printf(EPLogLevel::Note, EPLogTag::Weapons, "layers %d\n", m_layerCount);
     for (int i = 0; i < m_layerCount; ++i) {
-        GetLog().Printf(3, "num %d\n", i);
+        GetLog().Printf(EPLogLevel::Note, EPLogTag::Weapons, "num %d\n", i);
         CPPtr<CPGameObject> node(new CPGameObject(kChildName));
         CPPtr<CPSprite> sprite(new CPSprite(m_size - float(i) * sizeStep));
         sprite->SetOwner(node);

@@ -25,14 +25,14 @@ bool CPShot::CheckCount(int count, int limit, const char* what) const
 {
     if (count >= 0 && count <= limit)
         return true;
-    GetLog().Printf(0, "WEAPONS: [%s] %s %d outside 0..%d; line refused\n", m_prototypeName.c_str(), what, count,
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Weapons, "WEAPONS: [%s] %s %d outside 0..%d; line refused\n", m_prototypeName.c_str(), what, count,
                     limit);
     return false;
 }
 
 void CPShot::LogGuardedValue(const char* what, double value, const char* effect) const
 {
-    GetLog().Printf(0, "WEAPONS: [%s] %s %g: %s\n", m_prototypeName.c_str(), what, value, effect);
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Weapons, "WEAPONS: [%s] %s %g: %s\n", m_prototypeName.c_str(), what, value, effect);
 }
 
 bool CPShot::Init(const std::vector<std::string>& params)

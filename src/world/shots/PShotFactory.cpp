@@ -25,14 +25,14 @@ CPPtr<CPShot> CPShotFactory::CreatePrototype(const std::string& name, const std:
     }
     const std::vector<std::string> params = CPShotParams::Split(parameterString);
     if (static_cast<int>(params.size()) < kind->paramCount) {
-        GetLog().Printf(0, "WEAPONS: [%s] \"%s\" needs %d parameters, the line has %d; skipped\n",
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Weapons, "WEAPONS: [%s] \"%s\" needs %d parameters, the line has %d; skipped\n",
                         name.c_str(), keyword.c_str(), kind->paramCount, static_cast<int>(params.size()));
         outcome = EPShotBuild::ShortLine;
         return CPPtr<CPShot>();
     }
     CPPtr<CPShot> shot = kind->make(name);
     if (!shot) {
-        GetLog().Printf(0, "WEAPONS: [%s] \"%s\" made nothing\n", name.c_str(), keyword.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Weapons, "WEAPONS: [%s] \"%s\" made nothing\n", name.c_str(), keyword.c_str());
         outcome = EPShotBuild::MakerFailed;
         return shot;
     }

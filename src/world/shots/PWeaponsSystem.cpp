@@ -56,7 +56,7 @@ bool CPWeaponsSystem::LoadFile(const std::string& fileName)
 {
     CPFile file(fileName);
     if (file.Load() != 0) {
-        GetLog().Printf(0, "WEAPONS: cannot read \"%s\"; no shots\n", fileName.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Weapons, "WEAPONS: cannot read \"%s\"; no shots\n", fileName.c_str());
         return false;
     }
     LoadText(file.GetData(), static_cast<int>(file.GetLength()));
@@ -84,14 +84,14 @@ void CPWeaponsSystem::RefuseRunawaySpawns()
         for (const CPPtr<CPShot>& shot : pool)
             graph.AddEdges(name, shot->ListSpawnedNames());
     for (const auto& [name, chain] : graph.FindLoops()) {
-        GetLog().Printf(0, "WEAPONS: [%s] spawns itself (%s); refused\n", name.c_str(), chain.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Weapons, "WEAPONS: [%s] spawns itself (%s); refused\n", name.c_str(), chain.c_str());
         m_pools.Erase(name);
         graph.Remove(name);
     }
     for (const std::string& name : graph.GetNames()) {
         if (graph.CountLaunches(name, kMaxChainLaunches) <= kMaxChainLaunches)
             continue;
-        GetLog().Printf(0, "WEAPONS: [%s] sets off more than %ld shots at once; refused\n", name.c_str(),
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Weapons, "WEAPONS: [%s] sets off more than %ld shots at once; refused\n", name.c_str(),
                         kMaxChainLaunches);
         m_pools.Erase(name);
     }
@@ -103,7 +103,7 @@ bool CPWeaponsSystem::DefinePrototype(const std::string& name, const std::string
     EPShotBuild result = EPShotBuild::Built;
     CPPtr<CPShot> prototype = m_factory.CreatePrototype(name, keyword, parameterString, &result);
     if (result == EPShotBuild::UnknownKeyword && m_unknownKeywords.insert(keyword).second)
-        GetLog().Printf(3, "WEAPONS: no kind \"%s\" yet; its lines make nothing\n", keyword.c_str());
+        GetLog().Printf(EPLogLevel::Note, EPLogTag::Weapons, "WEAPONS: no kind \"%s\" yet; its lines make nothing\n", keyword.c_str());
     if (!prototype)
         return false;
     AddPrototype(name, prototype);
@@ -115,7 +115,7 @@ void CPWeaponsSystem::AddPrototype(const std::string& name, CPPtr<CPShot> protot
     if (!prototype)
         return;
     if (m_pools.Find(name))
-        GetLog().Printf(0, "WEAPONS: [%s] defined twice; both prototypes share one pool\n", name.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Weapons, "WEAPONS: [%s] defined twice; both prototypes share one pool\n", name.c_str());
     m_pools[name].push_back(prototype);
 }
 

@@ -1,0 +1,81 @@
+#include "base/PLog.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SPMessage {
+    EPLogLevel  level;
+    EPLogTag    tag;
+    std::string text;
+};
+
+// Attaches a sink that keeps every message whole; restores the previous one.
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = GetLog().SetSink([this](EPLogLevel level, EPLogTag tag, const std::string& text) {
+            messages.push_back({level, tag, text});
+        });
+    }
+    void TearDown() override { GetLog().SetSink(std::move(previous)); }
+
+    std::vector<SPMessage> messages;
+    CPLog::Sink            previous;
+};
+
+// The sink receives the level and the tag beside the text, which stays as formatted.
+TEST_F(LogTest, TheSinkReceivesLevelTagAndText)
+{
+    GetLog().Printf(EPLogLevel::Warning, EPLogTag::Texture, "Texture: [%s] not found; not loaded\n", "a.tga");
+    GetLog().Printf(EPLogLevel::Note, EPLogTag::Script, "\nНачинается анализ скрипта - %s\n", "main");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].level, EPLogLevel::Warning);
+    EXPECT_EQ(messages[0].tag, EPLogTag::Texture);
+    EXPECT_EQ(messages[0].text, "Texture: [a.tga] not found; not loaded\n");
+    EXPECT_EQ(messages[1].level, EPLogLevel::Note);
+    EXPECT_EQ(messages[1].tag, EPLogTag::Script);
+    EXPECT_EQ(messages[1].text, "\nНачинается анализ скрипта - main\n");
+}
+
+// Every component has a name of its own, so no two components' lines read alike.
+TEST(LogTag, EveryTagHasItsOwnName)
+{
+    std::set<std::string> names;
+    for (int i = 0; i < int(EPLogTag::Count); ++i) {
+        const std::string name = GetLogTagName(EPLogTag(i));
+        EXPECT_FALSE(name.empty()) << "tag " << i;
+        EXPECT_TRUE(names.insert(name).second) << name;
+    }
+    EXPECT_STREQ(GetLogTagName(EPLogTag::Count), "");
+}
+
+// A line of the log file: the level number, the tag unless the text already begins with it, the text.
+TEST(LogLine, PutsTheTagInFrontOnce)
+{
+    const struct {
+        EPLogLevel  level;
+        EPLogTag    tag;
+        const char* text;
+        const char* line;
+    } kCases[] = {
+        {EPLogLevel::Error, EPLogTag::Render, "Инициализация рендеринга", "[0] Render: Инициализация рендеринга"},
+        {EPLogLevel::Error, EPLogTag::Render, "Render: no device for the batching buffers",
+         "[0] Render: no device for the batching buffers"},
+        {EPLogLevel::Warning, EPLogTag::Level, "LEVEL: x is not a size\n", "[1] LEVEL: x is not a size\n"},
+        {EPLogLevel::Note, EPLogTag::Script, "Scripts: [list.dat] names \"x\"", "[3] Scripts: [list.dat] names \"x\""},
+        {EPLogLevel::Error, EPLogTag::DXError, "DXError if Sound\\NAudio on line 57\n", "[0] DXError if Sound\\NAudio on line 57\n"},
+        {EPLogLevel::Report, EPLogTag::Objects, "\nEnd dump\n", "[0] Objects: \nEnd dump\n"},
+        {EPLogLevel::Error, EPLogTag::Physics, "CAR: 'jeep' has no rigid body", "[0] PHYSICS: CAR: 'jeep' has no rigid body"},
+        {EPLogLevel::Error, EPLogTag::App, "", "[0] App: "},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(FormatLogLine(c.level, c.tag, c.text), c.line) << c.text;
+}
+
+} // namespace
