@@ -15,9 +15,10 @@ using LevelLoadTest = LevelRunFixture;
 
 size_t CountParked(const CPLevel& level)
 {
+    const CPParkingGrid& grid = level.GetParkingGrid();
     size_t n = 0;
-    for (int cell = 0; cell < level.GetParkingGrid().GetColumns() * level.GetParkingGrid().GetRows(); ++cell)
-        n += level.GetParkingGrid().GetParked(cell).size();
+    for (int cell = 0; cell < grid.GetColumns() * grid.GetRows(); ++cell)
+        n += grid.GetParked(cell).size();
     return n;
 }
 

@@ -12,7 +12,8 @@ using LevelRunTest = LevelRunFixture;
 bool Parked(const CPLevel& level, const CPGameObject* object)
 {
     const Vec3& p = object->GetPosition();
-    for (const auto& o : level.GetParkingGrid().GetParked(level.GetParkingGrid().GetCell(p.x, p.y)))
+    const CPParkingGrid& grid = level.GetParkingGrid();
+    for (const auto& o : grid.GetParked(grid.GetCell(p.x, p.y)))
         if (o.Get() == object)
             return true;
     return false;
@@ -116,8 +117,9 @@ TEST_F(LevelRunTest, TheActiveAreaWakesOnlyWhatLiesWithin80AndParksWhatLeavesIt)
     EXPECT_EQ(ActivePositions(*level), awake);
     for (const auto& o : level->GetActiveObjects())
         EXPECT_TRUE(o->IsActive());
-    EXPECT_EQ(level->GetParkingGrid().GetParked(level->GetParkingGrid().GetCell(80.5f, 0.0f)).size(), 1u);
-    EXPECT_EQ(level->GetParkingGrid().GetParked(level->GetParkingGrid().GetCell(85.0f, 20.0f)).size(), 1u) << "no wake and park every frame";
+    const CPParkingGrid& grid = level->GetParkingGrid();
+    EXPECT_EQ(grid.GetParked(grid.GetCell(80.5f, 0.0f)).size(), 1u);
+    EXPECT_EQ(grid.GetParked(grid.GetCell(85.0f, 20.0f)).size(), 1u) << "no wake and park every frame";
     level->UpdateActiveArea();
     EXPECT_EQ(ActivePositions(*level), awake) << "a second pass changes nothing";
 
