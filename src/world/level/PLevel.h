@@ -19,8 +19,8 @@
 // Its parts with a job of their own: the level file's reader (PLevelLoader.h), the parking grid
 // of the moving objects asleep (PParkingGrid.h) and the checkpoint route (PCheckpointRoute.h).
 //
-// Its life (PLevelLoad.cpp, PLevelUpdate.cpp, PLevelRun.cpp): Load has the level file read and
-// builds the world and the car from it; Start puts the level into the kernel (the light updater at 30,
+// Its life (PLevelLoad.cpp, PLevelUpdate.cpp, PLevelRun.cpp): Load reads a ".lvl" file and
+// builds the world and the car; Start puts the level into the kernel (the light updater at 30,
 // the AI at 100, the physics at 400, the level update at 500); Update is the running level's
 // frame; Stop takes it out of motion; the destructor (after a stop it runs itself when the level
 // is still started) lets everything go. A level is started once: a second Start, or one after a
@@ -50,6 +50,7 @@
 
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CPPerspectiveCamera;
