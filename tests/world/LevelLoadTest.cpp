@@ -292,3 +292,29 @@ TEST_F(LevelLoadTest, DamagedFilesStopWhereTheDamageIsAndStillBuildTheCar)
         CPLevel::DeleteLevel();
     }
 }
+
+// What a damaged file did not say keeps the level's defaults: no header, no extent (10 x 10, no
+// cells); no sun record read, no sun; the car's start is the name's until a "player" record.
+TEST_F(LevelLoadTest, WhatADamagedFileDidNotSayKeepsTheLevelsDefaults)
+{
+    SPLevelSource source = Plain();
+    source.Add("player", 30.0f, 40.0f, 0.0f);
+    const std::vector<uint8_t> good = CPLevelWriter::Bytes(source);
+    const struct { const char* what; size_t bytes; int columns; bool sun; Vec3 start; } cases[] = {
+        {"header cut", 10, 0, false, Vec3(100, 100, CPLevel::kCarStartHeight)},
+        {"sun cut", 40, 20, false, Vec3(100, 100, CPLevel::kCarStartHeight)},
+        {"count missing", 20 + 52, 20, true, Vec3(-100, -100, CPLevel::kCarStartHeight)},
+        {"whole", good.size(), 20, true, Vec3(30, 40, CPLevel::kCarStartHeight)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->Write("Data/Levels/level2.lvl", std::string(good.begin(), good.begin() + long(c.bytes)));
+        CPLevel* level = CPLevel::InitLevel("level2");
+        ASSERT_EQ(level->GetState(), CPLevel::EPState::Loaded);
+        EXPECT_EQ(level->GetWidth(), c.columns ? 200.0f : 10.0f);
+        EXPECT_EQ(level->GetParkingGrid().GetColumns(), c.columns);
+        EXPECT_EQ(level->GetSunLight().Type == D3DLIGHT_DIRECTIONAL, c.sun);
+        EXPECT_EQ(level->GetCarStart(), c.start);
+        CPLevel::DeleteLevel();
+    }
+}
