@@ -2,7 +2,6 @@
 
 #include "Render/PRender.h"
 #include "Sound/NAudio.h"
-#include "base/PLog.h"
 #include "physics/PPlayerCar.h"
 #include "world/level/PLevelBranch.h"
 
