@@ -4,7 +4,6 @@
 #include "world/level/PLevelBranch.h"
 #include "world/level/PObjectCollector.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
