@@ -13,10 +13,8 @@
 // differs (39 and 53 others in reach on average). The block runs a fixed 240 passes, four
 // seconds of play, so both counts go through the same pursuit, stuck test and wander.
 #include "AI/AI_Task.h"
+#include "app/PEngine.h"
 #include "PBenchCar.h"
-#include "Render/materials/PMaterialManager.h"
-#include "Render/objects/PRenderObjectLoader.h"
-#include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "world/level/PLevel.h"
 
@@ -52,15 +50,15 @@ void ChaseTheCar(benchmark::State& state, int count, bool mixed, EPLayout layout
         return;
     }
     {
-        CPConfig config;
-        CPGlobalTimer timer;
-        CPMaterialManager materials;
-        CPRenderObjectLoader loader;
-        CPPhysics physics;
+        SPEngineDef def;
+        def.services = kServiceConfig | kServiceMaterials | kServiceLoader | kServiceTimer | kServiceAI |
+                       kServicePhysics;
+        CPEngine engine(def);
+        engine.StartTasks();
         CPLevel level;
         level.SetExtent(400, 400);
         level.BuildGroundQuad();
-        physics.Init();
+        engine.Physics()->Init();
         CPPtr<CPGameObject> land = new CPGameObject("land");
         const CPObb slab(D3DXVECTOR4(0, 0, 0, 1), D3DXVECTOR4(200, 200, 1, 0));
         land->SetBoundingObb(slab);
@@ -75,7 +73,7 @@ void ChaseTheCar(benchmark::State& state, int count, bool mixed, EPLayout layout
         car->UpdateMatrices();
         level.SetPlayer(car);
 
-        CPPtr<AI_Task> task(new AI_Task);
+        AI_Task* task = engine.AI();
         task->Load();
         std::vector<std::string> types = {"mute"};
         if (mixed) {

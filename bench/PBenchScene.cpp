@@ -1,10 +1,10 @@
 #include "PBenchScene.h"
 
 #include "Render/materials/PMaterialManager.h"
+#include "app/PEngine.h"
 #include "Render/objects/PRenderObject.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
-#include "core/PKernel.h"
 #include "platform/IPAppWindow.h"
 #include "platform/PSdlWindow.h"
 #include "platform/d3d/PGLDevice.h"
@@ -29,7 +29,8 @@ protected:
 
 } // namespace
 
-CPBenchScene::CPBenchScene(EPD3DBackend backend, const std::vector<std::pair<std::string, std::string>>& effects)
+CPBenchScene::CPBenchScene(EPD3DBackend backend, const std::vector<std::pair<std::string, std::string>>& effects,
+                           unsigned services)
     : m_folder(new CPTempDir)
 {
     for (const auto& effect : effects)
@@ -41,13 +42,15 @@ CPBenchScene::CPBenchScene(EPD3DBackend backend, const std::vector<std::pair<std
     } else {
         m_window.reset(new CPBenchWindow);
     }
-    m_kernel = new CPKernel;
-    m_materials = new CPMaterialManager;
-    m_render = CPPtr<CPRender>(new CPRender);
+    SPEngineDef def;
+    def.services = kServiceKernel | kServiceMaterials | kServiceRender | services;
+    def.started = kServiceRender;
+    def.window = m_window.get();
+    m_engine = std::make_unique<CPEngine>(def);
     if (!m_window)
         return;
-    m_kernel->SetWindow(m_window.get());
-    m_ready = m_render->Start();
+    m_ready = m_engine->StartTasks() == CPEngine::EPStart::Started;
+    m_render = m_engine->Render();
 }
 
 void CPBenchScene::WriteGameFile(const std::string& path, const std::string& content) const
@@ -58,19 +61,17 @@ void CPBenchScene::WriteGameFile(const std::string& path, const std::string& con
 CPBenchScene::~CPBenchScene()
 {
     m_nodes.clear();
-    m_render->Stop();
+    if (m_render)
+        m_render->Stop();
     m_render.Reset();
-    IPMMObject::DeleteReleasedObjects();
-    delete m_materials;
-    IPMMObject::DeleteReleasedObjects();
-    delete m_kernel;
+    m_engine.reset();
     m_window.reset();
     CPD3DBackend::Reset();
 }
 
 CPPtr<CPMaterial> CPBenchScene::Material(int layer, const std::string& effect)
 {
-    return m_materials->GetMaterial(layer, effect, {});
+    return m_engine->Materials()->GetMaterial(layer, effect, {});
 }
 
 CPGLDevice* CPBenchScene::GL() const

@@ -1,6 +1,6 @@
 // PBenchScene.h - the renderer started in a temporary game folder on one of the device's
 // back-ends, with scene nodes handed to its render block every frame: the shared fixture of the
-// rendering benchmarks.
+// rendering benchmarks, built from the engine assembly.
 #pragma once
 #include "Render/materials/PMaterial.h"
 #include "Render/PRender.h"
@@ -13,9 +13,8 @@
 #include <utility>
 #include <vector>
 
+class CPEngine;
 class CPGLDevice;
-class CPKernel;
-class CPMaterialManager;
 class CPTempDir;
 class IPAppWindow;
 
@@ -23,7 +22,10 @@ class CPBenchScene {
 public:
     // The renderer on that back-end (OpenGL draws into an off-screen window of 640 x 480), with
     // the effect files written into Data/Effects first.
-    CPBenchScene(EPD3DBackend backend, const std::vector<std::pair<std::string, std::string>>& effects);
+    // services: more of the engine assembly's services beside the kernel, the materials and the
+    // renderer (EPService bits).
+    CPBenchScene(EPD3DBackend backend, const std::vector<std::pair<std::string, std::string>>& effects,
+                 unsigned services = 0);
     ~CPBenchScene();
 
     bool IsReady() const { return m_ready; }    // false: no device (no GL here)
@@ -31,6 +33,7 @@ public:
     void WriteGameFile(const std::string& path, const std::string& content) const;
     CPPtr<CPMaterial> Material(int layer, const std::string& effect);
     CPRender& Render() const { return *m_render; }
+    CPEngine& Engine() const { return *m_engine; }
     CPGLDevice* GL() const;                      // null unless on the OpenGL back-end
 
     // Shown every frame from now on.
@@ -48,8 +51,7 @@ public:
 private:
     std::unique_ptr<CPTempDir>   m_folder;
     std::unique_ptr<IPAppWindow> m_window;
-    CPKernel*                    m_kernel = nullptr;
-    CPMaterialManager*           m_materials = nullptr;
+    std::unique_ptr<CPEngine>    m_engine;
     CPPtr<CPRender>              m_render;
     bool                         m_ready = false;
     std::vector<CPPtr<CPGameObject>> m_nodes;

@@ -1,5 +1,6 @@
-// PApplication.h - the program's life: start-up in a fixed order, the main loop, shut-down in
-// a fixed order, and the window procedure that turns window messages into kernel operations.
+// PApplication.h - the program's life: the engine assembly made (PEngine.h, which holds the
+// start-up and shut-down order), the data read, the window opened, the main loop run; and the
+// window procedure that turns window messages into kernel operations.
 #pragma once
 #include "core/PPtr.h"
 #include "core/PSingleton.h"
@@ -20,10 +21,6 @@ public:
     int GetExitStatus() const { return m_exitStatus; }
 
 private:
-    struct SPStartupTasks;
-    void CreateSingletons();
-    bool StartTasks(SPStartupTasks& tasks);      // false: the start-up stopped (logged)
-    void ShutDown(SPStartupTasks& tasks, int firstStep);
     void ReportStartFailure(const char* what);   // standard error and the log; status 1
 
     int m_exitStatus = 0;

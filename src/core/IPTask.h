@@ -1,12 +1,13 @@
 // IPTask.h - base of everything that runs once a frame in the kernel's main loop.
 #pragma once
 #include "core/IPMMObject.h"
+#include "core/PFrameOrder.h"
 #include "core/PPtr.h"
 
 // Task types, in the numbering of the script types.
 enum : int { kTaskTypeLevel = 1, kTaskTypeInterface = 2, kTaskTypeSystem = 3 };
 
-constexpr int kDefaultTaskPriority = 5000;
+constexpr int kDefaultTaskPriority = frame_order::kDefault;
 
 class IPTask : public IPMMObject {
 public:

@@ -1,4 +1,5 @@
 #include "interface/PInterfaceScriptFunctions.h"
+#include "core/PFrameOrder.h"
 
 #include "interface/PInterface.h"
 #include "script/PLuaArgs.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr int kInterfacePriority = 450;
+constexpr int kInterfacePriority = frame_order::kInterfaces;
 
 CPInterface* Interface(lua_State* L, const char* function)
 {

@@ -19,6 +19,7 @@
 // "delete_object", "animation_end" (the node's address) and "damage" (the amount, "%f").
 #pragma once
 #include "core/IPMMObject.h"
+#include "core/PFrameOrder.h"
 #include "core/PHashMap.h"
 #include "core/PPtr.h"
 #include "platform/math/PD3DXMath.h"
@@ -54,7 +55,7 @@ enum : int {
 
 class CPGameObject : public IPMMObject {
 public:
-    static constexpr int kFlamePriority = 200;   // kernel priority of a burning node's flame
+    static constexpr int kFlamePriority = frame_order::kFlames; // a burning node's flame
 
     // Inactive, visible, static, colliding, casting a shadow; identity matrices; no drawable
     // (kind 5), no children, no links.

@@ -56,7 +56,6 @@ class AITaskTest : public PhysicsFixture {
 protected:
     void SetUp() override
     {
-        PhysicsFixture::SetUp();
         // The demo's mute as the build made it (its line of the demo's ai.dat alone), and a
         // group sound the recording audio plays.
         const std::string types = GameFile("Data/ai.dat");
@@ -69,25 +68,22 @@ protected:
             game.Write(file, GameFile(file));
         game.Write("Data/Sounds/pack.wav", MakePcmWave(1, 22050, 16, std::string(64, '\0')));
         game.Write("Data/Sounds/Sounds.dat", "mute_pack;pack.wav\n");
-        SetAudioBackend(&backend);
-        config = std::make_unique<CPConfig>();
-        audio = std::make_unique<CNAudio>();
-        audio->Init(nullptr);
+        services |= kServiceConfig | kServiceLoader | kServiceAudio | kServiceAI;
+        audioBackend = &backend;
+        PhysicsFixture::SetUp();
+        audio = engine->Audio();
         level = std::make_unique<CPLevel>();
         level->SetExtent(200, 200);
         level->BuildGroundQuad();
         physics->Init();
-        task = new AI_Task;
+        task = engine->AI();
     }
     void TearDown() override
     {
         task = nullptr;
         level.reset();
         IPMMObject::DeleteReleasedObjects();
-        audio.reset();
-        config.reset();
         gameData.reset();
-        SetAudioBackend(nullptr);
         PhysicsFixture::TearDown();
     }
 
@@ -120,12 +116,10 @@ protected:
     CPTempDir                   game;
     CPLogCapture                log;
     CPRecordingAudioBackend     backend;
-    std::unique_ptr<CPConfig>   config;
-    std::unique_ptr<CNAudio>    audio;
+    CNAudio*                    audio = nullptr;
     std::unique_ptr<CPGameData> gameData;
-    CPRenderObjectLoader        loader;
     std::unique_ptr<CPLevel>    level;
-    CPPtr<AI_Task>              task;
+    AI_Task*                    task = nullptr;
 };
 
 TEST_F(AITaskTest, LoadBuildsOnePrototypePerTypeOnce)

@@ -192,20 +192,19 @@ void EnemyFixture::SetUp()
     g_totalTime = 0.0;
     SeedRand(1);
     WriteTypes();
-    SetAudioBackend(&backend);
     SetSoundsVolume(1.0f);
-    config = std::make_unique<CPConfig>();
-    timer = std::make_unique<CPGlobalTimer>();
-    scripts = std::make_unique<CPRecordingScripts>(journal);
-    gameData = std::make_unique<CPGameData>();
-    audio = std::make_unique<CNAudio>();
-    audio->Init(nullptr);
-    materials = std::make_unique<CPMaterialManager>();
-    loader = std::make_unique<CPRenderObjectLoader>();
-    physics = std::make_unique<CPPhysics>();
+    SPEngineDef def = WorldEngineDef();
+    def.audioBackend = &backend;
+    def.makeScripts = [this] { return std::make_unique<CPRecordingScripts>(journal); };
+    engine = std::make_unique<CPEngine>(def);
+    engine->StartTasks();
+    gameData = engine->GameData();
+    audio = engine->Audio();
+    physics = engine->Physics();
+    weapons = engine->Weapons();
+    task = engine->AI();
     CPRecordingShot::s_spawns = &spawns;
     CPRecordingShot::s_journal = &journal;
-    weapons = std::make_unique<CPWeaponsSystem>();
     weapons->GetFactory().Register(CPRecordingShot::kKeyword, 1, MakeShot<CPRecordingShot>);
     for (const char* name : kRecordedShots)
         ASSERT_TRUE(weapons->DefinePrototype(name, CPRecordingShot::kKeyword, CPShot::kNoSound));
@@ -251,7 +250,6 @@ void EnemyFixture::SetUp()
     car->SetAIEntity(carHits.Get());
     level->SetPlayer(car);
 
-    task = new AI_Task;
     task->Load();
     journal.clear();
 }
@@ -270,20 +268,9 @@ void EnemyFixture::TearDown()
     IPMMObject::DeleteReleasedObjects();
     level.reset();
     SetPlayerCarSource(nullptr);
-    weapons.reset();
+    engine.reset();
     CPRecordingShot::s_spawns = nullptr;
     CPRecordingShot::s_journal = nullptr;
-    physics.reset();
-    loader.reset();
-    materials.reset();
-    IPMMObject::DeleteReleasedObjects();
-    audio.reset();
-    gameData.reset();
-    scripts.reset();
-    timer.reset();
-    config.reset();
-    IPMMObject::DeleteReleasedObjects();
-    SetAudioBackend(nullptr);
     SetSoundsVolume(0.0f);
     g_frameDelta = 0.0f;
 }

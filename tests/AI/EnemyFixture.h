@@ -13,6 +13,7 @@
 // sent to scripts land in `journal`; hits on the car in `carHits`.
 #pragma once
 #include "AI/AI_Task.h"
+#include "app/PEngine.h"
 #include "Render/materials/PMaterialManager.h"
 #include "Render/objects/PRenderObjectLoader.h"
 #include "Sound/NAudio.h"
@@ -103,17 +104,13 @@ protected:
     std::vector<std::string>              journal;
     std::vector<SPSpawn>                  spawns;
     CPRecordingAudioBackend               backend;
-    std::unique_ptr<CPConfig>             config;
-    std::unique_ptr<CPGlobalTimer>        timer;
-    std::unique_ptr<CPRecordingScripts>   scripts;
-    std::unique_ptr<CPGameData>           gameData;
-    std::unique_ptr<CNAudio>              audio;
-    std::unique_ptr<CPMaterialManager>    materials;
-    std::unique_ptr<CPRenderObjectLoader> loader;
-    std::unique_ptr<CPPhysics>            physics;
-    std::unique_ptr<CPWeaponsSystem>      weapons;
+    std::unique_ptr<CPEngine>             engine;    // the world without a renderer
+    CPGameData*                           gameData = nullptr;
+    CNAudio*                              audio = nullptr;
+    CPPhysics*                            physics = nullptr;
+    CPWeaponsSystem*                      weapons = nullptr;
     std::unique_ptr<CPLevel>              level;
-    CPPtr<AI_Task>                        task;
+    AI_Task*                              task = nullptr;
     CPPtr<CPPlayer>                       car;
     CPPtr<CPCarHits>                      carHits;
     CPPtr<CPGameObject>                   wall;

@@ -16,6 +16,7 @@
 #include "core/PGlobalTimer.h"
 #include "platform/d3d/PGLDevice.h"
 #include "support/Snapshot.h"
+#include "core/PFrameOrder.h"
 
 #include <cstdlib>
 #include <memory>
@@ -227,7 +228,7 @@ bool IsGrey(DWORD p)
 TEST_F(ModelGLTest, TheDemoSceneSmokesAndBurns)
 {
     CPPtr<CPParticlesManager> particles(new CPParticlesManager);
-    particles->SetPriority(9000);
+    particles->SetPriority(frame_order::kParticles);
     ASSERT_TRUE(kernel->AddTask(particles));
     std::vector<std::pair<CPPtr<CPGameObject>, std::string>> actions;
     for (const SPPlacement& p : kDemoScene)

@@ -4,6 +4,7 @@
 #include "Sound/NSound.h"
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
+#include "core/PFrameOrder.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,7 +17,7 @@ protected:
     {
         kernel = std::make_unique<CPKernel>();
         timer = new CPGlobalTimer;
-        timer->SetPriority(10);
+        timer->SetPriority(frame_order::kTimer);
         ASSERT_TRUE(kernel->AddTask(timer));
     }
     void TearDown() override

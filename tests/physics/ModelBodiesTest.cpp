@@ -28,6 +28,7 @@ float Length(const D3DXVECTOR3& a) { return std::sqrt(Dot(a, a)); }
 
 class ModelBodiesTest : public PhysicsFixture {
 protected:
+    ModelBodiesTest() { services |= kServiceLoader; }
     // The node's physic data, made from the description the loader gave it.
     static CPPhysicData* Physic(const CPPtr<CPGameObject>& node) { return CPPhysicData::For(node.Get()); }
     // Writes the model source with the content tool into the game folder and loads it with the
@@ -43,7 +44,7 @@ protected:
     CPPtr<CPGameObject> Load(const std::string& description)
     {
         CPPtr<CPGameObject> root;
-        loader.Load(root, description, 20);
+        engine->Loader()->Load(root, description, 20);
         EXPECT_TRUE(root) << description;
         return root;
     }
@@ -73,7 +74,6 @@ protected:
     }
 
     CPTempDir            game;
-    CPRenderObjectLoader loader;
 };
 
 TEST_F(ModelBodiesTest, TiltedBoxAndCylinderLieOnTheirMeshParts)

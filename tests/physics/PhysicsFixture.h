@@ -1,7 +1,9 @@
 // PhysicsFixture.h - a physics task with its world, nodes carrying physic data, a settable frame
-// delta and timer, and a recording AI entity for hits.
+// delta and timer, and a recording AI entity for hits; the services come from the engine
+// assembly (a test may ask for more before SetUp).
 #pragma once
 #include "Render/objects/PRenderObject.h"
+#include "app/PEngine.h"
 #include "core/PGlobalTimer.h"
 #include "core/PPtr.h"
 #include "physics/PPhysicData.h"
@@ -34,14 +36,33 @@ public:
 
 class PhysicsFixture : public ::testing::Test {
 protected:
-    void SetUp() override { g_frameDelta = 0.0f; }
+    void SetUp() override
+    {
+        g_frameDelta = 0.0f;
+        MakeEngine();
+    }
     void TearDown() override
     {
         SetPlayerCarSource(nullptr);
-        physics.reset();
-        timer.reset();
+        physics = nullptr;
+        timer = nullptr;
+        engine.reset();
         g_frameDelta = 0.0f;
-        IPMMObject::DeleteReleasedObjects();
+    }
+
+    // The engine of the services asked for (a fresh one: the earlier one goes first).
+    void MakeEngine()
+    {
+        physics = nullptr;
+        timer = nullptr;
+        engine.reset();
+        SPEngineDef def;
+        def.services = services;
+        def.audioBackend = audioBackend;
+        engine = std::make_unique<CPEngine>(def);
+        engine->StartTasks();
+        timer = engine->Timer();
+        physics = engine->Physics();
     }
 
     // A flat quad of side 200 at z = 0 as the terrain mesh, then Init.
@@ -109,7 +130,10 @@ protected:
     // Frames of exactly one step each.
     void StepFrames(int count) { Frames(count, CPPhysics::kStep / CPPhysics::kTimeScale * 1.0001f); }
 
-    std::unique_ptr<CPGlobalTimer>   timer = std::make_unique<CPGlobalTimer>();
-    std::unique_ptr<CPPhysics>       physics = std::make_unique<CPPhysics>();
+    unsigned                         services = kServiceTimer | kServicePhysics;   // set before SetUp
+    IPAudioBackend*                  audioBackend = nullptr;                       // with kServiceAudio
+    std::unique_ptr<CPEngine>        engine;
+    CPGlobalTimer*                   timer = nullptr;
+    CPPhysics*                       physics = nullptr;
     std::vector<CPPtr<CPGameObject>> nodes;
 };

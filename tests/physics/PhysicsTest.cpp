@@ -400,8 +400,7 @@ TEST_F(PhysicsFixture, SameLevelGivesBitIdenticalPosesInFreshAndReusedWorlds)
         return HashNodes(moving);
     };
     const uint64_t first = runLevel(*physics);
-    physics.reset();
-    physics = std::make_unique<CPPhysics>();
+    MakeEngine();
     const uint64_t fresh = runLevel(*physics);
     physics->Clear();
     const uint64_t reused = runLevel(*physics);

@@ -11,12 +11,11 @@
 #include "support/Snapshot.h"
 #include "world/player/PBonus.h"
 #include "world/shots/PSuper.h"
+#include "core/PFrameOrder.h"
 
 #include <filesystem>
 
 namespace {
-
-constexpr int kWeaponsPriority = 390;
 
 class Level1PickupTest : public LevelRunFixture {
 protected:
@@ -28,7 +27,7 @@ protected:
         std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/Data/weapons.dat", "Data/weapons.dat");
         weapons->Stop();
         weapons = new CPWeaponsSystem;
-        weapons->SetPriority(kWeaponsPriority);
+        weapons->SetPriority(frame_order::kWeapons);
         ASSERT_TRUE(kernel->AddTask(CPPtr<IPTask>(weapons.Get())));
     }
     CPLevel* StartLevel1()

@@ -7,6 +7,7 @@
 #include "physics/PPhysicData.h"
 #include "platform/physics/PPhysicsBody.h"
 #include "world/shots/PSExplosion.h"
+#include "core/PFrameOrder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,7 @@ TEST_F(LevelRunFixture, ARocketFiredAtAnEnemyInLevel1ExplodesPushesDamagesAndBur
 {
     std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/Data/Levels/level1.lvl", "Data/Levels/level1.lvl");
     CPPtr<CPParticlesManager> particles = new CPParticlesManager;
-    particles->SetPriority(9000);
+    particles->SetPriority(frame_order::kParticles);
     ASSERT_TRUE(kernel->AddTask(CPPtr<IPTask>(particles.Get()))) << "the particle tables load";
     const std::string lines = DemoLines({"srocket1", "rocket_exp1", "sparks1", "debris1"});
     weapons->LoadText(lines.data(), int(lines.size()));

@@ -2,8 +2,8 @@
 // texture coordinates and shared material, and the ground quad handed to the physics.
 #include "LevelTestSupport.h"
 
-#include "Render/materials/PMaterialManager.h"
 #include "Render/objects/PRenderObjectLoader.h"
+#include "app/PEngine.h"
 #include "core/PRandom.h"
 #include "physics/PPhysics.h"
 #include "support/RecordingDevice.h"
@@ -23,15 +23,14 @@ protected:
         previousDir = cwd;
         ASSERT_EQ(chdir(KORSAVIA_GAME_DIR), 0) << "the build's game folder holds the scenery models";
         device = InstallRecordingDevice();
-        materials = new CPMaterialManager;
-        loader = new CPRenderObjectLoader;
+        SPEngineDef def;
+        def.services = kServiceMaterials | kServiceLoader;
+        engine = std::make_unique<CPEngine>(def);
+        loader = engine->Loader();
     }
     void TearDown() override
     {
-        delete loader;
-        IPMMObject::DeleteReleasedObjects();
-        delete materials;
-        IPMMObject::DeleteReleasedObjects();
+        engine.reset();
         UninstallRecordingDevice(device);
         EXPECT_EQ(chdir(previousDir.c_str()), 0);
     }
@@ -48,7 +47,7 @@ protected:
 
     std::string           previousDir;
     CPRecordingDevice*    device = nullptr;
-    CPMaterialManager*    materials = nullptr;
+    std::unique_ptr<CPEngine> engine;          // the materials and the model loader
     CPRenderObjectLoader* loader = nullptr;
 };
 

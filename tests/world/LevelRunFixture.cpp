@@ -8,13 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace {
-
-constexpr int kWeaponsPriority = 390;
-constexpr int kRenderPriority = 10000;
-
-}   // namespace
-
 void LevelRunFixture::SetUp()
 {
     // The build's content, seen through links; the levels and weapons.dat are the test's own.
@@ -27,10 +20,16 @@ void LevelRunFixture::SetUp()
     g_appActive = true;
     if (m_heard && !CPALDevice::OpenLoopback(kHeardRate))
         GTEST_SKIP() << "OpenAL Soft offers no loopback device here";
-    SetAudioBackend(m_heard ? nullptr : &backend);
     SetSoundsVolume(1.0f);
     SetSoundsSpeed(1.0f);
-    kernel = new CPKernel;
+    SPEngineDef def = HeadlessEngineDef(m_heard ? nullptr : &backend);
+    def.makeScripts = [this] { return std::make_unique<CPRecordingScripts>(journal); };
+    def.makeWeapons = [] {                       // the kind before the start reads weapons.dat
+        CPPtr<CPWeaponsSystem> weapons(new CPWeaponsSystem);
+        weapons->GetFactory().Register(CPRecordingShot::kKeyword, 1, MakeShot<CPRecordingShot>);
+        return weapons;
+    };
+    def.window = &window;
     if (m_gl) {
         CPD3DBackend::SetType(EPD3DBackend::OpenGL);
         g_screenWidth = m_glWidth;
@@ -39,75 +38,54 @@ void LevelRunFixture::SetUp()
         glWindow = CPSdlWindow::Create(true, m_glWidth, m_glHeight, "level");
         if (!glWindow)
             GTEST_SKIP() << "no off-screen SDL window on this machine";
-        kernel->SetWindow(glWindow.get());
+        def.window = glWindow.get();
     } else {
         CPD3DBackend::SetType(EPD3DBackend::Recording);
-        kernel->SetWindow(&window);
     }
-    config = std::make_unique<CPConfig>();
+    engine = std::make_unique<CPEngine>(def);
     if (m_gl) {                                  // the settings' defaults would size the device
         g_screenWidth = m_glWidth;
         g_screenHeight = m_glHeight;
     }
-    timer = std::make_unique<CPGlobalTimer>();
-    scripts = std::make_unique<CPRecordingScripts>(journal);
-    gameData = std::make_unique<CPGameData>();
-    audio = std::make_unique<CNAudio>();
-    audio->Init(nullptr);
-    materials = new CPMaterialManager;
-    render = new CPRender;
-    render->SetPriority(kRenderPriority);
-    if (!kernel->AddTask(CPPtr<IPTask>(render.Get()))) {
+    CPRecordingShot::s_spawns = &spawns;
+    CPRecordingShot::s_journal = &journal;
+    if (engine->StartTasks() != CPEngine::EPStart::Started) {
         if (m_gl)
             GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
         FAIL() << "the recording renderer starts";
     }
-    loader = std::make_unique<CPRenderObjectLoader>();
-    physics = new CPPhysics;
-    CPRecordingShot::s_spawns = &spawns;
-    CPRecordingShot::s_journal = &journal;
-    weapons = new CPWeaponsSystem;
-    weapons->GetFactory().Register(CPRecordingShot::kKeyword, 1, MakeShot<CPRecordingShot>);
-    weapons->SetPriority(kWeaponsPriority);
-    ASSERT_TRUE(kernel->AddTask(CPPtr<IPTask>(weapons.Get())));
-    ai = new AI_Task;
+    kernel = engine->Kernel();
+    timer = engine->Timer();
+    gameData = engine->GameData();
+    audio = engine->Audio();
+    loader = engine->Loader();
+    render = engine->Render();
+    physics = engine->Physics();
+    weapons = engine->Weapons();
+    ai = engine->AI();
 }
 
 void LevelRunFixture::TearDown()
 {
     CPLevel::DeleteLevel();
     delete CPLevel::GetInstance();               // a level a test made itself
-    if (kernel)
+    if (kernel) {
         kernel->KillAll();
-    if (render && render->IsRunning())
-        render->Stop();
-    delete kernel;
-    kernel = nullptr;
-    IPMMObject::DeleteReleasedObjects();
-    ai.Reset();
+        kernel->RunPass();                       // every task stopped and let go, as at the close
+    }
+    render.Reset();
+    physics.Reset();
     weapons.Reset();
+    ai.Reset();
+    engine.reset();
     CPRecordingShot::s_spawns = nullptr;
     CPRecordingShot::s_journal = nullptr;
-    physics.Reset();
-    IPMMObject::DeleteReleasedObjects();
-    loader.reset();
-    render.Reset();
-    IPMMObject::DeleteReleasedObjects();
-    delete materials;
-    IPMMObject::DeleteReleasedObjects();
-    audio.reset();
-    gameData.reset();
-    scripts.reset();
-    timer.reset();
-    config.reset();
-    IPMMObject::DeleteReleasedObjects();
     SetPlayerCarSource(nullptr);
     g_levelShadowMatrix = D3DXMATRIX();          // all zero, as before any level
     glWindow.reset();
     CPD3DBackend::Reset();
     g_screenWidth = 640;
     g_screenHeight = 480;
-    SetAudioBackend(nullptr);
     if (m_heard)
         CPALDevice::CloseLoopback();
     SetSoundsVolume(0.0f);

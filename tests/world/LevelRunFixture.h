@@ -3,7 +3,7 @@
 // written by the level tool's writer; the kernel with a window double, the recording renderer
 // (started), the recording sound back-end, a recording script manager, game data in memory,
 // the physics, the weapons system (with a "record" kind for "check_sparks" and "time_bonus")
-// and the AI task, all counted as the application counts them. Frames run at a fixed delta
+// and the AI task, all from the engine assembly's headless profile. Frames run at a fixed delta
 // through the real kernel.
 #pragma once
 #include "PLevelSource.h"
@@ -11,6 +11,7 @@
 #include "PlayerFixture.h"
 
 #include "AI/AI_Task.h"
+#include "app/PEngine.h"
 #include "Render/PRender.h"
 #include "core/PKernel.h"
 #include "platform/PSdlWindow.h"
@@ -73,15 +74,13 @@ protected:
     std::unique_ptr<CPTempDir>            game;
     CPHandleWindow                        window;
     std::unique_ptr<CPSdlWindow>          glWindow;
+    std::unique_ptr<CPEngine>             engine;    // headless: the kernel runs the renderer
     CPKernel*                             kernel = nullptr;
-    std::unique_ptr<CPConfig>             config;
-    std::unique_ptr<CPGlobalTimer>        timer;
-    std::unique_ptr<CPRecordingScripts>   scripts;
-    std::unique_ptr<CPGameData>           gameData;
-    std::unique_ptr<CNAudio>              audio;
-    CPMaterialManager*                    materials = nullptr;
+    CPGlobalTimer*                        timer = nullptr;
+    CPGameData*                           gameData = nullptr;
+    CNAudio*                              audio = nullptr;
+    CPRenderObjectLoader*                 loader = nullptr;
     CPPtr<CPRender>                       render;
-    std::unique_ptr<CPRenderObjectLoader> loader;
     CPPtr<CPPhysics>                      physics;
     CPPtr<CPWeaponsSystem>                weapons;
     CPPtr<AI_Task>                        ai;

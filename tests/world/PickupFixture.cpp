@@ -5,6 +5,7 @@ namespace pickup_test {
 
 void PickupFixture::SetUp()
 {
+    services |= kServiceAI;
     PlayerFixture::SetUp();
     if (HasFatalFailure())
         return;
@@ -19,15 +20,14 @@ void PickupFixture::SetUp()
     plainCar->SetPosition(Vec3(0, 0, 1));
     plainCar->UpdateMatrices();
     level->SetPlayer(plainCar);
-    ai = new AI_Task;
+    ai = engine->AI();
 }
 
 void PickupFixture::TearDown()
 {
-    weapons.reset();
     if (ai)
         ai->GetEntityList().Clear();
-    ai.Reset();
+    ai = nullptr;
     plainCar.Reset();
     level.reset();
     marks.clear();

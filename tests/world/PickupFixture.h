@@ -54,7 +54,7 @@ protected:
 
     std::unique_ptr<CPLevel>              level;
     CPPtr<CPPlayer>                       plainCar;    // the level's car: a box, no body
-    CPPtr<AI_Task>                        ai;
+    AI_Task*                              ai = nullptr;
     std::vector<CPPtr<IPAIEntity>>        marks;
 };
 

@@ -3,8 +3,9 @@
 // world, a CPPlayer holding a copy of the jeep at height 2.5 with its body, vehicle controller
 // and forward sensor; the sounds on the recording back-end, a recording script manager, game
 // data in memory and a settable frame delta. Commands (and whatever else a test records) land
-// in one journal, in the order they came.
+// in one journal, in the order they came. The services come from the engine assembly.
 #pragma once
+#include "app/PEngine.h"
 #include "Render/materials/PMaterialManager.h"
 #include "Render/objects/PRenderObject.h"
 #include "Render/objects/PRenderObjectLoader.h"
@@ -62,15 +63,14 @@ protected:
     CPRecordingAudioBackend               backend;
     std::string                           previousDir;
     CPRecordingDevice*                    device = nullptr;
-    std::unique_ptr<CPConfig>             config;
-    std::unique_ptr<CPGlobalTimer>        timer;
-    std::unique_ptr<CPRecordingScripts>   scripts;
-    std::unique_ptr<CPGameData>           gameData;
-    std::unique_ptr<CNAudio>              audio;
-    std::unique_ptr<CPMaterialManager>    materials;
-    std::unique_ptr<CPRenderObjectLoader> loader;
-    std::unique_ptr<CPPhysics>            physics;
-    std::unique_ptr<CPWeaponsSystem>      weapons;   // "mine1" and "player_death" record
+    unsigned                              services = WorldEngineDef().services & ~kServiceAI;
+    std::unique_ptr<CPEngine>             engine;    // the world without a renderer
+    CPGlobalTimer*                        timer = nullptr;
+    CPGameData*                           gameData = nullptr;
+    CNAudio*                              audio = nullptr;
+    CPRenderObjectLoader*                 loader = nullptr;
+    CPPhysics*                            physics = nullptr;
+    CPWeaponsSystem*                      weapons = nullptr;   // "mine1" and "player_death" record
     std::vector<CPPtr<CPGameObject>>      keep;      // the ground node and its mesh
     CPPtr<CPPlayer>                       car;
 };

@@ -5,14 +5,13 @@
 // when KORSAVIA_SNAPSHOT_DIR names a folder.
 #include "LevelTestSupport.h"
 
+#include "app/PEngine.h"
 #include "Render/cameras/PCurrentCamera.h"
-#include "Render/materials/PMaterialManager.h"
 #include "Render/particles/PParticlesManager.h"
 #include "Render/PRender.h"
 #include "Render/objects/PRenderObjectLoader.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
-#include "core/PKernel.h"
 #include "platform/PSdlWindow.h"
 #include "platform/d3d/PD3DBackend.h"
 #include "physics/PPhysics.h"
@@ -54,41 +53,37 @@ protected:
         g_screenWidth = kWidth;
         g_screenHeight = kHeight;
         g_fullScreen = 0;
-        kernel = new CPKernel;
-        timer = std::make_unique<CPGlobalTimer>();
         window = CPSdlWindow::Create(true, kWidth, kHeight, "shots");
         if (!window)
             GTEST_SKIP() << "no off-screen SDL window on this machine";
-        kernel->SetWindow(window.get());
-        materials = new CPMaterialManager;
-        render = new CPRender;
-        if (!render->Start())
+        SPEngineDef def;
+        def.services = kServiceKernel | kServiceMaterials | kServiceLoader | kServiceRender | kServiceTimer |
+                       kServiceParticles | kServiceWeapons;
+        def.started = kServiceRender | kServiceParticles;
+        def.window = window.get();
+        engine = std::make_unique<CPEngine>(def);
+        if (engine->StartTasks() != CPEngine::EPStart::Started)
             GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
-        loader = std::make_unique<CPRenderObjectLoader>();
-        particles = new CPParticlesManager;
-        ASSERT_TRUE(particles->Start());
-        weapons = new CPWeaponsSystem;
+        render = engine->Render();
+        loader = engine->Loader();
+        particles = engine->Particles();
+        ASSERT_TRUE(particles->IsRunning());
+        weapons = engine->Weapons();
         ASSERT_TRUE(weapons->LoadFile(CPWeaponsSystem::kFileName));
     }
     void TearDown() override
     {
-        weapons.Reset();
         if (particles)
             particles->ClearParticles();
         particles.Reset();
+        weapons.Reset();
         level.reset();
         physics.reset();
         SetCurrentCamera(nullptr);
-        loader.reset();
-        IPMMObject::DeleteReleasedObjects();
         if (render && render->IsRunning())
             render->Stop();
         render.Reset();
-        IPMMObject::DeleteReleasedObjects();
-        delete materials;
-        IPMMObject::DeleteReleasedObjects();
-        timer.reset();
-        delete kernel;
+        engine.reset();
         window.reset();
         CPD3DBackend::Reset();
         g_screenWidth = 640;
@@ -149,12 +144,10 @@ protected:
 
     std::string                           previousDir;
     CPLogCapture                          log;
-    CPKernel*                             kernel = nullptr;
-    std::unique_ptr<CPGlobalTimer>        timer;
     std::unique_ptr<CPSdlWindow>          window;
-    CPMaterialManager*                    materials = nullptr;
+    std::unique_ptr<CPEngine>             engine;
     CPPtr<CPRender>                       render;
-    std::unique_ptr<CPRenderObjectLoader> loader;
+    CPRenderObjectLoader*                 loader = nullptr;
     CPPtr<CPParticlesManager>             particles;
     CPPtr<CPWeaponsSystem>                weapons;
     std::unique_ptr<CPLevel>              level;

@@ -7,20 +7,21 @@ namespace shot_test {
 void ShotLevelFixture::SetUp()
 {
     g_frameDelta = 0.0f;
-    kernel = std::make_unique<CPKernel>();
-    timer = std::make_unique<CPGlobalTimer>();
-    scripts = std::make_unique<CPScriptManager>();
-    materials = std::make_unique<CPMaterialManager>();
-    loader = std::make_unique<CPRenderObjectLoader>();
-    physics = std::make_unique<CPPhysics>();
+    SPEngineDef def;
+    def.services = kServiceKernel | kServiceScripts | kServiceMaterials | kServiceLoader | kServiceTimer |
+                   kServiceParticles | kServiceWeapons | kServicePhysics;
+    def.makeWeapons = [] { return CPPtr<CPWeaponsSystem>(new CPRecordingWeapons); };
+    engine = std::make_unique<CPEngine>(def);
+    engine->StartTasks();
+    physics = engine->Physics();
     ASSERT_TRUE(physics->Init());
-    particles = new CPParticlesManager;
+    particles = engine->Particles();
     const std::string types = std::string(kTrail) + " smoke.tga particle.fx 1 1 0 0 0\n";
     particles->ReadParticleTypes(types.data(), int(types.size()), false);
     ASSERT_TRUE(particles->IPTask::Start());    // running without its files
     CPRecordingShot::s_spawns = &spawns;
     CPRecordingShot::s_journal = &journal;
-    weapons = std::make_unique<CPRecordingWeapons>();
+    weapons = static_cast<CPRecordingWeapons*>(engine->Weapons());
     weapons->GetFactory().Register(CPRecordingShot::kKeyword, 1, MakeShot<CPRecordingShot>);
     for (const char* name : {"hit", "boom"})
         ASSERT_TRUE(weapons->DefinePrototype(name, CPRecordingShot::kKeyword, CPShot::kNoSound));
@@ -42,9 +43,6 @@ void ShotLevelFixture::SetUp()
 
 void ShotLevelFixture::TearDown()
 {
-    weapons.reset();
-    CPRecordingShot::s_spawns = nullptr;
-    CPRecordingShot::s_journal = nullptr;
     car.Reset();
     level.reset();
     keep.clear();
@@ -52,16 +50,11 @@ void ShotLevelFixture::TearDown()
         particles->ClearParticles();
         particles.Reset();
     }
-    physics.reset();
-    IPMMObject::DeleteReleasedObjects();
     receivers.clear();
     entities.clear();
-    loader.reset();
-    materials.reset();
-    scripts.reset();
-    timer.reset();
-    IPMMObject::DeleteReleasedObjects();
-    kernel.reset();
+    engine.reset();
+    CPRecordingShot::s_spawns = nullptr;
+    CPRecordingShot::s_journal = nullptr;
     g_frameDelta = 0.0f;
 }
 

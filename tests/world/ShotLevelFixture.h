@@ -9,6 +9,7 @@
 #include "PlayerFixture.h"
 #include "WeaponsFakeShot.h"
 #include "Render/particles/PParticlesManager.h"
+#include "app/PEngine.h"
 #include "core/PKernel.h"
 #include "scene/IPAIEntity.h"
 #include "world/level/PLevel.h"
@@ -99,14 +100,10 @@ protected:
     std::vector<std::string>                  journal;
     std::vector<SPSpawn>                      spawns;
     CPLogCapture                              log;
-    std::unique_ptr<CPKernel>                 kernel;
-    std::unique_ptr<CPGlobalTimer>            timer;
-    std::unique_ptr<CPScriptManager>          scripts;
-    std::unique_ptr<CPMaterialManager>        materials;
-    std::unique_ptr<CPRenderObjectLoader>     loader;
-    std::unique_ptr<CPPhysics>                physics;
+    std::unique_ptr<CPEngine>                 engine;    // the kernel and the world, no renderer
+    CPPhysics*                                physics = nullptr;
     CPPtr<CPParticlesManager>                 particles;
-    std::unique_ptr<CPRecordingWeapons>       weapons;
+    CPRecordingWeapons*                       weapons = nullptr;
     std::unique_ptr<CPLevel>                  level;
     CPPtr<CPPlayer>                           car;
     std::vector<CPPtr<CPGameObject>>          keep;

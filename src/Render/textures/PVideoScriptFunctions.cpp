@@ -1,4 +1,5 @@
 #include "Render/textures/PVideoScriptFunctions.h"
+#include "core/PFrameOrder.h"
 
 #include "Render/textures/PAVIPlayer.h"
 #include "core/PKernel.h"
@@ -12,7 +13,7 @@ extern "C" {
 
 namespace {
 
-constexpr int kVideoPriority = 400;
+constexpr int kVideoPriority = frame_order::kVideo;
 
 // (name): the name must be a text (or a number); anything else raises the argument error.
 int LuaPlayVideo(lua_State* L)

@@ -7,6 +7,7 @@
 // systems ("," between), lifetime.
 #pragma once
 #include "world/shots/PShot.h"
+#include "core/PFrameOrder.h"
 
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ class CPGib : public CPShot {
 public:
     static constexpr int   kParamCount = 4;
     static constexpr float kImpulseScale = 3.0f;
-    static constexpr int   kPriority = 20;
+    static constexpr int   kPriority = frame_order::kDebris;
 
     explicit CPGib(const std::string& prototypeName) : CPShot(prototypeName) {}
 

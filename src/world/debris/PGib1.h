@@ -8,6 +8,7 @@
 // spot lifetime, spot interval, spot frame count, lifetime.
 #pragma once
 #include "world/shots/PShot.h"
+#include "core/PFrameOrder.h"
 
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ public:
     static constexpr int   kParamCount = 8;
     static constexpr float kImpulseScale = 3.0f;
     static constexpr float kLift = 0.01f;        // above the ground when raised
-    static constexpr int   kPriority = 20;
+    static constexpr int   kPriority = frame_order::kDebris;
 
     explicit CPGib1(const std::string& prototypeName) : CPShot(prototypeName) {}
 

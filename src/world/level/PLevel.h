@@ -61,17 +61,17 @@ public:
     static constexpr float kActiveRange = 80.0f;   // the car's neighbourhood, in x and in y
     static constexpr float kCellSize = CPParkingGrid::kCellSize;           // parking cell and land tile
     static constexpr float kDefaultExtent = CPParkingGrid::kDefaultExtent; // width and depth before a load
-    static constexpr int   kWakePriority = 200;    // kernel priority of objects woken up
+    static constexpr int   kWakePriority = frame_order::kWokenObjects; // objects woken up
     static constexpr int   kModelLayer = CPLevelLoader::kModelLayer;       // render layer of the level's models
     static constexpr float kMaxExtent = CPParkingGrid::kMaxExtent;         // widest and deepest level
     static constexpr float kCarStartHeight = SPLevelContents::kCarStartHeight; // the car's z at the start
     static constexpr float kCheckpointRadius2 = CPCheckpointRoute::kPassRadius2; // passes a checkpoint
     static constexpr float kStartTime = 600.0f;    // seconds on the level timer at the start
     static constexpr float kBorderDepth = 10.0f;   // the fog ring along every edge; its outer half is a wall
-    static constexpr int   kLightPriority = 30;
-    static constexpr int   kAIPriority = 100;
-    static constexpr int   kPhysicsPriority = 400;
-    static constexpr int   kUpdatePriority = 500;
+    static constexpr int   kLightPriority = frame_order::kLight;
+    static constexpr int   kAIPriority = frame_order::kAI;
+    static constexpr int   kPhysicsPriority = frame_order::kPhysics;
+    static constexpr int   kUpdatePriority = frame_order::kLevelUpdate;
     static constexpr int   kCameraLayer = 16;      // the chase camera's layer (shadow matrix)
     static constexpr int   kIdentityLayer = 17;
 

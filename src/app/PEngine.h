@@ -1,0 +1,130 @@
+// PEngine.h - the engine assembly: every service of the program, made in one fixed order and
+// gone in the reverse of it. The program, the test fixtures and the benchmarks build their
+// engines here, each from a definition (PEngineDef.h) that says which services it takes.
+//
+// Start-up: the constructor makes the singletons (settings, kernel, scripts, materials, models,
+// enemy types, sound, animations, game data); the caller reads its data and makes its window;
+// StartTasks makes the tasks (music, renderer, timer, the script "main", particles, weapons,
+// input, AI, physics) with their priorities from the frame-order table and then the fonts.
+//
+// Shut-down is the members' destruction: they are declared so that the reverse of the
+// declaration is the shut-down order, and the steps between (the sound cache emptied, the key
+// bindings written, the interfaces given back, the sweeps, the settings written, the census)
+// are members of their own, armed when what they close was made. A start that stopped early
+// (the renderer or the input refused) therefore shuts down only what it made: the shortened
+// shut-downs come out of the same declaration. The singletons go in the order the shell has
+// always deleted them: the kernel, the settings, materials, models, enemy types, sound,
+// animations, game data.
+//
+// One assembly at a time: every service is a singleton (GetInstance() reaches it).
+#pragma once
+#include "app/PEngineDef.h"
+#include "core/PPtr.h"
+
+#include <functional>
+#include <memory>
+
+class AI_Task;
+class CNAudio;
+class CNInput;
+class CPAnimationLibrary;
+class CPConfig;
+class CPEnemiesData;
+class CPFontManager;
+class CPGameData;
+class CPGlobalTimer;
+class CPKernel;
+class CPLuaScript;
+class CPMaterialManager;
+class CPMusic;
+class CPParticlesManager;
+class CPPhysics;
+class CPRender;
+class CPRenderObjectLoader;
+class CPScriptManager;
+class CPWeaponsSystem;
+class IPTask;
+
+class CPEngine {
+public:
+    enum class EPStart { Started, RendererRefused, InputRefused };
+
+    explicit CPEngine(const SPEngineDef& def);   // makes the singletons of def
+    ~CPEngine();                                 // the shut-down, by the members' order
+    CPEngine(const CPEngine&) = delete;
+    CPEngine& operator=(const CPEngine&) = delete;
+
+    // The settings file of the definition read now (its save at the end armed); whether the file
+    // was there before (a first start sizes the window itself).
+    bool LoadSettings();
+    // Makes the tasks of the definition in the shell's order and starts or adds them. A refused
+    // renderer stops the start before anything after it is made; a refused input stops it before
+    // the fonts (each logged). The window, when given, replaces the definition's.
+    EPStart StartTasks(IPAppWindow* window = nullptr);
+    void Run();                                  // the kernel's main loop, until it ends
+
+    CPConfig*             Config() const { return m_config.get(); }
+    CPKernel*             Kernel() const { return m_kernel.get(); }
+    CPScriptManager*      Scripts() const { return m_scripts.get(); }
+    CPMaterialManager*    Materials() const { return m_materials.get(); }
+    CPRenderObjectLoader* Loader() const { return m_loader.get(); }
+    CNAudio*              Audio() const { return m_audio.get(); }
+    CPGameData*           GameData() const { return m_gameData.get(); }
+    CPRender*             Render() const { return m_render.Get(); }
+    CPGlobalTimer*        Timer() const { return m_timer.Get(); }
+    CPParticlesManager*   Particles() const { return m_particles.Get(); }
+    CPWeaponsSystem*      Weapons() const { return m_weapons.Get(); }
+    CNInput*              Input() const { return m_input.Get(); }
+    AI_Task*              AI() const { return m_ai.Get(); }
+    CPPhysics*            Physics() const { return m_physics.Get(); }
+
+private:
+    // A shut-down step: runs once, at its member's destruction, when armed.
+    class CPStep {
+    public:
+        CPStep() = default;
+        CPStep(const CPStep&) = delete;
+        CPStep& operator=(const CPStep&) = delete;
+        ~CPStep() { if (m_run) m_run(); }
+        void Arm(std::function<void()> run) { m_run = std::move(run); }
+    private:
+        std::function<void()> m_run;
+    };
+
+    bool Makes(unsigned service) const { return (m_def.services & service) != 0; }
+    void MakeSingletons();
+    void StartAudio();
+    bool StartTask(const CPPtr<IPTask>& task, unsigned service, int priority);
+    void MakeWorldTasks();
+    void ArmShutDownSteps();
+
+    // Declared in the reverse of the shut-down order: the first member goes last.
+    SPEngineDef                           m_def;
+    CPStep                                m_finalSweep;    // the census, then the last sweep
+    CPStep                                m_audioBackend;  // the sound output given back
+    std::unique_ptr<CPGameData>           m_gameData;
+    std::unique_ptr<CPAnimationLibrary>   m_animations;
+    std::unique_ptr<CNAudio>              m_audio;
+    std::unique_ptr<CPEnemiesData>        m_enemiesData;
+    std::unique_ptr<CPRenderObjectLoader> m_loader;
+    std::unique_ptr<CPMaterialManager>    m_materials;
+    std::unique_ptr<CPConfig>             m_config;
+    std::unique_ptr<CPKernel>             m_kernel;        // releases any task still listed
+    CPStep                                m_saveSettings;
+    CPPtr<CPRender>                       m_refusedRender; // held as the refused start left it
+    CPPtr<CPMusic>                        m_music;
+    CPStep                                m_sweepTasks;    // the tasks' sweep and the vertex line
+    std::unique_ptr<CPScriptManager>      m_scripts;       // here when the game never ran
+    CPPtr<CPRender>                       m_render;
+    CPPtr<CPGlobalTimer>                  m_timer;
+    CPPtr<CPLuaScript>                    m_main;
+    CPPtr<CPParticlesManager>             m_particles;
+    CPPtr<CPWeaponsSystem>                m_weapons;
+    CPPtr<CNInput>                        m_input;
+    CPPtr<AI_Task>                        m_ai;
+    CPPtr<CPPhysics>                      m_physics;
+    CPStep                                m_carParticles;  // the car's tyre marks unplugged
+    CPStep                                m_closeBindings; // "Actions.cfg", interfaces, sweep
+    CPStep                                m_closeGame;     // scripts and the sound cache
+    std::unique_ptr<CPFontManager>        m_fonts;
+};
