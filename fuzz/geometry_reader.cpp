@@ -6,36 +6,22 @@
 #include "Render/objects/PRenderObjectLoader.h"
 #include "core/IPMMObject.h"
 
+#include "FuzzSupport.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
-void WriteFile(const std::string& path, const void* data, size_t size)
+// The three descriptions, written once into the run's folder.
+bool WriteDescriptions()
 {
-    if (FILE* file = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
-}
-
-bool EnterGameFolder()
-{
-    char pattern[] = "/tmp/korsavia-fuzz-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    if (!folder || chdir(folder) != 0)
-        return false;
-    mkdir("Data", 0700);
-    mkdir("Data/Meshes", 0700);
-    WriteFile("Data/Meshes/f.rdf", "mesh = f.p3d\n", 13);
-    WriteFile("Data/Meshes/g.rdf", "mesh = g.msh\n", 13);
-    const char animated[] = "mesh = anim;idle,h.anm;walk,h.anm\nscale = 2\n";
-    WriteFile("Data/Meshes/h.rdf", animated, sizeof(animated) - 1);
+    for (const auto& [path, text] : {std::pair<const char*, std::string>{"Data/Meshes/f.rdf", "mesh = f.p3d\n"},
+                                     {"Data/Meshes/g.rdf", "mesh = g.msh\n"},
+                                     {"Data/Meshes/h.rdf", "mesh = anim;idle,h.anm;walk,h.anm\nscale = 2\n"}})
+        WriteFuzzFile(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
     return true;
 }
 
@@ -43,14 +29,13 @@ bool EnterGameFolder()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = EnterGameFolder();
+    static const bool written = WriteDescriptions();
+    (void)written;
     static CPRenderObjectLoader loader;
-    if (!ready)
-        std::abort();
     static CPAnimationLibrary library;
     for (const char* name : {"f", "g", "h"}) {
         const char* extension = name[0] == 'f' ? ".p3d" : (name[0] == 'g' ? ".msh" : ".anm");
-        WriteFile(std::string("Data/Meshes/") + name + extension, data, size);
+        WriteFuzzFile(std::string("Data/Meshes/") + name + extension, data, size);
         CPPtr<CPGameObject> root;
         loader.Load(root, std::string(name) + ".rdf", 20);
     }

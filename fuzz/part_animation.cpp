@@ -5,38 +5,14 @@
 #include "core/IPMMObject.h"
 #include "core/PGlobalTimer.h"
 
+#include "FuzzSupport.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-bool EnterGameFolder()
-{
-    char pattern[] = "/tmp/korsavia-fuzz-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    if (!folder || chdir(folder) != 0)
-        return false;
-    mkdir("Data", 0700);
-    mkdir("Data/Animations", 0700);
-    return true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = EnterGameFolder();
-    if (!ready)
-        std::abort();
-    if (FILE* file = std::fopen("Data/Animations/p.anm", "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
+    WriteFuzzFile("Data/Animations/p.anm", data, size);
     {
         CPPartAnimationTable table(100);
         CPRenderObjectLoader::LoadAnimation("p.anm", table);

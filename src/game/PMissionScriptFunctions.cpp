@@ -2,6 +2,7 @@
 
 #include "AI/AI_Task.h"
 #include "base/PLog.h"
+#include "core/PGlobalTimer.h"
 #include "core/PRandom.h"
 #include "gamedata/PEnemiesData.h"
 #include "gamedata/PGameData.h"
@@ -28,6 +29,15 @@ int RandMod(int k)
 {
     const int r = Rand();
     return k > 0 ? r % k : 0;
+}
+
+// The seed of a bonus drop: the platform's millisecond clock; at a fixed frame delta the game's
+// own clock in milliseconds instead, so that such a run repeats whatever the wall clock says.
+uint32_t BonusSeed()
+{
+    if (CPGlobalTimer::GetFixedDelta() > 0.0)
+        return static_cast<uint32_t>(std::fmod(g_totalTime * 1000.0, 4294967296.0));
+    return GetPlatform().GetClock().TimeGetTime();
 }
 
 // A number cut toward zero into an int (out of range and NaN: 0).
@@ -238,7 +248,7 @@ int SetBonus(lua_State* L)
         return 0;
     const CPGameData* data = CPGameData::GetInstance();
     const int chance = Cut(float(point->bonusChance) * data->GetCoefficients().bonusChance);
-    SeedRand(GetPlatform().GetClock().TimeGetTime());
+    SeedRand(BonusSeed());
     if (RandMod(100) > chance)
         return 0;
     const SPChanceEntry* drawn = Draw(point->bonuses, RandMod(100));

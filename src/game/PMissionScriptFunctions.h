@@ -3,7 +3,8 @@
 // enemy is, the enemy-type table and the bonuses dropped where enemies die.
 //
 // Random draws come from the project generator (core/PRandom); a remainder by 0 or less is 0.
-// SetBonus reseeds the generator from the platform's millisecond clock, as every drop did.
+// SetBonus reseeds the generator from the platform's millisecond clock, as every drop did; at a
+// fixed frame delta from the game's clock in milliseconds, so that such a run repeats.
 // Without a level: IsEnemySourceNear false, GetEnemyType and GetPositionForEnemy place at 0, 0
 // (the latter answers false). A checkpoint index outside the mission is logged: no results
 // from GetCheckPointInfo, no bonus, the empty type from GetEnemyType's fall-back.

@@ -22,8 +22,8 @@ protected:
             return;
         InstallDemoData();
         InstallTestEffects(game);
-        if (!StartRender())
-            GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
+        if (!StartGLRender())
+            return;
     }
     // The back buffer's pixel as 0xRRGGBB.
     DWORD Pixel(int x, int y) const

@@ -9,27 +9,12 @@
 #include "Render/objects/PRenderDescription.h"
 #include "Render/objects/PRenderObjectLoader.h"
 #include "core/PGlobalTimer.h"
+#include "support/FuzzSeeds.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 namespace {
-
-std::vector<std::string> Corpus(const std::string& target)
-{
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(KORSAVIA_SOURCE_DIR) + "/fuzz/corpus/" + target)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        files.push_back(bytes.str());
-    }
-    return files;
-}
 
 // The whole file, then cuts at every step bytes, then copies with a run of 0xFF written at
 // every step bytes.
@@ -48,7 +33,7 @@ std::vector<std::string> Variants(const std::string& seed, size_t step)
 
 TEST(FuzzCorpus, DescriptionsReadWithoutFault)
 {
-    const std::vector<std::string> seeds = Corpus("rdf_description");
+    const std::vector<std::string> seeds = FuzzSeeds("rdf_description");
     ASSERT_GE(seeds.size(), 5u);
     CPRenderDescription description;
     for (const std::string& seed : seeds)
@@ -60,7 +45,7 @@ TEST(FuzzCorpus, DescriptionsReadWithoutFault)
 
 TEST(FuzzCorpus, GeometryFilesLoadOrAreRefused)
 {
-    const std::vector<std::string> seeds = Corpus("geometry_reader");
+    const std::vector<std::string> seeds = FuzzSeeds("geometry_reader");
     ASSERT_GE(seeds.size(), 5u);
     CPTempDir game;
     CPLogCapture log;
@@ -104,7 +89,7 @@ TEST(FuzzCorpus, ParticleTablesReadWithoutFault)
         {"flames_dat", [](CPParticlesManager& m, const std::string& t) { m.ReadFlames(t.data(), int(t.size())); }},
     };
     for (const auto& reader : readers) {
-        const std::vector<std::string> seeds = Corpus(reader.corpus);
+        const std::vector<std::string> seeds = FuzzSeeds(reader.corpus);
         ASSERT_GE(seeds.size(), 2u) << reader.corpus;
         for (const std::string& seed : seeds)
             for (const std::string& text : Variants(seed, 5))
@@ -127,7 +112,7 @@ TEST(FuzzCorpus, ParticleTablesReadWithoutFault)
 
 TEST(FuzzCorpus, PartAnimationFilesLoadOrAreRefused)
 {
-    const std::vector<std::string> seeds = Corpus("part_animation");
+    const std::vector<std::string> seeds = FuzzSeeds("part_animation");
     ASSERT_GE(seeds.size(), 3u);
     CPTempDir game;
     CPLogCapture log;

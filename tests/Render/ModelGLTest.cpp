@@ -35,8 +35,8 @@ protected:
         if (!OpenWindow(kWidth, kHeight, "models"))
             return;
         InstallDemoModels(game);
-        if (!StartRender())
-            GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
+        if (!StartGLRender())
+            return;
         loader.reset(new CPRenderObjectLoader);
         library.reset(new CPAnimationLibrary);
     }

@@ -77,20 +77,14 @@ void CPRenderTest::InstallDemoData() const
 
 bool CPGLRenderTest::OpenWindow(int width, int height, const char* title)
 {
-    CPD3DBackend::SetType(EPD3DBackend::OpenGL);
-    g_screenWidth = width;
-    g_screenHeight = height;
-    sdlWindow = CPSdlWindow::Create(true, width, height, title);
-    if (!sdlWindow) {
-        [] { GTEST_SKIP() << "no off-screen SDL window on this machine"; }();
+    if (!gl.Open(width, height, title))
         return false;
-    }
-    kernel->SetWindow(sdlWindow.get());
+    kernel->SetWindow(gl.Window());
     return true;
 }
 
 void CPGLRenderTest::TearDown()
 {
     CPRenderTest::TearDown();
-    sdlWindow.reset();
+    gl.Close();
 }

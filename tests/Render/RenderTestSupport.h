@@ -13,6 +13,7 @@
 #include "platform/d3d/PRecordingDevice.h"
 #include "support/HandleWindow.h"
 #include "support/LogCapture.h"
+#include "support/OffscreenGL.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,8 @@ protected:
     // Switches to the OpenGL back-end with a window and screen of that size; false (the test
     // skipped) when the machine has no off-screen window.
     bool OpenWindow(int width, int height, const char* title);
+    // Starts the renderer on OpenGL; false (the test skipped) when the machine has no device.
+    bool StartGLRender() { return ::StartGLRender(*render); }
 
-    std::unique_ptr<CPSdlWindow> sdlWindow;
+    CPOffscreenGL gl;
 };

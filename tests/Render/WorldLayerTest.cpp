@@ -110,8 +110,8 @@ protected:
                                           "technique add\n{\n    pass p0 { Lighting = false; ZWriteEnable = false;"
                                           " AlphaBlendEnable = true; SrcBlend = One; DestBlend = One;"
                                           " ColorOp[0] = SelectArg1; ColorArg1[0] = Diffuse; }\n}\n");
-        if (!StartRender())
-            GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
+        if (!StartGLRender())
+            return;
         CPPtr<CPBaseCamera> pixels(new CPBaseCamera);   // layer 20 in pixels, depth 0 .. 1
         D3DXMATRIX ortho;
         pixels->SetMatrix(*D3DXMatrixOrthoOffCenterLH(&ortho, 0.0f, float(kSize), float(kSize), 0.0f, 0.0f, 1.0f));

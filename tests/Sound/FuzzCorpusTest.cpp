@@ -1,33 +1,16 @@
 // The seed files of the sound fuzz targets: each is read the way its target reads it.
 #include "Sound/NWaveFile.h"
 #include "Sound/PSoundList.h"
+#include "support/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-namespace {
-
-std::vector<std::string> Seeds(const std::string& target)
-{
-    std::vector<std::string> seeds;
-    const std::filesystem::path folder = std::filesystem::path(KORSAVIA_SOURCE_DIR) / "fuzz" / "corpus" / target;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return seeds;
-}
-
-} // namespace
-
 TEST(SoundFuzzSeeds, WavSeedsAreValidFiles)
 {
-    const std::vector<std::string> seeds = Seeds("wav_reader");
+    const std::vector<std::string> seeds = FuzzSeeds("wav_reader");
     ASSERT_FALSE(seeds.empty());
     for (const std::string& seed : seeds) {
         CNWaveFile wave;
@@ -38,7 +21,7 @@ TEST(SoundFuzzSeeds, WavSeedsAreValidFiles)
 
 TEST(SoundFuzzSeeds, SoundListSeedsGiveSounds)
 {
-    const std::vector<std::string> seeds = Seeds("sounds_dat");
+    const std::vector<std::string> seeds = FuzzSeeds("sounds_dat");
     ASSERT_FALSE(seeds.empty());
     for (const std::string& seed : seeds)
         EXPECT_FALSE(ParseSoundList(seed.data(), int(seed.size())).empty());

@@ -1,44 +1,12 @@
 // The sound cache and the sound device on the recording back-end: sharing, named sounds, the
 // output format, the listener, failing start-up steps and the silent game.
-#include "support/SoundFixture.h"
+#include "support/AudioFixture.h"
 #include "Sound/NAudio.h"
 #include "Sound/NSoundCache.h"
 #include "Sound/PMusic.h"
 #include "core/PConfig.h"
 
 #include <filesystem>
-
-namespace {
-
-// A fresh configuration (the settings at their defaults) and a sound device on the fixture's
-// back-end, with two WAV files and a sound list.
-class CPAudioFixture : public CPSoundFixture {
-protected:
-    void SetUp() override
-    {
-        CPSoundFixture::SetUp();
-        config = new CPConfig;
-        WriteWave("hum.wav", 1, 22050, 8, std::string(64, '\x80'));
-        WriteWave("bang.wav", 1, 22050, 16, std::string(64, '\0'));
-    }
-    void TearDown() override
-    {
-        delete audio;
-        delete config;
-        CPSoundFixture::TearDown();
-    }
-    void Start(const std::string& list)
-    {
-        game.Write("Data/Sounds/Sounds.dat", list);
-        audio = new CNAudio;
-        audio->Init(nullptr);
-    }
-
-    CPConfig* config = nullptr;
-    CNAudio*  audio = nullptr;
-};
-
-} // namespace
 
 TEST_F(CPSoundFixture, CacheSharesByNameUnlessForced)
 {

@@ -1,9 +1,7 @@
 // The sound and music functions of the first game table, called from a Lua state, on the
 // recording audio back-end.
-#include "Sound/NAudio.h"
 #include "Sound/PSoundScriptFunctions.h"
-#include "core/PConfig.h"
-#include "support/SoundFixture.h"
+#include "support/AudioFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +13,12 @@ extern "C" {
 
 namespace {
 
-class SoundScriptTest : public CPSoundFixture {
+class SoundScriptTest : public CPAudioFixture {
 protected:
     void SetUp() override
     {
-        CPSoundFixture::SetUp();
-        config = new CPConfig;
-        WriteWave("hum.wav", 1, 22050, 8, std::string(64, '\x80'));
-        WriteWave("bang.wav", 1, 22050, 16, std::string(64, '\0'));
-        game.Write("Data/Sounds/Sounds.dat", "bang;bang.wav;3d\nhum;hum.wav\n");
-        audio = new CNAudio;
-        audio->Init(nullptr);
+        CPAudioFixture::SetUp();
+        Start("bang;bang.wav;3d\nhum;hum.wav\n");
         L = luaL_newstate();
         luaL_openlibs(L);
         for (const SPLuaFunction* f = g_soundGameFunctions; f->name; ++f)
@@ -34,9 +27,7 @@ protected:
     void TearDown() override
     {
         lua_close(L);
-        delete audio;
-        delete config;
-        CPSoundFixture::TearDown();
+        CPAudioFixture::TearDown();
     }
     bool Run(const std::string& code)
     {
@@ -47,8 +38,6 @@ protected:
         return false;
     }
 
-    CPConfig*   config = nullptr;
-    CNAudio*    audio = nullptr;
     lua_State*  L = nullptr;
     std::string last;
 };

@@ -131,8 +131,7 @@ std::vector<SPMissionFigures> RunBalance(const std::string& plan, int maxFrames,
         return {};
     }
     output = RunKorsavia(game.Path(), maxFrames, std::string("KORSAVIA_FRAME_DELTA=") + kFrameDelta, false);
-    if (std::getenv("KORSAVIA_SHOW_RUN"))
-        std::fputs(output.c_str(), stdout);
+    ShowRun(output);
     std::vector<SPMissionFigures> figures;
     for (size_t at = output.find("balance: "); at != std::string::npos; at = output.find("balance: ", at + 1)) {
         SPMissionFigures f;

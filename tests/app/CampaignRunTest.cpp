@@ -238,11 +238,8 @@ std::string RunCampaign(const CPTempDir& game, int run, int maxFrames)
     std::filesystem::remove(game.Path() + "/game.log");        // the log is appended to
     game.Write("Data/Scripts/probe.lua", std::string(kProbeCommon) + kProbeDrive + "local PLAN = {run = " +
                                              std::to_string(run) + ", driven = " + driven + "}\n" + kCampaignProbe);
-    const std::string output = RunKorsavia(game.Path(), maxFrames, "KORSAVIA_LOG=game.log", true);
-    if (std::getenv("KORSAVIA_SHOW_RUN"))
-        std::fputs(output.c_str(), stdout);
-    for (const std::string& line : FailedAwaits(output))
-        ADD_FAILURE() << "run " << run << ": " << line;
+    const std::string output =
+        RunProbe(game.Path(), maxFrames, "KORSAVIA_LOG=game.log", "run " + std::to_string(run) + ": ");
     const std::string log = game.Read("game.log");
     bool census = false;
     for (const std::string& entry : AliveAtExit(log, census))

@@ -95,12 +95,7 @@ protected:
     std::string Run(const char* probe)
     {
         game.Write("Data/Scripts/probe.lua", std::string(kProbeCommon) + kProbeStart + probe + kProbeLeave);
-        const std::string output = RunKorsavia(game.Path(), 4000, "KORSAVIA_LOG=game.log", true);
-        if (std::getenv("KORSAVIA_SHOW_RUN"))
-            std::fputs(output.c_str(), stdout);
-        for (const std::string& line : FailedAwaits(output))
-            ADD_FAILURE() << line;
-        return output;
+        return RunProbe(game.Path(), 4000, "KORSAVIA_LOG=game.log");
     }
     static std::string After(const std::string& output, const std::string& what) { return ProbeText(output, what); }
 

@@ -124,15 +124,11 @@ TEST(GameRun, ShopLevelScoreAndSavesPlayHeadless)
     namespace fs = std::filesystem;
     CPTempDir game;
     const std::string built = KORSAVIA_GAME_DIR;
-    CPTempDir::LinkData(game.Path(), built + "/Data", {"Scripts", "Saves", "Meshes"});
-    fs::create_directories(game.Path() + "/Data/Meshes");
-    for (const fs::directory_entry& mesh : fs::directory_iterator(built + "/Data/Meshes"))
-        fs::create_symlink(mesh.path(), game.Path() + "/Data/Meshes/" + mesh.path().filename().string());
+    LinkBuiltGame(game, {"Scripts", "Saves", "Meshes"});
+    LinkBuiltEntries(game, "Data/Meshes");
     game.Write("Data/Meshes/menuprobe.rdf", "mesh = flag.p3d\n\n[flag]\nscript = gamemenu\neffectfile = solid.fx\n"
                                             "texturefile1 = metal.tga\n\n[flag_cloth]\neffectfile = solid.fx\n"
                                             "texturefile1 = barrel.tga\n");
-    for (const char* file : {"config.cfg", "Actions.cfg"})
-        fs::copy_file(built + "/" + file, game.Path() + "/" + file);
     game.Write("Data/Scripts/main.lua", kMain);
     game.Write("Data/Scripts/gamemenu.lua", kGameMenu);
     fs::copy_file(built + "/Data/Scripts/jeep.lua", game.Path() + "/Data/Scripts/jeep.lua");

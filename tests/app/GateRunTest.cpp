@@ -69,10 +69,7 @@ TEST(GateRun, AGateCountsBetweenItsPostsAndAMissIsShown)
     namespace fs = std::filesystem;
     CPTempDir game;
     ASSERT_TRUE(MakeProbeGame(game, std::string(kProbeDrive) + kProbe, "campaign level"));
-    const std::string output =
-        RunKorsavia(game.Path(), 3000, "KORSAVIA_FRAME_DELTA=0.05 KORSAVIA_LOG=/dev/null", true);
-    for (const std::string& line : FailedAwaits(output))
-        ADD_FAILURE() << line;
+    const std::string output = RunProbe(game.Path(), 3000, "KORSAVIA_FRAME_DELTA=0.05 KORSAVIA_LOG=/dev/null");
 
     const SPPass missed = ReadPass(output, "missed"), passed = ReadPass(output, "passed");
     std::printf("missed: beside %.2f, passed %d; passed: beside %.2f, passed %d\n", missed.beside, missed.passed,

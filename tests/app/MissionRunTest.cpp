@@ -71,9 +71,7 @@ TEST(MissionRun, TheDemoMissionsPlayHeadlessCheckpointByCheckpoint)
     namespace fs = std::filesystem;
     CPTempDir game;
     const std::string built = KORSAVIA_GAME_DIR;
-    CPTempDir::LinkData(game.Path(), built + "/Data", {"Scripts"});
-    for (const char* file : {"config.cfg", "Actions.cfg"})
-        fs::copy_file(built + "/" + file, game.Path() + "/" + file);
+    LinkBuiltGame(game, {"Scripts"});
     game.Write("Data/Scripts/main.lua", kMain);
     for (const char* script : {"level.lua", "jeep.lua"})
         fs::copy_file(built + "/Data/Scripts/" + script, game.Path() + "/Data/Scripts/" + script);

@@ -117,7 +117,7 @@ TEST(PlayThrough, MenuBriefingMissionPauseResultRetryAndExit)
     // The probe owns the title (it starts with the intro) and hears the level's commands.
     ASSERT_TRUE(MakeProbeGame(game, std::string(kProbeDrive) + kProbe, "campaign level"));
 
-    const std::string output = RunKorsavia(game.Path(), 40000, "KORSAVIA_LOG=game.log", true);
+    const std::string output = RunProbe(game.Path(), 40000, "KORSAVIA_LOG=game.log");
     const std::string log = game.Read("game.log");
     EXPECT_NE(output.find("probe: first run spawned=true paused_held=true won=true"), std::string::npos) << output;
     EXPECT_NE(output.find("probe: second run lost=true died=true retried=true back=true"), std::string::npos) << output;
@@ -131,8 +131,6 @@ TEST(PlayThrough, MenuBriefingMissionPauseResultRetryAndExit)
     ASSERT_EQ(std::sscanf(output.c_str() + counts, "probe: checkpoints=%d enemy_deaths=%d", &checkpoints, &deaths), 2);
     EXPECT_EQ(checkpoints, 4);
     EXPECT_GE(deaths, 1);
-    for (const std::string& line : FailedAwaits(output))
-        ADD_FAILURE() << line;
     // The screenshots, kept with the tests' pictures; the start-up clock and the peak size logged.
     for (const char* shot : {"menu", "briefing", "level", "win", "shop", "lose"}) {
         const std::string made = game.Path() + "/Screenshots/" + shot + ".png";
@@ -148,8 +146,6 @@ TEST(PlayThrough, MenuBriefingMissionPauseResultRetryAndExit)
     for (const std::string& entry : AliveAtExit(log, census))
         ADD_FAILURE() << "alive at the end: " << entry;
     EXPECT_TRUE(census) << log.substr(0, 2000);
-    if (std::getenv("KORSAVIA_SHOW_RUN"))
-        std::fputs(output.c_str(), stdout);
 }
 
 }   // namespace

@@ -221,6 +221,28 @@ inline std::string RunProgram(const std::string& folder, int maxFrames, const st
     return output;
 }
 
+// Links the built game's data folder into game, but for the entries named in except (the
+// caller's to fill), and copies the built settings ("config.cfg", "Actions.cfg"), which a run
+// writes back.
+inline void LinkBuiltGame(const CPTempDir& game, const std::vector<std::string>& except)
+{
+    const std::string built = KORSAVIA_GAME_DIR;
+    CPTempDir::LinkData(game.Path(), built + "/Data", except);
+    for (const char* file : {"config.cfg", "Actions.cfg"})
+        std::filesystem::copy_file(built + "/" + file, game.Path() + "/" + file);
+}
+
+// Makes the folder relative ("Data/Meshes") in game and links each entry of the built one into
+// it, so that the caller may add or replace single files there.
+inline void LinkBuiltEntries(const CPTempDir& game, const std::string& relative)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = game.Path() + "/" + relative + "/";
+    fs::create_directories(folder);
+    for (const fs::directory_entry& entry : fs::directory_iterator(std::string(KORSAVIA_GAME_DIR) + "/" + relative))
+        fs::create_symlink(entry.path(), folder + entry.path().filename().string());
+}
+
 // Fills game (an empty scratch folder). body: the probe's own part, written after kProbeCommon
 // as Data/Scripts/probe.lua (empty: the caller writes the probe later); categories: the probe's
 // in the script list. False when the built title screen does not name its owner as expected.
@@ -229,13 +251,10 @@ inline bool MakeProbeGame(const CPTempDir& game, const std::string& body = std::
 {
     namespace fs = std::filesystem;
     const std::string built = KORSAVIA_GAME_DIR;
-    CPTempDir::LinkData(game.Path(), built + "/Data", {"Scripts", "Interface", "Saves"});
-    for (const char* file : {"config.cfg", "Actions.cfg"})
-        fs::copy_file(built + "/" + file, game.Path() + "/" + file);
-    for (const char* folder : {"/Data/Saves", "/Data/Scripts", "/Data/Interface"})
+    LinkBuiltGame(game, {"Scripts", "Interface", "Saves"});
+    for (const char* folder : {"/Data/Saves", "/Data/Scripts"})
         fs::create_directories(game.Path() + folder);
-    for (const fs::directory_entry& screen : fs::directory_iterator(built + "/Data/Interface"))
-        fs::create_symlink(screen.path(), game.Path() + "/Data/Interface/" + screen.path().filename().string());
+    LinkBuiltEntries(game, "Data/Interface");
     std::string title = game.Read("Data/Interface/title1024.int");
     fs::remove(game.Path() + "/Data/Interface/title1024.int");
     const size_t owner = title.find("\ntitle\n");

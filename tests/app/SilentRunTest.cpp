@@ -39,14 +39,10 @@ TEST(SilentRun, TheGamePlaysWholeWithoutASoundDevice)
 {
     CPTempDir game;
     ASSERT_TRUE(MakeProbeGame(game, std::string(kProbeDrive) + kProbe, "campaign level"));
-    const std::string output = RunKorsavia(game.Path(), 20000,
-                                           "ALSOFT_DRIVERS=nodevice KORSAVIA_LOG=game.log",
-                                           true);
+    const std::string output = RunProbe(game.Path(), 20000, "ALSOFT_DRIVERS=nodevice KORSAVIA_LOG=game.log");
     const std::string log = game.Read("game.log");
     EXPECT_NE(output.find("probe: silent intro=true met=true back=true"), std::string::npos) << output;
     EXPECT_NE(output.find("main: leaving the game"), std::string::npos) << output;
-    for (const std::string& line : FailedAwaits(output))
-        ADD_FAILURE() << line;
     EXPECT_NE(log.find("AUDIO: no output device can be opened"), std::string::npos);
     EXPECT_NE(log.find("DXError if Sound\\NAudio on line 57"), std::string::npos) << "the sound device's first step";
     EXPECT_EQ(log.find("Sound\\NSound"), std::string::npos) << "no sound is even made";

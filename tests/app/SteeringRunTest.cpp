@@ -93,9 +93,7 @@ TEST(SteeringRun, DTurnsTheCarRightOnTheScreenAndALeft)
     namespace fs = std::filesystem;
     CPTempDir game;
     ASSERT_TRUE(MakeProbeGame(game, kProbe));
-    const std::string output = RunKorsavia(game.Path(), 4000, "", true);
-    for (const std::string& line : FailedAwaits(output))
-        ADD_FAILURE() << line;
+    const std::string output = RunProbe(game.Path(), 4000, "");
 
     SPTurn right, left;
     ASSERT_TRUE(ReadTurn(output, "turn_right", right)) << output;

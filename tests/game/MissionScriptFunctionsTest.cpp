@@ -4,6 +4,7 @@
 #include "world/LevelRunFixture.h"
 
 #include "AI/PAIScriptFunctions.h"
+#include "core/PGlobalTimer.h"
 #include "core/PRandom.h"
 #include "game/PMissionScriptFunctions.h"
 #include "gamedata/PEnemiesData.h"
@@ -223,6 +224,30 @@ TEST_F(MissionScriptFunctionsTest, SetBonusDropsOnTheClocksRollsOnly)
     Run("SetBonus(1, 1, 2) SetBonus(1, 1, -1)");
     EXPECT_TRUE(spawns.empty());
     EXPECT_TRUE(log.Contains("SetBonus: the mission has no checkpoint 2"));
+}
+
+// At a fixed frame delta a run must repeat: the drop reseeds from the game's clock (its
+// milliseconds), so the wall clock changes neither the roll nor any draw after it.
+TEST_F(MissionScriptFunctionsTest, SetBonusAtTheFixedDeltaDrawsFromTheGameClockNotTheWallClock)
+{
+    Sources();
+    CPFakePlatform platform;
+    ASSERT_TRUE(CPGlobalTimer::SetFixedDelta(0.05));
+    std::vector<int> draws;
+    for (const double wall : {0.0, 3.217, 0.001}) {
+        platform.Clock().AdvanceSeconds(wall);
+        g_totalTime = 12.35;
+        Run("SetBonus(1, 1, 1)");
+        draws.push_back(Rand());
+    }
+    g_totalTime = 13.5;
+    Run("SetBonus(1, 1, 1)");
+    const int later = Rand();
+    CPGlobalTimer::SetFixedDelta(0.0);
+    g_totalTime = 0.0;
+    EXPECT_EQ(draws, std::vector<int>(3, draws[0]));
+    // Seeded with the game's milliseconds: the roll (55) is above the chance, so one draw went.
+    EXPECT_EQ(later, DrawAfter(13500, 2, 32768));
 }
 
 TEST_F(MissionScriptFunctionsTest, CheckpointNumbersCountsAndTheEnemyTable)

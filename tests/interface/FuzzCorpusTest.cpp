@@ -2,29 +2,15 @@
 #include "InterfaceTestSupport.h"
 
 #include "interface/PFontManager.h"
+#include "support/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 namespace {
-
-std::vector<std::string> Seeds(const std::string& target)
-{
-    std::vector<std::string> seeds;
-    const std::filesystem::path folder = std::filesystem::path(KORSAVIA_SOURCE_DIR) / "fuzz" / "corpus" / target;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return seeds;
-}
 
 TEST(InterfaceFuzzSeeds, FontListSeedsGiveFonts)
 {
-    const std::vector<std::string> seeds = Seeds("fonts_dat");
+    const std::vector<std::string> seeds = FuzzSeeds("fonts_dat");
     ASSERT_FALSE(seeds.empty());
     for (const std::string& seed : seeds)
         EXPECT_FALSE(ParseFontList(seed.data(), int(seed.size())).empty());
@@ -32,7 +18,7 @@ TEST(InterfaceFuzzSeeds, FontListSeedsGiveFonts)
 
 TEST(InterfaceFuzzSeeds, FontFileSeedsAreReadOrRefusedWhole)
 {
-    const std::vector<std::string> seeds = Seeds("font_fnt");
+    const std::vector<std::string> seeds = FuzzSeeds("font_fnt");
     ASSERT_GE(seeds.size(), 2u);
     int read = 0;
     for (const std::string& seed : seeds) {
@@ -46,7 +32,7 @@ class InterfaceSeedTest : public CPInterfaceScriptTest {};
 
 TEST_F(InterfaceSeedTest, ScreenSeedsBuildAndRoute)
 {
-    const std::vector<std::string> seeds = Seeds("interface_int");
+    const std::vector<std::string> seeds = FuzzSeeds("interface_int");
     ASSERT_FALSE(seeds.empty());
     size_t elements = 0;
     for (const std::string& seed : seeds) {

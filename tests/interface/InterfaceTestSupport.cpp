@@ -1,18 +1,7 @@
 #include "InterfaceTestSupport.h"
 
-#include <fstream>
-#include <sstream>
-
 extern "C" {
 #include <lua.h>
-}
-
-std::string ReadStagedFile(const std::string& relativePath)
-{
-    std::ifstream in(std::string(KORSAVIA_GAME_DIR) + "/" + relativePath, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 void InstallStagedFiles(const CPTempDir& game, const std::vector<std::string>& relativePaths)

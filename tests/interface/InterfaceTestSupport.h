@@ -2,13 +2,12 @@
 // small fonts and screens written into a test's folder, and commands recorded by a script.
 #pragma once
 #include "interface/PInterface.h"
+#include "support/GameSourceFile.h"
 #include "support/ScriptFixture.h"
 
 #include <string>
 #include <vector>
 
-// The bytes of a file of the staged game folder (build/game/...); empty when missing.
-std::string ReadStagedFile(const std::string& relativePath);
 // Copies files of the staged game folder into the test's game folder.
 void InstallStagedFiles(const CPTempDir& game, const std::vector<std::string>& relativePaths);
 

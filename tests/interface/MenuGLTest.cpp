@@ -14,9 +14,8 @@
 #include "interface/PButton.h"
 #include "interface/PFontManager.h"
 #include "platform/PCodePage.h"
-#include "platform/PSdlWindow.h"
-#include "platform/d3d/PD3DBackend.h"
 #include "platform/d3d/PGLDevice.h"
+#include "support/OffscreenGL.h"
 #include "support/PngFile.h"
 #include "support/ScaledWindows.h"
 
@@ -49,19 +48,15 @@ protected:
     void SetUp() override
     {
         CPInterfaceScriptTest::SetUp();
-        CPD3DBackend::SetType(EPD3DBackend::OpenGL);
-        g_screenWidth = width;
-        g_screenHeight = height;
         g_frameCounter = 0;
-        window = CPSdlWindow::Create(true, width, height, "menu");
-        if (!window)
-            GTEST_SKIP() << "no off-screen SDL window on this machine";
-        kernel->SetWindow(window.get());
+        if (!gl.Open(width, height, "menu"))
+            return;
+        kernel->SetWindow(gl.Window());
         InstallStagedFiles(game, kMenuFiles);
         materials = new CPMaterialManager;
         render = new CPRender;
-        if (!render->Start())
-            GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
+        if (!StartGLRender(*render))
+            return;
         loader = std::make_unique<CPRenderObjectLoader>();   // cursor items are descriptions
         fonts = new CPFontManager;               // as the shell does: once the device exists
         fonts->Load();
@@ -84,10 +79,7 @@ protected:
         delete materials;
         CPInterfaceScriptTest::TearDown();
         kernel = nullptr;
-        window.reset();
-        CPD3DBackend::Reset();
-        g_screenWidth = 640;
-        g_screenHeight = 480;
+        gl.Close();
         g_frameCounter = 0;
     }
     // Two frames (the first only files the materials); the back buffer afterwards.
@@ -135,7 +127,7 @@ protected:
 
     int                          width = kWidth;   // the window's size
     int                          height = kHeight;
-    std::unique_ptr<CPSdlWindow> window;
+    CPOffscreenGL                gl;
     std::unique_ptr<CPRenderObjectLoader> loader;
     CPMaterialManager*           materials = nullptr;
     CPFontManager*               fonts = nullptr;

@@ -3,10 +3,24 @@
 #include <fstream>
 #include <sstream>
 
-std::string ReadGameFile(const std::string& relativePath)
+namespace {
+
+std::string ReadWhole(const std::string& path)
 {
-    std::ifstream in(std::string(KORSAVIA_SOURCE_DIR) + "/game/" + relativePath, std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+}   // namespace
+
+std::string ReadGameFile(const std::string& relativePath)
+{
+    return ReadWhole(std::string(KORSAVIA_SOURCE_DIR) + "/game/" + relativePath);
+}
+
+std::string ReadStagedFile(const std::string& relativePath)
+{
+    return ReadWhole(std::string(KORSAVIA_GAME_DIR) + "/" + relativePath);
 }

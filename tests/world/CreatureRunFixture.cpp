@@ -3,21 +3,7 @@
 #include "PLevelGroundTextures.h"
 #include "physics/PPhysicData.h"
 #include "platform/physics/PPhysicsBody.h"
-
-#include <fstream>
-#include <sstream>
-
-namespace {
-
-std::string ReadBuilt(const std::string& path)
-{
-    std::ifstream in(std::string(KORSAVIA_GAME_DIR) + "/" + path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-}   // namespace
+#include "support/GameSourceFile.h"
 
 void CreatureRunFixture::SetUp()
 {
@@ -26,14 +12,14 @@ void CreatureRunFixture::SetUp()
         return;
     // The demo weapons.dat over the fixture's two recording lines (they stay: the demo's own
     // lines of those names come second and are logged as duplicates).
-    game->Write("Data/weapons.dat", ReadBuilt("Data/weapons.dat"));
+    game->Write("Data/weapons.dat", ReadStagedFile("Data/weapons.dat"));
     ASSERT_TRUE(weapons->LoadFile(CPWeaponsSystem::kFileName));
 }
 
 std::vector<std::string> CreatureRunFixture::DemoTypeNames()
 {
     std::vector<std::string> names;
-    std::istringstream in(ReadBuilt("Data/ai.dat"));
+    std::istringstream in(ReadStagedFile("Data/ai.dat"));
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line.rfind("//", 0) == 0)

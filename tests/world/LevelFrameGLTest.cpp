@@ -11,10 +11,10 @@
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
 #include "core/PRandom.h"
-#include "platform/PSdlWindow.h"
-#include "platform/d3d/PD3DBackend.h"
 #include "platform/d3d/PGLDevice.h"
+#include "support/GameSourceFile.h"
 #include "support/ImageFiles.h"
+#include "support/OffscreenGL.h"
 #include "support/Snapshot.h"
 #include "support/TempDir.h"
 
@@ -22,22 +22,12 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-
-std::string ReadBuilt(const std::string& path)
-{
-    std::ifstream in(std::string(KORSAVIA_GAME_DIR) + "/" + path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // A 64 x 64 ARGB texture painted texel by texel.
 template <class Paint>
@@ -65,7 +55,7 @@ protected:
                                  "Data/Effects/_default.fx", "Data/Effects/error.fx", "Data/Effects/shad.fx",
                                  "Data/Effects/land.fx", "Data/Effects/fog.fx", "Data/Textures/error.tga",
                                  "Data/Textures/fog.tga"})
-            game.Write(file, ReadBuilt(file));
+            game.Write(file, ReadStagedFile(file));
         // The demo level's ground: a colour map of fields and a track, two grain textures.
         SeedRand(3);
         game.Write("Data/Textures/demo/color.dds", Dds([](int x, int y) {
@@ -76,19 +66,14 @@ protected:
         game.Write("Data/Textures/demo/detail1.dds", Dds([](int, int) { return Grey(112 + Rand() % 32); }));
         game.Write("Data/Textures/demo/detail2.dds", Dds([](int x, int y) { return Grey(120 + ((x * 7 + y * 3) % 16)); }));
 
-        CPD3DBackend::SetType(EPD3DBackend::OpenGL);
-        g_screenWidth = kWidth;
-        g_screenHeight = kHeight;
-        g_fullScreen = 0;
         kernel = new CPKernel;
-        window = CPSdlWindow::Create(true, kWidth, kHeight, "level");
-        if (!window)
-            GTEST_SKIP() << "no off-screen SDL window on this machine";
-        kernel->SetWindow(window.get());
+        if (!gl.Open(kWidth, kHeight, "level"))
+            return;
+        kernel->SetWindow(gl.Window());
         materials = new CPMaterialManager;
         render = new CPRender;
-        if (!render->Start())
-            GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
+        if (!StartGLRender(*render))
+            return;
         loader = std::make_unique<CPRenderObjectLoader>();
     }
     void TearDown() override
@@ -104,10 +89,7 @@ protected:
         delete materials;
         IPMMObject::DeleteReleasedObjects();
         delete kernel;
-        window.reset();
-        CPD3DBackend::Reset();
-        g_screenWidth = 640;
-        g_screenHeight = 480;
+        gl.Close();
         g_frameCounter = 0;
     }
 
@@ -156,7 +138,7 @@ protected:
     }
     CPTempDir                             game;
     CPKernel*                             kernel = nullptr;
-    std::unique_ptr<CPSdlWindow>          window;
+    CPOffscreenGL                         gl;
     CPMaterialManager*                    materials = nullptr;
     CPPtr<CPRender>                       render;
     std::unique_ptr<CPRenderObjectLoader> loader;

@@ -31,14 +31,9 @@ void LevelRunFixture::SetUp()
     };
     def.window = &window;
     if (m_gl) {
-        CPD3DBackend::SetType(EPD3DBackend::OpenGL);
-        g_screenWidth = m_glWidth;
-        g_screenHeight = m_glHeight;
-        g_fullScreen = 0;
-        glWindow = CPSdlWindow::Create(true, m_glWidth, m_glHeight, "level");
-        if (!glWindow)
-            GTEST_SKIP() << "no off-screen SDL window on this machine";
-        def.window = glWindow.get();
+        if (!gl.Open(m_glWidth, m_glHeight, "level"))
+            return;
+        def.window = gl.Window();
     } else {
         CPD3DBackend::SetType(EPD3DBackend::Recording);
     }
@@ -82,10 +77,7 @@ void LevelRunFixture::TearDown()
     CPRecordingShot::s_journal = nullptr;
     SetPlayerCarSource(nullptr);
     g_levelShadowMatrix = D3DXMATRIX();          // all zero, as before any level
-    glWindow.reset();
-    CPD3DBackend::Reset();
-    g_screenWidth = 640;
-    g_screenHeight = 480;
+    gl.Close();
     if (m_heard)
         CPALDevice::CloseLoopback();
     SetSoundsVolume(0.0f);

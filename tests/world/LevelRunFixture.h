@@ -14,8 +14,8 @@
 #include "app/PEngine.h"
 #include "Render/PRender.h"
 #include "core/PKernel.h"
-#include "platform/PSdlWindow.h"
 #include "support/HandleWindow.h"
+#include "support/OffscreenGL.h"
 #include "support/TempDir.h"
 #include "world/level/PLevel.h"
 
@@ -73,7 +73,7 @@ protected:
     CPRecordingAudioBackend               backend;
     std::unique_ptr<CPTempDir>            game;
     CPHandleWindow                        window;
-    std::unique_ptr<CPSdlWindow>          glWindow;
+    CPOffscreenGL                         gl;
     std::unique_ptr<CPEngine>             engine;    // headless: the kernel runs the renderer
     CPKernel*                             kernel = nullptr;
     CPGlobalTimer*                        timer = nullptr;

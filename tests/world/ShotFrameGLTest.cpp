@@ -12,11 +12,10 @@
 #include "Render/objects/PRenderObjectLoader.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
-#include "platform/PSdlWindow.h"
-#include "platform/d3d/PD3DBackend.h"
 #include "physics/PPhysics.h"
 #include "platform/d3d/PGLDevice.h"
 #include "support/LogCapture.h"
+#include "support/OffscreenGL.h"
 #include "support/PngFile.h"
 #include "support/Snapshot.h"
 #include "world/shots/PEmp.h"
@@ -49,18 +48,13 @@ protected:
         ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
         previousDir = cwd;
         ASSERT_EQ(chdir(KORSAVIA_GAME_DIR), 0) << "the build's game folder holds the demo data";
-        CPD3DBackend::SetType(EPD3DBackend::OpenGL);
-        g_screenWidth = kWidth;
-        g_screenHeight = kHeight;
-        g_fullScreen = 0;
-        window = CPSdlWindow::Create(true, kWidth, kHeight, "shots");
-        if (!window)
-            GTEST_SKIP() << "no off-screen SDL window on this machine";
+        if (!gl.Open(kWidth, kHeight, "shots"))
+            return;
         SPEngineDef def;
         def.services = kServiceKernel | kServiceMaterials | kServiceLoader | kServiceRender | kServiceTimer |
                        kServiceParticles | kServiceWeapons;
         def.started = kServiceRender | kServiceParticles;
-        def.window = window.get();
+        def.window = gl.Window();
         engine = std::make_unique<CPEngine>(def);
         if (engine->StartTasks() != CPEngine::EPStart::Started)
             GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
@@ -84,10 +78,7 @@ protected:
             render->Stop();
         render.Reset();
         engine.reset();
-        window.reset();
-        CPD3DBackend::Reset();
-        g_screenWidth = 640;
-        g_screenHeight = 480;
+        gl.Close();
         g_frameCounter = 0;
         g_frameDelta = 0.0f;
         if (!previousDir.empty()) {
@@ -144,7 +135,7 @@ protected:
 
     std::string                           previousDir;
     CPLogCapture                          log;
-    std::unique_ptr<CPSdlWindow>          window;
+    CPOffscreenGL                         gl;
     std::unique_ptr<CPEngine>             engine;
     CPPtr<CPRender>                       render;
     CPRenderObjectLoader*                 loader = nullptr;

@@ -7,30 +7,21 @@
 #include "core/PConfig.h"
 #include "interface/PInterface.h"
 #include "interface/PWindow.h"
-#include "support/SoundFixture.h"
+#include "support/AudioFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class CPSoundServicesTest : public CPSoundFixture {
+class CPSoundServicesTest : public CPAudioFixture {
 protected:
     void SetUp() override
     {
-        CPSoundFixture::SetUp();
+        CPAudioFixture::SetUp();
         WriteWave("hum.wav", 1, 22050, 16, std::string(400, '\0'));
         WriteWave("bang.wav", 1, 22050, 16, std::string(400, '\0'));
-        game.Write("Data/Sounds/Sounds.dat", "hum;hum.wav\n");
-        audio = new CNAudio;
-        audio->Init(nullptr);
+        Start("hum;hum.wav\n");
     }
-    void TearDown() override
-    {
-        delete audio;
-        CPSoundFixture::TearDown();
-    }
-    CPConfig config;
-    CNAudio* audio = nullptr;
 };
 
 } // namespace

@@ -3,30 +3,17 @@
 // FFmpeg reach for other files. The sound heard is the video player's test (Render).
 #include "platform/video/PFFmpegVideoStream.h"
 #include "platform/video/PVideoWriter.h"
+#include "support/FuzzSeeds.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<std::string> Seeds()
-{
-    std::vector<std::string> seeds;
-    const auto folder = std::filesystem::path(KORSAVIA_SOURCE_DIR) / "fuzz" / "corpus" / "video_reader";
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return seeds;
-}
 
 // Two frames of 32 x 16: red, then blue, at 10 frames a second.
 std::string RedThenBlue()
@@ -49,7 +36,7 @@ protected:
 
 TEST_F(VideoStreamTest, TheFuzzSeedsPlayToTheirEnd)
 {
-    const std::vector<std::string> seeds = Seeds();
+    const std::vector<std::string> seeds = FuzzSeeds("video_reader");
     ASSERT_FALSE(seeds.empty());
     for (const std::string& seed : seeds) {
         game.Write("Data/Video/seed.avi", seed);
