@@ -7,6 +7,7 @@
 #include "core/PRandom.h"
 #include "gamedata/PGameData.h"
 #include "physics/PPhysicData.h"
+#include "platform/math/PD3DXMath.h"
 #include "platform/math/PD3DXMatrix.h"
 #include "platform/physics/PPhysicsBody.h"
 #include "scene/PGeometry.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831853f;
 constexpr float kReachHeight = 1.5f;             // the blow's ray runs at this height
 constexpr float kPushScale = 3.0f;               // impulse = 3 x push strength x push direction
 constexpr float kAimLift = 0.3f;                 // shots aim this much above the car's centre
@@ -62,7 +62,7 @@ Vec3 Spread(const Vec3& aim, float cone)
     const float r1 = Random01();
     const float r2 = Random01();
     D3DXMATRIX tilt;
-    D3DXMatrixRotationYawPitchRoll(&tilt, kTwoPi * r2, 0.0f, cone * r1);
+    D3DXMatrixRotationYawPitchRoll(&tilt, radians::kTwoPi * r2, 0.0f, cone * r1);
     return Transform(Transform(Vec3(0.0f, 1.0f, 0.0f), tilt), onto);
 }
 
@@ -182,9 +182,9 @@ void AI_Entity::BurstIntoGibs()
     const Vec3 at = m_object->GetPosition() + Vec3(0.0f, 0.0f, m_values.height);
     Vec3 direction(0.0f, 0.0f, 1.0f);
     for (int i = 0; i < count; ++i) {
-        const float roll = kTwoPi * Random01();
-        const float pitch = kTwoPi * Random01();
-        const float yaw = kTwoPi * Random01();
+        const float roll = radians::kTwoPi * Random01();
+        const float pitch = radians::kTwoPi * Random01();
+        const float yaw = radians::kTwoPi * Random01();
         D3DXMATRIX turn;
         D3DXMatrixRotationYawPitchRoll(&turn, yaw, pitch, roll);
         direction = Transform(direction, turn);

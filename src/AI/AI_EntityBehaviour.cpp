@@ -28,7 +28,9 @@ constexpr float kStuckDistance = 1.0f;           // less than this moved in a wi
 constexpr float kCorpseWait = 4.0f;              // a corpse lies this long before it sinks
 constexpr float kSinkSpeed = 0.3f;               // units per second
 constexpr float kSinkTime = 10.0f;               // then it leaves the list
-constexpr float kRadToDeg = 57.29578f;
+// Degrees per radian as the righting's tuning was made with: one float above D3DXToDegree's
+// 180 / pi, and kept so that the enemies' bodies move as they always have.
+constexpr float kUprightDegreesPerRadian = 57.29578f;
 constexpr float kUprightScale = 0.002f;
 constexpr int32_t kFireOpenCloseFrame = 20;      // report frame of "fire_in" and "fire_out"
 constexpr float kCarStopMargin = 0.1f;           // a body stops this close before the car
@@ -305,7 +307,7 @@ void AI_Entity::StandUp()
     CPPhysicsBody* body = RigidBody(m_object);
     if (!body)
         return;                                  // no body: nothing to right
-    const float k = m_tilt * kRadToDeg * m_values.uprightGain * kUprightScale;
+    const float k = m_tilt * kUprightDegreesPerRadian * m_values.uprightGain * kUprightScale;
     const Vec3 u = Rotate(m_object->GetRotation(), Vec3(0.0f, 0.0f, m_values.height));
     body->SetAngularMomentum(Vec3(u.y * k, -u.x * k, 0.0f));
 }

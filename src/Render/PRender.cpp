@@ -37,12 +37,6 @@ const RECT         kStatisticsRect = {20, 0, 1000, 600};
 const D3DFORMAT k16BitFormats[] = {D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5};
 const D3DFORMAT k32BitFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8};
 
-D3DXMATRIX Identity()
-{
-    D3DXMATRIX m;
-    return *D3DXMatrixIdentity(&m);
-}
-
 // The native window of the kernel; null when there is none.
 void* KernelWindow()
 {
@@ -361,7 +355,7 @@ void CPRender::BatchQueuedBlocks()
 
 void CPRender::SetFrameTransforms()
 {
-    const D3DXMATRIX world = Identity();
+    const D3DXMATRIX world = D3DXMATRIX::Identity();
     const D3DXMATRIX view = GetDefaultView();
     const D3DXMATRIX projection = GetDefaultProjection();
     m_device->SetTransform(D3DTS_WORLD, &world);
@@ -527,7 +521,7 @@ void CPRender::DrawBatch(const CPLayerNode& layer, ID3DXEffect& fx, UINT passes,
     if (primitives == 0)
         return;
     if (m_worldDirty) {
-        const D3DXMATRIX world = layer.HasMatrix() ? layer.GetMatrix() : Identity();
+        const D3DXMATRIX world = layer.HasMatrix() ? layer.GetMatrix() : D3DXMATRIX::Identity();
         m_device->SetTransform(D3DTS_WORLD, &world);
         m_worldDirty = false;
     }

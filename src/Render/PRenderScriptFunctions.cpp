@@ -6,6 +6,7 @@
 #include "Render/objects/PRenderObjectLoader.h"
 #include "base/PLog.h"
 #include "core/PConfig.h"
+#include "platform/math/PD3DXMath.h"
 #include "script/PLuaArgs.h"
 #include "script/PLuaScript.h"
 #include "script/PObjectText.h"
@@ -17,7 +18,7 @@ extern "C" {
 
 namespace {
 
-constexpr float kDefaultFieldOfView = 1.0471976f;
+constexpr float kDefaultFieldOfView = 60.0f * radians::kDegree;
 constexpr float kNear = 1.0f;
 constexpr float kFar = 500.0f;
 

@@ -20,6 +20,18 @@ struct SPVertex {
     float    u2, v2;                             // second texture coordinates
 };
 
+// A vertex in the plane z = 0 with texture coordinates (u, v) and every other field zero: the
+// corners of the interface's glyphs and element quads.
+inline SPVertex FlatVertex(float x, float y, float u, float v)
+{
+    SPVertex vertex = {};
+    vertex.x = x;
+    vertex.y = y;
+    vertex.u = u;
+    vertex.v = v;
+    return vertex;
+}
+
 static_assert(kVertexFvf == 0x2D2, "the vertex format of every mesh");
 static_assert(sizeof(SPVertex) == 48, "the device reads 48-byte vertices");
 static_assert(offsetof(SPVertex, nx) == 12 && offsetof(SPVertex, diffuse) == 24 &&

@@ -35,16 +35,6 @@ unsigned char GlyphByte(const std::string& token)
     return token.empty() ? 0 : static_cast<unsigned char>(token[0]);
 }
 
-SPVertex GlyphVertex(float x, float y, float u, float v)
-{
-    SPVertex vertex = {};
-    vertex.x = x;
-    vertex.y = y;
-    vertex.u = u;
-    vertex.v = v;
-    return vertex;
-}
-
 } // namespace
 
 std::vector<SPFontListEntry> ParseFontList(const char* text, int length)
@@ -187,10 +177,10 @@ CPPtr<CPRenderObject> CPFontManager::LayoutText(CPPtr<CPGameObject> target, floa
         const SPGlyphRect& r = font->rects[b];
         const float w = font->widths[b];
         const uint16_t n = uint16_t(vertices.size());
-        vertices.push_back(GlyphVertex(pen, y, r.left, r.top));
-        vertices.push_back(GlyphVertex(pen + w, y, r.right, r.top));
-        vertices.push_back(GlyphVertex(pen + w, y + font->lineHeight, r.right, r.bottom));
-        vertices.push_back(GlyphVertex(pen, y + font->lineHeight, r.left, r.bottom));
+        vertices.push_back(FlatVertex(pen, y, r.left, r.top));
+        vertices.push_back(FlatVertex(pen + w, y, r.right, r.top));
+        vertices.push_back(FlatVertex(pen + w, y + font->lineHeight, r.right, r.bottom));
+        vertices.push_back(FlatVertex(pen, y + font->lineHeight, r.left, r.bottom));
         for (const uint16_t i : {0, 1, 2, 0, 2, 3})
             indices.push_back(uint16_t(n + i));
         pen += w - font->overlap;

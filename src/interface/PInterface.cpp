@@ -80,16 +80,6 @@ float TextureSize(const std::string& text, const char* which)
     return 1.0f;
 }
 
-SPVertex QuadVertex(float x, float y, float u, float v)
-{
-    SPVertex vertex = {};
-    vertex.x = x;
-    vertex.y = y;
-    vertex.u = u;
-    vertex.v = v;
-    return vertex;
-}
-
 // The element's vertex i placed at the element's position, turned about its centre by its angle.
 SPVertex PlaceVertex(const CPWindow& element, const SPVertex& local)
 {
@@ -279,8 +269,8 @@ CPPtr<CPGameObject> CPInterface::LoadQuadCursor(const std::string& name, int32_t
     CPPtr<CPGameObject> node(new CPGameObject(name));
     CPPtr<CPRenderObject> quad(new CPRenderObject(node.Get()));
     const float e = kCursorSize - 0.5f;
-    quad->SetGeometry({QuadVertex(-0.5f, -0.5f, 0, 0), QuadVertex(e, -0.5f, 1, 0), QuadVertex(e, e, 1, 1),
-                       QuadVertex(-0.5f, e, 0, 1)},
+    quad->SetGeometry({FlatVertex(-0.5f, -0.5f, 0, 0), FlatVertex(e, -0.5f, 1, 0), FlatVertex(e, e, 1, 1),
+                       FlatVertex(-0.5f, e, 0, 1)},
                       {0, 1, 2, 0, 2, 3});
     if (CPMaterialManager* materials = CPMaterialManager::GetInstance())
         quad->SetMaterial(materials->GetMaterial(layer, "interface.fx", {texture}));

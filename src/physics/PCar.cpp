@@ -10,7 +10,9 @@
 
 namespace {
 
-const float kHalfPi = 1.5707963f;
+// The drawn wheels' turn about their yaw axis: one float below a quarter turn (radians::kHalfPi),
+// the value the wheels have always been drawn with; the pictures of a steering car depend on it.
+constexpr float kWheelQuarterTurn = 1.5707963f;
 
 // R . v: the body-frame vector in world axes (rows 0-2 of the transform are the body axes).
 Vec3 ToWorld(const D3DXMATRIX& m, const Vec3& v)
@@ -82,7 +84,7 @@ void CPCar::SetControl(CPGameObject* node, float throttle, float steering)
 CPPhysicsController* CPCar::GetController() const
 {
     const CPGameObject* node = GetNode();
-    const CPPhysicData* data = node ? dynamic_cast<CPPhysicData*>(node->GetPhysicData().Get()) : nullptr;
+    const CPPhysicData* data = CPPhysicData::Of(node);
     const CPPhysicsBody* body = data ? data->GetRigidBody() : nullptr;
     return body && m_controller && body->GetSerial() == m_bodySerial ? m_controller : nullptr;
 }
@@ -303,10 +305,10 @@ void CPCar::Simulate(IPPhysicsBodyView& body, float dt)
     // 8. Visual wheels.
     if (CPGameObject* node = GetNode()) {
         const float angles[kWheels][3] = {
-            {-kHalfPi, -m_steering, m_spin[0]},
-            {kHalfPi, m_steering, -m_spin[1]},
-            {-kHalfPi, 0.0f, m_spin[2]},
-            {kHalfPi, 0.0f, -m_spin[3]},
+            {-kWheelQuarterTurn, -m_steering, m_spin[0]},
+            {kWheelQuarterTurn, m_steering, -m_spin[1]},
+            {-kWheelQuarterTurn, 0.0f, m_spin[2]},
+            {kWheelQuarterTurn, 0.0f, -m_spin[3]},
         };
         for (int i = 0; i < kWheels; ++i) {
             CPPtr<CPGameObject> wheel = node->GetChild(kWheelNames[i]);

@@ -22,11 +22,16 @@ CPPhysicData::CPPhysicData(CPGameObject* owner) : IPPhysicData(owner)
 {
 }
 
+CPPhysicData* CPPhysicData::Of(const CPGameObject* node)
+{
+    return node ? dynamic_cast<CPPhysicData*>(node->GetPhysicData().Get()) : nullptr;
+}
+
 CPPhysicData* CPPhysicData::For(CPGameObject* node)
 {
     if (!node)
         return nullptr;
-    if (auto* held = dynamic_cast<CPPhysicData*>(node->GetPhysicData().Get()))
+    if (CPPhysicData* held = Of(node))
         return held;
     const SPPhysicsDesc* desc = node->GetPhysicsDesc();
     if (!desc)

@@ -35,6 +35,9 @@ public:
     // The node's physic data: the one it holds, else one made from its physics description
     // (and given to it). Null for a null node or one with neither.
     static CPPhysicData* For(CPGameObject* node);
+    // The physic data the node holds now, never making one. Null for a null node or one that
+    // holds none (a clone before the physics first asks, or a node without a description).
+    static CPPhysicData* Of(const CPGameObject* node);
 
     // --- Description ---
     SPPhysicsDesc& GetDesc() { return m_desc; }

@@ -22,11 +22,6 @@ const char* const kPoolNames[CPPhysics::kPoolCount] = {
     "rigid bodies", "animated bodies", "rigid particles", "geometries", "controllers",
 };
 
-CPPhysicData* DataOf(const CPGameObject* object)
-{
-    return object ? dynamic_cast<CPPhysicData*>(object->GetPhysicData().Get()) : nullptr;
-}
-
 CPGameObject* ObjectOf(const CPPhysicsBody* body)
 {
     return body ? dynamic_cast<CPGameObject*>(IPMMObject::FromHandle(body->GetUserData())) : nullptr;
@@ -228,7 +223,7 @@ void CPPhysics::SyncObjects()
             continue;
         }
         ++it;
-        CPPhysicData* data = DataOf(object);
+        CPPhysicData* data = CPPhysicData::Of(object);
         CPPhysicsBody* body = data ? data->GetRigidBody() : nullptr;
         if (!body)
             continue;
@@ -351,7 +346,7 @@ void CPPhysics::AddObject(CPGameObject* object)
 
 void CPPhysics::RemoveObject(CPGameObject* object)
 {
-    CPPhysicData* data = DataOf(object);
+    CPPhysicData* data = CPPhysicData::Of(object);
     if (!data)
         return;
     m_registered.erase(object->GetHandle());
@@ -371,13 +366,13 @@ void CPPhysics::OnCollision(const SPPhysicsContact& contact)
     CPPtr<CPGameObject> other = a == car ? b : b == car ? a : CPPtr<CPGameObject>();
     if (!other)
         return;
-    if (CPPhysicData* otherData = DataOf(other.Get()))
+    if (CPPhysicData* otherData = CPPhysicData::Of(other.Get()))
         otherData->SetControllerRequest(false);
 
     // The speed the car came in with: the report follows the solver, which has already slowed
     // the car against what it rams, so the velocity at the start of the step counts.
     float speed = 0.0f;
-    const CPPhysicData* carData = DataOf(car.Get());
+    const CPPhysicData* carData = CPPhysicData::Of(car.Get());
     if (carData && carData->GetRigidBody()) {
         const Vec3 v = a == car ? contact.velocityA : contact.velocityB;
         if (v.lengthSquared() >= kMinSpeedSquared)

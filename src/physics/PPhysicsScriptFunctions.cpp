@@ -10,7 +10,7 @@ namespace {
 CPPhysicsBody* RigidBodyOf(lua_State* L, int index, const char* function)
 {
     CPGameObject* object = ToObject<CPGameObject>(L, index, function);
-    auto* data = object ? dynamic_cast<CPPhysicData*>(object->GetPhysicData().Get()) : nullptr;
+    CPPhysicData* data = CPPhysicData::Of(object);
     return data ? data->GetRigidBody() : nullptr;
 }
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-bool IsFinite(const D3DXVECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // Whether the projections of the box and of the segment onto one axis are apart: the centre
 // offset's component exceeds the sum of both half-extents.
 bool Separated(float offset, float segmentExtent, float boxExtent)

@@ -25,17 +25,12 @@ void StartTask(IPTask* task, int priority)
         kernel->AddTask(task);
 }
 
-D3DXMATRIX IdentityMatrix()
-{
-    D3DXMATRIX m;
-    return *D3DXMatrixIdentity(&m);
-}
-
 } // namespace
 
 CPGameObject::CPGameObject(std::string name)
-    : m_animations(100), m_base(IdentityMatrix()), m_local(IdentityMatrix()), m_world(IdentityMatrix()),
-      m_orientation(0.0f, 0.0f, 0.0f, 1.0f), m_childByName(100), m_name(std::move(name))
+    : m_animations(100), m_base(D3DXMATRIX::Identity()), m_local(D3DXMATRIX::Identity()),
+      m_world(D3DXMATRIX::Identity()), m_orientation(0.0f, 0.0f, 0.0f, 1.0f), m_childByName(100),
+      m_name(std::move(name))
 {
 }
 

@@ -37,13 +37,6 @@ CPObb::CPObb(const D3DXVECTOR4& centre, const D3DXVECTOR4& halfSize)
 {
 }
 
-D3DXMATRIX CPObb::Identity()
-{
-    D3DXMATRIX m;
-    D3DXMatrixIdentity(&m);
-    return m;
-}
-
 void CPObb::Update()
 {
     m_halfSize.x = std::max(m_halfSize.x, kMinHalfSize);

@@ -55,7 +55,6 @@ public:
     const Vec3&        GetWorldMax() const { return m_worldMax; }
 
 private:
-    static D3DXMATRIX Identity();
     void UpdateCorners();
     void UpdatePlanes();
     void UpdateExtent();
@@ -64,11 +63,11 @@ private:
 
     D3DXVECTOR4 m_centre;
     D3DXVECTOR4 m_halfSize;
-    D3DXMATRIX  m_extra = Identity();
+    D3DXMATRIX  m_extra = D3DXMATRIX::Identity();
     D3DXVECTOR4 m_corners[kCornerCount];
     D3DXPLANE   m_planes[kPlaneCount];
     Vec3        m_worldMin;
     Vec3        m_worldMax;
-    D3DXMATRIX  m_world = Identity();
-    D3DXMATRIX  m_local = Identity();
+    D3DXMATRIX  m_world = D3DXMATRIX::Identity();
+    D3DXMATRIX  m_local = D3DXMATRIX::Identity();
 };

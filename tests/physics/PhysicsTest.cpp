@@ -273,6 +273,20 @@ TEST_F(PhysicsFixture, BodiesBuiltFromTheDescription)
     EXPECT_NEAR(std::fabs(crate->GetRotation().w), 1.0f, 1e-4f);
 }
 
+TEST_F(PhysicsFixture, OfReadsTheHeldDataAndNeverMakesIt)
+{
+    CPPtr<CPGameObject> crate = MakeNode(Vec3(0, 0, 5), 1.0f);
+    CPPtr<CPGameObject> copy = new CPGameObject("copy");
+    copy->CopyFrom(crate);                       // the description travels, the data does not
+    EXPECT_EQ(CPPhysicData::Of(nullptr), nullptr);
+    EXPECT_EQ(CPPhysicData::Of(crate.Get()), Data(crate));
+    EXPECT_EQ(CPPhysicData::Of(copy.Get()), nullptr);
+    EXPECT_EQ(CPPhysicData::Of(copy.Get()), nullptr) << "asking made none";
+    CPPhysicData* made = CPPhysicData::For(copy.Get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(CPPhysicData::Of(copy.Get()), made);
+}
+
 TEST_F(PhysicsFixture, ControllerImposesTheAIsVelocityAndComesBackWithANewBody)
 {
     physics->Init();                             // no terrain: only the controller holds it

@@ -16,6 +16,7 @@
 // panel, three button looks, the title's rule) and the arrow cursor are drawn shape by shape
 // with 4 x 4 supersampled edges; the menu's screen is written with its labels centred by the
 // fonts' own advances. Every run writes the same bytes.
+#include "PImageWriter.h"
 #include "core/PFileWriter.h"
 #include "platform/PCodePage.h"
 
@@ -75,18 +76,15 @@ public:
     // A 32-bit uncompressed TGA, top row first.
     std::string Tga() const
     {
-        std::string bytes(18, '\0');
-        bytes[2] = 2;
-        bytes[12] = char(m_width & 0xFF);
-        bytes[13] = char(m_width >> 8);
-        bytes[14] = char(m_height & 0xFF);
-        bytes[15] = char(m_height >> 8);
-        bytes[16] = 32;
-        bytes[17] = 0x28;                        // 8 alpha bits, top-left origin
-        for (const SPColour& c : m_pixels)
-            for (float v : {c.b, c.g, c.r, c.a})
-                bytes += char(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-        return bytes;
+        SPImage image(m_width, m_height);
+        for (size_t i = 0; i < m_pixels.size(); ++i) {
+            const SPColour& c = m_pixels[i];
+            uint8_t* p = &image.rgba[i * 4];
+            for (float v : {c.r, c.g, c.b, c.a})
+                *p++ = uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+        }
+        const std::vector<uint8_t> bytes = CPImageWriter::Tga(image, true);
+        return std::string(bytes.begin(), bytes.end());
     }
 
 private:

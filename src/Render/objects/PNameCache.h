@@ -6,6 +6,7 @@
 // stored under the name that was asked for and a failed object with that name may die later.
 #pragma once
 #include "core/PHashMap.h"
+#include "core/PPtr.h"
 
 #include <string>
 
@@ -20,6 +21,23 @@ public:
         return found ? *found : nullptr;
     }
     void Set(const std::string& name, T* object) { m_entries.Set(name, object); }
+
+    // The object cached under name; else a new T that loads name, or, when that load fails, a
+    // new T that loads fallback (named so), stored under name either way. Never empty: a
+    // fallback that fails too is kept as it is. T has a default constructor and
+    // bool Load(const std::string&).
+    CPPtr<T> FindOrLoad(const std::string& name, const char* fallback)
+    {
+        if (T* cached = Find(name))
+            return CPPtr<T>(cached);
+        CPPtr<T> object(new T);
+        if (!object->Load(name)) {
+            object = new T;
+            object->Load(fallback);
+        }
+        Set(name, object.Get());
+        return object;
+    }
 
     // Erases the entry that holds object, whatever its name; nothing when none does.
     void Remove(const T* object)

@@ -4,6 +4,7 @@
 #include "base/PLog.h"
 #include "core/PGlobalTimer.h"
 #include "core/PRandom.h"
+#include "platform/math/PD3DXMath.h"
 #include "platform/math/PD3DXVector.h"
 #include "scene/PGameObject.h"
 #include "scene/PGeometry.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr float kDegree = 0.017453292f;          // pi / 180
 constexpr float kRandScale = 3.0518509e-05f;     // 1 / 32767
 
 bool IsUsableStep(float step) { return step > 0.0f && std::isfinite(step); }
@@ -148,13 +148,13 @@ SPParticleDesc CPParticleSystem::MakeParticleDesc(const SPParticleEmitter& emitt
     if (placeAtOwner)
         desc.position += Vec3(m._41, m._42, m._43);
 
-    const float azimuth = float(Rand() % 360) * kDegree;
+    const float azimuth = float(Rand() % 360) * radians::kDegree;
     float tilt = 0.0f;
     if (emitter.coneAngle != 0) {
         const int half = emitter.coneAngle / 2;
         const int r = Rand();                    // drawn for every cone but 0, as for a cone of 2 or more
         if (half != 0)
-            tilt = float(r % half) * kDegree;    // a cone of 1 or -1 has no tilt to choose from
+            tilt = float(r % half) * radians::kDegree;   // a cone of 1 or -1 has no tilt to choose from
     }
     const Vec3 v = Vec3(std::sin(tilt) * std::cos(azimuth), std::sin(tilt) * std::sin(azimuth), std::cos(tilt)) *
                    emitter.speed;

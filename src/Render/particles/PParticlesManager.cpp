@@ -7,12 +7,7 @@
 #include "base/PLog.h"
 #include "core/PFile.h"
 #include "core/PRandom.h"
-
-namespace {
-
-constexpr float kDegree = 0.017453292f;          // pi / 180
-
-} // namespace
+#include "platform/math/PD3DXMath.h"
 
 CPParticlesManager::CPParticlesManager() : m_types(100), m_emitters(100) {}
 
@@ -96,7 +91,7 @@ void CPParticlesManager::AddParticle(const SPParticleDesc& desc)
     particle.size = desc.startSize;
     particle.life = desc.life;
     particle.fade = desc.fade;
-    particle.startAngle = float(Rand() % 360) * kDegree;
+    particle.startAngle = float(Rand() % 360) * radians::kDegree;
     const CPPtr<CPParticleRenderObject>* object = m_types.Find(desc.type);
     if (!object)
         return;

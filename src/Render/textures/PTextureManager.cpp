@@ -24,15 +24,7 @@ CPTextureManager::~CPTextureManager()
 
 CPPtr<CPTexture> CPTextureManager::GetTexture(const std::string& name)
 {
-    if (CPTexture* cached = m_textures.Find(name))
-        return CPPtr<CPTexture>(cached);
-    CPPtr<CPTexture> texture(new CPTexture);
-    if (!texture->Load(name)) {
-        texture = new CPTexture;
-        texture->Load(kErrorTexture);
-    }
-    m_textures.Set(name, texture.Get());
-    return texture;
+    return m_textures.FindOrLoad(name, kErrorTexture);
 }
 
 CPPtr<CPTextureBlock> CPTextureManager::CreateTextureBlock(std::vector<std::string> names)

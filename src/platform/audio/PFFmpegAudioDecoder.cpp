@@ -1,11 +1,11 @@
 #include "platform/audio/PFFmpegAudioDecoder.h"
 
+#include "platform/PFFmpegInput.h"
 #include "platform/audio/PDSound8.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/avstring.h>
 #include <libavutil/channel_layout.h>
 #include <libswresample/swresample.h>
 }
@@ -23,23 +23,11 @@ void CPFFmpegAudioDecoder::Close()
 bool CPFFmpegAudioDecoder::Open(const AVStream& stream, const char* codecs)
 {
     Close();
-    const AVCodec* decoder = avcodec_find_decoder(stream.codecpar->codec_id);
-    if (!decoder || (codecs && !av_match_list(decoder->name, codecs, ',')))
+    m_codec = OpenStreamDecoder(stream, avcodec_find_decoder(stream.codecpar->codec_id), codecs);
+    if (!m_codec)
         return false;
-    m_codec = avcodec_alloc_context3(decoder);
-    if (!m_codec || avcodec_parameters_to_context(m_codec, stream.codecpar) < 0) {
-        Close();
-        return false;
-    }
-    m_codec->thread_count = 1;
-    AVDictionary* options = nullptr;
-    if (codecs)
-        av_dict_set(&options, "codec_whitelist", codecs, 0);
-    const int opened = avcodec_open2(m_codec, decoder, &options);
-    av_dict_free(&options);
     const int channels = m_codec->ch_layout.nb_channels;
-    if (opened < 0 || m_codec->sample_rate < int(DSBFREQUENCY_MIN) || m_codec->sample_rate > int(DSBFREQUENCY_MAX) ||
-        channels < 1) {
+    if (m_codec->sample_rate < int(DSBFREQUENCY_MIN) || m_codec->sample_rate > int(DSBFREQUENCY_MAX) || channels < 1) {
         Close();
         return false;
     }

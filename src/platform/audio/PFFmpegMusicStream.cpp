@@ -58,8 +58,7 @@ HRESULT CPFFmpegMusicStream::RenderFile(const std::string& gamePath)
         GetLog().Printf(EPLogLevel::Warning, EPLogTag::Music, "MUSIC: [%s] is not a track that can be played", gamePath.c_str());
         return VFW_E_UNSUPPORTED_STREAM;
     }
-    if (avformat_find_stream_info(m_format, nullptr) >= 0)
-        m_streamIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    m_streamIndex = FindBestStream(m_format, AVMEDIA_TYPE_AUDIO, nullptr);
     m_packet = av_packet_alloc();
     if (m_streamIndex < 0 || !m_packet || !m_decoder.Open(*m_format->streams[m_streamIndex], nullptr)) {
         GetLog().Printf(EPLogLevel::Warning, EPLogTag::Music, "MUSIC: [%s] holds no playable audio", gamePath.c_str());

@@ -1,14 +1,7 @@
 #include "platform/audio/PSound3DBuffer8.h"
 
 #include "platform/audio/PSoundBuffer8.h"
-
-#include <cmath>
-
-namespace {
-
-bool IsFinite(const D3DVECTOR& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-} // namespace
+#include "platform/math/PD3DXVector.h"
 
 SPVoice3D ToVoice3D(const DS3DBUFFER& params)
 {

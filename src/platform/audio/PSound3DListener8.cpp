@@ -1,12 +1,9 @@
 #include "platform/audio/PSound3DListener8.h"
 
 #include "platform/audio/PDirectSound8.h"
-
-#include <cmath>
+#include "platform/math/PD3DXVector.h"
 
 namespace {
-
-bool IsFinite(const D3DVECTOR& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // True when a and b span a plane: neither is zero and they are not parallel.
 bool SpanPlane(const D3DVECTOR& a, const D3DVECTOR& b)

@@ -7,6 +7,7 @@
 #include "platform/d3d/PSurface9.h"
 #include "platform/d3d/PTexture9.h"
 #include "platform/d3d/PVertexBuffer9.h"
+#include "platform/math/PD3DXMatrix.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,14 +15,6 @@
 namespace {
 
 constexpr UINT kMaxTextureSize = 8192;
-
-D3DMATRIX Identity()
-{
-    D3DMATRIX m;
-    std::memset(&m, 0, sizeof(m));
-    m._11 = m._22 = m._33 = m._44 = 1.0f;
-    return m;
-}
 
 DWORD FloatBits(float value)
 {
@@ -143,7 +136,7 @@ SPDeviceState SPDeviceState::Defaults()
         ss[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
         ss[D3DSAMP_MAXANISOTROPY] = 1;
     }
-    s.world = s.view = s.projection = Identity();
+    s.world = s.view = s.projection = D3DXMATRIX::Identity();
     for (D3DLIGHT9& light : s.lights) {                 // the platform's default light
         light.Type = D3DLIGHT_DIRECTIONAL;
         light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};

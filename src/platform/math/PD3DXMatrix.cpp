@@ -112,6 +112,12 @@ D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* pOut)
     return D3DXMatrixScaling(pOut, 1.0f, 1.0f, 1.0f);
 }
 
+D3DXMATRIX D3DXMATRIX::Identity()
+{
+    D3DXMATRIX m;
+    return *D3DXMatrixIdentity(&m);
+}
+
 D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* pOut, const D3DXMATRIX* pM1, const D3DXMATRIX* pM2)
 {
     D3DXMATRIX product;

@@ -19,6 +19,7 @@ struct D3DXMATRIX : public D3DMATRIX {
                float f21, float f22, float f23, float f24,
                float f31, float f32, float f33, float f34,
                float f41, float f42, float f43, float f44);
+    static D3DXMATRIX Identity();                                 // D3DXMatrixIdentity as a value
 
     float& operator()(UINT row, UINT col) { return m[row][col]; }
     float  operator()(UINT row, UINT col) const { return m[row][col]; }

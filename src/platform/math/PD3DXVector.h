@@ -115,3 +115,6 @@ float        D3DXVec4Dot(const D3DXVECTOR4* pV1, const D3DXVECTOR4* pV2);
 D3DXVECTOR4* D3DXVec4Normalize(D3DXVECTOR4* pOut, const D3DXVECTOR4* pV);
 // v x M.
 D3DXVECTOR4* D3DXVec4Transform(D3DXVECTOR4* pOut, const D3DXVECTOR4* pV, const D3DXMATRIX* pM);
+
+// Every coordinate is a number and not infinite (a Vec3 passes through its conversion).
+bool IsFinite(const D3DVECTOR& v);

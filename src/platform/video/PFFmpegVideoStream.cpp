@@ -110,7 +110,7 @@ HRESULT CPFFmpegVideoStream::Open(const std::string& path)
         GetLog().Printf(EPLogLevel::Warning, EPLogTag::Video, "VIDEO: [%s] is not a video that can be played", path.c_str());
         return VFW_E_UNSUPPORTED_STREAM;
     }
-    if (avformat_find_stream_info(m_format, nullptr) < 0 || !OpenDecoder()) {
+    if (!OpenDecoder()) {
         GetLog().Printf(EPLogLevel::Warning, EPLogTag::Video, "VIDEO: [%s] holds no picture that can be played", path.c_str());
         Close();
         return VFW_E_UNSUPPORTED_STREAM;
@@ -122,19 +122,12 @@ HRESULT CPFFmpegVideoStream::Open(const std::string& path)
 bool CPFFmpegVideoStream::OpenDecoder()
 {
     const AVCodec* decoder = nullptr;
-    m_streamIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (m_streamIndex < 0 || !decoder || !av_match_list(decoder->name, kPictureCodecs, ','))
+    m_streamIndex = FindBestStream(m_format, AVMEDIA_TYPE_VIDEO, &decoder);
+    if (m_streamIndex < 0)
         return false;
     const AVStream* stream = m_format->streams[m_streamIndex];
-    m_codec = avcodec_alloc_context3(decoder);
-    if (!m_codec || avcodec_parameters_to_context(m_codec, stream->codecpar) < 0)
-        return false;
-    m_codec->thread_count = 1;                   // frames come out in the call that decodes them
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "codec_whitelist", kPictureCodecs, 0);
-    const int opened = avcodec_open2(m_codec, decoder, &options);
-    av_dict_free(&options);
-    if (opened < 0)
+    m_codec = OpenStreamDecoder(*stream, decoder, kPictureCodecs);
+    if (!m_codec)
         return false;
     m_width = m_codec->width;
     m_height = m_codec->height;

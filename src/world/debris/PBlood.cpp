@@ -3,14 +3,13 @@
 
 #include "Render/particles/PParticlesManager.h"
 #include "core/PRandom.h"
+#include "platform/math/PD3DXMath.h"
 #include "world/shots/PShotParams.h"
 #include "world/shots/PShotRandom.h"
 
 #include <algorithm>
 
 namespace {
-constexpr float kDegrees = 0.017453292f;
-constexpr float kTwoPi = 6.2831853f;
 }
 
 CPPtr<CPShot> CPBlood::Clone()
@@ -57,7 +56,7 @@ void CPBlood::Launch(const Vec3* position, const Vec3* direction, float value, C
     for (int trail = 0; trail < m_trailCount && spots < kMaxBurst; ++trail) {
         const float s = CPShotRandom::Uniform(m_minSize, m_maxSize);
         D3DXMATRIX turn;
-        D3DXMatrixRotationZ(&turn, CPShotRandom::Uniform(-m_spread / 2.0f, m_spread / 2.0f) * kDegrees);
+        D3DXMatrixRotationZ(&turn, CPShotRandom::Uniform(-m_spread / 2.0f, m_spread / 2.0f) * radians::kDegree);
         const Vec3 along = CPShotRandom::Turn(turn, n);
         const float length = CPShotRandom::Uniform(0.0f, kMaxTrail);
         Vec3 p = m_startPosition;
@@ -65,7 +64,7 @@ void CPBlood::Launch(const Vec3* position, const Vec3* direction, float value, C
             const float step = CPShotRandom::Uniform(0.0f, 1.0f) * m_maxSize;
             p += along * step;
             desc.position = p;
-            desc.velocity = Vec3(float(Rand() % 4), 0.0f, CPShotRandom::Uniform(0.0f, kTwoPi));
+            desc.velocity = Vec3(float(Rand() % 4), 0.0f, CPShotRandom::Uniform(0.0f, radians::kTwoPi));
             desc.startSize = (a + length) * s / (2.0f * length);
             desc.life = CPShotRandom::Uniform(20.0f, 25.0f);
             particles->AddParticle(desc);

@@ -4,26 +4,22 @@
 #include "Render/particles/PParticlesManager.h"
 #include "core/PGlobalTimer.h"
 #include "core/PRandom.h"
-#include "physics/PPhysicData.h"
-#include "world/shots/PShotHit.h"
+#include "platform/math/PD3DXMath.h"
 #include "world/shots/PShotParams.h"
 #include "world/shots/PShotRandom.h"
 
-#include <algorithm>
+#include <utility>
 
 CPPtr<CPShot> CPGib1::Clone()
 {
     CPPtr<CPGib1> shot = CloneAs<CPGib1>();
-    shot->m_lifetime = m_lifetime;
-    shot->m_timer = m_timer;
+    CopyLifeTo(*shot);
     shot->m_spare = m_spare;
     shot->m_spotLifetime = m_spotLifetime;
     shot->m_spotSize = m_spotSize;
     shot->m_spotInterval = m_spotInterval;
     shot->m_frameCount = m_frameCount;
     shot->m_spotType = m_spotType;
-    if (CPPhysicData* data = dynamic_cast<CPPhysicData*>(shot->GetPhysicData().Get()))
-        data->SetParticle(true);
     return shot;
 }
 
@@ -45,31 +41,26 @@ bool CPGib1::Init(const std::vector<std::string>& params)
     return true;
 }
 
-void CPGib1::Launch(const Vec3* position, const Vec3* direction, float value, CPPtr<CPGameObject>, const void*)
+void CPGib1::Launch(const Vec3* position, const Vec3* direction, float value, CPPtr<CPGameObject> owner,
+                    const void* extra)
 {
-    m_timer = 0.0f;
-    const Vec3 p = position ? *position : Vec3();
-    const Vec3 d = direction ? *direction : Vec3();
-    CPShot::Launch(&p, &d, value, CPPtr<CPGameObject>(), nullptr);
-    Vec3 at = p;
+    CPFlyingPiece::Launch(position, direction, value, std::move(owner), extra);
+    m_spotTimer = 0.0f;
+}
+
+Vec3 CPGib1::StartPosition(const Vec3& position) const
+{
+    Vec3 at = position;
     const float hz = (GetBoundingObb().GetWorldMax().z - GetBoundingObb().GetWorldMin().z) * 0.5f;
     if (at.z - hz < 0.0f)
         at.z = hz + kLift;
-    SetPosition(at);
-    UpdateMatrices();
-    Activate(kPriority);
-    m_spotTimer = 0.0f;
-    CPShotHit::Throw(this, d * kImpulseScale, p);
+    return at;
 }
 
 bool CPGib1::Update()
 {
-    if (m_timer > m_lifetime) {
-        Deactivate();
-        CPShotHit::PutAway(this);
+    if (!CPFlyingPiece::Update())
         return false;
-    }
-    m_timer += g_frameDelta;
     m_spotTimer += g_frameDelta;
     if (m_spotTimer >= m_spotInterval) {
         m_spotTimer = 0.0f;
@@ -79,7 +70,7 @@ bool CPGib1::Update()
             spot.type = m_spotType;
             spot.position = GetPosition();
             const float frame = float(Rand() % m_frameCount);
-            spot.velocity = Vec3(frame, 0.0f, CPShotRandom::Uniform(0.0f, 6.2831853f));
+            spot.velocity = Vec3(frame, 0.0f, CPShotRandom::Uniform(0.0f, radians::kTwoPi));
             spot.startSize = CPShotRandom::Uniform(1.0f, 1.2f) * m_spotSize;
             spot.life = CPShotRandom::Uniform(1.0f, 1.2f) * m_spotLifetime;
             spot.fade = true;

@@ -3,6 +3,7 @@
 
 #include "Render/particles/PParticlesManager.h"
 #include "core/PRandom.h"
+#include "platform/math/PD3DXMath.h"
 #include "scene/PGeometry.h"
 #include "world/shots/PShotParams.h"
 #include "world/shots/PShotRandom.h"
@@ -11,7 +12,6 @@
 #include <cmath>
 
 namespace {
-constexpr float kDegrees = 0.017453292f;
 }
 
 CPPtr<CPShot> CPSparks::Clone()
@@ -55,7 +55,7 @@ void CPSparks::Launch(const Vec3* position, const Vec3* direction, float value, 
     D3DXMATRIX turn;
     const D3DXVECTOR3 axis(-n.y, n.x, 0.0f);
     if (axis.x == 0.0f && axis.y == 0.0f)
-        D3DXMatrixRotationX(&turn, n.z < 0.0f ? 3.14159265f : 0.0f);   // along the Z axis
+        D3DXMatrixRotationX(&turn, n.z < 0.0f ? radians::kPi : 0.0f);   // along the Z axis
     else
         D3DXMatrixRotationAxis(&turn, &axis, float(SafeAcos(n.z)));
 
@@ -67,8 +67,8 @@ void CPSparks::Launch(const Vec3* position, const Vec3* direction, float value, 
     desc.fade = m_fade;
     for (int i = 0; i < m_count; ++i) {
         desc.life = CPShotRandom::Uniform(1.0f, 1.4f) * m_lifetime;
-        const float phi = float(Rand() % 360) * kDegrees;
-        const float theta = CPShotRandom::Uniform(0.0f, 1.0f) * m_coneAngle * kDegrees;
+        const float phi = float(Rand() % 360) * radians::kDegree;
+        const float theta = CPShotRandom::Uniform(0.0f, 1.0f) * m_coneAngle * radians::kDegree;
         const float w = CPShotRandom::Uniform(1.0f, 1.4f) * m_speed;
         const Vec3 local(w * std::sin(theta) * std::cos(phi), w * std::sin(theta) * std::sin(phi),
                          w * std::cos(theta));

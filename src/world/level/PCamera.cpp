@@ -9,17 +9,16 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 // Pulls the turn toward the target yaw: with the decay 5.7 per second the turn is critically
 // damped when the spring is (5.7 / 2) squared.
 constexpr float kTurnSpring = CPCamera::kTurnDecay * CPCamera::kTurnDecay / 4.0f;
 
 float WrapYaw(float yaw)
 {
-    while (yaw > kTwoPi)
-        yaw -= kTwoPi;
+    while (yaw > radians::kTwoPi)
+        yaw -= radians::kTwoPi;
     while (yaw < 0.0f)
-        yaw += kTwoPi;
+        yaw += radians::kTwoPi;
     return yaw;
 }
 
@@ -48,7 +47,7 @@ float CPCamera::ShorterTurn(float from, float to)
 {
     const float d = to - from;
     float best = d;
-    for (float candidate : {d - kTwoPi, d + kTwoPi}) {
+    for (float candidate : {d - radians::kTwoPi, d + radians::kTwoPi}) {
         if (std::fabs(candidate) < std::fabs(best))
             best = candidate;
     }

@@ -13,21 +13,22 @@
 #include "Render/cameras/PPerspectiveCamera.h"
 #include "core/IPMMObject.h"
 #include "core/PPtr.h"
+#include "platform/math/PD3DXMath.h"
 #include "platform/steer/Vec3.h"
 
 #include <string>
 
 class CPCamera : public IPMMObject {
 public:
-    static constexpr float kFieldOfView = 1.0471976f;  // radians (60 degrees), vertical
+    static constexpr float kFieldOfView = 60.0f * radians::kDegree;   // vertical
     static constexpr float kNear = 1.0f;
     static constexpr float kFar = 500.0f;
-    static constexpr float kPitch = 0.6981317f;        // the eye's angle from the vertical
+    static constexpr float kPitch = 40.0f * radians::kDegree;  // the eye's angle from the vertical
     static constexpr float kMaxStep = 0.1f;            // longest time step of one update (s)
     static constexpr float kTurnDecay = 5.7f;          // per second
     static constexpr float kPullRate = 5.0f;           // per second
     static constexpr float kPullDistance = 30.0f;      // eye distance lost per unit of pull
-    static constexpr float kStartYaw = -1.5707964f;
+    static constexpr float kStartYaw = -radians::kHalfPi;
 
     // Distance 0, yaw -pi/2, everything else 0; a new render camera (60 degrees, 1 to 500,
     // up (0, 1, 0)) becomes the renderer's current camera.

@@ -1,6 +1,7 @@
 #include "world/level/PEnemyGrid.h"
 
 #include "core/PPtr.h"
+#include "platform/math/PD3DXVector.h"
 #include "scene/PGameObject.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@ constexpr size_t kFewestCells = 16;
 constexpr int    kMostCellsAcross = 4096;
 constexpr size_t kBitmapWordsPerObject = 4;      // a bitmap read costs less than sorting from here
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The bounds on the ground plane, when they are a finite, non-empty box.
 bool FlatBounds(const CPGameObject& object, double& x0, double& y0, double& x1, double& y1)
@@ -25,7 +25,7 @@ bool FlatBounds(const CPGameObject& object, double& x0, double& y0, double& x1, 
     const CPAabb& bounds = object.GetCollisionBounds();
     const Vec3& lo = bounds.GetMin();
     const Vec3& hi = bounds.GetMax();
-    if (!Finite(lo) || !Finite(hi) || lo.x > hi.x || lo.y > hi.y)
+    if (!IsFinite(lo) || !IsFinite(hi) || lo.x > hi.x || lo.y > hi.y)
         return false;
     x0 = lo.x, y0 = lo.y, x1 = hi.x, y1 = hi.y;
     return true;
@@ -70,7 +70,7 @@ void CPEnemyGrid::CopyBounds(SPCandidate& found)
     const Vec3& hi = bounds.GetMax();
     found.lo[0] = lo.x, found.lo[1] = lo.y, found.lo[2] = lo.z;
     found.hi[0] = hi.x, found.hi[1] = hi.y, found.hi[2] = hi.z;
-    found.always = !Finite(lo) || !Finite(hi) || lo.x > hi.x || lo.y > hi.y || lo.z > hi.z;
+    found.always = !IsFinite(lo) || !IsFinite(hi) || lo.x > hi.x || lo.y > hi.y || lo.z > hi.z;
     found.pad = found.always ? 0.0f : float(Pad(std::max(std::fabs(lo.x), std::fabs(hi.x)),
                                                 std::max(std::fabs(lo.y), std::fabs(hi.y)),
                                                 std::max(std::fabs(lo.z), std::fabs(hi.z)), 0.0));
@@ -168,7 +168,7 @@ void CPEnemyGrid::Refile(const CPGameObject* object)
 
 const std::vector<CPEnemyGrid::SPCandidate>* CPEnemyGrid::NearSphere(const Vec3& centre, float radius)
 {
-    if (!m_built || !Finite(centre) || !std::isfinite(radius))
+    if (!m_built || !IsFinite(centre) || !std::isfinite(radius))
         return nullptr;
     const double r = std::fabs(double(radius));
     const double pad = Pad(centre.x, centre.y, r, 0.0);
@@ -182,7 +182,7 @@ const std::vector<CPEnemyGrid::SPCandidate>* CPEnemyGrid::NearSphere(const Vec3&
 
 const std::vector<CPEnemyGrid::SPCandidate>* CPEnemyGrid::NearSegment(const Vec3& start, const Vec3& direction, float length)
 {
-    if (!m_built || !Finite(start) || !Finite(direction) || !std::isfinite(length))
+    if (!m_built || !IsFinite(start) || !IsFinite(direction) || !std::isfinite(length))
         return nullptr;
     const SPBand band(start, direction, length);
     const int c0 = Column(band.xLow - band.pad), c1 = Column(band.xHigh + band.pad);

@@ -13,11 +13,6 @@
 
 namespace {
 
-CPPhysicData* PhysicDataOf(CPGameObject& node)
-{
-    return dynamic_cast<CPPhysicData*>(node.GetPhysicData().Get());
-}
-
 Vec3 CentreOf(const CPGameObject& node)
 {
     return node.GetBounds().GetCentre();
@@ -129,7 +124,7 @@ void CPLevelBranch::UpdateActive(float x, float y, float radius)
 void CPLevelBranch::WakeLeaf()
 {
     for (const CPPtr<CPGameObject>& object : m_objects) {
-        CPPhysicData* data = PhysicDataOf(*object);
+        CPPhysicData* data = CPPhysicData::Of(object.Get());
         if (data && object->HasCollision())
             data->Enable();
         object->Activate(CPLevel::kWakePriority);
@@ -140,7 +135,7 @@ void CPLevelBranch::Sleep()
 {
     if (IsLeaf()) {
         for (const CPPtr<CPGameObject>& object : m_objects) {
-            if (CPPhysicData* data = PhysicDataOf(*object))
+            if (CPPhysicData* data = CPPhysicData::Of(object.Get()))
                 data->Disable();
             object->Deactivate();
         }

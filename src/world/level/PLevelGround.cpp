@@ -9,6 +9,7 @@
 #include "core/PRandom.h"
 #include "physics/PPhysicData.h"
 #include "physics/PPhysics.h"
+#include "platform/math/PD3DXMath.h"
 
 #include <utility>
 
@@ -20,7 +21,7 @@ constexpr const char* kLandModel = "land.rdf";
 constexpr const char* kLandEffect = "land.fx";
 constexpr int         kLandMaterialLayer = 18;
 constexpr float       kFogHeight = 0.2f;
-constexpr float       kQuarterTurn[4] = {0.0f, 1.5707964f, 3.1415927f, 4.712389f};
+constexpr float       kQuarterTurn[4] = {0.0f, radians::kHalfPi, radians::kPi, 3.0f * radians::kHalfPi};
 
 CPPtr<CPGameObject> LoadModel(const char* name)
 {

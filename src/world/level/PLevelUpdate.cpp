@@ -13,6 +13,7 @@
 #include "physics/PCar.h"
 #include "physics/PPhysicData.h"
 #include "physics/PPhysics.h"
+#include "platform/math/PD3DXMath.h"
 #include "world/level/PLevelCommands.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.28318530718f;
 constexpr float kCameraHeight = 0.1f;
 constexpr float kPullPerSpeed = -0.01f;
 
@@ -113,10 +113,10 @@ void CPLevel::Update()
 
     if (m_camera) {
         float yaw = m_heading;
-        while (yaw > kTwoPi)
-            yaw -= kTwoPi;
+        while (yaw > radians::kTwoPi)
+            yaw -= radians::kTwoPi;
         while (yaw < 0.0f)
-            yaw += kTwoPi;
+            yaw += radians::kTwoPi;
         m_camera->SetTargetYaw(yaw);
         m_camera->SetPullTarget(kPullPerSpeed * m_carSpeed);
         m_camera->Update();

@@ -1,6 +1,7 @@
 #include "world/player/PCarScriptFunctions.h"
 
 #include "base/PLog.h"
+#include "platform/math/PD3DXMath.h"
 #include "script/PLuaArgs.h"
 #include "script/PObjectText.h"
 #include "world/level/PLevel.h"
@@ -10,9 +11,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.14159265f;
-constexpr float kHalfPi = 1.5707964f;
 constexpr float kDeadAngle = 0.01f;              // smaller steering angles are 0
 
 // The car at the index when it is the current level's player car. nil or a null object gives
@@ -147,12 +145,12 @@ float WrapHeading(float angle)
 {
     if (!std::isfinite(angle))
         return 0.0f;
-    if (std::fabs(angle) > 4.0f * kTwoPi)        // far out: no long loop, the same place
-        angle = std::fmod(angle, kTwoPi);
+    if (std::fabs(angle) > 4.0f * radians::kTwoPi)        // far out: no long loop, the same place
+        angle = std::fmod(angle, radians::kTwoPi);
     while (angle < 0.0f)
-        angle += kTwoPi;
-    while (angle > kTwoPi)
-        angle -= kTwoPi;
+        angle += radians::kTwoPi;
+    while (angle > radians::kTwoPi)
+        angle -= radians::kTwoPi;
     return angle;
 }
 
@@ -175,9 +173,9 @@ float RotateDirection(float heading, int x, int y, bool& reversed)
     if (fy * tx - fx * ty < 0.0f)
         angle = -angle;
     reversed = false;
-    if (std::fabs(angle) > kHalfPi) {
+    if (std::fabs(angle) > radians::kHalfPi) {
         reversed = true;
-        angle = angle > 0.0f ? kPi - angle : -kPi - angle;
+        angle = angle > 0.0f ? radians::kPi - angle : -radians::kPi - angle;
     }
     return std::fabs(angle) < kDeadAngle ? 0.0f : angle;
 }

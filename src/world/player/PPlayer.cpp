@@ -126,7 +126,7 @@ void CPPlayer::HeatEngine(float dt)
 
 void CPPlayer::DriveCar()
 {
-    const CPPhysicData* data = dynamic_cast<const CPPhysicData*>(GetPhysicData().Get());
+    const CPPhysicData* data = CPPhysicData::Of(this);
     const CPCar* car = CPCar::Of(this);
     if (!data || !data->GetRigidBody() || !car || !car->GetController())
         return;
@@ -279,7 +279,7 @@ void CPPlayer::Kill()
     m_dead = true;
     SetVisible(false);
     SetCollision(false);
-    if (CPPhysicData* data = dynamic_cast<CPPhysicData*>(GetPhysicData().Get()))
+    if (CPPhysicData* data = CPPhysicData::Of(this))
         data->Disable();
     if (CPPhysics* physics = CPPhysics::GetInstance())
         physics->RemoveObject(this);

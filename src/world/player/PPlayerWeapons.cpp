@@ -16,6 +16,7 @@
 #include "gamedata/PGameData.h"
 #include "physics/PCar.h"
 #include "physics/PPhysicData.h"
+#include "platform/math/PD3DXMath.h"
 #include "scene/PDamageFactor.h"
 #include "world/level/PLevel.h"
 #include "world/player/PPlayerHelpers.h"
@@ -31,7 +32,6 @@ using player::ToWorldVector;
 
 namespace {
 
-const float kPi = 3.14159265358979f;
 constexpr EPLogTag kLog = EPLogTag::Player;
 
 const float kFlareTime = 0.1f;                   // a muzzle flare shows this long
@@ -255,8 +255,7 @@ void CPPlayer::SpinBarrel(float dt)
 // d becomes the aim from the gun, level (z = 0) unless the target has a body.
 void CPPlayer::TurnGun(Vec3& d, const CPPtr<CPGameObject>& target, float& elevation)
 {
-    const CPPhysicData* targetData =
-        target ? dynamic_cast<const CPPhysicData*>(target->GetPhysicData().Get()) : nullptr;
+    const CPPhysicData* targetData = CPPhysicData::Of(target.Get());
     const bool hasBody = targetData && targetData->GetRigidBody();
     const D3DXMATRIX& world = GetWorldMatrix();
     const Vec3 m = ToWorldPoint(m_weaponNode->GetPosition(), world);
@@ -277,7 +276,7 @@ void CPPlayer::TurnGun(Vec3& d, const CPPtr<CPGameObject>& target, float& elevat
     if (m_weaponType == 4) {
         const float h = std::sqrt(d.x * d.x + d.y * d.y);
         const float v = std::min(1.0f, kGravity * h / kRocketSpeedSquared);
-        elevation = kPi / 2.0f - std::asin(v) / 2.0f;
+        elevation = radians::kPi / 2.0f - std::asin(v) / 2.0f;
         D3DXMATRIX rx, rz, r;
         D3DXMatrixRotationX(&rx, -elevation);
         D3DXMatrixRotationZ(&rz, sigma * a);
@@ -414,7 +413,7 @@ void CPPlayer::Spread(const char* name, const Vec3& p, const Vec3& dir, const Ve
 {
     const D3DXMATRIX r = TurnFromY(axis, dir.y);
     const float r1 = Uniform(0.0f, tilt);
-    const float r2 = Uniform(0.0f, 2.0f * kPi);
+    const float r2 = Uniform(0.0f, 2.0f * radians::kPi);
     D3DXMATRIX random, m;
     D3DXMatrixRotationYawPitchRoll(&random, r2, 0.0f, r1);
     D3DXMatrixMultiply(&m, &random, &r);

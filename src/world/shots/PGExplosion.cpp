@@ -5,11 +5,11 @@
 #include "Render/objects/PRenderObjectLoader.h"
 #include "core/PGlobalTimer.h"
 #include "core/PTokenizer.h"
+#include "platform/math/PD3DXMath.h"
 #include "world/shots/PShotParams.h"
 #include "world/shots/PShotRandom.h"
 
 namespace {
-constexpr float kPi = 3.14159265f;
 constexpr float kSpinRange = 10.0f;              // rates in [-5, 5]
 constexpr float kMinSpeed = 2.5f;
 constexpr float kMaxSpeed = 5.5f;
@@ -60,9 +60,9 @@ void CPGExplosion::Launch(const Vec3* position, const Vec3* direction, float val
         const float ry = (CPShotRandom::Uniform(0.0f, 1.0f) - 0.5f) * kSpinRange;
         const float rz = (CPShotRandom::Uniform(0.0f, 1.0f) - 0.5f) * kSpinRange;
         m_spinRates[i] = Vec3(rx, ry, rz);
-        const float ax = (CPShotRandom::Uniform(0.0f, 1.0f) - 0.5f) * kPi;
-        const float ay = (CPShotRandom::Uniform(0.0f, 1.0f) - 0.5f) * kPi;
-        const float az = (CPShotRandom::Uniform(0.0f, 1.0f) - 0.5f) * kPi;
+        const float ax = (CPShotRandom::Uniform(0.0f, 1.0f) - 0.5f) * radians::kPi;
+        const float ay = (CPShotRandom::Uniform(0.0f, 1.0f) - 0.5f) * radians::kPi;
+        const float az = (CPShotRandom::Uniform(0.0f, 1.0f) - 0.5f) * radians::kPi;
         m_spinAngles[i] = Vec3(ax, ay, az);
         m_offsets[i] = Vec3();
         const D3DXMATRIX turn = CPShotRandom::Rotation();

@@ -8,6 +8,7 @@
 #include "core/PGlobalTimer.h"
 #include "core/PTokenizer.h"
 #include "physics/PPhysicData.h"
+#include "platform/math/PD3DXMath.h"
 #include "scene/PGeometry.h"
 #include "world/level/PCamera.h"
 #include "world/level/PLevel.h"
@@ -20,7 +21,6 @@
 #include <cmath>
 
 namespace {
-constexpr float kTwoPi = 6.2831853f;
 constexpr float kGlowScale = 7.0f;
 constexpr float kGlowHeight = 10.0f;
 constexpr const char* kChildName = "explosion";
@@ -99,7 +99,7 @@ bool CPSExplosion::Init(const std::vector<std::string>& params)
         CPPtr<CPSprite> sprite(new CPSprite(m_size - float(i) * sizeStep));
         sprite->SetOwner(node);
         sprite->SetMaterial(layerMaterial);
-        sprite->SetAngle(CPShotRandom::Uniform(0.0f, kTwoPi));
+        sprite->SetAngle(CPShotRandom::Uniform(0.0f, radians::kTwoPi));
         sprite->SetTextureRect(m_frames[0].u0, m_frames[0].v0, m_frames[0].u1, m_frames[0].v1);
         node->SetDrawable(kDrawableSprite, CPPtr<IPMMObject>(sprite.Get()));
         node->SetPosition(Vec3(0.0f, 0.0f, float(i) * heightStep));
@@ -199,7 +199,7 @@ void CPSExplosion::Launch(const Vec3* position, const Vec3* direction, float val
         SPParticleDesc centre;
         centre.type = m_centreType;
         centre.position = p;
-        centre.velocity = Vec3(0.0f, 0.0f, CPShotRandom::Uniform(0.0f, kTwoPi));
+        centre.velocity = Vec3(0.0f, 0.0f, CPShotRandom::Uniform(0.0f, radians::kTwoPi));
         centre.startSize = 2.0f * m_size;
         centre.growth = CPShotRandom::Uniform(0.4f, 2.2f);
         centre.life = 30.0f;
@@ -264,7 +264,7 @@ void CPSExplosion::Blast(const Vec3& p)
             continue;
         if (!m_quiet)
             object->AddFlame(0.0f);
-        const CPPhysicData* data = dynamic_cast<CPPhysicData*>(object->GetPhysicData().Get());
+        const CPPhysicData* data = CPPhysicData::Of(object.Get());
         if (!data || !data->GetRigidBody())
             continue;
         const Vec3 offset = object->GetPosition() - p;

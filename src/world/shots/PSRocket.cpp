@@ -47,8 +47,8 @@ void CPSRocket::Launch(const Vec3* position, const Vec3* direction, float value,
 void CPSRocket::ChooseTarget(CPLevel& level)
 {
     const Vec3& head = m_startPosition;
-    const Vec3 a = TurnAboutZ(m_direction, float(M_PI / 4));
-    const Vec3 c = TurnAboutZ(m_direction, float(-M_PI / 4));
+    const Vec3 a = TurnAboutZ(m_direction, radians::kPi / 4);
+    const Vec3 c = TurnAboutZ(m_direction, -radians::kPi / 4);
     const float line1[3] = {a.y, -a.x, a.x * head.y - a.y * head.x};
     const float line2[3] = {c.y, -c.x, c.x * head.y - c.y * head.x};
 

@@ -28,7 +28,7 @@ Vec3 CPShotHit::DamageDirection(const SPLevelQuery& query)
 
 bool CPShotHit::Push(CPGameObject* node, const Vec3& impulse, const Vec3& point)
 {
-    CPPhysicData* data = node ? dynamic_cast<CPPhysicData*>(node->GetPhysicData().Get()) : nullptr;
+    CPPhysicData* data = CPPhysicData::Of(node);
     CPPhysicsBody* body = data ? data->GetRigidBody() : nullptr;
     if (!body)
         return false;
@@ -70,7 +70,7 @@ bool CPShotHit::Throw(CPGameObject* node, const Vec3& impulse, const Vec3& at)
 
 void CPShotHit::PutAway(CPGameObject* node)
 {
-    CPPhysicData* data = dynamic_cast<CPPhysicData*>(node->GetPhysicData().Get());
+    CPPhysicData* data = CPPhysicData::Of(node);
     if (!data)
         return;
     data->Disable();

@@ -2,9 +2,9 @@
 #include "world/shots/PShotRandom.h"
 
 #include "core/PRandom.h"
+#include "platform/math/PD3DXMath.h"
 
 namespace {
-constexpr float kTwoPi = 6.2831853f;
 }
 
 float CPShotRandom::Uniform(float a, float b)
@@ -14,9 +14,9 @@ float CPShotRandom::Uniform(float a, float b)
 
 D3DXMATRIX CPShotRandom::Rotation()
 {
-    const float roll = Uniform(0.0f, kTwoPi);
-    const float pitch = Uniform(0.0f, kTwoPi);
-    const float yaw = Uniform(0.0f, kTwoPi);
+    const float roll = Uniform(0.0f, radians::kTwoPi);
+    const float pitch = Uniform(0.0f, radians::kTwoPi);
+    const float yaw = Uniform(0.0f, radians::kTwoPi);
     D3DXMATRIX m;
     D3DXMatrixRotationYawPitchRoll(&m, yaw, pitch, roll);
     return m;

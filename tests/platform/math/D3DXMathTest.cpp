@@ -374,3 +374,32 @@ TEST(D3DXTypes, OperatorsAndLayout)
     ExpectNear(m, Translation(1, 2, 3) * RotationZ(kHalfPi), "*=");
     EXPECT_EQ(D3DXMATRIX(), D3DXMATRIX() * 3.0f);
 }
+
+TEST(D3DXAngles, AreTheFloatsEveryAngleWasComputedWith)
+{
+    // Bit for bit: a constant one float off would move the shots, the camera and the pictures.
+    const struct { const char* name; float value; float spelled; } cases[] = {
+        {"pi", radians::kPi, 3.14159265f},
+        {"two pi", radians::kTwoPi, 6.2831853f},
+        {"half pi", radians::kHalfPi, 1.5707964f},
+        {"a degree", radians::kDegree, 0.017453292f},
+        {"three quarter turns", 3.0f * radians::kHalfPi, 4.712389f},
+        {"40 degrees", 40.0f * radians::kDegree, 0.6981317f},
+        {"60 degrees", 60.0f * radians::kDegree, 1.0471976f},
+        {"D3DXToRadian(90)", D3DXToRadian(90.0f), 1.5707964f},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, c.spelled) << c.name;
+}
+
+TEST(D3DXVector, IsFiniteRefusesANaNOrAnInfinityInAnyCoordinate)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    const struct { D3DXVECTOR3 v; bool finite; } cases[] = {
+        {{0, 0, 0}, true},     {{-1e30f, 1e30f, 5}, true},
+        {{nan, 0, 0}, false},  {{0, nan, 0}, false}, {{0, 0, nan}, false},
+        {{inf, 0, 0}, false},  {{0, -inf, 0}, false}, {{0, 0, inf}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsFinite(c.v), c.finite) << c.v.x << ", " << c.v.y << ", " << c.v.z;
+}
