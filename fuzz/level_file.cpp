@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool loaded = level.Load("fuzz");
         FuzzCheck(loaded, "a file that is there loads");
         FuzzCheck(bool(level.GetPlayer()), "a loaded level has its car");
-        FuzzCheck(level.GetColumns() <= 200 && level.GetRows() <= 200, "the grid stays within its bounds");
+        const CPParkingGrid& grid = level.GetParkingGrid();
+        FuzzCheck(grid.GetColumns() <= 200 && grid.GetRows() <= 200, "the grid stays within its bounds");
         level.UpdateActiveArea();
     }
     IPMMObject::DeleteReleasedObjects();

@@ -162,7 +162,14 @@ TEST_F(MissionScriptFunctionsTest, GetPositionForEnemyTestsAFixedPointOrCirclesT
         EXPECT_LE(std::fabs(y), h + 1e-3);
     }
     // Moving: four times in five half the range straight ahead (+x), a little to one side.
-    level->SetCarSpeed(10.0f);
+    // The car rolls along its nose for a step; the level's frame copies the speed it has.
+    CPPhysicData::For(level->GetPlayer().Get())->GetRigidBody()->SetVelocity(Vec3(10.0f, 0.0f, 0.0f));
+    g_frameDelta = kFrame;
+    physics->Execute();
+    g_frameDelta = 0.0f;
+    level->Update();
+    ASSERT_GT(level->GetCarSpeed(), 2.0f);
+    level->PlaceCar(Vec3(0, 0, 0), level->GetCarStartRotation());
     int ahead = 0;
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         SeedRand(seed);
@@ -318,7 +325,7 @@ TEST_F(MissionScriptFunctionsTest, TheDemoMissionsLoadOnTheirLevelsWithNothingLo
         Run(std::string("LoadMissionInfo('") + demo.mission + "') count = GetCheckPointsCount()");
         EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
         EXPECT_EQ(lua->Number("count"), double(demo.checkpoints));
-        EXPECT_EQ(size_t(demo.checkpoints), CPLevel::GetInstance()->GetCheckpoints().size());
+        EXPECT_EQ(size_t(demo.checkpoints), CPLevel::GetInstance()->GetCheckpointRoute().GetCheckpoints().size());
         // Every group has a source, and every source lies at an object of the level.
         for (int group = 1; group <= demo.checkpoints; ++group) {
             const auto* sources = gameData->GetEnemySources().Find(std::to_string(group));

@@ -91,7 +91,12 @@ TEST(CarDirections, RotateDirectionFoldsTurnsBehindTheCar)
 
 TEST_F(CarScriptFunctionsTest, DirectionsReadTheLevelsHeading)
 {
-    level->SetHeading(-kPi / 2);
+    // The level's frame takes the heading from the car: unturned it faces -y, the heading -pi/2.
+    car->SetRotation(D3DXQUATERNION(0.0f, 0.0f, 0.0f, 1.0f));
+    car->UpdateMatrices();
+    g_frameDelta = 0.0f;
+    level->Update();
+    ASSERT_NEAR(level->GetHeading(), -kPi / 2, 1e-6f);
     ASSERT_EQ(Run("h = GetPlayerDirection() a, r = GetRotateDirection(0, 0, 0.9, -5)"), "");
     EXPECT_NEAR(lua.Number("h"), 3 * kPi / 2, 1e-5);
     // (0, -5) once x is cut; the heading -pi/2 is read as the direction (-1, 0).

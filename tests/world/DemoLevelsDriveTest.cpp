@@ -40,7 +40,7 @@ TEST_F(DemoLevelsDriveTest, EveryCheckpointIsReachedByDrivingWithTheCarOnTheGrou
         std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/" + file, file);
         journal.clear();
         CPLevel* level = Load(test.level);
-        ASSERT_EQ(level->GetCheckpoints().size(), size_t(test.checkpoints));
+        ASSERT_EQ(level->GetCheckpointRoute().GetCheckpoints().size(), size_t(test.checkpoints));
         ASSERT_TRUE(level->Start());
         CPPtr<CPPlayer> car = level->GetPlayer();
         Passes(8);                               // the car settles on its wheels

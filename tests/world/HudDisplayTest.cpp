@@ -191,7 +191,11 @@ TEST_F(HudDisplayTest, BehindTheCarTheArrowBlinksAtTheEdgePointingThere)
     EXPECT_NEAR(arrow->GetY(), 768.0f - 15.0f, 1e-2f);               // 15 units in
     EXPECT_NEAR(std::fabs(arrow->GetAngle()), float(M_PI), 1e-4f);   // pointing down
 
-    CPLevel::GetInstance()->SetCurrentCheckpoint(CPPtr<CPGameObject>());   // none: both go
+    CPLevel* level = CPLevel::GetInstance();                        // the car passes it: both go
+    const Vec3 car = level->GetPlayer()->GetPosition();
+    level->MoveCurrentCheckpoint(car.x, car.y);
+    Passes(1);
+    ASSERT_FALSE(level->GetCurrentCheckpoint());
     Update(delta);
     EXPECT_FALSE(Shown("arrow"));
     EXPECT_FALSE(Shown("checkpoint"));

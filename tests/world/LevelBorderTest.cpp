@@ -76,8 +76,9 @@ protected:
     // Whether the object is anywhere in the level's grid.
     static bool Parked(const CPLevel& level, const CPGameObject* object)
     {
-        for (int cell = 0; cell < level.GetColumns() * level.GetRows(); ++cell)
-            for (const CPPtr<CPGameObject>& parked : level.GetParkedObjects(cell))
+        const CPParkingGrid& grid = level.GetParkingGrid();
+        for (int cell = 0; cell < grid.GetColumns() * grid.GetRows(); ++cell)
+            for (const CPPtr<CPGameObject>& parked : grid.GetParked(cell))
                 if (parked.Get() == object)
                     return true;
         return false;

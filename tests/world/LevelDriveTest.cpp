@@ -26,7 +26,7 @@ TEST_F(LevelDriveTest, TheJeepDrivesToTheFirstCheckpointOfLevel1)
 {
     std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/Data/Levels/level1.lvl", "Data/Levels/level1.lvl");
     CPLevel* level = Load("level1");
-    ASSERT_EQ(level->GetCheckpoints().size(), 4u);
+    ASSERT_EQ(level->GetCheckpointRoute().GetCheckpoints().size(), 4u);
     ASSERT_TRUE(level->Start());
     CPPtr<CPPlayer> car = level->GetPlayer();
 

@@ -102,12 +102,11 @@ protected:
         level->BuildLandTiles("demo");
         level->BuildTree();
         level->CreateCamera();
-        D3DLIGHT9 sun{};
+        sun = D3DLIGHT9{};
         sun.Type = D3DLIGHT_DIRECTIONAL;
         sun.Diffuse = {0.4f, 0.38f, 0.33f, 1.0f};
         sun.Ambient = {0.2f, 0.2f, 0.22f, 1.0f};
         sun.Direction = {0.35f, 0.45f, -0.82f};
-        level->SetSunLight(sun);
     }
     // The chase camera at rest behind a car at (x, y) heading along yaw.
     void Follow(float x, float y, float yaw)
@@ -124,7 +123,7 @@ protected:
     {
         for (int frame = 0; frame < 2; ++frame) {      // the first frame only collects
             ++g_frameCounter;
-            level->RestoreLight();
+            render->AddLight(sun);                // the level's light updater with our sun
             level->DrawTree();
             render->Execute();
         }
@@ -144,6 +143,7 @@ protected:
     CPPtr<CPRender>                       render;
     std::unique_ptr<CPRenderObjectLoader> loader;
     std::unique_ptr<CPLevel>              level;
+    D3DLIGHT9                             sun{};
 };
 
 }   // namespace

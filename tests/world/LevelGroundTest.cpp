@@ -135,8 +135,8 @@ TEST_F(LevelGroundTest, LandTilesCarpetTheLevelUnderOneMaterial)
     level.BuildLandTiles("demo");
     const auto& tiles = level.GetStaticObjects();
     ASSERT_EQ(tiles.size(), 800u);
-    EXPECT_EQ(level.GetColumns(), 40);
-    EXPECT_EQ(level.GetRows(), 20);
+    EXPECT_EQ(level.GetParkingGrid().GetColumns(), 40);
+    EXPECT_EQ(level.GetParkingGrid().GetRows(), 20);
     EXPECT_EQ(Placed(tiles.front()), Vec3(-195, -95, 0));
     EXPECT_EQ(Placed(tiles[1]), Vec3(-185, -95, 0)) << "row by row";
     EXPECT_EQ(Placed(tiles.back()), Vec3(195, 95, 0));

@@ -15,9 +15,10 @@ using LevelLoadTest = LevelRunFixture;
 
 size_t CountParked(const CPLevel& level)
 {
+    const CPParkingGrid& grid = level.GetParkingGrid();
     size_t n = 0;
-    for (int cell = 0; cell < level.GetColumns() * level.GetRows(); ++cell)
-        n += level.GetParkedObjects(cell).size();
+    for (int cell = 0; cell < grid.GetColumns() * grid.GetRows(); ++cell)
+        n += grid.GetParked(cell).size();
     return n;
 }
 
@@ -61,12 +62,12 @@ TEST_F(LevelLoadTest, EachRecordKindIsBuiltByItsBaseName)
     EXPECT_EQ(*level->GetSources().Find("north"), Vec3(-5.0f, 7.0f, 0.0f));
 
     std::vector<std::pair<std::string, int>> checkpoints;
-    for (const SPLevelCheckpoint& c : level->GetCheckpoints())
+    for (const SPLevelCheckpoint& c : level->GetCheckpointRoute().GetCheckpoints())
         checkpoints.push_back({c.numberText, c.number});
     const std::vector<std::pair<std::string, int>> expected = {{"1", 1}, {"", 0}, {"-3", -3}};
     EXPECT_EQ(checkpoints, expected);
     EXPECT_TRUE(log.Contains("checkpoint \"chk99999999999_c\": its number 99999999999 lies beyond the int range"));
-    for (const SPLevelCheckpoint& c : level->GetCheckpoints())
+    for (const SPLevelCheckpoint& c : level->GetCheckpointRoute().GetCheckpoints())
         EXPECT_FALSE(c.object->IsVisible()) << "a checkpoint starts hidden";
 
     EXPECT_EQ(CountParked(*level), 2u) << "the crates wait in the grid";
@@ -221,12 +222,12 @@ TEST_F(LevelLoadTest, LevelObjectsAndCheckpointsTakeTheConjugateOfTheFilesRotati
     WriteLevel("turns", source);
     CPLevel* level = Load("turns");
     const float s = std::sin(0.25f * 3.14159265f), c = std::cos(0.25f * 3.14159265f);
-    const CPPtr<CPGameObject>& checkpoint = level->GetCheckpoints().front().object;
+    const CPPtr<CPGameObject>& checkpoint = level->GetCheckpointRoute().GetCheckpoints().front().object;
     EXPECT_NEAR(checkpoint->GetRotation().z, s, 1e-6f);
     EXPECT_NEAR(checkpoint->GetRotation().w, c, 1e-6f);
-    const int cell = level->GetCell(20.0f, 20.0f);
-    ASSERT_EQ(level->GetParkedObjects(cell).size(), 1u);
-    EXPECT_NEAR(level->GetParkedObjects(cell).front()->GetRotation().z, s, 1e-6f);
+    const int cell = level->GetParkingGrid().GetCell(20.0f, 20.0f);
+    ASSERT_EQ(level->GetParkingGrid().GetParked(cell).size(), 1u);
+    EXPECT_NEAR(level->GetParkingGrid().GetParked(cell).front()->GetRotation().z, s, 1e-6f);
     for (const auto& o : level->GetRootBranch()->GetObjects()) {
         if (o->GetName() == "tree") {
             EXPECT_EQ(o->GetRotation(), D3DXQUATERNION(0, 0, -0.6f, 0.8f));
@@ -288,6 +289,32 @@ TEST_F(LevelLoadTest, DamagedFilesStopWhereTheDamageIsAndStillBuildTheCar)
         EXPECT_TRUE(level->GetRootBranch());
         EXPECT_EQ(CountParked(*level), c.parked);
         EXPECT_TRUE(log.Contains("ends early")) << "one line names the damage";
+        CPLevel::DeleteLevel();
+    }
+}
+
+// What a damaged file did not say keeps the level's defaults: no header, no extent (10 x 10, no
+// cells); no sun record read, no sun; the car's start is the name's until a "player" record.
+TEST_F(LevelLoadTest, WhatADamagedFileDidNotSayKeepsTheLevelsDefaults)
+{
+    SPLevelSource source = Plain();
+    source.Add("player", 30.0f, 40.0f, 0.0f);
+    const std::vector<uint8_t> good = CPLevelWriter::Bytes(source);
+    const struct { const char* what; size_t bytes; int columns; bool sun; Vec3 start; } cases[] = {
+        {"header cut", 10, 0, false, Vec3(100, 100, CPLevel::kCarStartHeight)},
+        {"sun cut", 40, 20, false, Vec3(100, 100, CPLevel::kCarStartHeight)},
+        {"count missing", 20 + 52, 20, true, Vec3(-100, -100, CPLevel::kCarStartHeight)},
+        {"whole", good.size(), 20, true, Vec3(30, 40, CPLevel::kCarStartHeight)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->Write("Data/Levels/level2.lvl", std::string(good.begin(), good.begin() + long(c.bytes)));
+        CPLevel* level = CPLevel::InitLevel("level2");
+        ASSERT_EQ(level->GetState(), CPLevel::EPState::Loaded);
+        EXPECT_EQ(level->GetWidth(), c.columns ? 200.0f : 10.0f);
+        EXPECT_EQ(level->GetParkingGrid().GetColumns(), c.columns);
+        EXPECT_EQ(level->GetSunLight().Type == D3DLIGHT_DIRECTIONAL, c.sun);
+        EXPECT_EQ(level->GetCarStart(), c.start);
         CPLevel::DeleteLevel();
     }
 }

@@ -12,7 +12,8 @@ using LevelRunTest = LevelRunFixture;
 bool Parked(const CPLevel& level, const CPGameObject* object)
 {
     const Vec3& p = object->GetPosition();
-    for (const auto& o : level.GetParkedObjects(level.GetCell(p.x, p.y)))
+    const CPParkingGrid& grid = level.GetParkingGrid();
+    for (const auto& o : grid.GetParked(grid.GetCell(p.x, p.y)))
         if (o.Get() == object)
             return true;
     return false;
@@ -93,12 +94,12 @@ TEST(LevelNames, CheckpointNumbersComeFromTheBaseName)
         {"chk1_a", "1", 1}, {"chk12_a", "12", 12}, {"chk12", "", 0}, {"chk-3_b", "-3", -3},
         {"chk", "", 0},     {"chk_7", "", 0},      {"chk2-5x", "2-5", 2}};
     for (const auto& [name, text, number] : cases) {
-        const std::string base = CPLevel::BaseName(name);
-        EXPECT_EQ(CPLevel::CheckpointNumberText(base), text) << name;
-        EXPECT_EQ(int(std::atof(CPLevel::CheckpointNumberText(base).c_str())), number) << name;
+        const std::string base = CPLevelLoader::BaseName(name);
+        EXPECT_EQ(CPLevelLoader::CheckpointNumberText(base), text) << name;
+        EXPECT_EQ(int(std::atof(CPLevelLoader::CheckpointNumberText(base).c_str())), number) << name;
     }
-    EXPECT_EQ(CPLevel::BaseName("tree12"), "tree");
-    EXPECT_EQ(CPLevel::BaseName("123"), "");
+    EXPECT_EQ(CPLevelLoader::BaseName("tree12"), "tree");
+    EXPECT_EQ(CPLevelLoader::BaseName("123"), "");
 }
 
 TEST_F(LevelRunTest, TheActiveAreaWakesOnlyWhatLiesWithin80AndParksWhatLeavesIt)
@@ -116,8 +117,9 @@ TEST_F(LevelRunTest, TheActiveAreaWakesOnlyWhatLiesWithin80AndParksWhatLeavesIt)
     EXPECT_EQ(ActivePositions(*level), awake);
     for (const auto& o : level->GetActiveObjects())
         EXPECT_TRUE(o->IsActive());
-    EXPECT_EQ(level->GetParkedObjects(level->GetCell(80.5f, 0.0f)).size(), 1u);
-    EXPECT_EQ(level->GetParkedObjects(level->GetCell(85.0f, 20.0f)).size(), 1u) << "no wake and park every frame";
+    const CPParkingGrid& grid = level->GetParkingGrid();
+    EXPECT_EQ(grid.GetParked(grid.GetCell(80.5f, 0.0f)).size(), 1u);
+    EXPECT_EQ(grid.GetParked(grid.GetCell(85.0f, 20.0f)).size(), 1u) << "no wake and park every frame";
     level->UpdateActiveArea();
     EXPECT_EQ(ActivePositions(*level), awake) << "a second pass changes nothing";
 

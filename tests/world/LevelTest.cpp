@@ -1,5 +1,6 @@
 // The level object: one current level, its defaults, the enemy list, the parking grid and the
 // order in which it lets go of what it holds.
+#include "LevelRunFixture.h"
 #include "LevelTestSupport.h"
 
 #include "Render/cameras/PCurrentCamera.h"
@@ -17,6 +18,27 @@ std::vector<std::string>& ReleaseLog()
     return log;
 }
 
+// Objects the test cannot wrap, in the order they are expected to go, each logged once it is
+// found released.
+std::vector<std::pair<std::string, const IPMMObject*>>& Watched()
+{
+    static std::vector<std::pair<std::string, const IPMMObject*>> watched;
+    return watched;
+}
+
+void LogWatchedReleases()
+{
+    auto& watched = Watched();
+    for (auto it = watched.begin(); it != watched.end();) {
+        if (it->second->IsReleased()) {
+            ReleaseLog().push_back(it->first);
+            it = watched.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 // Logs its tag at every release that drops the last reference.
 template <class Base>
 class Counted : public Base {
@@ -25,8 +47,10 @@ public:
     explicit Counted(std::string tag, Args&&... args) : Base(std::forward<Args>(args)...), m_tag(std::move(tag)) {}
     void Release() override
     {
-        if (this->GetRefCount() == 1)
+        if (this->GetRefCount() == 1) {
+            LogWatchedReleases();
             ReleaseLog().push_back(m_tag);
+        }
         Base::Release();
     }
 
@@ -34,9 +58,18 @@ private:
     std::string m_tag;
 };
 
-class CountedUpdater : public Counted<CPObjUpdater> {
-public:
-    using Counted<CPObjUpdater>::Counted;
+class LevelReleaseTest : public LevelRunFixture {
+protected:
+    void TearDown() override
+    {
+        Watched().clear();
+        LevelRunFixture::TearDown();
+    }
+    static void Watch(const char* name, const IPMMObject* object)
+    {
+        ASSERT_TRUE(object) << name;
+        Watched().emplace_back(name, object);
+    }
 };
 
 }   // namespace
@@ -97,8 +130,8 @@ TEST(Level, ParksObjectsByTheirCell)
 {
     CPLevel level;
     level.SetExtent(400, 200);
-    ASSERT_EQ(level.GetColumns(), 40);
-    ASSERT_EQ(level.GetRows(), 20);
+    ASSERT_EQ(level.GetParkingGrid().GetColumns(), 40);
+    ASSERT_EQ(level.GetParkingGrid().GetRows(), 20);
     const struct { float x, y; int cell; } cases[] = {
         {-200, -100, 0},            {-195, -95, 0},         {-189.5f, -95, 20},
         {-195, -85, 1},             {199.9f, 99.9f, 799},   {200, 0, -1},
@@ -106,7 +139,7 @@ TEST(Level, ParksObjectsByTheirCell)
         {5, -100.5f, 20 * 20},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(level.GetCell(c.x, c.y), c.cell) << c.x << ", " << c.y;
+        EXPECT_EQ(level.GetParkingGrid().GetCell(c.x, c.y), c.cell) << c.x << ", " << c.y;
 
     const struct { float width, depth; int columns, rows; } sizes[] = {
         {55, 39.9f, 5, 3}, {-10, 20, 0, 2}, {std::nanf(""), 20, 0, 2}, {1e9f, 1e30f, 200, 200},
@@ -114,9 +147,9 @@ TEST(Level, ParksObjectsByTheirCell)
     for (const auto& s : sizes) {
         CPLevel sized;
         sized.SetExtent(s.width, s.depth);
-        EXPECT_EQ(sized.GetColumns(), s.columns) << s.width;
-        EXPECT_EQ(sized.GetRows(), s.rows) << s.depth;
-        EXPECT_EQ(sized.GetCell(0, 0), s.columns ? (s.columns / 2) * s.rows + s.rows / 2 : -1) << s.width;
+        EXPECT_EQ(sized.GetParkingGrid().GetColumns(), s.columns) << s.width;
+        EXPECT_EQ(sized.GetParkingGrid().GetRows(), s.rows) << s.depth;
+        EXPECT_EQ(sized.GetParkingGrid().GetCell(0, 0), s.columns ? (s.columns / 2) * s.rows + s.rows / 2 : -1) << s.width;
     }
 
     CPPtr<CPGameObject> first = BoxNode("first", Vec3(-195, -95, 0)), second = BoxNode("second", Vec3(-191, -91, 0));
@@ -124,35 +157,32 @@ TEST(Level, ParksObjectsByTheirCell)
     level.ParkObject(first);
     level.ParkObject(second);
     level.ParkObject(outside);
-    EXPECT_EQ(Names(level.GetParkedObjects(0)), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(Names(level.GetParkingGrid().GetParked(0)), (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(outside->GetRefCount(), 1) << "not parked";
     level.FreeParkingGrid();
-    EXPECT_TRUE(level.GetParkedObjects(0).empty());
+    EXPECT_TRUE(level.GetParkingGrid().GetParked(0).empty());
 }
 
-TEST(Level, LetsGoOfWhatItHoldsInOrder)
+// The level's own operations take the markers (the car, an enemy, an awake and a parked object);
+// what the load makes (the camera, the tree, the level model, the shown checkpoint) is seen let
+// go between the markers around it.
+TEST_F(LevelReleaseTest, LetsGoOfWhatItHoldsInOrder)
 {
+    SPLevelSource source = Plain();
+    source.Add("chk1_a", 30.0f, 0.0f, 0.0f);
+    WriteLevel("release", source);
+    CPLevel* level = Load("release");
+    level->ShowNextCheckpoint();
+    Watch("camera", level->GetCamera().Get());
+    Watch("root", level->GetRootBranch().Get());
+    Watch("model", level->GetLevelModel().Get());
+    Watch("current", level->GetCurrentCheckpoint().Get());
+    level->SetPlayer(CPPtr<CPPlayer>(new Counted<CPPlayer>("player")));
+    level->AddEnemyObject(CPPtr<CPGameObject>(new Counted<CPGameObject>("enemy", "enemy")));
+    level->AddActiveObject(CPPtr<CPGameObject>(new Counted<CPGameObject>("active", "active")));
+    level->ParkObject(CPPtr<CPGameObject>(new Counted<CPGameObject>("parked", "parked")));
     ReleaseLog().clear();
-    {
-        CPLevel level;
-        level.SetPlayer(CPPtr<CPPlayer>(new Counted<CPPlayer>("player")));
-        level.SetCamera(CPPtr<CPCamera>(new Counted<CPCamera>("camera")));
-        level.AddEnemyObject(CPPtr<CPGameObject>(new Counted<CPGameObject>("enemy", "enemy")));
-        level.AddActiveObject(CPPtr<CPGameObject>(new Counted<CPGameObject>("active", "active")));
-        level.SetRootBranch(CPPtr<CPLevelBranch>(new Counted<CPLevelBranch>("root")));
-        level.SetLevelModel(CPPtr<CPGameObject>(new Counted<CPGameObject>("model", "model")));
-        level.GetLevelUpdater() = CPPtr<CPObjUpdater>(new CountedUpdater("level updater"));
-        level.GetLightUpdater() = CPPtr<CPObjUpdater>(new CountedUpdater("light updater"));
-        level.SetCurrentCheckpoint(CPPtr<CPGameObject>(new Counted<CPGameObject>("current", "current")));
-        level.GetCheckpoints().push_back(
-            SPLevelCheckpoint{"1", 1, CPPtr<CPGameObject>(new Counted<CPGameObject>("checkpoint", "checkpoint"))});
-        level.SetExtent(20, 20);
-        level.ParkObject(CPPtr<CPGameObject>(new Counted<CPGameObject>("parked", "parked")));
-        EXPECT_TRUE(ReleaseLog().empty());
-    }
+    CPLevel::DeleteLevel();
     EXPECT_EQ(ReleaseLog(), (std::vector<std::string>{"player", "camera", "enemy", "active", "root", "model",
-                                                      "level updater", "light updater", "current", "checkpoint",
-                                                      "parked"}));
-    SetCurrentCamera(CPPtr<CPPerspectiveCamera>());
-    IPMMObject::DeleteReleasedObjects();
+                                                      "current", "parked"}));
 }

@@ -663,13 +663,15 @@ TEST_F(PlayerWeaponsTest, TheDemoCarFitsDrivesFiresItsWeaponsAndDropsAMine)
     EXPECT_TRUE(car->IsMineFitted());
     EXPECT_TRUE(car->Weapons().HasLaser());
     car->SetCarParams(1.0f, 0.0f);
+    level->SetTimeLeft(CPLevel::kStartTime);
     std::vector<std::string> fired;
     for (int weapon = 0; weapon < 2; ++weapon) {
         spawns.clear();
         car->SetShot(true);
         for (int frame = 0; frame < 8; ++frame) {           // half a second
-            Frame();
-            level->SetCarSpeed(CPCar::Of(car.Get())->GetSpeed());
+            g_frameDelta = kFrame;                          // the level's frame: the car, then its speed
+            physics->Execute();
+            level->Update();
             car->AimWeapon(&kAhead, CPPtr<CPGameObject>());
         }
         const float rate = car->Weapons().GetWeapon().fireRate;

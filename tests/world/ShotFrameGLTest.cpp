@@ -107,12 +107,11 @@ protected:
     void Stage(const Vec3& target, float distance, float sunStrength)
     {
         level->CreateCamera();
-        D3DLIGHT9 sun{};
+        sun = D3DLIGHT9{};
         sun.Type = D3DLIGHT_DIRECTIONAL;
         sun.Diffuse = {0.8f * sunStrength, 0.76f * sunStrength, 0.66f * sunStrength, 1.0f};
         sun.Ambient = {0.35f * sunStrength, 0.35f * sunStrength, 0.38f * sunStrength, 1.0f};
         sun.Direction = {0.35f, 0.45f, -0.82f};
-        level->SetSunLight(sun);
         CPPtr<CPCamera> camera = level->GetCamera();
         camera->SetDistance(distance);
         camera->SetYaw(-1.5707963f);
@@ -125,7 +124,7 @@ protected:
     {
         ++g_frameCounter;
         g_frameDelta = 1.0f / 60.0f;
-        level->RestoreLight();
+        render->AddLight(sun);                // the level's light updater with our sun
         level->DrawTree();
         weapons->Execute();
         if (physics)
@@ -143,6 +142,7 @@ protected:
     CPPtr<CPParticlesManager>             particles;
     CPPtr<CPWeaponsSystem>                weapons;
     std::unique_ptr<CPLevel>              level;
+    D3DLIGHT9                             sun{};
     std::unique_ptr<CPPhysics>            physics;
 };
 

@@ -2,12 +2,9 @@
 
 #include "Render/PRender.h"
 #include "Sound/NAudio.h"
-#include "base/PLog.h"
 #include "physics/PPlayerCar.h"
 #include "world/level/PLevelBranch.h"
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace {
@@ -17,21 +14,6 @@ CPPtr<CPGameObject> CurrentLevelCar()
 {
     CPLevel* level = CPLevel::GetInstance();
     return level ? CPPtr<CPGameObject>(level->GetPlayer()) : CPPtr<CPGameObject>();
-}
-
-// A size the grid can be made for: 0 for negative or non-finite sizes, at most kMaxExtent.
-float UsableExtent(float extent, const char* what)
-{
-    if (!std::isfinite(extent) || extent < 0.0f) {
-        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: %s %f is not a size; taken as 0\n", what, double(extent));
-        return 0.0f;
-    }
-    if (extent > CPLevel::kMaxExtent) {
-        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: %s %f is larger than %f; cut to it\n", what, double(extent),
-                        double(CPLevel::kMaxExtent));
-        return CPLevel::kMaxExtent;
-    }
-    return extent;
 }
 
 void StopUpdater(CPPtr<CPObjUpdater>& updater)
@@ -46,7 +28,6 @@ void StopUpdater(CPPtr<CPObjUpdater>& updater)
 
 CPLevel::CPLevel()
 {
-    m_checkpointPos = m_checkpoints.end();
     SetPlayerCarSource(&CurrentLevelCar);
 }
 
@@ -64,11 +45,9 @@ CPLevel::~CPLevel()
     m_levelModel.Reset();
     StopUpdater(m_levelUpdater);
     StopUpdater(m_lightUpdater);
-    m_currentCheckpoint.Reset();
-    m_checkpoints.clear();
+    m_route.Clear();
     m_sources.Clear();
-    m_grid.clear();
-    m_parkedInColumn.clear();
+    m_grid.Clear();
     m_staticObjects.clear();
     if (GetInstance() == this)
         SetPlayerCarSource(nullptr);
@@ -85,52 +64,6 @@ void CPLevel::RestoreLight()
     CPRender* render = CPRender::GetInstance();
     if (render && render->GetLightCount() < CPRender::kMaxLights)
         render->AddLight(m_sun);
-}
-
-void CPLevel::SetExtent(float width, float depth)
-{
-    m_width = UsableExtent(width, "width");
-    m_depth = UsableExtent(depth, "depth");
-    m_nx = int(m_width / kCellSize);
-    m_ny = int(m_depth / kCellSize);
-    m_grid.clear();
-    m_grid.resize(size_t(m_nx) * size_t(m_ny));
-    m_parkedInColumn.assign(size_t(std::max(m_nx, 0)), 0);
-}
-
-int CPLevel::GetCell(float x, float y) const
-{
-    const float cx = (x + m_width * 0.5f) * 0.1f;
-    const float cy = (y + m_depth * 0.5f) * 0.1f;
-    // Truncation toward zero: anything above -1 reads as 0, as the cell rule says.
-    if (!(cx > -1.0f && cx < float(m_nx)) || !(cy > -1.0f && cy < float(m_ny)))
-        return -1;
-    return int(cx) * m_ny + int(cy);
-}
-
-void CPLevel::ParkObject(CPPtr<CPGameObject> object)
-{
-    if (!object)
-        return;
-    const Vec3& p = object->GetPosition();
-    const int cell = GetCell(p.x, p.y);
-    if (cell >= 0) {
-        m_grid[size_t(cell)].push_back(std::move(object));
-        ++m_parkedInColumn[size_t(cell / m_ny)];
-    }
-}
-
-const CPObjectList& CPLevel::GetParkedObjects(int cell) const
-{
-    static const CPObjectList kNone;
-    return cell >= 0 && size_t(cell) < m_grid.size() ? m_grid[size_t(cell)] : kNone;
-}
-
-void CPLevel::FreeParkingGrid()
-{
-    for (CPObjectList& cell : m_grid)
-        cell.clear();
-    std::fill(m_parkedInColumn.begin(), m_parkedInColumn.end(), 0);
 }
 
 void CPLevel::AddEnemyObject(CPPtr<CPGameObject> object)

@@ -16,6 +16,9 @@
 // Its generated scenery (PLevelGround.cpp): a ring of fog tiles, the ground quad that becomes
 // the physics terrain, and a carpet of 10 x 10 land tiles, laid out from width and depth alone.
 //
+// Its parts with a job of their own: the level file's reader (PLevelLoader.h), the parking grid
+// of the moving objects asleep (PParkingGrid.h) and the checkpoint route (PCheckpointRoute.h).
+//
 // Its life (PLevelLoad.cpp, PLevelUpdate.cpp, PLevelRun.cpp): Load reads a ".lvl" file and
 // builds the world and the car; Start puts the level into the kernel (the light updater at 30,
 // the AI at 100, the physics at 400, the level update at 500); Update is the running level's
@@ -37,41 +40,32 @@
 #include "scene/PGameObject.h"
 #include "scene/PLevelQuery.h"
 #include "world/level/PCamera.h"
+#include "world/level/PCheckpointRoute.h"
 #include "world/level/PEnemyGrid.h"
+#include "world/level/PLevelLoader.h"
 #include "world/level/PObjectVisitor.h"
 #include "world/level/PLevelBranch.h"
+#include "world/level/PParkingGrid.h"
 #include "world/player/PPlayer.h"
 
 #include <list>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
-class CPFile;
 class CPPerspectiveCamera;
 class CPRenderBlock;
-
-using CPObjectList = std::list<CPPtr<CPGameObject>>;
-
-// One checkpoint of the level, in file order.
-struct SPLevelCheckpoint {
-    std::string         numberText;   // the number as written in the record's name
-    int                 number = 0;
-    CPPtr<CPGameObject> object;
-};
 
 class CPLevel : public IPDeviceResource, public CPSingleton<CPLevel> {
 public:
     static constexpr float kActiveRange = 80.0f;   // the car's neighbourhood, in x and in y
-    static constexpr float kCellSize = 10.0f;      // parking cell and land tile
-    static constexpr float kDefaultExtent = 10.0f; // width and depth before a load
+    static constexpr float kCellSize = CPParkingGrid::kCellSize;           // parking cell and land tile
+    static constexpr float kDefaultExtent = CPParkingGrid::kDefaultExtent; // width and depth before a load
     static constexpr int   kWakePriority = frame_order::kWokenObjects; // objects woken up
-    static constexpr int   kModelLayer = 20;       // render layer of the level's models
-    // Widest and deepest level: the grid and the land carpet are sized from the extent, so a
-    // damaged size must not ask for millions of cells (200 x 200 cells at most).
-    static constexpr float kMaxExtent = 2000.0f;
-    static constexpr float kCarStartHeight = 2.5f; // the car's z at the start, whatever the file says
-    static constexpr float kCheckpointRadius2 = 8.0f; // squared distance that passes a checkpoint
+    static constexpr int   kModelLayer = CPLevelLoader::kModelLayer;       // render layer of the level's models
+    static constexpr float kMaxExtent = CPParkingGrid::kMaxExtent;         // widest and deepest level
+    static constexpr float kCarStartHeight = SPLevelContents::kCarStartHeight; // the car's z at the start
+    static constexpr float kCheckpointRadius2 = CPCheckpointRoute::kPassRadius2; // passes a checkpoint
     static constexpr float kStartTime = 600.0f;    // seconds on the level timer at the start
     static constexpr float kBorderDepth = 10.0f;   // the fog ring along every edge; its outer half is a wall
     static constexpr int   kLightPriority = frame_order::kLight;
@@ -86,7 +80,7 @@ public:
     // An empty level (no car, no camera, no tree, width and depth 10), now the current one.
     CPLevel();
     // Releases the car, the camera, the enemy objects, the active objects, the tree, the level
-    // model, the updaters (stopped first, since they do not count the level), the current
+    // model, the updaters (stopped first, since they do not count the level), the shown
     // checkpoint, the checkpoints and the sources; then whatever is still parked. Clears the
     // current level only when it is this one.
     ~CPLevel() override;
@@ -118,21 +112,18 @@ public:
     void Stop();
     EPState GetState() const { return m_state; }
     const std::string& GetName() const { return m_name; }
+    // The level updater and the light updater while the level runs; empty before the start and
+    // after the stop.
+    CPPtr<CPObjUpdater> GetLevelUpdater() const { return m_levelUpdater; }
+    CPPtr<CPObjUpdater> GetLightUpdater() const { return m_lightUpdater; }
 
     // --- Loading (PLevelLoad.cpp) ---
-    // Builds the level from "Data\Levels\<name>.lvl": objects, fog border, grid, level model,
-    // ground, tree, land, the AI's data, the car with its camera, body, controller, weapon and
-    // equipment. False (logged) when the file cannot be opened: nothing is built. A damaged file
-    // builds what it holds up to the damage (logged). Only an empty level loads.
+    // Builds the level from "Data\Levels\<name>.lvl" (read by CPLevelLoader): objects, fog
+    // border, grid, level model, ground, tree, land, the AI's data, the car with its camera,
+    // body, controller, weapon and equipment. False (logged) when the file cannot be opened:
+    // nothing is built. A damaged file builds what it holds up to the damage (logged). Only an
+    // empty level loads.
     bool Load(const std::string& name);
-    // One checkpoint from a record: base name (trailing digits removed), position and the
-    // file's quaternion (conjugated here). Nothing when "checkpoint.rdf" cannot be built.
-    void AddCheckpoint(const std::string& baseName, float x, float y, float z, float qx, float qy,
-                       float qz, float qw);
-    // The record name without its trailing decimal digits.
-    static std::string BaseName(const std::string& name);
-    // The checkpoint's number text: from the fourth character, the run of digits and '-'.
-    static std::string CheckpointNumberText(const std::string& baseName);
     // Where the car starts: the default of the level's name until a "player" record.
     const Vec3& GetCarStart() const { return m_carStart; }
     const D3DXQUATERNION& GetCarStartRotation() const { return m_carStartRotation; }
@@ -173,28 +164,20 @@ public:
     void PlaceCar(const Vec3& position, const D3DXQUATERNION& rotation);
     const Vec3& GetSafeCarPosition() const { return m_safeCarPosition; }
 
-    // --- Extent and the parking grid ---
-    // Width (along x) and depth (along y) of the level, centred at the origin; the grid gets
-    // truncate(width / 10) columns and truncate(depth / 10) rows, all empty (anything parked
-    // before is let go). Negative or non-finite sizes count as 0, sizes beyond kMaxExtent as
-    // kMaxExtent (logged).
-    void SetExtent(float width, float depth);
-    float GetWidth() const { return m_width; }
-    float GetDepth() const { return m_depth; }
-    int GetColumns() const { return m_nx; }
-    int GetRows() const { return m_ny; }
-    // The cell index (column x rows + row) of a position; -1 outside the grid.
-    int GetCell(float x, float y) const;
+    // --- Extent and the parking grid (PParkingGrid.h) ---
+    // Width (along x) and depth (along y) of the level, centred at the origin: the grid is made
+    // anew for them, empty (CPParkingGrid::SetExtent).
+    void SetExtent(float width, float depth) { m_grid.SetExtent(width, depth); }
+    float GetWidth() const { return m_grid.GetWidth(); }
+    float GetDepth() const { return m_grid.GetDepth(); }
+    const CPParkingGrid& GetParkingGrid() const { return m_grid; }
     // Appends a moving object to its position's cell; an object outside the grid is not parked.
-    void ParkObject(CPPtr<CPGameObject> object);
-    // The objects parked in a cell (empty for an index outside the grid).
-    const CPObjectList& GetParkedObjects(int cell) const;
+    void ParkObject(CPPtr<CPGameObject> object) { m_grid.Park(std::move(object)); }
     // Lets go of every parked object (the level's stop).
-    void FreeParkingGrid();
+    void FreeParkingGrid() { m_grid.Clear(); }
 
     // --- Objects ---
     // The moving objects that are awake, in order.
-    CPObjectList& GetActiveObjects() { return m_active; }
     const CPObjectList& GetActiveObjects() const { return m_active; }
     void AddActiveObject(CPPtr<CPGameObject> object) { m_active.push_back(object); }
     // The objects of the live enemies; the AI appends and removes them.
@@ -211,15 +194,14 @@ public:
     void ForgetEnemies() { m_enemyGrid.Clear(); }
     bool AreEnemiesIndexed() const { return m_enemyGrid.IsBuilt(); }
     void RefileEnemyObject(const CPPtr<CPGameObject>& object) { m_enemyGrid.Refile(object.Get()); }
-    // The static objects gathered for the tree (scenery and massless objects), in order.
-    std::vector<CPPtr<CPGameObject>>& GetStaticObjects() { return m_staticObjects; }
+    // The static objects gathered for the tree (scenery and massless objects), in order; empty
+    // again once the tree is built.
+    const std::vector<CPPtr<CPGameObject>>& GetStaticObjects() const { return m_staticObjects; }
     void AddStaticObject(CPPtr<CPGameObject> object) { m_staticObjects.push_back(object); }
     // Builds the tree over the gathered static objects (Build, then Split from depth 0) and lets
     // go of the gathering list; the root replaces any earlier tree.
     void BuildTree();
     CPPtr<CPLevelBranch> GetRootBranch() const { return m_root; }
-    void SetRootBranch(CPPtr<CPLevelBranch> root) { m_root = root; }
-    void SetLevelModel(CPPtr<CPGameObject> model) { m_levelModel = model; }
     CPPtr<CPGameObject> GetLevelModel() const { return m_levelModel; }
 
     // --- The car, the camera, the sun ---
@@ -227,41 +209,31 @@ public:
     CPPtr<CPPlayer> GetPlayer() const { return m_player; }
     // Makes the chase camera when the level has none yet (the loader does it once).
     void CreateCamera();
-    void SetCamera(CPPtr<CPCamera> camera) { m_camera = camera; }
     // The chase camera (counted); empty before CreateCamera.
     CPPtr<CPCamera> GetCamera() const { return m_camera; }
-    void SetSunLight(const D3DLIGHT9& light) { m_sun = light; }
     const D3DLIGHT9& GetSunLight() const { return m_sun; }
 
     // --- State the update and the scripts share ---
     bool  IsFailed() const { return m_failed; }
-    void  SetFailed(bool failed) { m_failed = failed; }
     float GetTimeLeft() const { return m_timeLeft; }
     void  SetTimeLeft(float seconds) { m_timeLeft = seconds; }
     float GetCarSpeed() const { return m_carSpeed; }
-    void  SetCarSpeed(float speed) { m_carSpeed = speed; }
     float GetHeading() const { return m_heading; }          // radians, in [-pi, pi]
-    void  SetHeading(float heading) { m_heading = heading; }
     bool  GetFireRequest() const { return m_fireRequest; }
     void  SetFireRequest(bool request) { m_fireRequest = request; }
-    CPHashMap<Vec3>& GetSources() { return m_sources; }
-    std::list<SPLevelCheckpoint>& GetCheckpoints() { return m_checkpoints; }
-    CPPtr<CPGameObject> GetCurrentCheckpoint() const { return m_currentCheckpoint; }
-    // The scripts' ShowCheckPoint: the next checkpoint not yet passed becomes the shown one
-    // (visible), "say_show" goes to the category "main" and "check_sparks" rises at it. After
-    // the last one only the shown checkpoint is cleared.
-    void ShowNextCheckpoint();
-    // The scripts' ChangeCheckpointPosition: the shown checkpoint moves to (x, y, 0), its
-    // kinematic body with it; nothing when none is shown.
-    void MoveCurrentCheckpoint(float x, float y);
-    void SetCurrentCheckpoint(CPPtr<CPGameObject> checkpoint) { m_currentCheckpoint = checkpoint; }
+    // The enemy sources by name, from the level file.
+    const CPHashMap<Vec3>& GetSources() const { return m_sources; }
+
+    // --- Checkpoints (PCheckpointRoute.h) ---
+    const CPCheckpointRoute& GetCheckpointRoute() const { return m_route; }
+    // The shown checkpoint's object; empty when none is shown.
+    CPPtr<CPGameObject> GetCurrentCheckpoint() const { return m_route.GetShown(); }
+    // The scripts' ShowCheckPoint (CPCheckpointRoute::ShowNext).
+    void ShowNextCheckpoint() { m_route.ShowNext(); }
+    // The scripts' ChangeCheckpointPosition (CPCheckpointRoute::MoveShown).
+    void MoveCurrentCheckpoint(float x, float y) { m_route.MoveShown(x, y); }
     // The entry of the checkpoint to reach next; null when every checkpoint is passed.
-    const SPLevelCheckpoint* GetTargetCheckpoint() const
-    {
-        return m_checkpointPos == m_checkpoints.end() ? nullptr : &*m_checkpointPos;
-    }
-    CPPtr<CPObjUpdater>& GetLevelUpdater() { return m_levelUpdater; }
-    CPPtr<CPObjUpdater>& GetLightUpdater() { return m_lightUpdater; }
+    const SPLevelCheckpoint* GetTargetCheckpoint() const { return m_route.GetTarget(); }
 
     // --- Queries (PLevelQueries.cpp) ---
     // The nearest hit of the segment among the tree and, near the car, the active and enemy
@@ -306,19 +278,14 @@ private:
     void PickEnemies(SPLevelQuery& query, bool& hit);
     // The enemy objects whose collision bounds meet the sphere, in list order.
     void VisitEnemies(const Vec3& centre, float radius, IPObjectVisitor& visitor);
-    // The parked objects of the cells of the car's window that meet the sphere.
-    void VisitParked(const Vec3& car, const Vec3& centre, float radius, IPObjectVisitor& visitor) const;
-    // A copy of a loaded model with everything a copy leaves behind (own boxes, collision flags,
-    // parameter texts), node by node.
-    static CPPtr<CPGameObject> CopyModel(const CPPtr<CPGameObject>& model);
     // Load's steps.
-    bool ReadLevelFile(CPFile& file, std::vector<CPPtr<CPGameObject>>& moving);
-    void AddLevelObject(const std::string& baseName, const float* values,
-                        std::vector<CPPtr<CPGameObject>>& moving);
+    void TakeContents(SPLevelContents& contents);
     void BuildCar();
     // Update's steps.
-    void PassCheckpoint(SPLevelCheckpoint& checkpoint);
+    void DrawCheckpoint();
     void DrawFrame();
+    // Wakes the parked objects near the car: into the active list and the physics, activated.
+    void WakeNear(const Vec3& car);
     // Puts one awake object to sleep into its cell (or drops it outside the grid).
     void ParkActive(CPPtr<CPGameObject> object);
     // Takes one awake object out of play: deactivated, out of the physics, its body freed.
@@ -329,25 +296,19 @@ private:
 
     bool                             m_failed = false;
     CPHashMap<Vec3>                  m_sources{100};      // enemy source positions by name
-    std::list<SPLevelCheckpoint>     m_checkpoints;       // file order
-    CPPtr<CPGameObject>              m_currentCheckpoint; // to reach now; empty when none
+    CPCheckpointRoute                m_route;             // the checkpoints and the one shown
     CPPtr<CPObjUpdater>              m_levelUpdater;
     CPPtr<CPObjUpdater>              m_lightUpdater;
     CPPtr<CPGameObject>              m_levelModel;        // "<level name>.rdf"
     CPPtr<CPLevelBranch>             m_root;
     CPObjectList                     m_active;            // moving objects awake
-    std::vector<CPObjectList>        m_grid;              // parked objects, nx x ny cells
-    std::vector<uint32_t>            m_parkedInColumn;    // how many the grid holds per column
+    CPParkingGrid                    m_grid;              // moving objects asleep; the extent
     CPObjectList                     m_enemies;           // the live enemies' objects
     CPEnemyGrid                      m_enemyGrid;         // built during the AI's pass only
     CPPtr<CPCamera>                  m_camera;
     D3DLIGHT9                        m_sun{};
-    float                            m_width = kDefaultExtent;
-    float                            m_depth = kDefaultExtent;
     float                            m_timeLeft = 0.0f;   // seconds
     float                            m_carSpeed = 0.0f;
-    int                              m_nx = 0;            // grid columns (x)
-    int                              m_ny = 0;            // grid rows (y)
     CPPtr<CPPlayer>                  m_player;            // the player's car; may be empty
     bool                             m_fireRequest = false;
     float                            m_heading = 0.0f;
@@ -360,6 +321,4 @@ private:
     Vec3                             m_safeCarPosition{100.0f, 100.0f, kCarStartHeight}; // the car's last safe place
     D3DXQUATERNION                   m_safeCarRotation{0.0f, 0.0f, 0.0f, 1.0f};
     D3DXMATRIX                       m_shadowMatrix{};
-    std::list<SPLevelCheckpoint>::iterator m_checkpointPos;  // the checkpoint to reach next
-    std::map<std::string, CPPtr<CPGameObject>> m_loadedModels; // during Load: each model read once
 };

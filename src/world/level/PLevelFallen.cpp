@@ -28,8 +28,8 @@ bool CPLevel::IsBelowGround(const CPGameObject& object)
 bool CPLevel::IsSafeCarPlace(const CPGameObject& car) const
 {
     const Vec3& p = car.GetPosition();
-    const float x = m_width * 0.5f - kBorderDepth;
-    const float y = m_depth * 0.5f - kBorderDepth;
+    const float x = GetWidth() * 0.5f - kBorderDepth;
+    const float y = GetDepth() * 0.5f - kBorderDepth;
     return std::fabs(p.x) < x && std::fabs(p.y) < y && p.z > 0.0f && p.z < kSafeHeight &&
            UpAxis(car).z > kSafeUpright;
 }

@@ -5,7 +5,6 @@
 
 #include "Render/materials/PMaterialManager.h"
 #include "Render/objects/PRenderObject.h"
-#include "Render/objects/PRenderObjectLoader.h"
 #include "base/PLog.h"
 #include "core/PRandom.h"
 #include "physics/PPhysicData.h"
@@ -26,10 +25,7 @@ constexpr float       kQuarterTurn[4] = {0.0f, radians::kHalfPi, radians::kPi, 3
 
 CPPtr<CPGameObject> LoadModel(const char* name)
 {
-    CPPtr<CPGameObject> node;
-    if (CPRenderObjectLoader* loader = CPRenderObjectLoader::GetInstance())
-        loader->Load(node, name, CPLevel::kModelLayer);
-    return node;
+    return CPLevelLoader::LoadModel(name, CPLevel::kModelLayer);
 }
 
 // The first mesh drawable of the tree (the model's own node for a one-node model).
@@ -44,19 +40,6 @@ CPRenderObject* FindMesh(CPGameObject& node)
     return nullptr;
 }
 
-// What a copy of a model leaves behind, node by node (the copy has the model's shape): the own
-// boxes that culling needs, the collision flag that picks need and the parameter text.
-void CopyWhatCopiesLeave(const CPGameObject& model, CPGameObject& copy)
-{
-    copy.SetBoundingObb(model.GetBoundingObb());
-    copy.SetCollision(model.HasCollision());
-    copy.SetParam(model.GetParam());
-    const auto& from = model.GetChildren();
-    const auto& to = copy.GetChildren();
-    for (size_t i = 0; i < from.size() && i < to.size(); ++i)
-        CopyWhatCopiesLeave(*from[i], *to[i]);
-}
-
 // 0.5 when the next draw lies above half the range, else 0: half a texture of shift.
 float HalfShift()
 {
@@ -65,18 +48,10 @@ float HalfShift()
 
 }   // namespace
 
-CPPtr<CPGameObject> CPLevel::CopyModel(const CPPtr<CPGameObject>& model)
-{
-    CPPtr<CPGameObject> copy = new CPGameObject(model->GetName());
-    copy->CopyFrom(model);
-    CopyWhatCopiesLeave(*model, *copy);
-    return copy;
-}
-
 void CPLevel::BuildFogBorder()
 {
-    const float hw = m_width * 0.5f;
-    const float hd = m_depth * 0.5f;
+    const float hw = GetWidth() * 0.5f;
+    const float hd = GetDepth() * 0.5f;
     auto place = [this](const char* model, float x, float y, int turn) {
         CPPtr<CPGameObject> tile = LoadModel(model);
         if (!tile)
@@ -97,13 +72,13 @@ void CPLevel::BuildFogBorder()
     place(kFogCornerModel, hw - 5.0f, hd - 5.0f, 2);
     place(kFogCornerModel, 5.0f - hw, hd - 5.0f, 3);
 
-    const float nx = (m_width - 40.0f) * 0.1f - 0.1f;
+    const float nx = (GetWidth() - 40.0f) * 0.1f - 0.1f;
     for (int i = 0; float(i) < nx; ++i) {
         const float x = 25.0f - hw + 10.0f * float(i);
         place(kFogEdgeModel, x, hd - 5.0f, 3);
         place(kFogEdgeModel, x, 5.0f - hd, 1);
     }
-    const float ny = (m_depth - 40.0f) * 0.1f - 0.1f;
+    const float ny = (GetDepth() - 40.0f) * 0.1f - 0.1f;
     for (int i = 0; float(i) < ny; ++i) {
         const float y = 25.0f - hd + 10.0f * float(i);
         place(kFogEdgeModel, hw - 5.0f, y, 2);
@@ -113,8 +88,8 @@ void CPLevel::BuildFogBorder()
 
 CPPtr<CPGameObject> CPLevel::BuildGroundQuad()
 {
-    const float hw = m_width * 0.5f;
-    const float hd = m_depth * 0.5f;
+    const float hw = GetWidth() * 0.5f;
+    const float hd = GetDepth() * 0.5f;
     std::vector<SPVertex> vertices(4, SPVertex{});
     const float corners[4][2] = {{-hw, -hd}, {hw, -hd}, {hw, hd}, {-hw, hd}};
     for (size_t i = 0; i < 4; ++i) {
@@ -145,13 +120,13 @@ void CPLevel::BuildLandTiles(const std::string& levelName)
         material = materials->GetMaterial(kLandMaterialLayer, kLandEffect,
                                           {levelName + "\\color.dds", levelName + "\\detail1.dds",
                                            levelName + "\\detail2.dds"});
-    const float hw = m_width * 0.5f;
-    const float hd = m_depth * 0.5f;
-    for (int j = 0; j < m_ny; ++j) {
-        for (int i = 0; i < m_nx; ++i) {
+    const float hw = GetWidth() * 0.5f;
+    const float hd = GetDepth() * 0.5f;
+    for (int j = 0; j < m_grid.GetRows(); ++j) {
+        for (int i = 0; i < m_grid.GetColumns(); ++i) {
             const float x = 5.0f - hw + kCellSize * float(i);
             const float y = 5.0f - hd + kCellSize * float(j);
-            CPPtr<CPGameObject> tile = CopyModel(model);
+            CPPtr<CPGameObject> tile = CPLevelLoader::CopyModel(model);
             CPRenderObject* mesh = FindMesh(*tile);
             mesh->SetMaterial(material);
             mesh->SetDrawMode(CPDrawable::kDrawBatched);
@@ -164,8 +139,8 @@ void CPLevel::BuildLandTiles(const std::string& levelName)
             for (SPVertex& v : vertices) {
                 v.u2 = v.u + du;
                 v.v2 = v.v + dv;
-                v.u = (hw + x + v.x) / m_width;
-                v.v = 1.0f - (hd + y + v.y) / m_depth;
+                v.u = (hw + x + v.x) / GetWidth();
+                v.v = 1.0f - (hd + y + v.y) / GetDepth();
             }
             mesh->SetGeometry(std::move(vertices), std::vector<uint16_t>(mesh->GetIndices()));
 

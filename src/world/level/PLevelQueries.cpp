@@ -4,7 +4,6 @@
 #include "world/level/PLevelBranch.h"
 #include "world/level/PObjectCollector.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -21,17 +20,6 @@ void VisitEach(const CPObjectList& objects, const Vec3& centre, float radius, IP
         if (object->GetCollisionBounds().IntersectsSphere(centre, radius))
             visitor.Visit(*object);
     }
-}
-
-// Toward zero, as the cell rule says; values beyond the grid are clamped by the callers, so
-// only finite values in int range reach the conversion.
-int Truncate(float value)
-{
-    if (!(value > -1e9f))
-        return -1000000000;
-    if (!(value < 1e9f))
-        return 1000000000;
-    return int(value);
 }
 
 void FinishQuery(SPLevelQuery& query)
@@ -97,7 +85,7 @@ void CPLevel::VisitObjectsInRadius(const Vec3& centre, float radius, IPObjectVis
     const Vec3& p = m_player->GetPosition();
     if (std::fabs(p.x - centre.x) < radius + kActiveRange && std::fabs(p.y - centre.y) < radius + kActiveRange)
         VisitEach(m_active, centre, radius, visitor);
-    VisitParked(p, centre, radius, visitor);
+    m_grid.VisitNear(p, kActiveRange, centre, radius, visitor);
     VisitEnemies(centre, radius, visitor);
 }
 
@@ -128,20 +116,6 @@ void CPLevel::VisitEnemies(const Vec3& centre, float radius, IPObjectVisitor& vi
         if (candidate.MayMeetSphere(centre, radius) &&
             candidate.object->GetCollisionBounds().IntersectsSphere(centre, radius))
             visitor.Visit(*candidate.object);
-    }
-}
-
-void CPLevel::VisitParked(const Vec3& car, const Vec3& centre, float radius, IPObjectVisitor& visitor) const
-{
-    if (m_grid.empty())
-        return;
-    const int c0 = std::max(0, Truncate((car.x - kActiveRange + m_width * 0.5f) * 0.1f));
-    const int c1 = std::min(m_nx - 1, Truncate((car.x + kActiveRange + m_width * 0.5f) * 0.1f));
-    const int r0 = std::max(0, Truncate((car.y - kActiveRange + m_depth * 0.5f) * 0.1f));
-    const int r1 = std::min(m_ny - 1, Truncate((car.y + kActiveRange + m_depth * 0.5f) * 0.1f));
-    for (int c = c0; c <= c1; ++c) {
-        for (int r = r0; m_parkedInColumn[size_t(c)] > 0 && r <= r1; ++r)
-            VisitEach(m_grid[size_t(c) * size_t(m_ny) + size_t(r)], centre, radius, visitor);
     }
 }
 

@@ -11,18 +11,15 @@
 #include "gamedata/PGameData.h"
 #include "physics/PPhysicData.h"
 #include "physics/PPhysics.h"
-#include "script/PScriptManager.h"
+#include "world/level/PLevelCommands.h"
 #include "world/shots/PWeaponsSystem.h"
 
 #include <cstdio>
 
 namespace {
 
-void Send(const char* script, const char* command, const std::string& params)
-{
-    if (CPScriptManager* scripts = GetScriptManager())
-        scripts->SendCommand(script, command, params);
-}
+using level_commands::Send;
+using level_commands::SpawnUp;
 
 void AddTask(const CPPtr<IPTask>& task)
 {
@@ -110,21 +107,11 @@ bool CPLevel::Start()
     if (m_levelModel)
         m_levelModel->Activate(kWakePriority);
 
-    m_checkpointPos = m_checkpoints.begin();
-    GetLog().Printf(EPLogLevel::Report, EPLogTag::Level, "CHEECKPOINTS %d\n", int(m_checkpoints.size()));
-    m_currentCheckpoint.Reset();
-    if (!m_checkpoints.empty()) {
-        m_currentCheckpoint = m_checkpoints.front().object;
-        m_currentCheckpoint->SetVisible(true);
-    }
+    m_route.Start();
     m_timeLeft = kStartTime;
     m_state = EPState::Started;
 
-    if (CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance()) {
-        const Vec3 at = m_player->GetPosition() + Vec3(10.0f, 10.0f, 0.0f);
-        const Vec3 up(0.0f, 0.0f, 1.0f);
-        weapons->Spawn("time_bonus", &at, &up, -1.0f, CPPtr<CPGameObject>(), nullptr);
-    }
+    SpawnUp("time_bonus", m_player->GetPosition() + Vec3(10.0f, 10.0f, 0.0f));
     const CPGameData* data = CPGameData::GetInstance();
     char text[128];
     std::snprintf(text, sizeof(text), "%f", data ? double(data->GetMoney()) : 0.0);
@@ -158,13 +145,8 @@ void CPLevel::Stop()
         m_levelModel->Deactivate();
     // The awake moving objects go to sleep before they are let go.
     CPPhysics* physics = CPPhysics::GetInstance();
-    for (const CPPtr<CPGameObject>& object : m_active) {
-        object->Deactivate();
-        if (physics)
-            physics->RemoveObject(object.Get());
-        if (CPPhysicData* data = CPPhysicData::For(object.Get()))
-            data->Disable();
-    }
+    for (const CPPtr<CPGameObject>& object : m_active)
+        TakeOutOfPlay(*object);
     m_active.clear();
     if (m_player)
         m_player->Deactivate();

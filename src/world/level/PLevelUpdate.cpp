@@ -14,12 +14,10 @@
 #include "physics/PPhysicData.h"
 #include "physics/PPhysics.h"
 #include "platform/math/PD3DXMath.h"
-#include "script/PScriptManager.h"
-#include "world/shots/PWeaponsSystem.h"
+#include "world/level/PLevelCommands.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 namespace {
@@ -37,29 +35,6 @@ D3DXMATRIX RotationOf(const CPGameObject& node)
 }
 
 D3DVECTOR ToD3D(const Vec3& v) { return D3DVECTOR{v.x, v.y, v.z}; }
-
-// The grid column (or row) of a coordinate already shifted to start at the level's edge, held
-// to 0 .. count - 1 before it becomes an integer (a car flung far away, or a damaged start, can
-// put it beyond any int; not a number reads as 0).
-int ClampedCell(float shifted, int count)
-{
-    const float cell = shifted * 0.1f;
-    if (!(cell > 0.0f))
-        return 0;
-    return cell < float(count - 1) ? int(cell) : count - 1;
-}
-
-void Send(const char* script, const char* command, const std::string& params)
-{
-    if (CPScriptManager* scripts = GetScriptManager())
-        scripts->SendCommand(script, command, params);
-}
-
-void SendToCategory(const char* category, const char* command, const std::string& params)
-{
-    if (CPScriptManager* scripts = GetScriptManager())
-        scripts->SendCommandToCategory(category, command, params);
-}
 
 bool Sees(const CPPerspectiveCamera* camera, const CPGameObject& node)
 {
@@ -102,7 +77,7 @@ void CPLevel::Update()
     m_timeLeft -= g_frameDelta;
     if (m_timeLeft < 0.0f && !m_failed) {
         m_timeLeft = 0.0f;
-        SendToCategory("main", "level_failed", "");
+        level_commands::SendToCategory("main", "level_failed", "");
         m_failed = true;
     }
     UpdateActiveArea();
@@ -123,21 +98,9 @@ void CPLevel::Update()
         audio->SetListenerPosition(ToD3D(p), D3DVECTOR{0.0f, 0.0f, 0.0f});
     }
 
-    // The current checkpoint: drawn when seen, passed within sqrt(8) units (heights ignored).
-    if (m_currentCheckpoint) {
-        CPRender* render = CPRender::GetInstance();
-        CPPtr<CPRenderBlock> block = render ? render->GetRenderBlock() : CPPtr<CPRenderBlock>();
-        CPPtr<CPPerspectiveCamera> camera = m_camera ? m_camera->GetRenderCamera() : CPPtr<CPPerspectiveCamera>();
-        if (block && Sees(camera.Get(), *m_currentCheckpoint)) {
-            block->AddObjectTree(m_currentCheckpoint.Get());
-            if (m_currentCheckpoint->CastsShadow())
-                block->AddShadowCasterTree(render->GetShadowMaterial().Get(), m_currentCheckpoint.Get());
-        }
-        const Vec3& c = m_currentCheckpoint->GetPosition();
-        const float dx = p.x - c.x, dy = p.y - c.y;
-        if (dx * dx + dy * dy < kCheckpointRadius2 && m_checkpointPos != m_checkpoints.end())
-            PassCheckpoint(*m_checkpointPos);
-    }
+    // The shown checkpoint: drawn when seen, passed within sqrt(8) units (heights ignored).
+    DrawCheckpoint();
+    m_route.PassNear(p);
 
     // The heading, the car's speed and the AI's view of the car.
     Vec3 flat(std::cos(m_heading), std::sin(m_heading), 0.0f);
@@ -161,46 +124,19 @@ void CPLevel::Update()
     DrawFrame();
 }
 
-void CPLevel::PassCheckpoint(SPLevelCheckpoint& checkpoint)
+void CPLevel::DrawCheckpoint()
 {
-    const Vec3 position = checkpoint.object->GetPosition();
-    if (CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance()) {
-        const Vec3 up(0.0f, 0.0f, 1.0f);
-        weapons->Spawn("check_sparks", &position, &up, -1.0f, CPPtr<CPGameObject>(), nullptr);
-    }
-    checkpoint.object->SetVisible(false);
-    char params[160];
-    std::snprintf(params, sizeof(params), "%s,%f,%f", checkpoint.numberText.c_str(), double(position.x),
-                  double(position.y));
-    SendToCategory("level", "check_point", params);
-    Send("gamemenu", "check_point", params);
-    SendToCategory("main", "say_point", "");
-    ++m_checkpointPos;
-    m_currentCheckpoint.Reset();
-}
-
-void CPLevel::ShowNextCheckpoint()
-{
-    if (m_state == EPState::Empty || m_checkpointPos == m_checkpoints.end()) {
-        m_currentCheckpoint.Reset();
+    CPPtr<CPGameObject> shown = m_route.GetShown();
+    if (!shown)
         return;
+    CPRender* render = CPRender::GetInstance();
+    CPPtr<CPRenderBlock> block = render ? render->GetRenderBlock() : CPPtr<CPRenderBlock>();
+    CPPtr<CPPerspectiveCamera> camera = m_camera ? m_camera->GetRenderCamera() : CPPtr<CPPerspectiveCamera>();
+    if (block && Sees(camera.Get(), *shown)) {
+        block->AddObjectTree(shown.Get());
+        if (shown->CastsShadow())
+            block->AddShadowCasterTree(render->GetShadowMaterial().Get(), shown.Get());
     }
-    m_currentCheckpoint = m_checkpointPos->object;
-    m_currentCheckpoint->SetVisible(true);
-    SendToCategory("main", "say_show", "");
-    if (CPWeaponsSystem* weapons = CPWeaponsSystem::GetInstance()) {
-        const Vec3 position = m_currentCheckpoint->GetPosition();
-        const Vec3 up(0.0f, 0.0f, 1.0f);
-        weapons->Spawn("check_sparks", &position, &up, -1.0f, CPPtr<CPGameObject>(), nullptr);
-    }
-}
-
-void CPLevel::MoveCurrentCheckpoint(float x, float y)
-{
-    if (!m_currentCheckpoint)
-        return;
-    m_currentCheckpoint->SetPosition(Vec3(x, y, 0.0f));
-    m_currentCheckpoint->UpdateMatrices();
 }
 
 void CPLevel::DrawFrame()
@@ -246,22 +182,13 @@ void CPLevel::UpdateActiveArea()
     if (!m_player)
         return;
     const Vec3 p = m_player->GetPosition();
-    // The window of cells, taken before anything moves.
-    const int c0 = ClampedCell(p.x - kActiveRange + m_width * 0.5f, m_nx);
-    const int c1 = ClampedCell(p.x + kActiveRange + m_width * 0.5f, m_nx);
-    const int r0 = ClampedCell(p.y - kActiveRange + m_depth * 0.5f, m_ny);
-    const int r1 = ClampedCell(p.y + kActiveRange + m_depth * 0.5f, m_ny);
-    auto outside = [&](const CPGameObject& object) {
-        const Vec3& o = object.GetPosition();
-        return std::fabs(o.x - p.x) > kActiveRange || std::fabs(o.y - p.y) > kActiveRange;
-    };
-
     for (auto it = m_active.begin(); it != m_active.end();) {
+        const Vec3& o = (*it)->GetPosition();
         if (IsBelowGround(**it)) {               // fell out of the level: dropped from it
             CPPtr<CPGameObject> object = *it;
             it = m_active.erase(it);
             TakeOutOfPlay(*object);
-        } else if (outside(**it)) {
+        } else if (std::fabs(o.x - p.x) > kActiveRange || std::fabs(o.y - p.y) > kActiveRange) {
             CPPtr<CPGameObject> object = *it;
             it = m_active.erase(it);
             ParkActive(object);
@@ -269,31 +196,26 @@ void CPLevel::UpdateActiveArea()
             ++it;
         }
     }
+    WakeNear(p);
+}
 
-    if (m_nx <= 0 || m_ny <= 0)
-        return;                                  // a level under one cell has no grid
-    // Only parked objects inside the square wake: one beyond it stays in its cell rather than
-    // being woken here and parked again next frame with a new body each time.
+// Only parked objects inside the square wake: one beyond it stays in its cell rather than being
+// woken here and parked again next frame with a new body each time.
+void CPLevel::WakeNear(const Vec3& car)
+{
+    CPObjectList woken;
+    m_grid.TakeNear(car, kActiveRange, woken);
+    if (woken.empty())
+        return;
+    const auto first = woken.begin();
+    m_active.splice(m_active.end(), woken);
     CPPhysics* physics = CPPhysics::GetInstance();
-    for (int c = c0; c <= c1; ++c) {
-        for (int r = r0; r <= r1; ++r) {
-            CPObjectList& cell = m_grid[size_t(c) * size_t(m_ny) + size_t(r)];
-            for (auto it = cell.begin(); it != cell.end();) {
-                if (outside(**it)) {
-                    ++it;
-                    continue;
-                }
-                CPPtr<CPGameObject> object = *it;
-                it = cell.erase(it);
-                --m_parkedInColumn[size_t(c)];
-                m_active.push_back(object);
-                if (CPPhysicData* data = CPPhysicData::For(object.Get()))
-                    data->Enable();
-                if (physics)
-                    physics->AddObject(object.Get());
-                object->Activate(kWakePriority);
-            }
-        }
+    for (auto it = first; it != m_active.end(); ++it) {
+        if (CPPhysicData* data = CPPhysicData::For(it->Get()))
+            data->Enable();
+        if (physics)
+            physics->AddObject(it->Get());
+        (*it)->Activate(kWakePriority);
     }
 }
 
