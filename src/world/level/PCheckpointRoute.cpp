@@ -1,14 +1,14 @@
 #include "world/level/PCheckpointRoute.h"
 
 #include "base/PLog.h"
-#include "world/level/PLevelCommands.h"
+#include "world/PWorldCommands.h"
 
 #include <cstdio>
 #include <utility>
 
-using level_commands::Send;
-using level_commands::SendToCategory;
-using level_commands::SpawnUp;
+using world_commands::Send;
+using world_commands::SendToCategory;
+using world_commands::SpawnUp;
 
 void CPCheckpointRoute::Assign(std::list<SPLevelCheckpoint> checkpoints)
 {

@@ -11,15 +11,15 @@
 #include "gamedata/PGameData.h"
 #include "physics/PPhysicData.h"
 #include "physics/PPhysics.h"
-#include "world/level/PLevelCommands.h"
+#include "world/PWorldCommands.h"
 #include "world/shots/PWeaponsSystem.h"
 
 #include <cstdio>
 
 namespace {
 
-using level_commands::Send;
-using level_commands::SpawnUp;
+using world_commands::Send;
+using world_commands::SpawnUp;
 
 void AddTask(const CPPtr<IPTask>& task)
 {

@@ -14,7 +14,7 @@
 #include "physics/PPhysicData.h"
 #include "physics/PPhysics.h"
 #include "platform/math/PD3DXMath.h"
-#include "world/level/PLevelCommands.h"
+#include "world/PWorldCommands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +77,7 @@ void CPLevel::Update()
     m_timeLeft -= g_frameDelta;
     if (m_timeLeft < 0.0f && !m_failed) {
         m_timeLeft = 0.0f;
-        level_commands::SendToCategory("main", "level_failed", "");
+        world_commands::SendToCategory("main", "level_failed", "");
         m_failed = true;
     }
     UpdateActiveArea();
