@@ -15,7 +15,8 @@ inline std::string RunKorsavia(const std::string& folder, int maxFrames, const s
 {
     int exitCode = -1;
     const std::string output = RunProgram(folder, maxFrames, environment, keepErrors, exitCode);
-    EXPECT_EQ(exitCode, 0);
+    // A failed run shows the end of what it printed (sanitizer reports and the log's last lines).
+    EXPECT_EQ(exitCode, 0) << output.substr(output.size() > 6000 ? output.size() - 6000 : 0);
     return output;
 }
 
