@@ -273,7 +273,6 @@ void CPRenderObjectLoader::ReadElement(CPPtr<CPGameObject> node, CPElementTable&
         node->SetShadowMaterial(shadow);
     }
 
-    const int kind = node->GetDrawableKind();
     if (CPRenderObject* mesh = GetRenderObject(*node))
         mesh->SetMaterial(material);
     else if (CPAnimatedObject* animated = GetAnimatedObject(*node))

@@ -80,8 +80,9 @@ TEST_F(RecordingDeviceTest, NewBufferReadsAsZerosOutsideWhatWasWritten)
         const auto* bytes = static_cast<const uint8_t*>(data);
         for (UINT i = 0; i < 64; ++i) {
             const bool written = !(c.flags & D3DLOCK_READONLY) && i >= c.offset && i < c.offset + (c.size ? c.size : 64);
-            if (written || c.zeroed)
+            if (written || c.zeroed) {
                 ASSERT_EQ(bytes[i], written ? 0xAB : 0) << "case " << c.offset << "+" << c.size << " byte " << i;
+            }
         }
         buffer->Unlock();
         buffer->Release();
