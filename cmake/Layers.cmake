@@ -17,3 +17,15 @@ set(KORSAVIA_LAYERS
     "world:9:world,AI"
     "game:10:game"
     "app:11:app")
+
+# Splits one entry of the table: out_name, out_rank and out_folders (a list).
+function(korsavia_layer_fields entry out_name out_rank out_folders)
+    string(REPLACE ":" ";" fields "${entry}")
+    list(GET fields 0 name)
+    list(GET fields 1 rank)
+    list(GET fields 2 folders)
+    string(REPLACE "," ";" folders "${folders}")
+    set(${out_name} "${name}" PARENT_SCOPE)
+    set(${out_rank} "${rank}" PARENT_SCOPE)
+    set(${out_folders} "${folders}" PARENT_SCOPE)
+endfunction()
