@@ -29,18 +29,21 @@ bool IsWriteMode(const char* mode)
 }
 
 // The path on disk for a game name, or false when the name reaches outside the game folder,
-// itself or through a link, or names a document the desktop may be asked to open (to write).
-// A name to read that does not exist yet maps like a new file, so the open fails normally.
+// itself or through a link, or leads (to write), by its name or through a link, to a document
+// the desktop may be asked to open. A name to read that does not exist yet maps like a new
+// file, so the open fails normally.
 bool ResolveGameFile(const std::string& name, bool write, std::string& path)
 {
     if (!IsAcceptableGamePath(name))
         return false;
-    if (write && IsOfferedDocument(name)) {
+    const bool resolved = (!write && ResolveExistingPath(name, path)) || ResolveWritePath(name, path);
+    if (!resolved || !StaysInGameFolder(path))
+        return false;
+    if (write && IsOfferedDocumentOnDisk(path)) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Script: [%s] is a document the game offers the desktop, not written", name.c_str());
         return false;
     }
-    const bool resolved = (!write && ResolveExistingPath(name, path)) || ResolveWritePath(name, path);
-    return resolved && StaysInGameFolder(path);
+    return true;
 }
 
 // Replaces a file name at index 1 by its resolved path; false when refused. Works on the Lua

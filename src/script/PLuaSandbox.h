@@ -18,7 +18,9 @@
 //     io.input, io.output, dofile and loadfile take game names, which the path resolver maps
 //     (case-blind) and refuses when they reach outside (a root, a drive, a ".." component, a
 //     zero byte, or a link on the way that leads out of the game folder); the documents the
-//     game offers the desktop ("play.url", "fscommand\kelmo.exe") cannot be written.
+//     game offers the desktop ("play.url", "fscommand\kelmo.exe") cannot be written, under
+//     their own names nor through a link to them (io.open takes a mode with "w", "a" or "+",
+//     "r+" included, for a write).
 // A refused io.open answers nil and a message, as a failed open does; the others raise an error.
 #pragma once
 
