@@ -5,6 +5,7 @@
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
 #include "interface/PFontManager.h"
+#include "Render/PRender.h"
 #include "platform/d3d/PD3DBackend.h"
 #include "platform/input/PInjectedInputBackend.h"
 #include "script/PScriptManager.h"
@@ -228,14 +229,32 @@ TEST_F(ApplicationTest, MainRunsAndTypedCharactersReachTheInterfaceScripts)
     EXPECT_EQ(keys, "65;8;");
 }
 
+// Messages the window still delivers after the program's end find nothing to act on: no part of
+// the engine comes back, nothing is logged, and an activation after the exit leaves the game
+// inactive.
 TEST_F(ApplicationTest, WindowMessagesAfterShutDownReachNothing)
 {
-    WndProc({EPWindowMessage::Close, 0});
+    CPScriptedWindow* window = platform.PrepareWindow(true);
+    if (!window->GetNativeHandle())
+        GTEST_SKIP() << "no off-screen window on this machine";
+    window->At(2, {EPWindowMessage::Close, 0});
+    ASSERT_EQ(GameMain(), 0);
+    ASSERT_TRUE(g_appExiting);
+    log.Clear();
+    g_appActive = false;
+    for (int param : {kActivateActive, kActivateClick}) {
+        WndProc({EPWindowMessage::Activate, param});
+        EXPECT_FALSE(g_appActive) << "activation " << param;
+    }
+    WndProc({EPWindowMessage::Size, kSizeMinimized});
     WndProc({EPWindowMessage::Size, kSizeRestored});
     WndProc({EPWindowMessage::Char, 'A'});
-    g_appExiting = true;
-    WndProc({EPWindowMessage::Activate, kActivateActive});
-    SUCCEED();
+    WndProc({EPWindowMessage::Close, 0});
+    EXPECT_EQ(CPKernel::GetInstance(), nullptr);
+    EXPECT_EQ(CPGlobalTimer::GetInstance(), nullptr);
+    EXPECT_EQ(CPRender::GetInstance(), nullptr);
+    EXPECT_EQ(CPScriptManager::GetInstance(), nullptr);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
 } // namespace

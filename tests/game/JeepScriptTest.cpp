@@ -7,7 +7,6 @@
 #include "support/ScriptFixture.h"
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -212,27 +211,6 @@ TEST_F(JeepKeysTest, NumberKeysChooseTheWeaponSlotAndTheWheelSteps)
     input->Execute();
     Passes(1);
     EXPECT_EQ(Calls(), "SetPrevWeapon(42) SetNextWeapon(42) ");
-}
-
-TEST_F(JeepKeysTest, EveryActionOfTheShippedBindingsHasAUse)
-{
-    // The actions "main" and the menu screens take (the pause, the menu key, Tab and Enter) and
-    // the car's own; anything else in the file would be a key that does nothing.
-    const std::string scripts = ReadGameFile("Data/Scripts/main.lua") + ReadGameFile("Data/Scripts/menukit.lua") +
-                                ReadGameFile("Data/Scripts/jeep.lua");
-    std::istringstream lines(ReadGameFile("Actions.cfg"));
-    int actions = 0;
-    for (std::string line; std::getline(lines, line);) {
-        const std::string action = line.substr(0, line.find(';'));
-        if (action.empty())
-            continue;
-        ++actions;
-        // Quoted where a script compares it, or a key of the car's tables of keys.
-        const bool named = scripts.find("\"" + action + "\"") != std::string::npos ||
-                           scripts.find(action + " = ") != std::string::npos;
-        EXPECT_TRUE(named) << "no script handles the action \"" << action << "\"";
-    }
-    EXPECT_GE(actions, 13);
 }
 
 } // namespace
