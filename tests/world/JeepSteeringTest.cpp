@@ -4,6 +4,7 @@
 
 #include "physics/PPhysics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -64,4 +65,41 @@ TEST_F(JeepSteeringTest, ATapOfTheLockTurnsLessAtSpeedThanFromStandstill)
         EXPECT_LE(speedTurn, 40.0f) << "at speed";
         EXPECT_GE(standTurn, 10.0f) << "from standstill";
     }
+}
+
+TEST_F(JeepSteeringTest, TheWayAheadStaysOnScreenThroughTurns)
+{
+    // Through a turn held a second each way and a row of short presses at speed, the ground
+    // 12 units ahead of the car stays on the screen, clear of the display's bottom row.
+    const float topSpeed = gameData->FindByNameC("engine1")->carParameter1 / CPPhysics::kTimeScale;
+    ReleaseDrivingKeys();
+    PlaceRolling(-40.0f, -40.0f, 0.0f, topSpeed);
+    keyboard.SetKey(kKeyW, true);
+    Passes(16, kDelta);
+    const struct {
+        int   key;
+        int   frames;
+    } presses[] = {{kKeyD, 34}, {0, 10}, {kKeyA, 34}, {0, 10}, {kKeyD, 10}, {0, 10}, {kKeyA, 10}, {0, 10}, {kKeyD, 10}, {0, 34}};
+    float left = 1.0f, right = 0.0f, lowest = 0.0f;
+    for (const auto& press : presses) {
+        if (press.key)
+            keyboard.SetKey(press.key, true);
+        for (int frame = 0; frame < press.frames; ++frame) {
+            Pass(kDelta);
+            const CPGameObject& car = *level->GetPlayer();
+            const Vec3 ahead = car.GetPosition() + CPLevel::ForwardAxis(car) * 12.0f;
+            D3DXVECTOR2 at;
+            ASSERT_TRUE(level->GetCamera()->GetRenderCamera()->ToScreenFraction(D3DXVECTOR3(ahead.x, ahead.y, 0.0f), at));
+            left = std::min(left, at.x);
+            right = std::max(right, at.x);
+            lowest = std::max(lowest, at.y);
+        }
+        if (press.key)
+            keyboard.SetKey(press.key, false);
+    }
+    std::printf("the way ahead: from %.2f to %.2f across the screen, lowest %.2f down\n", double(left), double(right),
+                double(lowest));
+    EXPECT_GT(left, 0.1f);
+    EXPECT_LT(right, 0.9f);
+    EXPECT_LT(lowest, 0.8f);
 }
