@@ -83,17 +83,19 @@ TEST_F(JeepScriptTest, DrivesFiresAndAimsOnlyOnceTheLevelHasSentTheEngine)
 
     Send("set_car_params", "20.000000,1.500000,2.000000");
     EXPECT_EQ(Frame(), "SetCarParams(42,0,0) CrossInterfaceRay(0.5,0.5) SetWeaponPos(7,8,0) ");
+    // Standing (no level: the speed reads 0), the throttle pulls 2.5 times the engine's force
+    // and full lock is 0.6 times its multiplier.
     Send("key_action", "forward,1");
-    EXPECT_EQ(Frame(), "SetCarParams(42,1.5,0) CrossInterfaceRay(0.5,0.5) SetWeaponPos(7,8,0) ");
+    EXPECT_EQ(Frame(), "SetCarParams(42,3.75,0) CrossInterfaceRay(0.5,0.5) SetWeaponPos(7,8,0) ");
     Send("key_action", "turn_left,1");            // positive steering turns the car left
-    EXPECT_EQ(Frame().substr(0, 24), "SetCarParams(42,1.5,1.2)");
+    EXPECT_EQ(Frame().substr(0, 25), "SetCarParams(42,3.75,1.2)");
     Send("key_action", "turn_left,0");
     Send("key_action", "turn_right,1");
-    EXPECT_EQ(Frame().substr(0, 24), "SetCarParams(42,1.5,-1.2");
+    EXPECT_EQ(Frame().substr(0, 25), "SetCarParams(42,3.75,-1.2");
     Send("key_action", "forward,0");
     Send("key_action", "turn_right,0");
     Send("key_action", "back,1");
-    EXPECT_EQ(Frame().substr(0, 24), "SetCarParams(42,-1.5,0) ");
+    EXPECT_EQ(Frame().substr(0, 25), "SetCarParams(42,-3.75,0) ");
     Send("key_action", "back,0");
     Send("mouse_move", "0.250000,0.750000");
     EXPECT_EQ(Frame(), "SetCarParams(42,0,0) CrossInterfaceRay(0.25,0.75) SetWeaponPos(7,8,0) ");
@@ -130,7 +132,7 @@ TEST_F(JeepScriptTest, ANewCarStartsWithNoKeyDownWhateverTheLastCarHeld)
     Send("set_car_params", "20.000000,1.500000,2.000000");
     EXPECT_EQ(Frame().substr(0, 21), "SetCarParams(43,0,0) ") << Frame();
     Send("key_action", "forward,1");
-    EXPECT_EQ(Frame().substr(0, 23), "SetCarParams(43,1.5,0) ") << Frame();
+    EXPECT_EQ(Frame().substr(0, 24), "SetCarParams(43,3.75,0) ") << Frame();
 }
 
 } // namespace
