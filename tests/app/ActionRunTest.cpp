@@ -177,7 +177,9 @@ TEST(ActionRun, EveryShippedActionActsInTheGame)
         ADD_FAILURE() << line;
     EXPECT_LT(passes, kMaxPasses) << "the probe left the game itself";
 
-    for (const auto& [action, key] : bindings) {
+    for (const auto& binding : bindings) {
+        const std::string& action = binding.first;
+        const std::string& key = binding.second;
         SCOPED_TRACE(action + " (" + key + ")");
         const auto* known = std::find_if(std::begin(kEffects), std::end(kEffects),
                                          [&](const auto& e) { return action == e.action; });
