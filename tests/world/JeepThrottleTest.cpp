@@ -7,10 +7,8 @@
 // speed of the fitted engine.
 #include "LevelRunFixture.h"
 
-#include "app/PScriptTables.h"
 #include "core/PFrameOrder.h"
 #include "platform/input/PInjectedInputBackend.h"
-#include "script/PScriptManager.h"
 #include "support/ProbeTask.h"
 
 #include <cmath>
@@ -30,9 +28,6 @@ protected:
         LevelRunFixture::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        SetScriptFunctionTables(BuildScriptFunctionTables());
-        ASSERT_TRUE(GetScriptManager()->LoadAll());
-        gameData->Load();                        // the demo tables and player: the jeep's engine
         // What the wheels drove with in each pass: the vehicle's throttle right after the physics.
         probe = new CPProbeTask("wheels", nullptr, kAfterPhysics);
         probe->onExecute = [this] {
@@ -47,7 +42,7 @@ protected:
             speeds.push_back(car ? car->GetGroundSpeed() : 0.0);
         };
         ASSERT_TRUE(kernel->AddTask(CPPtr<IPTask>(speedProbe.Get())));
-        level = StartShippedLevel("level1");
+        level = StartPlayedLevel("level1");   // the demo player: the jeep's engine
         ASSERT_NE(level, nullptr);
     }
     void TearDown() override
