@@ -24,10 +24,6 @@ SPOutput& Output()
 
 // Room for every sound the game keeps at once; the library's default is 256 sources.
 constexpr ALCint kMonoSources = 1024;
-// The whole mix's gain. The game's sounds peak at 0.7 to 0.95 of full scale each, and each plays
-// one voice at a time: at this gain even every one of them at once (about four times full
-// scale at gain 1) stays below full scale; the library's output limiter is a last guard.
-constexpr ALfloat kMixGain = 0.2f;
 
 bool MakeContext(SPOutput& out, const ALCint* attributes)
 {
@@ -43,7 +39,7 @@ bool MakeContext(SPOutput& out, const ALCint* attributes)
     // The platform's distance law: full volume up to the minimum distance, then falling as
     // minimum / distance, and no further beyond the maximum distance.
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-    alListenerf(AL_GAIN, kMixGain);
+    alListenerf(AL_GAIN, CPALDevice::kMixGain);
     return true;
 }
 
@@ -68,7 +64,7 @@ bool CPALDevice::Acquire()
             GetLog().Printf(EPLogLevel::Warning, EPLogTag::Audio, "AUDIO: no output device can be opened; the game runs silent");
             return false;
         }
-        const ALCint attributes[] = {ALC_MONO_SOURCES, kMonoSources, ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+        const ALCint attributes[] = {ALC_MONO_SOURCES, kMonoSources, 0};
         if (!MakeContext(out, attributes)) {
             GetLog().Printf(EPLogLevel::Warning, EPLogTag::Audio, "AUDIO: the output device gives no context; the game runs silent");
             return false;
@@ -105,8 +101,7 @@ bool CPALDevice::OpenLoopback(int frequency)
                                  ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                  ALC_FREQUENCY, frequency,
                                  ALC_MONO_SOURCES, kMonoSources,
-                                 ALC_HRTF_SOFT, ALC_FALSE,
-                                 ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+                                 ALC_HRTF_SOFT, ALC_FALSE, 0};
     if (!MakeContext(out, attributes))
         return false;
     out.loopback = true;
