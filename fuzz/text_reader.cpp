@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CPTextReader reader(reinterpret_cast<const char*>(data), static_cast<int>(size));
     std::string line;
     while (reader.ReadLine(line)) {
-        FuzzCheck(line.find('\n') == std::string::npos, "a line holds no line feed");
+        FuzzCheck(line.find_first_of("\r\n") == std::string::npos, "a line holds no line end");
         FuzzCheck(reader.GetLineCount() <= static_cast<int>(size), "lines counted within the text");
     }
     return 0;

@@ -20,6 +20,9 @@ shift 2
 source tools/sanitizers/env.sh
 found="$PWD/build-asan/fuzz/found/$target"       # absolute: the targets change the working folder
 mkdir -p "$found"
-exec "build-asan/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
+# An input that runs longer than the suite allows one is a finding here too (timeout-<hash>).
+input_seconds="$(sed -n 's/^KORSAVIA_FUZZ_INPUT_SECONDS:STRING=//p' build-asan/CMakeCache.txt)"
+exec "build-asan/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout="${input_seconds:?not configured}" \
+    -max_len=65536 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$found/" -dict="$PWD/fuzz/dictionaries/numbers.dict" "$@" "$found" \
     "$PWD/fuzz/corpus/$target"

@@ -176,8 +176,15 @@ void AI_Entity::BodyMotion()
     const float angle = SignedAngle(m_referenceDirection, h);
     if (m_bodyDown.z < kUprightDownZ && !m_finished) {
         TurnModel(angle);
-        if (RigidBody(m_object))
-            Physic(m_object)->SetVelocity(h * ApproachSpeed(h));
+        if (RigidBody(m_object)) {
+            const float speed = ApproachSpeed(h);
+            Physic(m_object)->SetVelocity(h * speed);
+            // A body that stands (striking, shooting, stopped at the car) is left to the
+            // physics: held still in every step it would stand like a wall against the car's
+            // push whatever the masses, and a car with a creature at its nose could not drive on.
+            if (!(speed > 0.0f))
+                SetApply(m_object, false);
+        }
     } else {
         SetApply(m_object, false);
     }

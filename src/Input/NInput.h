@@ -38,7 +38,8 @@ public:
     CNInput();                                   // the game's default bindings to fall back on
     ~CNInput() override;                         // releases the devices
 
-    // Loads "Actions.cfg" (refuses when it cannot be read), then makes and acquires the
+    // Loads "Actions.cfg" (over the game's defaults, so a missing file starts on them; refuses
+    // only when no defaults are set and the file cannot be read), then makes and acquires the
     // keyboard and the mouse; a failing step is logged as a DXError with its step number and
     // refuses. false also when already running.
     bool Start() override;

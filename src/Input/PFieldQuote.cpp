@@ -44,7 +44,7 @@ std::string FormatFields(const std::vector<std::string>& fields, char delimiter)
     for (size_t i = 0; i < fields.size(); ++i) {
         std::string field;
         for (char c : fields[i])
-            if (c != '\n' && c != '\0')
+            if (c != '\n' && c != '\r' && c != '\0')
                 field += c;
         if (field != " ")
             TrimString(field);

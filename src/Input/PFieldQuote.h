@@ -12,8 +12,8 @@
 // quoted when it holds a comment marker, is a single blank (the line would lose it at its
 // ends), or is the first and begins with "[" (the line could read as a section). What the
 // reader can never give back is written as the reader would give it, so saving what was loaded
-// is stable: line feeds and zero bytes are left out, and blanks around a field (other than a
-// field of one space) are trimmed. An empty last field is written empty and read back as
+// is stable: line ends (CR or LF) and zero bytes are left out, and blanks around a field (other
+// than a field of one space) are trimmed. An empty last field is written empty and read back as
 // missing, which loaders take as empty. The delimiter must not be '/', '*' or '"'.
 #pragma once
 #include <string>

@@ -10,6 +10,7 @@
 #include "platform/PPathResolver.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 namespace {
 
@@ -18,15 +19,29 @@ const char kDelimiter = ';';
 bool HasKeyName(const SPKeyBinding& binding, const std::string& keyName) { return binding.keyName == keyName; }
 bool HasLabel(const SPKeyBinding& binding, const std::string& label) { return binding.text == label; }
 
-// Renames the loose file aside to "<name>.bad" (replacing an older one); logs what became of it.
-void SetAside(const std::string& fileName)
+// Renames the loose file aside to "<name>.bad" (replacing an older one), so the defaults used in
+// its place are never saved over it; logs why and what became of it.
+void SetAside(const std::string& fileName, const char* why)
 {
     const std::string aside = fileName + ".bad";
     std::string from, to;
     const bool moved = ResolveExistingPath(fileName, from) && ResolveWritePath(aside, to) &&
                        std::rename(from.c_str(), to.c_str()) == 0;
-    GetLog().Printf(EPLogLevel::Error, EPLogTag::Input, "Input: [%s] holds no key binding; %s, and the default bindings are used",
-                    fileName.c_str(), moved ? ("it is kept as [" + aside + "]").c_str() : "it is left as it is");
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Input, "Input: [%s] %s; %s, and the default bindings are used",
+                    fileName.c_str(), why, moved ? ("it is kept as [" + aside + "]").c_str() : "it is left as it is");
+}
+
+// Why a file that did not load gives the defaults: found nowhere, or a loose file that could not
+// be read (set aside).
+void ReportUnloadedFile(const std::string& fileName)
+{
+    std::string path;
+    if (ResolveExistingPath(fileName, path)) {
+        SetAside(fileName, "cannot be read");
+        return;
+    }
+    GetLog().Printf(EPLogLevel::Warning, EPLogTag::Input, "Input: [%s] is missing; the default bindings are used and saved to it",
+                    fileName.c_str());
 }
 
 } // namespace
@@ -44,39 +59,50 @@ HRESULT CPKeyBindings::Load(const std::string& fileName)
 {
     CPFile file(fileName);
     const HRESULT hr = file.Load();
-    if (FAILED(hr)) {
+    if (FAILED(hr) && m_defaults.empty()) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Input, "Input: key bindings [%s] cannot be read; the bindings stay as they were",
                         fileName.c_str());
         return hr;
     }
-    Parse(file.GetData(), static_cast<int>(file.GetLength()), fileName);
+    if (SUCCEEDED(hr))
+        Parse(file.GetData(), static_cast<int>(file.GetLength()), fileName);
     if (m_defaults.empty())
         return S_OK;
-    if (m_order.empty()) {
-        SetAside(fileName);
-        Parse(m_defaults.data(), int(m_defaults.size()), "default bindings");
-    }
+    if (FAILED(hr))
+        ReportUnloadedFile(fileName);
+    else if (m_order.empty())
+        SetAside(fileName, "holds no key binding");
+    if (FAILED(hr) || m_order.empty())
+        ParseDefaults(*this);
     AddMissingDefaults(fileName);
     return S_OK;
+}
+
+void CPKeyBindings::ParseDefaults(CPKeyBindings& into) const
+{
+    into.Parse(m_defaults.data(), int(m_defaults.size()), "default bindings");
+}
+
+bool CPKeyBindings::BindDefaultKey(const std::string& action, const std::string& label, const SPKeyBinding& byDefault)
+{
+    const bool free = !m_slots[byDefault.code].bound;
+    if (free)
+        m_slots[byDefault.code] = {byDefault.code, byDefault.keyName, action, true};
+    m_actions[action] = {free ? byDefault.code : uint8_t(0), free ? byDefault.keyName : std::string(GetKeyName(0)), label, true};
+    return free;
 }
 
 void CPKeyBindings::AddMissingDefaults(const std::string& source)
 {
     CPKeyBindings defaults;
-    defaults.Parse(m_defaults.data(), int(m_defaults.size()), "default bindings");
+    ParseDefaults(defaults);
     for (const std::string& action : defaults.m_order) {
         if (m_actions.Find(action))
             continue;
-        SPKeyBinding binding = *defaults.FindAction(action);
-        if (m_slots[binding.code].bound) {
-            binding.code = 0;                    // the file gave the key to another action
-            binding.keyName = GetKeyName(0);
-        } else {
-            m_slots[binding.code] = {binding.code, binding.keyName, action, true};
-        }
+        const SPKeyBinding& byDefault = *defaults.FindAction(action);
+        BindDefaultKey(action, byDefault.text, byDefault);
         GetLog().Printf(EPLogLevel::Warning, EPLogTag::Input, "Input: [%s] has no binding for \"%s\"; it takes its default key \"%s\"",
-                        source.c_str(), action.c_str(), binding.keyName.c_str());
-        m_actions[action] = binding;
+                        source.c_str(), action.c_str(), m_actions[action].keyName.c_str());
         m_order.push_back(action);
     }
 }
@@ -88,11 +114,12 @@ void CPKeyBindings::Parse(const char* text, int length, const std::string& sourc
     std::string line;
     while (reader.ReadLine(line))
         if (reader.IsDataLine())
-            AddLine(line, source);
+            AddLine(line);
     m_loaded = true;
+    SettleUnknownKeys(source);
 }
 
-void CPKeyBindings::AddLine(const std::string& line, const std::string& source)
+void CPKeyBindings::AddLine(const std::string& line)
 {
     CPTokenizer tokens(line, std::string(1, kDelimiter), true);
     std::string action, label, keyName;
@@ -101,14 +128,32 @@ void CPKeyBindings::AddLine(const std::string& line, const std::string& source)
     tokens.NextToken(keyName);
 
     const int code = FindKeyCode(keyName);
-    if (code >= 0) {
+    if (code >= 0)
         m_slots[static_cast<size_t>(code)] = {static_cast<uint8_t>(code), keyName, action, true};
-    } else {
-        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Input, "Input: [%s] action \"%s\" names no known key (\"%s\"); no key sends it",
-                        source.c_str(), action.c_str(), keyName.c_str());
-    }
     m_actions[action] = {static_cast<uint8_t>(code >= 0 ? code : 0), keyName, label, true};
     m_order.push_back(action);
+}
+
+// After every line is in, so a default key goes only where no line put another action.
+void CPKeyBindings::SettleUnknownKeys(const std::string& source)
+{
+    CPKeyBindings defaults;                      // none: it settles nothing further itself
+    if (!m_defaults.empty())
+        ParseDefaults(defaults);
+    std::unordered_set<std::string> settled;
+    for (const std::string& action : m_order) {
+        const SPKeyBinding entry = m_actions[action];
+        if (FindKeyCode(entry.keyName) >= 0 || !settled.insert(action).second)
+            continue;                            // a known key, or an action named again
+        const SPKeyBinding* byDefault = defaults.FindAction(action);
+        std::string outcome = "no key sends it";
+        if (byDefault && BindDefaultKey(action, entry.text, *byDefault))
+            outcome = "it takes its default key \"" + byDefault->keyName + "\"";
+        else if (byDefault)
+            outcome = "its default key \"" + byDefault->keyName + "\" is another action's, so no key sends it";
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Input, "Input: [%s] action \"%s\" names no known key (\"%s\"); %s",
+                        source.c_str(), action.c_str(), entry.keyName.c_str(), outcome.c_str());
+    }
 }
 
 SPKeyBinding* CPKeyBindings::FindFirst(bool (*match)(const SPKeyBinding&, const std::string&),

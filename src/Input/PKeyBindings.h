@@ -24,17 +24,22 @@ public:
     CPKeyBindings();                             // empty tables, every slot unbound
 
     // Reads the file (loose first, then the game archives) and replaces the tables with it.
-    // 0, or the file's failure result (negative; logged) with the tables untouched. With
-    // defaults set, an action of the defaults that the file lacks is added with its default
-    // key (the key name "undefined" when the file gave that key to another action), logged; a
-    // file that yields no binding (empty, or all inside an unclosed comment) is renamed aside
-    // to "<name>.bad" (logged), so it is never overwritten by an empty one, and the defaults
-    // are used.
+    // Without defaults: 0, or the file's failure result (negative; logged) with the tables
+    // untouched. With defaults set it always answers 0 and leaves bindings to save: a file found
+    // nowhere gives the defaults (logged); a loose file that cannot be read, or that yields no
+    // binding (empty, or all inside an unclosed comment), is renamed aside to "<name>.bad"
+    // (logged), so it is never overwritten, and the defaults are used; an action of the
+    // defaults that the file lacks is added with its default key (the key name "undefined"
+    // when the file gave that key to another action), logged.
     HRESULT Load(const std::string& fileName);
     // The bindings Load falls back on, in the file's text (the input task sets the game's,
     // PDefaultActions.h); none until set.
     void SetDefaults(const std::string& text) { m_defaults = text; }
     // Replaces the tables with the lines of text (length bytes). source names it in log lines.
+    // An action whose key name is no key's (an empty one included) is an error (logged): with
+    // defaults set it takes its default key when no line gave that key to another action, and
+    // no key ("undefined") when one did; otherwise, or without a default, no key sends it and
+    // the name is kept as written.
     void Parse(const char* text, int length, const std::string& source);
 
     // Rebinds in the action map only: the action holding keyName (the first in map order)
@@ -61,8 +66,13 @@ public:
 
 private:
     void Clear();
-    void AddLine(const std::string& line, const std::string& source);
+    void AddLine(const std::string& line);
+    void SettleUnknownKeys(const std::string& source);
     void AddMissingDefaults(const std::string& source);
+    void ParseDefaults(CPKeyBindings& into) const;
+    // Binds action (labelled label) to the key of byDefault when that key's slot is free (true),
+    // otherwise to no key ("undefined", code 0; false).
+    bool BindDefaultKey(const std::string& action, const std::string& label, const SPKeyBinding& byDefault);
     SPKeyBinding* FindFirst(bool (*match)(const SPKeyBinding&, const std::string&), const std::string& value);
 
     std::array<SPKeyBinding, kSlotCount> m_slots;

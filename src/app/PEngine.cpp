@@ -24,6 +24,7 @@
 #include "platform/PPathResolver.h"
 #include "platform/audio/IPAudioBackend.h"
 #include "script/PScriptManager.h"
+#include "world/level/PLevel.h"
 #include "world/shots/PWeaponsSystem.h"
 
 namespace {
@@ -236,10 +237,12 @@ void CPEngine::MakeWorldTasks()
         m_physics = new CPPhysics;
 }
 
-// Once the game is complete (its fonts loaded): the script manager goes first at the end, with
-// the fonts, and sends "release_all" to every script; then the sound cache empties.
+// Once the game is complete (its fonts loaded): a level still there goes first at the end, while
+// every service it reaches is whole; then the script manager, with the fonts, sends
+// "release_all" to every script; then the sound cache empties.
 void CPEngine::ArmShutDownSteps()
 {
+    m_closeLevel.Arm([] { CPLevel::DeleteLevel(); });
     m_closeGame.Arm([this] {
         m_scripts.reset();
         if (!m_audio)

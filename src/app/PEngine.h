@@ -14,7 +14,9 @@
 // (the renderer or the input refused) therefore shuts down only what it made: the shortened
 // shut-downs come out of the same declaration. The singletons go in the order the shell has
 // always deleted them: the kernel, the settings, materials, models, enemy types, sound,
-// animations, game data.
+// animations, game data. Before all of them, a level that is still there (the window was closed
+// in the middle of a mission) is stopped and destroyed, as the scripts do when the player leaves
+// through the menu.
 //
 // One assembly at a time: every service is a singleton (GetInstance() reaches it).
 #pragma once
@@ -127,4 +129,5 @@ private:
     CPStep                                m_closeBindings; // "Actions.cfg", interfaces, sweep
     CPStep                                m_closeGame;     // scripts and the sound cache
     std::unique_ptr<CPFontManager>        m_fonts;
+    CPStep                                m_closeLevel;    // a level the close left running
 };

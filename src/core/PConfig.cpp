@@ -4,9 +4,11 @@
 #include "core/PFileWriter.h"
 #include "core/PFloatDator.h"
 #include "core/PIntDator.h"
+#include "core/PTextReader.h"
 #include "base/PLog.h"
 #include "core/PUtilities.h"
 
+#include <algorithm>
 #include <iterator>
 #include <locale>
 #include <sstream>
@@ -126,10 +128,9 @@ void CPConfig::Load(const std::string& fileName)
     const size_t length = file.GetLength();
     int lineNumber = 0;
     m_rejectedLines = 0;
-    // A line ends at a line feed, a carriage return or the pair of both.
     for (size_t start = 0; start < length;) {
         size_t end = start;
-        while (end < length && text[end] != '\n' && text[end] != '\r')
+        while (end < length && !LineEndLength(text, length, end))
             ++end;
         ++lineNumber;
         if (end - start > kMaxLineLength) {
@@ -139,7 +140,7 @@ void CPConfig::Load(const std::string& fileName)
         } else {
             ParseLine(std::string(text + start, end - start));
         }
-        start = end + (end + 1 < length && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+        start = end + std::max<size_t>(LineEndLength(text, length, end), 1);
     }
     HoldToRanges(fileName);
 }

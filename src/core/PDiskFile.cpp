@@ -2,6 +2,7 @@
 
 #include "base/PLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,13 +31,24 @@ bool SizeBuffer(std::vector<uint8_t>& out, size_t size)
 
 enum class EPWriteResult { Written, NotCreated, NotWritten };
 
-// Writes the whole buffer to a new file beside path, named path + ".XXXXXX" by mkstemp (created
+// What marks a temporary file of Replace, between the name of its target and the six letters
+// or digits mkstemp puts in place of its pattern's "XXXXXX".
+const char kTemporaryMark[] = ".korsavia-tmp-";
+constexpr size_t kRandomLength = 6;
+
+bool IsLetterOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Writes the whole buffer to a new file beside path, named by mkstemp from TemporaryName (created
 // with O_CREAT | O_EXCL, so nothing planted under a name is followed or overwritten), with the
 // permissions of the file it will replace (or the usual ones for a new file), and flushes it to
 // the disk. temporary receives its name once it exists.
-EPWriteResult WriteNewFile(const std::string& path, const uint8_t* data, size_t size, std::string& temporary)
+EPWriteResult WriteNewFile(const std::string& path, const uint8_t* data, size_t size,
+                           const CPDiskFile::SPReplaceCalls& calls, std::string& temporary)
 {
-    std::string pattern = path + ".XXXXXX";
+    std::string pattern = CPDiskFile::TemporaryName(path);
     const int fd = mkostemp(&pattern[0], O_CLOEXEC);
     if (fd < 0)
         return EPWriteResult::NotCreated;
@@ -52,14 +64,14 @@ EPWriteResult WriteNewFile(const std::string& path, const uint8_t* data, size_t 
     }
     bool written = fchmod(fd, mode) == 0;
     for (size_t done = 0; written && done < size;) {
-        const ssize_t count = write(fd, data + done, size - done);
+        const ssize_t count = calls.write(fd, data + done, size - done);
         if (count < 0 && errno == EINTR)
             continue;
         written = count > 0;
         if (written)
             done += size_t(count);
     }
-    written = written && fsync(fd) == 0;
+    written = written && calls.fsync(fd) == 0;
     const int code = errno;
     const bool closed = close(fd) == 0;
     errno = code;
@@ -138,11 +150,13 @@ bool CPDiskFile::ReadInto(uint64_t offset, size_t size, uint8_t* out, PieceFn co
     return true;
 }
 
-bool CPDiskFile::Replace(const std::string& path, const uint8_t* data, size_t size)
+const CPDiskFile::SPReplaceCalls CPDiskFile::kSystemCalls = {::write, ::fsync, std::rename};
+
+bool CPDiskFile::Replace(const std::string& path, const uint8_t* data, size_t size, const SPReplaceCalls& calls)
 {
     std::string temporary;
-    const EPWriteResult result = WriteNewFile(path, data, size, temporary);
-    if (result == EPWriteResult::Written && std::rename(temporary.c_str(), path.c_str()) == 0)
+    const EPWriteResult result = WriteNewFile(path, data, size, calls, temporary);
+    if (result == EPWriteResult::Written && calls.rename(temporary.c_str(), path.c_str()) == 0)
         return true;
     const int code = errno;
     if (result == EPWriteResult::NotCreated && (code == ENOENT || code == ENOTDIR))
@@ -156,4 +170,22 @@ bool CPDiskFile::Replace(const std::string& path, const uint8_t* data, size_t si
     if (!temporary.empty())
         std::remove(temporary.c_str());
     return false;
+}
+
+std::string CPDiskFile::TemporaryName(const std::string& path)
+{
+    return path + kTemporaryMark + std::string(kRandomLength, 'X');
+}
+
+bool CPDiskFile::IsTemporaryName(const std::string& name, std::string& stem)
+{
+    const size_t markLength = sizeof(kTemporaryMark) - 1;
+    if (name.size() <= markLength + kRandomLength)
+        return false;
+    const size_t random = name.size() - kRandomLength;
+    if (name.compare(random - markLength, markLength, kTemporaryMark) != 0 ||
+        !std::all_of(name.begin() + random, name.end(), IsLetterOrDigit))
+        return false;
+    stem = name.substr(0, random - markLength);
+    return true;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 class CPDiskFile {
 public:
     CPDiskFile() = default;
@@ -44,13 +46,32 @@ public:
     // bytes they move.
     static constexpr size_t kPieceSize = 512 * 1024;
 
+    // The system calls Replace makes on its temporary file; a test passes its own to see their
+    // order. Every caller of the game uses the real ones.
+    struct SPReplaceCalls {
+        ssize_t (*write)(int fd, const void* bytes, size_t count);
+        int     (*fsync)(int fd);
+        int     (*rename)(const char* from, const char* to);
+    };
+    static const SPReplaceCalls kSystemCalls;
+
     // Replaces the file at path with size bytes at data: they are written to a new temporary
-    // file beside it (path + ".XXXXXX", created exclusively, so a link planted beside the file
-    // is never followed), every write is checked, the bytes are flushed to the disk, and the
-    // temporary file is then renamed over path; it keeps the permissions of the file it replaces.
-    // False on any failure, logged here; the previous file at path is then left as it was and
-    // the temporary file is removed.
-    static bool Replace(const std::string& path, const uint8_t* data, size_t size);
+    // file beside it (named by TemporaryName, created exclusively, so a link planted beside the
+    // file is never followed), every write is checked, the bytes are flushed to the disk, and
+    // only then is the temporary file renamed over path; it keeps the permissions of the file
+    // it replaces. False on any failure, logged here; the previous file at path is then left as
+    // it was and the temporary file is removed.
+    static bool Replace(const std::string& path, const uint8_t* data, size_t size,
+                        const SPReplaceCalls& calls = kSystemCalls);
+
+    // The temporary files of Replace are named path + ".korsavia-tmp-" + six random letters or
+    // digits: a mark no person gives a file, so that what an interrupted save left behind can
+    // be told from the player's own copies ("save1.sav.backup", "config.cfg.MyKeys").
+    // TemporaryName is the mkstemp pattern for path; IsTemporaryName answers whether name (a
+    // file name without folder) has that form, and then its stem, the name of the file it
+    // would have replaced.
+    static std::string TemporaryName(const std::string& path);
+    static bool IsTemporaryName(const std::string& name, std::string& stem);
 
 private:
     bool ReadFully(uint64_t offset, size_t size, uint8_t* out); // positioned reads until done

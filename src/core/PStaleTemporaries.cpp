@@ -2,6 +2,7 @@
 #include "core/PStaleTemporaries.h"
 
 #include "base/PLog.h"
+#include "core/PDiskFile.h"
 #include "platform/PPathResolver.h"
 
 #include <cstdio>
@@ -13,10 +14,11 @@ int RemoveStaleTemporaries(const std::string& folder, const std::string& stemPat
     std::vector<SPFolderEntry> entries;
     if (!ListFolder(folder, entries))
         return 0;
-    const std::regex temporary("(" + stemPattern + ")\\.[A-Za-z0-9]{6}", std::regex::icase);
+    const std::regex ourFile(stemPattern, std::regex::icase);
     int removed = 0;
     for (const SPFolderEntry& entry : entries) {
-        if (!entry.isFile || !std::regex_match(entry.name, temporary))
+        std::string stem;
+        if (!entry.isFile || !CPDiskFile::IsTemporaryName(entry.name, stem) || !std::regex_match(stem, ourFile))
             continue;
         const std::string name = folder.empty() ? entry.name : folder + "\\" + entry.name;
         std::string path;

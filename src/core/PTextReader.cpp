@@ -8,6 +8,13 @@ bool Contains(const std::string& line, const char* marker) { return line.find(ma
 
 } // namespace
 
+size_t LineEndLength(const char* text, size_t length, size_t pos)
+{
+    if (pos >= length || (text[pos] != '\r' && text[pos] != '\n'))
+        return 0;
+    return text[pos] == '\r' && pos + 1 < length && text[pos + 1] == '\n' ? 2 : 1;
+}
+
 CPTextReader::CPTextReader(const char* text, int length)
     : m_text(text), m_length(text && length > 0 ? length : 0)
 {
@@ -18,10 +25,14 @@ void CPTextReader::CollectLine()
     m_line.clear();
     m_lineNumber = m_lineCount + 1;
     while (m_position < m_length) {
-        const char c = m_text[m_position++];
-        if (c == '\n')
+        const size_t lineEnd = LineEndLength(m_text, size_t(m_length), size_t(m_position));
+        if (lineEnd) {
+            m_position += int(lineEnd);
             ++m_lineCount;
-        if (c == '\n' || c == '\0')
+            return;
+        }
+        const char c = m_text[m_position++];
+        if (c == '\0')
             return;
         m_line += c;
     }

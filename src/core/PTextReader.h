@@ -1,16 +1,23 @@
 // PTextReader.h - the line reader shared by every text data file.
 //
-// Lines end at a line feed, a zero byte or the end of the text. A line that contains "//"
-// anywhere is dropped whole (text before the marker included). "/*" opens a block that drops
-// lines up to and including the next line that contains "*/"; a line holding both opens and
-// closes on itself and is dropped. The "//" rule runs first, so a line with "//" and "*/"
-// closes nothing. What remains is trimmed of blanks, and empty lines are skipped. A line of
-// the form "[name]" is a section line: it comes back as name, with IsDataLine() 0.
+// Lines end at a CR, an LF or the pair CR LF alike (files of any system read the same), at a zero
+// byte or at the end of the text. A line that contains "//" anywhere is dropped whole (text
+// before the marker included). "/*" opens a block that drops lines up to and including the next
+// line that contains "*/"; a line holding both opens and closes on itself and is dropped. The
+// "//" rule runs first, so a line with "//" and "*/" closes nothing. What remains is trimmed of
+// blanks, and empty lines are skipped. A line of the form "[name]" is a section line: it comes
+// back as name, with IsDataLine() 0.
 //
 // Note for data authors: "[]" is a section line with an empty name, and ReadLine then answers
 // false as if the text had ended.
 #pragma once
+#include <cstddef>
 #include <string>
+
+// The length of the line end at text[pos] of a text of length bytes: 2 for CR LF, 1 for a CR or
+// an LF alone, 0 when no line ends there (pos at or past the end included). Every text file the
+// game reads ends its lines so ("config.cfg", which has its own reader, too).
+size_t LineEndLength(const char* text, size_t length, size_t pos);
 
 class CPTextReader {
 public:
@@ -22,7 +29,7 @@ public:
     // is used up, or at a "[]" line.
     bool ReadLine(std::string& line);
     int  IsDataLine() const { return m_dataLine; } // 1 an ordinary line, 0 a section line
-    int  GetLineCount() const { return m_lineCount; } // line feeds passed so far
+    int  GetLineCount() const { return m_lineCount; } // line ends passed so far
     int  GetLineNumber() const { return m_lineNumber; } // of the line answered last, from 1
 
 private:

@@ -2,6 +2,11 @@
 
 #include "base/PLog.h"
 #include "platform/IPPlatform.h"
+#include "platform/PPathResolver.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -38,6 +43,23 @@ bool IsOfferedDocument(const std::string& name)
     for (const char* offered : kOfferedDocuments)
         if (key == offered)
             return true;
+    return false;
+}
+
+bool IsOfferedDocumentOnDisk(const std::string& path)
+{
+    // Made from the folder's real path: a relative name of a file yet to be made would stay
+    // relative, and could not be compared.
+    std::error_code error;
+    const fs::path folder = fs::canonical(".", error);
+    const fs::path real = error ? fs::path() : fs::weakly_canonical(folder / path, error);
+    if (!error && IsOfferedDocument(real.lexically_relative(folder).generic_string()))
+        return true;
+    for (const char* offered : kOfferedDocuments) {
+        std::string existing;
+        if (ResolveExistingPath(offered, existing) && fs::equivalent(path, existing, error))
+            return true;
+    }
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "base/PLog.h"
 #include "platform/math/PD3DXMath.h"
 #include "scene/PGameObject.h"
+#include "script/PCommandArgs.h"
 #include "script/PLuaArgs.h"
 #include "script/PLuaScript.h"
 #include "script/PObjectText.h"
@@ -19,11 +20,11 @@ int SendCommandByObject(lua_State* L)
     CPGameObject* object = ToObject<CPGameObject>(L, 1, "SendCommandByObject");
     if (!object)
         return 0;
-    const auto args = CheckedTexts<2>(L, 2);
+    const auto args = CommandTexts<2>(L, 2);
     CPPtr<CPLuaScript> receiver = object->GetOwner();
     CPScriptManager* scripts = GetScriptManager();
     if (receiver && scripts)
-        scripts->SendCommandToScript(receiver, args[0], args[1]);
+        FinishSend(L, scripts->SendCommandToScriptFrom(SenderBudget(L), receiver, args[0], args[1]));
     return 0;
 }
 

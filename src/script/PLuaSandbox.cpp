@@ -3,6 +3,7 @@
 #include "base/PLog.h"
 #include "core/PUtilities.h"
 #include "platform/PPathResolver.h"
+#include "script/PStringPatterns.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -29,18 +30,21 @@ bool IsWriteMode(const char* mode)
 }
 
 // The path on disk for a game name, or false when the name reaches outside the game folder,
-// itself or through a link, or names a document the desktop may be asked to open (to write).
-// A name to read that does not exist yet maps like a new file, so the open fails normally.
+// itself or through a link, or leads (to write), by its name or through a link, to a document
+// the desktop may be asked to open. A name to read that does not exist yet maps like a new
+// file, so the open fails normally.
 bool ResolveGameFile(const std::string& name, bool write, std::string& path)
 {
     if (!IsAcceptableGamePath(name))
         return false;
-    if (write && IsOfferedDocument(name)) {
+    const bool resolved = (!write && ResolveExistingPath(name, path)) || ResolveWritePath(name, path);
+    if (!resolved || !StaysInGameFolder(path))
+        return false;
+    if (write && IsOfferedDocumentOnDisk(path)) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Script: [%s] is a document the game offers the desktop, not written", name.c_str());
         return false;
     }
-    const bool resolved = (!write && ResolveExistingPath(name, path)) || ResolveWritePath(name, path);
-    return resolved && StaysInGameFolder(path);
+    return true;
 }
 
 // Replaces a file name at index 1 by its resolved path; false when refused. Works on the Lua
@@ -212,30 +216,18 @@ void InstallLoadersAndHandlers(lua_State* L)
     lua_setfield(L, -2, "loadfile");
 }
 
-// The matcher recurses once per pattern item, on the C stack, without a limit of its own: a
-// pattern of this many characters stays far from the stack's end.
-constexpr size_t kMaxPatternLength = 2048;
-
-// The guarded form of string.find, match, gmatch and gsub: upvalue 1 is the original, upvalue 2
-// whether argument 4 can ask for a plain search (find). A longer
-// pattern raises an error before the matcher runs; a plain find has no pattern to match.
-int GuardedPatternFunction(lua_State* L)
+// string.rep (text, count): as the library's, but an empty text or a count below 1 answers ""
+// at once. The library's loop runs count times even when it adds nothing, outside the
+// instruction hook; any other text grows the result, which the memory cap bounds.
+int BoundedRep(lua_State* L)
 {
-    const bool plain = lua_toboolean(L, lua_upvalueindex(2)) && lua_toboolean(L, 4);
-    if (!plain && lua_type(L, 2) == LUA_TSTRING && lua_objlen(L, 2) > kMaxPatternLength)
-        return luaL_error(L, "pattern too long (%d characters, at most %d)", int(lua_objlen(L, 2)),
-                          int(kMaxPatternLength));
+    size_t length = 0;
+    luaL_checklstring(L, 1, &length);
+    if (length == 0 || luaL_checkinteger(L, 2) < 1) {
+        lua_pushliteral(L, "");
+        return 1;
+    }
     return CallOriginal(L);
-}
-
-// Replaces string[name] (the table on top of the stack) by its guarded form; takesPlain marks
-// find, whose fourth argument asks for a plain search.
-void GuardPattern(lua_State* L, const char* name, bool takesPlain)
-{
-    lua_getfield(L, -1, name);
-    lua_pushboolean(L, takesPlain);
-    lua_pushcclosure(L, GuardedPatternFunction, 2);
-    lua_setfield(L, -2, name);
 }
 
 // The prefix of the environment variables a script may read: the game's own.
@@ -295,10 +287,10 @@ void ApplySandbox(lua_State* L)
 
     lua_getglobal(L, "string");
     Remove(L, "dump");
-    GuardPattern(L, "find", true);
-    GuardPattern(L, "match", false);
-    GuardPattern(L, "gmatch", false);
-    GuardPattern(L, "gsub", false);
+    InstallPatternFunctions(L);
+    lua_getfield(L, -1, "rep");
+    lua_pushcclosure(L, BoundedRep, 1);
+    lua_setfield(L, -2, "rep");
     lua_pop(L, 1);
 
     lua_getglobal(L, "os");

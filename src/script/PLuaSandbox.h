@@ -11,14 +11,16 @@
 //   - run no code as a finalizer: newproxy is gone and the file handles' metatable is hidden,
 //     so no allocation inside an engine function (a push) can run script code, and no engine
 //     function finds its state changed under it;
-//   - match patterns of at most 2048 characters (string.find, match, gmatch, gsub; a plain
-//     find is not limited): the matcher recurses on the C stack once per pattern item, so a
-//     longer one raises an error instead of overflowing the stack;
+//   - match patterns through our own matcher (PStringPatterns.h): its work counts against the
+//     step's instructions, and a pattern has at most 2048 characters (it recurses on the C
+//     stack once per pattern item); string.rep of an empty text answers at once;
 //   - open, read, write and run files only inside the game folder: io.open, io.lines,
 //     io.input, io.output, dofile and loadfile take game names, which the path resolver maps
 //     (case-blind) and refuses when they reach outside (a root, a drive, a ".." component, a
 //     zero byte, or a link on the way that leads out of the game folder); the documents the
-//     game offers the desktop ("play.url", "fscommand\kelmo.exe") cannot be written.
+//     game offers the desktop ("play.url", "fscommand\kelmo.exe") cannot be written, under
+//     their own names nor through a link to them (io.open takes a mode with "w", "a" or "+",
+//     "r+" included, for a write).
 // A refused io.open answers nil and a message, as a failed open does; the others raise an error.
 #pragma once
 

@@ -120,7 +120,7 @@ void CPLuaScript::CheckSyntax(const std::string& path) const
 
 void CPLuaScript::CreateState()
 {
-    m_state = NewGameState(&CPScriptBudget::Allocate, &m_budget);
+    m_state = NewGameState(&CPScriptBudget::Allocate, m_budget.get());
     if (!m_state)
         return;
     lua_pushlightuserdata(m_state, this);        // the registry is out of the scripts' reach
@@ -146,8 +146,10 @@ int CPLuaScript::Resume()
         lua_pushstring(m_thread, "cannot resume dead coroutine");
         return LUA_ERRRUN;
     }
-    m_budget.BeginStep(m_thread);
-    return lua_resume(m_thread, 0);
+    m_budget->BeginStep(m_thread);
+    const int status = lua_resume(m_thread, 0);
+    m_budget->EndStep(m_name.c_str());
+    return status;
 }
 
 void CPLuaScript::Execute()
@@ -176,21 +178,21 @@ void CPLuaScript::Execute()
 
 void CPLuaScript::ReleaseAll()
 {
-    m_queue.push_front(CPScriptCommand{"release_all", {}});
+    m_queue.push_front(SPQueuedCommand{CPScriptCommand{"release_all", {}}, {}});
     if (m_thread)
         Execute();
 }
 
-bool CPLuaScript::Deliver(const CPScriptCommand& command)
+bool CPLuaScript::Deliver(const CPScriptCommand& command, CPScriptCharge charge)
 {
-    if (!m_running || m_queue.size() > kQueueLimit)
+    if (!Accepts())
         return false;
     if (command.params.size() > kParameterLimit) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Script: command \"%s\" for %s: %zu parameters, at most %zu, dropped",
                         command.command.c_str(), m_name.c_str(), command.params.size(), kParameterLimit);
         return false;
     }
-    m_queue.push_front(command);
+    m_queue.push_front(SPQueuedCommand{command, std::move(charge)});
     return true;
 }
 
@@ -210,7 +212,7 @@ void CPLuaScript::AdoptReference(IPMMObject* object)
 
 bool CPLuaScript::MayTakeReference(const char* function) const
 {
-    if (m_ownedCount < m_budget.GetLimits().references)
+    if (m_ownedCount < m_budget->GetLimits().references)
         return true;
     GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "%s: %s holds %zu references, the most a script may, refused", function, m_name.c_str(),
                     m_ownedCount);
@@ -219,7 +221,7 @@ bool CPLuaScript::MayTakeReference(const char* function) const
 
 bool CPLuaScript::CountInterface()
 {
-    if (m_interfaces >= m_budget.GetLimits().interfaces) {
+    if (m_interfaces >= m_budget->GetLimits().interfaces) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "CreateInterface: %s made %zu interfaces, the most a script may, refused", m_name.c_str(),
                         m_interfaces);
         return false;
@@ -263,6 +265,6 @@ bool CPLuaScript::SetNextCommand()
         return false;
     if (m_current)
         m_queue.pop_back();
-    m_current = m_queue.empty() ? nullptr : &m_queue.back();
+    m_current = m_queue.empty() ? nullptr : &m_queue.back().command;
     return m_current != nullptr;
 }

@@ -7,16 +7,19 @@
 // the script takes them oldest first from the back (SetNextCommand).
 //
 // Each step may run a bounded number of instructions (PScriptBudget.h): a script that never
-// yields fails with its error logged, and the game goes on.
+// yields fails with its error logged, and the game goes on. A step slower than a frame, several
+// times in a row, is logged with the script's name.
 #pragma once
 #include "core/IPTask.h"
 #include "base/PWinTypes.h"
 #include "script/PScriptBudget.h"
+#include "script/PScriptCharge.h"
 #include "script/PScriptCommand.h"
 
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,10 +48,13 @@ public:
     // script has a coroutine (the script manager's farewell at shut-down).
     void ReleaseAll();
 
-    // Adds a command at the input end when the script runs and holds at most 100 commands;
-    // false when the command was dropped. A command with more parameters than a script can
-    // take as results (kParameterLimit) is dropped with a log line.
-    bool Deliver(const CPScriptCommand& command);
+    // Whether a command sent now would be queued: the script runs and holds at most 100.
+    bool Accepts() const { return m_running && m_queue.size() <= kQueueLimit; }
+    // Adds a command at the input end when the script accepts it; false when the command was
+    // dropped. A command with more parameters than a script can take as results
+    // (kParameterLimit) is dropped with a log line. charge: what the queued copy costs its
+    // sender, given back when the script moves past it.
+    bool Deliver(const CPScriptCommand& command, CPScriptCharge charge = {});
 
     // Drops the current command and makes the oldest waiting one current; false when none is.
     bool SetNextCommand();
@@ -59,7 +65,8 @@ public:
     bool IsFinished() const { return m_finished; }
     size_t GetQueueLength() const { return m_queue.size(); }
     lua_State* GetState() const { return m_state; }
-    size_t GetMemoryUsed() const { return m_budget.GetMemoryUsed(); }   // by the script's state
+    size_t GetMemoryUsed() const { return m_budget->GetMemoryUsed(); }   // by the state and charges
+    const std::shared_ptr<CPScriptBudget>& GetBudget() const { return m_budget; }
     // The script whose state (or coroutine) L is; null for a state no script made.
     static CPLuaScript* FromState(lua_State* L);
 
@@ -91,10 +98,15 @@ private:
     lua_State*                  m_thread = nullptr;  // the coroutine, kept on m_state's stack
     std::vector<char>           m_source;
     bool                        m_finished = true;
-    std::deque<CPScriptCommand> m_queue;             // front: newest; back: oldest
-    CPScriptCommand*            m_current = nullptr; // the back entry once made current
+    struct SPQueuedCommand {
+        CPScriptCommand command;
+        CPScriptCharge  charge;                      // the sender's, while it waits
+    };
+    std::deque<SPQueuedCommand> m_queue;             // front: newest; back: oldest
+    const CPScriptCommand*      m_current = nullptr; // the back entry once made current
     std::map<uint64_t, int>     m_owned;             // references owned, by handle
     size_t                      m_ownedCount = 0;    // their sum
     size_t                      m_interfaces = 0;    // interfaces made
-    CPScriptBudget              m_budget{GetScriptLimits()};   // outlives the state
+    // Outlives the state; shared with the charges of commands the script sent.
+    std::shared_ptr<CPScriptBudget> m_budget = std::make_shared<CPScriptBudget>(GetScriptLimits());
 };

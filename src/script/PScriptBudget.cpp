@@ -1,5 +1,8 @@
 #include "script/PScriptBudget.h"
 
+#include "base/PLog.h"
+#include "platform/IPPlatform.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,6 +31,8 @@ SPScriptLimits EnvironmentLimits()
     SPScriptLimits limits;
     const int64_t megabytes = FromEnvironment("KORSAVIA_SCRIPT_MEMORY_MB", int64_t(limits.memoryBytes >> 20));
     limits.memoryBytes = size_t(megabytes) << 20;
+    const int64_t together = FromEnvironment("KORSAVIA_SCRIPTS_MEMORY_MB", int64_t(limits.allScriptsMemoryBytes >> 20));
+    limits.allScriptsMemoryBytes = size_t(together) << 20;
     limits.instructions = FromEnvironment("KORSAVIA_SCRIPT_INSTRUCTIONS", limits.instructions);
     return limits;
 }
@@ -52,20 +57,52 @@ SPScriptLimits SetScriptLimits(const SPScriptLimits& limits)
     return previous;
 }
 
+size_t CPScriptBudget::s_allUsed = 0;
+
+bool CPScriptBudget::Fits(size_t growth) const
+{
+    return m_used + growth <= m_limits.memoryBytes && s_allUsed + growth <= m_limits.allScriptsMemoryBytes;
+}
+
+void CPScriptBudget::Grow(size_t oldSize, size_t newSize)
+{
+    m_used = m_used - oldSize + newSize;
+    s_allUsed = s_allUsed - oldSize + newSize;
+}
+
 void* CPScriptBudget::Allocate(void* budget, void* block, size_t oldSize, size_t newSize)
 {
     auto* self = static_cast<CPScriptBudget*>(budget);
     if (newSize == 0) {
-        self->m_used -= oldSize;
+        self->Grow(oldSize, 0);
         std::free(block);
         return nullptr;
     }
-    if (newSize > oldSize && self->m_used - oldSize + newSize > self->m_limits.memoryBytes)
+    if (newSize > oldSize && !self->Fits(newSize - oldSize))
         return nullptr;
     void* moved = std::realloc(block, newSize);
     if (moved)
-        self->m_used = self->m_used - oldSize + newSize;
+        self->Grow(oldSize, newSize);
     return moved;
+}
+
+bool CPScriptBudget::Reserve(size_t bytes)
+{
+    if (!Fits(bytes))
+        return false;
+    Grow(0, bytes);
+    return true;
+}
+
+void CPScriptBudget::Release(size_t bytes)
+{
+    Grow(bytes, 0);
+}
+
+CPScriptBudget* CPScriptBudget::FromState(lua_State* L)
+{
+    void* user = nullptr;
+    return lua_getallocf(L, &user) == &CPScriptBudget::Allocate ? static_cast<CPScriptBudget*>(user) : nullptr;
 }
 
 void CPScriptBudget::BeginStep(lua_State* thread)
@@ -73,25 +110,52 @@ void CPScriptBudget::BeginStep(lua_State* thread)
     m_counted = 0;
     m_spent = false;
     m_stepThread = thread;
+    m_stepStart = GetClockSeconds();
     lua_sethook(thread, CountHook, LUA_MASKCOUNT, kHookPeriod);
+}
+
+void CPScriptBudget::EndStep(const char* scriptName)
+{
+    const double seconds = GetClockSeconds() - m_stepStart;
+    if (seconds <= kSlowStepSeconds) {
+        m_slowSteps = 0;
+        return;
+    }
+    if (++m_slowSteps == kSlowStreak)
+        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Script,
+                        "Script: %s ran longer than a frame (%.0f ms) in %d steps in a row, the last %.0f ms: the game slows down",
+                        scriptName, kSlowStepSeconds * 1000.0, kSlowStreak, seconds * 1000.0);
+}
+
+void CPScriptBudget::Charge(lua_State* L, int64_t cost)
+{
+    m_counted += cost;
+    if (m_spent || m_counted > m_limits.instructions)
+        Exhausted(L);
 }
 
 void CPScriptBudget::CountHook(lua_State* L, lua_Debug*)
 {
-    void* user = nullptr;
-    lua_getallocf(L, &user);
-    auto* self = static_cast<CPScriptBudget*>(user);
+    CPScriptBudget* self = FromState(L);
     if (!self->m_spent) {
         self->m_counted += kHookPeriod;
         if (self->m_counted <= self->m_limits.instructions)
             return;
-        self->m_spent = true;
-        if (self->m_stepThread && self->m_stepThread != L)
-            lua_sethook(self->m_stepThread, CountHook, LUA_MASKCOUNT, 1);
+    }
+    self->Exhausted(L);
+}
+
+void CPScriptBudget::Exhausted(lua_State* L)
+{
+    if (!m_spent && FromState(L) == this) {
+        // From now on every instruction of the step's threads fails, so nothing catches it.
+        if (m_stepThread && m_stepThread != L)
+            lua_sethook(m_stepThread, CountHook, LUA_MASKCOUNT, 1);
         lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
     }
+    m_spent = true;
     char count[24];
-    std::snprintf(count, sizeof(count), "%lld", static_cast<long long>(self->m_limits.instructions));
+    std::snprintf(count, sizeof(count), "%lld", static_cast<long long>(m_limits.instructions));
     luaL_where(L, 0);                            // the running function's place (level 1 is its caller)
     lua_pushfstring(L, "instruction budget spent (more than %s instructions in one step)", count);
     lua_concat(L, 2);

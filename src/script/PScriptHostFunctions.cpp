@@ -7,6 +7,7 @@
 #include "base/PLog.h"
 #include "core/PKernel.h"
 #include "core/PTokenizer.h"
+#include "script/PCommandArgs.h"
 #include "script/PLuaArgs.h"
 #include "script/PLuaScript.h"
 #include "script/PObjectText.h"
@@ -49,18 +50,18 @@ int Release(lua_State* L)
 // (script name, command, parameters), all checked texts.
 int SendCommandByName(lua_State* L)
 {
-    const auto args = CheckedTexts<3>(L, 1);
+    const auto args = CommandTexts<3>(L, 1);
     if (CPScriptManager* scripts = GetScriptManager())
-        scripts->SendCommand(args[0], args[1], args[2]);
+        FinishSend(L, scripts->SendCommandFrom(SenderBudget(L), args[0], args[1], args[2]));
     return 0;
 }
 
 // (category, command, parameters), all checked texts.
 int SendCommandByCategory(lua_State* L)
 {
-    const auto args = CheckedTexts<3>(L, 1);
+    const auto args = CommandTexts<3>(L, 1);
     if (CPScriptManager* scripts = GetScriptManager())
-        scripts->SendCommandToCategory(args[0], args[1], args[2]);
+        FinishSend(L, scripts->SendCommandToCategoryFrom(SenderBudget(L), args[0], args[1], args[2]));
     return 0;
 }
 

@@ -6,6 +6,8 @@
 #include "core/PTokenizer.h"
 #include "core/PUtilities.h"
 
+#include <algorithm>
+
 namespace {
 
 const char kScriptList[] = "Data\\Scripts\\list.dat";
@@ -95,26 +97,83 @@ CPScriptCommand CPScriptManager::MakeCommand(const std::string& command, const s
     return result;
 }
 
+size_t CPScriptManager::CommandBytes(const CPScriptCommand& command)
+{
+    size_t bytes = sizeof(CPScriptCommand) + command.command.size();
+    for (const std::string& param : command.params)
+        bytes += sizeof(std::string) + param.size();
+    return bytes;
+}
+
+std::vector<CPLuaScript*> CPScriptManager::Named(const std::string& script) const
+{
+    const CPPtr<CPLuaScript>* target = m_byName.Find(script);
+    return target ? std::vector<CPLuaScript*>{target->Get()} : std::vector<CPLuaScript*>{};
+}
+
+std::vector<CPLuaScript*> CPScriptManager::InCategory(const std::string& category) const
+{
+    std::vector<CPLuaScript*> targets;
+    if (const std::vector<CPPtr<CPLuaScript>>* members = m_byCategory.Find(category))
+        for (const CPPtr<CPLuaScript>& script : *members)
+            targets.push_back(script.Get());
+    return targets;
+}
+
+int CPScriptManager::Deliver(const std::vector<CPLuaScript*>& targets, const std::string& command,
+                             const std::string& params, const std::shared_ptr<CPScriptBudget>& payer)
+{
+    if (std::none_of(targets.begin(), targets.end(), [](const CPLuaScript* script) { return script->Accepts(); }))
+        return 0;
+    const CPScriptCommand built = MakeCommand(command, params);
+    const size_t bytes = CommandBytes(built);
+    int queued = 0;
+    for (CPLuaScript* script : targets) {
+        if (!script->Accepts())
+            continue;
+        CPScriptCharge charge;
+        if (!charge.Take(payer, bytes))
+            return -1;
+        if (payer)
+            payer->AddWork(int64_t(bytes));
+        queued += script->Deliver(built, std::move(charge));
+    }
+    return queued;
+}
+
 void CPScriptManager::SendCommand(const std::string& script, const std::string& command,
                                   const std::string& params)
 {
-    if (const CPPtr<CPLuaScript>* target = m_byName.Find(script))
-        (*target)->Deliver(MakeCommand(command, params));
+    Deliver(Named(script), command, params, nullptr);
 }
 
 void CPScriptManager::SendCommandToCategory(const std::string& category, const std::string& command,
                                             const std::string& params)
 {
-    const std::vector<CPPtr<CPLuaScript>>* members = m_byCategory.Find(category);
-    if (!members)
-        return;
-    const CPScriptCommand built = MakeCommand(command, params);
-    for (const CPPtr<CPLuaScript>& script : *members)
-        script->Deliver(built);
+    Deliver(InCategory(category), command, params, nullptr);
 }
 
 bool CPScriptManager::SendCommandToScript(CPPtr<CPLuaScript> script, const std::string& command,
                                           const std::string& params)
 {
-    return script && script->Deliver(MakeCommand(command, params));
+    return script && Deliver({script.Get()}, command, params, nullptr) > 0;
+}
+
+bool CPScriptManager::SendCommandFrom(const std::shared_ptr<CPScriptBudget>& payer, const std::string& script,
+                                      const std::string& command, const std::string& params)
+{
+    return Deliver(Named(script), command, params, payer) >= 0;
+}
+
+bool CPScriptManager::SendCommandToCategoryFrom(const std::shared_ptr<CPScriptBudget>& payer,
+                                                const std::string& category, const std::string& command,
+                                                const std::string& params)
+{
+    return Deliver(InCategory(category), command, params, payer) >= 0;
+}
+
+bool CPScriptManager::SendCommandToScriptFrom(const std::shared_ptr<CPScriptBudget>& payer, CPPtr<CPLuaScript> script,
+                                              const std::string& command, const std::string& params)
+{
+    return !script || Deliver({script.Get()}, command, params, payer) >= 0;
 }

@@ -4,6 +4,10 @@
 // name and by category. A command reaches a script only while it runs and holds at most 100
 // commands; otherwise it is dropped without a word. At shut-down every script gets
 // "release_all" and one last step.
+//
+// A command is built (its parameter text split) only when some target takes it. A script's own
+// sends (the ...From forms) are paid by its budget: the copies' bytes count as work of its step
+// and as its memory while they wait in queues.
 #pragma once
 #include "core/PHashMap.h"
 #include "core/PPtr.h"
@@ -11,6 +15,7 @@
 #include "script/IPCommandSink.h"
 #include "script/PLuaScript.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,11 +38,31 @@ public:
     bool SendCommandToScript(CPPtr<CPLuaScript> script, const std::string& command,
                              const std::string& params);
 
+    // The same sends made by a script, paid by payer (its budget; null pays nothing). false
+    // when the payer's memory refused a copy: that copy and the rest are not queued.
+    bool SendCommandFrom(const std::shared_ptr<CPScriptBudget>& payer, const std::string& script,
+                         const std::string& command, const std::string& params);
+    bool SendCommandToCategoryFrom(const std::shared_ptr<CPScriptBudget>& payer, const std::string& category,
+                                   const std::string& command, const std::string& params);
+    bool SendCommandToScriptFrom(const std::shared_ptr<CPScriptBudget>& payer, CPPtr<CPLuaScript> script,
+                                 const std::string& command, const std::string& params);
+
     // A command with the parameter text split at "," (quotes honoured; empty text: none).
     static CPScriptCommand MakeCommand(const std::string& command, const std::string& params);
+    // The memory a queued copy of command takes.
+    static size_t CommandBytes(const CPScriptCommand& command);
+
+    // The most a script may send as one command: its name and parameter text together.
+    static constexpr size_t kMaxCommandBytes = size_t(64) << 10;
 
 private:
     bool LoadLine(const std::string& line);
+    std::vector<CPLuaScript*> Named(const std::string& script) const;
+    std::vector<CPLuaScript*> InCategory(const std::string& category) const;
+    // Queues the command on every target that takes it; answers how many did, or -1 when the
+    // payer's memory refused a copy.
+    int Deliver(const std::vector<CPLuaScript*>& targets, const std::string& command, const std::string& params,
+                const std::shared_ptr<CPScriptBudget>& payer);
 
     CPHashMap<CPPtr<CPLuaScript>>              m_byName;
     CPHashMap<std::vector<CPPtr<CPLuaScript>>> m_byCategory;

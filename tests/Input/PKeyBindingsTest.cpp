@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -171,6 +172,32 @@ TEST_F(KeyBindingsTest, AMissingFileLeavesTheTablesAndSaysSo)
     EXPECT_FALSE(never.IsLoaded());
 }
 
+// With the game's defaults set, a file found nowhere gives the defaults (saved there later like
+// any bindings), and a loose file that cannot be read is set aside first, never saved over.
+TEST_F(KeyBindingsTest, WithDefaultsAMissingOrUnreadableFileGivesTheDefaults)
+{
+    const std::string defaults = "fire;Fire;LCtrl\r\nmenu;Menu;Esc\r\n";
+    bindings.SetDefaults(defaults);
+    ASSERT_EQ(bindings.Load("Actions.cfg"), S_OK);
+    EXPECT_EQ(bindings.Format(), defaults);
+    EXPECT_EQ(SlotAction(0x01), "menu");
+    EXPECT_TRUE(log.Contains("[Actions.cfg] is missing; the default bindings are used", EPLogLevel::Warning));
+    ASSERT_EQ(bindings.Save("Actions.cfg"), S_OK);
+    EXPECT_EQ(dir.Read("Actions.cfg"), defaults);
+
+    std::remove("Actions.cfg");
+    std::filesystem::create_directory("Actions.cfg");   // there, but no file to read
+    CPKeyBindings unreadable;
+    unreadable.SetDefaults(defaults);
+    log.Clear();
+    ASSERT_EQ(unreadable.Load("Actions.cfg"), S_OK);
+    EXPECT_EQ(unreadable.Format(), defaults);
+    EXPECT_TRUE(std::filesystem::is_directory("Actions.cfg.bad"));
+    EXPECT_TRUE(log.Contains("[Actions.cfg] cannot be read; it is kept as [Actions.cfg.bad]", EPLogLevel::Error));
+    ASSERT_EQ(unreadable.Save("Actions.cfg"), S_OK);
+    EXPECT_EQ(dir.Read("Actions.cfg"), defaults);
+}
+
 // With the game's defaults set: a binding the file lacks keeps its default key, and a file that
 // yields none (empty, or lost in an unclosed comment) is set aside, never saved over with
 // nothing.
@@ -201,6 +228,61 @@ TEST_F(KeyBindingsTest, MissingBindingsKeepTheirDefaultsAndAFileWithNoneIsSetAsi
                   !c.setAside);
         ASSERT_EQ(loaded.Save("Actions.cfg"), S_OK);
         EXPECT_NE(dir.Read("Actions.cfg").find("menu;Menu;Esc"), std::string::npos) << "never saved empty";
+    }
+}
+
+// The game's bindings in each line-end form read alike, and what is written back after reading
+// them is the same sound file (a CR-only file once read as one line: "forward" had the key name
+// "W\rback..." and no key, and that line was saved back).
+TEST_F(KeyBindingsTest, CrLfOrBothLineEndsReadAlikeAndSaveSound)
+{
+    const std::string crlf = kDefaultActions;
+    for (const char* end : {"\n", "\r", "\r\n"}) {
+        SCOPED_TRACE(end == std::string("\r") ? "CR" : end == std::string("\n") ? "LF" : "CR LF");
+        std::string file;
+        for (size_t start = 0, stop; (stop = crlf.find("\r\n", start)) != std::string::npos; start = stop + 2)
+            file += crlf.substr(start, stop - start) + end;
+        dir.Write("Actions.cfg", file);
+        CPKeyBindings loaded;
+        loaded.SetDefaults(kDefaultActions);
+        log.Clear();
+        ASSERT_EQ(loaded.Load("Actions.cfg"), S_OK);
+        EXPECT_EQ(loaded.GetSlot(0x11).text, "forward");    // W accelerates
+        EXPECT_EQ(loaded.FindAction("forward")->keyName, "W");
+        EXPECT_EQ(loaded.GetActionOrder().size(), 16u);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{});
+        ASSERT_EQ(loaded.Save("Actions.cfg"), S_OK);
+        EXPECT_EQ(dir.Read("Actions.cfg"), crlf);
+    }
+}
+
+// With the game's defaults, an action whose key names no key takes its default key (none when
+// the file gave that key to another action), and the log says so as an error; an action the
+// defaults do not know keeps no key, also said as an error.
+TEST_F(KeyBindingsTest, AKeyNameOfNoKeyTakesTheDefaultAndIsAnError)
+{
+    const std::string defaults = "fire;Fire;LCtrl\r\nmenu;Menu;Esc\r\n";
+    const struct { const char* file; const char* fire; const char* onLCtrl; const char* line; } cases[] = {
+        {"fire;Shoot;Shift\r\n", "LCtrl", "fire",
+         "action \"fire\" names no known key (\"Shift\"); it takes its default key \"LCtrl\""},
+        {"fire;Shoot\r\n", "LCtrl", "fire",
+         "action \"fire\" names no known key (\"\"); it takes its default key \"LCtrl\""},
+        {"fire;Shoot;w\r\nmenu;Menu;LCtrl\r\n", "undefined", "menu",
+         "action \"fire\" names no known key (\"w\"); its default key \"LCtrl\" is another action's, so no key sends it"},
+        {"fire;Shoot;Esc\r\nodd;Odd;Nope\r\n", "Esc", "-",
+         "action \"odd\" names no known key (\"Nope\"); no key sends it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        dir.Write("Actions.cfg", c.file);
+        bindings.SetDefaults(defaults);
+        log.Clear();
+        ASSERT_EQ(bindings.Load("Actions.cfg"), S_OK);
+        EXPECT_EQ(KeyOf("fire"), c.fire);
+        EXPECT_EQ(bindings.FindAction("fire")->text, "Shoot");        // the file's label stays
+        EXPECT_EQ(SlotAction(0x1D), c.onLCtrl);
+        EXPECT_TRUE(log.Contains("[Actions.cfg] " + std::string(c.line), EPLogLevel::Error))
+            << (log.Lines().empty() ? "no log line" : log.Lines()[0]);
     }
 }
 

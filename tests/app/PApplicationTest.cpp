@@ -1,9 +1,13 @@
 #include "app/PApplication.h"
+#include "Input/NInput.h"
+#include "Input/PDefaultActions.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
 #include "interface/PFontManager.h"
+#include "Render/PRender.h"
 #include "platform/d3d/PD3DBackend.h"
+#include "platform/input/PInjectedInputBackend.h"
 #include "script/PScriptManager.h"
 #include "support/FakePlatform.h"
 #include "support/LogCapture.h"
@@ -111,9 +115,33 @@ TEST_F(ApplicationTest, RefusedRendererShutsDownWithoutRunning)
     EXPECT_EQ(platform.calls.size(), 3u);        // the hand-over still happens
 }
 
-TEST_F(ApplicationTest, RefusedInputShutsDownFromTheBindings)
+// A first start without "Actions.cfg" runs with the built-in bindings and leaves them in the file
+// at exit.
+TEST_F(ApplicationTest, WithoutActionsFileTheGameRunsOnTheDefaultsAndWritesThem)
 {
     std::remove("Actions.cfg");
+    CPScriptedWindow* window = platform.PrepareWindow(true);
+    if (!window->GetNativeHandle())
+        GTEST_SKIP() << "no off-screen window on this machine";
+    window->At(3, {EPWindowMessage::Close, 0});
+    std::string accelerate;
+    window->OnPump([&](int pump) {
+        if (pump == 2 && CNInput::GetInstance())
+            accelerate = CNInput::GetInstance()->GetBindings().GetSlot(0x11).text;  // W
+    });
+
+    EXPECT_EQ(GameMain(), 0);
+
+    EXPECT_GE(window->PumpCount(), 3);
+    EXPECT_EQ(accelerate, "forward");
+    EXPECT_TRUE(log.Contains("[Actions.cfg] is missing; the default bindings are used"));
+    EXPECT_EQ(game.Read("Actions.cfg"), kDefaultActions);
+}
+
+TEST_F(ApplicationTest, RefusedInputShutsDownFromTheBindings)
+{
+    CPInjectedInputBackend input;
+    input.FailCall(EPDICall::CreateDevice, EPDIDevice::Keyboard, DIERR_OTHERAPPHASPRIO);
     CPScriptedWindow* window = platform.PrepareWindow(true);
     if (!window->GetNativeHandle())
         GTEST_SKIP() << "no off-screen window on this machine";
@@ -121,7 +149,9 @@ TEST_F(ApplicationTest, RefusedInputShutsDownFromTheBindings)
     EXPECT_EQ(GameMain(), 0);
 
     EXPECT_EQ(window->PumpCount(), 0);
-    EXPECT_EQ(game.Read("Actions.cfg"), "");     // no empty bindings file written
+    EXPECT_TRUE(log.Contains("DXError if Input\\NInput on line 124"));
+    // The shut-down starts at the bindings: the file's line first, the game's others after it.
+    EXPECT_EQ(game.Read("Actions.cfg").rfind("forward;Forward;W\r\n", 0), 0u);
     EXPECT_EQ(CPFontManager::GetInstance(), nullptr);
     EXPECT_EQ(CPKernel::GetInstance(), nullptr);
 }
@@ -199,14 +229,32 @@ TEST_F(ApplicationTest, MainRunsAndTypedCharactersReachTheInterfaceScripts)
     EXPECT_EQ(keys, "65;8;");
 }
 
+// Messages the window still delivers after the program's end find nothing to act on: no part of
+// the engine comes back, nothing is logged, and an activation after the exit leaves the game
+// inactive.
 TEST_F(ApplicationTest, WindowMessagesAfterShutDownReachNothing)
 {
-    WndProc({EPWindowMessage::Close, 0});
+    CPScriptedWindow* window = platform.PrepareWindow(true);
+    if (!window->GetNativeHandle())
+        GTEST_SKIP() << "no off-screen window on this machine";
+    window->At(2, {EPWindowMessage::Close, 0});
+    ASSERT_EQ(GameMain(), 0);
+    ASSERT_TRUE(g_appExiting);
+    log.Clear();
+    g_appActive = false;
+    for (int param : {kActivateActive, kActivateClick}) {
+        WndProc({EPWindowMessage::Activate, param});
+        EXPECT_FALSE(g_appActive) << "activation " << param;
+    }
+    WndProc({EPWindowMessage::Size, kSizeMinimized});
     WndProc({EPWindowMessage::Size, kSizeRestored});
     WndProc({EPWindowMessage::Char, 'A'});
-    g_appExiting = true;
-    WndProc({EPWindowMessage::Activate, kActivateActive});
-    SUCCEED();
+    WndProc({EPWindowMessage::Close, 0});
+    EXPECT_EQ(CPKernel::GetInstance(), nullptr);
+    EXPECT_EQ(CPGlobalTimer::GetInstance(), nullptr);
+    EXPECT_EQ(CPRender::GetInstance(), nullptr);
+    EXPECT_EQ(CPScriptManager::GetInstance(), nullptr);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 }
 
 } // namespace

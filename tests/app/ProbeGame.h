@@ -10,6 +10,7 @@
 // Shared by the program-run tests and the benchmarks, so it asks nothing of a test framework.
 #pragma once
 
+#include "ChildRun.h"
 #include "support/TempDir.h"
 
 #include <cstdio>
@@ -18,8 +19,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 inline const char kProbeCommon[] = R"LUA(
@@ -197,51 +196,18 @@ end
 // depends on how busy the machine is (a slow wall clock would lose missions on time).
 inline const char kProgramFrameDelta[] = "KORSAVIA_FRAME_DELTA=0.05";
 
-// Whether a run's error output shows LeakSanitizer's own tracer crashing at the program's exit
-// (an intermittent fault of the sanitizer runtime under load, not a leak report): the run itself
-// finished, only its leak check could not be made.
-inline bool LeakTracerCrashed(const std::string& errors)
-{
-    return errors.find("Tracer caught signal") != std::string::npos &&
-           errors.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
-}
-
 // Runs korsavia in folder off-screen with null audio at the fixed frame delta, at most maxFrames
 // passes of its loop and 420 s; environment: further "NAME=value " settings (they win over the
-// defaults); keepErrors: stderr joins the output (else it is read only for the tracer's crash).
-// Answers what it printed; exitCode: its exit code, -1 when it did not end normally, 0 when
-// the only failure was LeakSanitizer's tracer crashing at exit (said on stderr).
+// defaults); keepErrors: stderr joins the output (else it is read only for the leak checker).
+// Answers what it printed; exitCode: its exit code, -1 when it did not end normally. A run whose
+// leak checker's tracer crashed at exit is made once more from the same folder (ChildRun.h).
 inline std::string RunProgram(const std::string& folder, int maxFrames, const std::string& environment,
                               bool keepErrors, int& exitCode)
 {
-    const std::string errorFile = std::filesystem::temp_directory_path().string() + "/korsavia-run-" +
-                                  std::to_string(::getpid()) + ".err";
-    const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null " +
-                                kProgramFrameDelta + " KORSAVIA_MAX_FRAMES=" +
-                                std::to_string(maxFrames) + " " + environment + " timeout 420 '" KORSAVIA_BINARY_DIR
-                                "/korsavia' " + (keepErrors ? "2>&1" : "2>'" + errorFile + "'");
-    std::string output;
-    exitCode = -1;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[512];
-    while (fgets(buffer, sizeof(buffer), pipe))
-        output += buffer;
-    const int status = pclose(pipe);
-    if (WIFEXITED(status))
-        exitCode = WEXITSTATUS(status);
-    std::string errors = keepErrors ? output : std::string();
-    if (!keepErrors) {
-        std::ifstream in(errorFile, std::ios::binary);
-        errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        std::filesystem::remove(errorFile);
-    }
-    if (exitCode != 0 && LeakTracerCrashed(errors)) {
-        std::fprintf(stderr, "LeakSanitizer's tracer crashed at the program's exit: the run counts, unchecked for leaks\n");
-        exitCode = 0;
-    }
-    return output;
+    const std::string command = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + kProgramFrameDelta +
+                                " KORSAVIA_MAX_FRAMES=" + std::to_string(maxFrames) + " " + environment +
+                                " timeout 420 '" KORSAVIA_BINARY_DIR "/korsavia'";
+    return RunLeakChecked(folder, command, keepErrors, exitCode);
 }
 
 // Links the built game's data folder into game, but for the entries named in except (the

@@ -1,5 +1,5 @@
 // Starts the real program in the staged game folder, off-screen, for a few frames.
-#include "ProbeGame.h"
+#include "ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +31,33 @@ TEST(Program, AWindowThatCannotBeMadeIsSaidAndEndsWithAFailure)
     EXPECT_EQ(exitCode, 1) << output;
     EXPECT_NE(output.find("korsavia: the window cannot be made ("), std::string::npos) << output;
     EXPECT_NE(game.Read("game.log").find("korsavia: the window cannot be made"), std::string::npos);
+}
+
+// Closing the window in the middle of a mission (the frame cap posts the close, as the window's
+// close box does) lets the level go as leaving through the menu does: the census at the end
+// lists nothing alive, not the level's models, bodies or enemies.
+TEST(Program, ClosingTheWindowMidMissionLeavesNothingAlive)
+{
+    const char kProbe[] = R"LUA(
+ToLevel()
+local met = Frames(600, function() return GetAICount() > 0 end)
+print(string.format("probe: mid mission enemies=%s clock=%.2f", tostring(met), clock))
+io.stdout:flush()
+while current == "level" do Frames(1) end
+print("probe: left the level for " .. tostring(current))
+io.stdout:flush()
+while true do Frames(1) end
+)LUA";
+    CPTempDir game;
+    ASSERT_TRUE(MakeProbeGame(game, kProbe));
+    const std::string output = RunProbe(game.Path(), 300, "KORSAVIA_LOG=game.log");
+    EXPECT_NE(output.find("probe: mid mission enemies=true"), std::string::npos) << output;
+    EXPECT_EQ(output.find("probe: left the level"), std::string::npos) << output;
+    const std::string log = game.Read("game.log");
+    bool census = false;
+    for (const std::string& entry : AliveAtExit(log, census))
+        ADD_FAILURE() << "alive at the end: " << entry;
+    EXPECT_TRUE(census);
 }
 
 } // namespace

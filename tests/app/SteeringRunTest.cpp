@@ -1,15 +1,17 @@
-// The real program: the player's keys turn the jeep the way the picture shows. A probe starts
-// mission 1, drives the car straight for a second, then holds "turn_right" (the action of D)
-// with the throttle for half a second, at a fixed frame delta, and reads the last picture
-// through the chase camera's projection (GetScreenPosition, the projection the renderer draws
-// with): the car's nose must have turned clockwise on the screen and its track bent to the
-// right. In the world the heading turned toward the car's right as the renderer draws it (a
-// left-handed world, z up: right = up x forward). The mission is then restarted from the pause
-// and the same is done with "turn_left" (A): the mirror image. Screenshots at the end of each
-// turn: build/test-pictures/steering-{right,left}.png.
-#include "ProgramRun.h"
+// The real program, in this process, driven by its keys (KeyboardRun.h): D turns the jeep right
+// the way the picture shows, A left. The probe starts mission 1, drives straight with W for a
+// second, then holds D with W for half a second, at the fixed frame delta; the keys go through
+// the shipped Actions.cfg and the input task to the car's script, as a player's would. It reads
+// the last picture through the chase camera's projection (GetScreenPosition, the projection the
+// renderer draws with): the car's nose must have turned clockwise on the screen and its track
+// bent to the right. In the world the heading turned toward the car's right as the renderer
+// draws it (a left-handed world, z up: right = up x forward). The mission is then restarted from
+// the pause and the same is done with A: the mirror image. Screenshots at the end of each turn:
+// build/test-pictures/steering-{right,left}.png.
+#include "KeyboardRun.h"
+#include "ProbeGame.h"
+
 #include "support/PngFile.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +21,16 @@
 
 namespace {
 
+constexpr int kMaxPasses = 4000;                 // the window closes after these at the latest
+
+// After kProbeCommon, kProbeDrive (its Wrap) and kProbeKeys.
 const char kProbe[] = R"LUA(
-local function For(seconds, each)
+local function For(seconds)
     local t = 0
     Frames(1e9, function()
-        if each then each() end
         t = t + GetDeltaTime()
         return t >= seconds
     end)
-end
-local function Wrap(a)
-    while a > math.pi do a = a - 2 * math.pi end
-    while a < -math.pi do a = a + 2 * math.pi end
-    return a
 end
 -- The car's position and the point 3 units ahead of its nose.
 local function Nose()
@@ -45,15 +44,15 @@ local function OnScreen(ax, ay, bx, by)
     local tx, ty = GetScreenPosition(bx, by, 0)
     return tx - sx, ty - sy
 end
--- Drives straight for a second, then holds action with the throttle for half a second. In the
--- last picture (screen y downward, so clockwise is a positive angle): how far the nose turned
--- from where it pointed when the key went down, and which side of that line the car ended on.
-local function Turn(action)
-    Key("forward", true)
+-- Drives straight for a second, then holds key with W for half a second. In the last picture
+-- (screen y downward, so clockwise is a positive angle): how far the nose turned from where it
+-- pointed when the key went down, and which side of that line the car ended on.
+local function Turn(key)
+    Hold("W")
     For(1.0)
     local h0 = GetPlayerDirection()
     local before = Nose()
-    Key(action, true)
+    Hold("W", key)
     For(0.5)
     local after = Nose()
     local ax, ay = OnScreen(before[1], before[2], before[3], before[4])
@@ -62,17 +61,16 @@ local function Turn(action)
     local nose = math.atan2(ax * by - ay * bx, ax * bx + ay * by)
     local bend = (ax * cy - ay * cx) / math.sqrt((ax * ax + ay * ay) * (cx * cx + cy * cy))
     local turned = Wrap(GetPlayerDirection() - h0)
-    Shoot("steer_" .. action)
-    Key(action, false)
-    Key("forward", false)
-    print(string.format("probe: %s nose=%.3f bend=%.3f turned=%.3f", action, nose, bend, turned))
+    Shoot("steer_" .. key)
+    Hold()
+    print(string.format("probe: %s nose=%.3f bend=%.3f turned=%.3f", key, nose, bend, turned))
     io.stdout:flush()
 end
 
 ToLevel()
-Turn("turn_right")
+Turn("D")
 Restart()
-Turn("turn_left")
+Turn("A")
 Leave()
 )LUA";
 
@@ -80,9 +78,9 @@ struct SPTurn {
     float nose = 0.0f, bend = 0.0f, turned = 0.0f;
 };
 
-bool ReadTurn(const std::string& output, const std::string& action, SPTurn& turn)
+bool ReadTurn(const std::string& output, const std::string& key, SPTurn& turn)
 {
-    const std::string line = ProbeText(output, action);
+    const std::string line = ProbeText(output, key);
     return std::sscanf(line.c_str(), "nose=%f bend=%f turned=%f", &turn.nose, &turn.bend, &turn.turned) == 3;
 }
 
@@ -92,12 +90,20 @@ TEST(SteeringRun, DTurnsTheCarRightOnTheScreenAndALeft)
 {
     namespace fs = std::filesystem;
     CPTempDir game;
-    ASSERT_TRUE(MakeProbeGame(game, kProbe));
-    const std::string output = RunProbe(game.Path(), 4000, "");
+    ASSERT_TRUE(MakeProbeGame(game, std::string(kProbeDrive) + kProbeKeys + kProbe));
+    CPKeyboardRun run;
+    if (!run.CanRun())
+        GTEST_SKIP() << "no off-screen window on this machine";
+    int status = -1, passes = 0;
+    const std::string output = run.Run(kMaxPasses, nullptr, status, passes);
+    ASSERT_EQ(status, 0) << output;
+    for (const std::string& line : FailedAwaits(output))
+        ADD_FAILURE() << line;
+    EXPECT_LT(passes, kMaxPasses) << "the probe left the game itself";
 
     SPTurn right, left;
-    ASSERT_TRUE(ReadTurn(output, "turn_right", right)) << output;
-    ASSERT_TRUE(ReadTurn(output, "turn_left", left)) << output;
+    ASSERT_TRUE(ReadTurn(output, "D", right)) << output;
+    ASSERT_TRUE(ReadTurn(output, "A", left)) << output;
     // On the screen: the nose turned clockwise and the track bent to the right for D; the
     // mirror image for A. In the world: the heading turned toward right = up x forward.
     EXPECT_GT(right.nose, 0.3f) << "D: the nose turns clockwise on the screen";
@@ -106,13 +112,14 @@ TEST(SteeringRun, DTurnsTheCarRightOnTheScreenAndALeft)
     EXPECT_LT(left.nose, -0.3f) << "A: the nose turns counter-clockwise on the screen";
     EXPECT_LT(left.bend, -0.1f) << "A: the track bends to the left on the screen";
     EXPECT_LT(left.turned, -0.3f) << "A: the heading turns toward the car's left";
-    std::printf("%s\n%s\n", ProbeText(output, "turn_right").c_str(), ProbeText(output, "turn_left").c_str());
+    std::printf("D %s\nA %s\n", ProbeText(output, "D").c_str(), ProbeText(output, "A").c_str());
 
-    for (const char* action : {"turn_right", "turn_left"}) {
-        const std::string made = game.Path() + "/Screenshots/steer_" + action + ".png";
+    const struct { const char* key; const char* picture; } shots[] = {{"D", "right"}, {"A", "left"}};
+    for (const auto& shot : shots) {
+        const std::string made = game.Path() + "/Screenshots/steer_" + shot.key + ".png";
         EXPECT_TRUE(fs::exists(made)) << made;
         if (fs::exists(made))
-            fs::copy_file(made, TestPicturePath(std::string("steering-") + (action + 5)),
+            fs::copy_file(made, TestPicturePath(std::string("steering-") + shot.picture),
                           fs::copy_options::overwrite_existing);
     }
 }

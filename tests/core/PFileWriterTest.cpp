@@ -1,5 +1,6 @@
 #include "core/PFileWriter.h"
 
+#include "core/PDiskFile.h"
 #include "core/PFile.h"
 
 #include "support/LogCapture.h"
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -127,7 +130,7 @@ TEST_F(FileWriterTest, TemporaryFilesAreNewAndFollowNoPlantedLink)
     dir.Write("victim.txt", "untouched");
     dir.Write("config.cfg", "previous");
     fs::permissions("config.cfg", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    for (const char* planted : {"config.cfg.tmp", "config.cfg.XXXXXX", "config.cfg.tmp.XXXXXX"})
+    for (const char* planted : {"config.cfg.tmp", "config.cfg.XXXXXX", "config.cfg.korsavia-tmp-XXXXXX"})
         fs::create_symlink(dir.Path() + "/victim.txt", planted);
     CPFileWriter writer("config.cfg");
     writer.Write("new", 3);
@@ -137,6 +140,32 @@ TEST_F(FileWriterTest, TemporaryFilesAreNewAndFollowNoPlantedLink)
     EXPECT_EQ(fs::status("config.cfg").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(FolderEntries().size(), 5u) << "no temporary file left";
+}
+
+// The calls a replacement made, in order, with the target's content at the time of each.
+std::vector<std::string> g_calls;
+
+void Record(const char* call)
+{
+    std::ifstream target("save1.sav");
+    g_calls.push_back(std::string(call) + " |" + std::string(std::istreambuf_iterator<char>(target), {}) + "|");
+}
+
+// A save's bytes are flushed to the disk before the rename puts them in the previous file's
+// place: a crash between the two then leaves the previous file or the whole new one.
+TEST_F(FileWriterTest, TheBytesReachTheDiskBeforeTheRename)
+{
+    dir.Write("save1.sav", "old");
+    g_calls.clear();
+    const CPDiskFile::SPReplaceCalls watched = {
+        [](int fd, const void* bytes, size_t count) { Record("write"); return CPDiskFile::kSystemCalls.write(fd, bytes, count); },
+        [](int fd) { Record("fsync"); return CPDiskFile::kSystemCalls.fsync(fd); },
+        [](const char* from, const char* to) { Record("rename"); return CPDiskFile::kSystemCalls.rename(from, to); },
+    };
+    const uint8_t bytes[] = {'n', 'e', 'w'};
+    ASSERT_TRUE(CPDiskFile::Replace("save1.sav", bytes, sizeof(bytes), watched));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"write |old|", "fsync |old|", "rename |old|"}));
+    EXPECT_EQ(dir.Read("save1.sav"), "new");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The temporary files an interrupted save leaves behind go at the next start; nothing else does.
 #include "core/PStaleTemporaries.h"
 
+#include "core/PDiskFile.h"
+
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -8,30 +10,68 @@
 
 #include <filesystem>
 
+namespace {
+
+// The clean-up the start-up makes, over the game folder's own files.
+int RemoveTheGamesTemporaries()
+{
+    return RemoveStaleTemporaries("", "config\\.cfg|Actions\\.cfg") + RemoveStaleTemporaries("Data", "scores\\.dat") +
+           RemoveStaleTemporaries("Data\\Saves", "save[0-9]+\\.sav");
+}
+
 TEST(StaleTemporaries, OnlyTheTemporariesOfOurOwnFilesAreRemoved)
 {
     CPTempDir dir;
     CPLogCapture log;
     const struct { const char* file; bool removed; } cases[] = {
-        {"Actions.cfg.a1B2c3",          true},
-        {"config.cfg.ZZZZZZ",           true},
-        {"Data/Saves/save3.sav.x9y8z7", true},
-        {"Data/Saves/save13.sav.000000", true},
-        {"Actions.cfg",                 false},    // the files themselves
-        {"Data/Saves/save3.sav",        false},
-        {"Actions.cfg.bad",             false},    // not six letters or digits
-        {"notes.txt.a1B2c3",            false},    // not one of ours
-        {"Data/Saves/save3.sav.a1B2c",  false},
-        {"Data/Saves/mine.sav.a1B2c3",  false},
+        {"Actions.cfg.korsavia-tmp-a1B2c3",           true},
+        {"config.cfg.korsavia-tmp-ZZZZZZ",            true},
+        {"Data/scores.dat.korsavia-tmp-Qw3rty",       true},
+        {"Data/Saves/save3.sav.korsavia-tmp-x9y8z7",  true},
+        {"Data/Saves/save13.sav.korsavia-tmp-000000", true},
+        {"Actions.cfg",                               false},   // the files themselves
+        {"Data/Saves/save3.sav",                      false},
+        {"Data/Saves/save1.sav.backup",               false},   // the player's own copies
+        {"config.cfg.backup",                         false},
+        {"Actions.cfg.MyKeys",                        false},
+        {"Data/scores.dat.before",                    false},
+        {"Actions.cfg.a1B2c3",                        false},
+        {"Actions.cfg.korsavia-tmp-bad",              false},   // not six letters or digits
+        {"Data/Saves/save3.sav.korsavia-tmp-a1B2c",   false},
+        {"config.cfg.korsavia-tmp-a1_2c3",            false},
+        {"config.cfg.korsavia-tmpa1B2c3",             false},
+        {"notes.txt.korsavia-tmp-a1B2c3",             false},   // not one of ours
+        {"Data/Saves/mine.sav.korsavia-tmp-a1B2c3",   false},
     };
     for (const auto& c : cases)
         dir.Write(c.file, "x");
-    std::filesystem::create_directory(dir.Path() + "/Actions.cfg.folder");   // a folder is left
-    EXPECT_EQ(RemoveStaleTemporaries("", "config\\.cfg|Actions\\.cfg") +
-                  RemoveStaleTemporaries("Data\\Saves", "save[0-9]+\\.sav"),
-              4);
+    std::filesystem::create_directory(dir.Path() + "/Actions.cfg.korsavia-tmp-folder");   // a folder is left
+    EXPECT_EQ(RemoveTheGamesTemporaries(), 5);
     for (const auto& c : cases)
         EXPECT_EQ(std::filesystem::exists(dir.Path() + "/" + c.file), !c.removed) << c.file;
-    EXPECT_TRUE(log.Contains("[Actions.cfg.a1B2c3] was left by an interrupted save; removed"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() + "/Actions.cfg.korsavia-tmp-folder"));
+    EXPECT_TRUE(log.Contains("[Actions.cfg.korsavia-tmp-a1B2c3] was left by an interrupted save; removed"));
     EXPECT_EQ(RemoveStaleTemporaries("No\\Such\\Folder", "x"), 0);
 }
+
+// A save the program was killed in before its rename leaves its temporary file; the next start
+// removes it, and the player's copy beside it stays.
+TEST(StaleTemporaries, WhatAnInterruptedSaveLeftIsRemoved)
+{
+    CPTempDir dir;
+    CPLogCapture log;
+    dir.Write("Data/Saves/save2.sav", "previous");
+    dir.Write("Data/Saves/save2.sav.backup", "the player's");
+    CPDiskFile::SPReplaceCalls killedBeforeRename = CPDiskFile::kSystemCalls;
+    killedBeforeRename.rename = [](const char*, const char*) { return 0; };
+    const uint8_t bytes[] = {'n', 'e', 'w'};
+    ASSERT_TRUE(CPDiskFile::Replace("Data/Saves/save2.sav", bytes, sizeof(bytes), killedBeforeRename));
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator("Data/Saves"), std::filesystem::directory_iterator()), 3);
+
+    EXPECT_EQ(RemoveTheGamesTemporaries(), 1);
+    EXPECT_EQ(dir.Read("Data/Saves/save2.sav"), "previous");
+    EXPECT_EQ(dir.Read("Data/Saves/save2.sav.backup"), "the player's");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("Data/Saves"), std::filesystem::directory_iterator()), 2);
+}
+
+} // namespace

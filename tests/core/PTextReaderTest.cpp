@@ -32,13 +32,16 @@ TEST(TextReader, CommentsBlocksSectionsAndBlanks)
         {"a zero byte ends a line", std::string("a\0b\nc", 5), {"a", "b", "c"}},
         {"an empty section ends the reading", "a\n[]\nb", {"a"}},
         {"no final line feed", "a\nlast", {"a", "last"}},
+        {"CR, LF and CR LF each end one line", "a\rb\r\nc\nd\r\r\ne\r", {"a", "b", "c", "d", "e"}},
+        {"// on a CR-ended line drops that line only", "x\r// note\ry\r", {"x", "y"}},
+        {"a section after a CR", "a\r[s]\rb", {"a", "[s]", "b"}},
         {"nothing at all", "", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadAll(c.text), c.lines) << c.what;
 }
 
-TEST(TextReader, CountsLineFeedsAndSurvivesNoText)
+TEST(TextReader, CountsLineEndsAndSurvivesNoText)
 {
     const std::string text = "a\n\n// x\nb\n";
     CPTextReader reader(text.data(), static_cast<int>(text.size()));
@@ -58,6 +61,14 @@ TEST(TextReader, CountsLineFeedsAndSurvivesNoText)
     ASSERT_TRUE(last.ReadLine(line));
     EXPECT_EQ(line, "last");
     EXPECT_EQ(last.GetLineNumber(), 4);
+
+    const std::string carriageReturns = "a\r\r// x\rb\r\n";  // counted as the line feeds above
+    CPTextReader old(carriageReturns.data(), static_cast<int>(carriageReturns.size()));
+    ASSERT_TRUE(old.ReadLine(line));
+    ASSERT_TRUE(old.ReadLine(line));
+    EXPECT_EQ(line, "b");
+    EXPECT_EQ(old.GetLineNumber(), 4);
+    EXPECT_EQ(old.GetLineCount(), 4);
 
     CPTextReader none(nullptr, 10);
     EXPECT_FALSE(none.ReadLine(line));

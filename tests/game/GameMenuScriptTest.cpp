@@ -85,4 +85,21 @@ TEST_F(GameMenuScriptTest, AGateLeftWhileStillShownWasMissed)
     EXPECT_FALSE(Missed()) << "a gate passed was not missed";
 }
 
+// A try that ends while the banner still shows (the mission lost, or retried from the pause)
+// leaves nothing of it to the next try: gone when the display comes back, and it stays gone.
+TEST_F(GameMenuScriptTest, ABannerStillShowingWhenATryEndsIsGoneAtTheNext)
+{
+    CarAt(-5.0);
+    CarAt(12.0);                                 // missed: the banner for 3 s
+    ASSERT_TRUE(Missed());
+    Send("hide_game_interface", "");             // the try ends 0.5 s later
+    CarAt(-20.0);                                // the next try: the car at the start again
+    Send("init_game_interface", "");
+    EXPECT_FALSE(Missed());
+    EXPECT_EQ(Text("gamemenu", "text_missed"), "");
+    CarAt(-20.0);
+    EXPECT_FALSE(Missed()) << "the last try's banner came back";
+    EXPECT_EQ(Text("gamemenu", "text_missed"), "");
+}
+
 } // namespace

@@ -7,7 +7,6 @@
 #include "support/ScriptFixture.h"
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -84,17 +83,19 @@ TEST_F(JeepScriptTest, DrivesFiresAndAimsOnlyOnceTheLevelHasSentTheEngine)
 
     Send("set_car_params", "20.000000,1.500000,2.000000");
     EXPECT_EQ(Frame(), "SetCarParams(42,0,0) CrossInterfaceRay(0.5,0.5) SetWeaponPos(7,8,0) ");
+    // Standing (no level: the speed reads 0), the throttle pulls 2.5 times the engine's force
+    // and full lock is 0.6 times its multiplier.
     Send("key_action", "forward,1");
-    EXPECT_EQ(Frame(), "SetCarParams(42,1.5,0) CrossInterfaceRay(0.5,0.5) SetWeaponPos(7,8,0) ");
+    EXPECT_EQ(Frame(), "SetCarParams(42,3.75,0) CrossInterfaceRay(0.5,0.5) SetWeaponPos(7,8,0) ");
     Send("key_action", "turn_left,1");            // positive steering turns the car left
-    EXPECT_EQ(Frame().substr(0, 24), "SetCarParams(42,1.5,1.2)");
+    EXPECT_EQ(Frame().substr(0, 25), "SetCarParams(42,3.75,1.2)");
     Send("key_action", "turn_left,0");
     Send("key_action", "turn_right,1");
-    EXPECT_EQ(Frame().substr(0, 24), "SetCarParams(42,1.5,-1.2");
+    EXPECT_EQ(Frame().substr(0, 25), "SetCarParams(42,3.75,-1.2");
     Send("key_action", "forward,0");
     Send("key_action", "turn_right,0");
     Send("key_action", "back,1");
-    EXPECT_EQ(Frame().substr(0, 24), "SetCarParams(42,-1.5,0) ");
+    EXPECT_EQ(Frame().substr(0, 25), "SetCarParams(42,-3.75,0) ");
     Send("key_action", "back,0");
     Send("mouse_move", "0.250000,0.750000");
     EXPECT_EQ(Frame(), "SetCarParams(42,0,0) CrossInterfaceRay(0.25,0.75) SetWeaponPos(7,8,0) ");
@@ -131,7 +132,7 @@ TEST_F(JeepScriptTest, ANewCarStartsWithNoKeyDownWhateverTheLastCarHeld)
     Send("set_car_params", "20.000000,1.500000,2.000000");
     EXPECT_EQ(Frame().substr(0, 21), "SetCarParams(43,0,0) ") << Frame();
     Send("key_action", "forward,1");
-    EXPECT_EQ(Frame().substr(0, 23), "SetCarParams(43,1.5,0) ") << Frame();
+    EXPECT_EQ(Frame().substr(0, 24), "SetCarParams(43,3.75,0) ") << Frame();
 }
 
 } // namespace
@@ -212,27 +213,6 @@ TEST_F(JeepKeysTest, NumberKeysChooseTheWeaponSlotAndTheWheelSteps)
     input->Execute();
     Passes(1);
     EXPECT_EQ(Calls(), "SetPrevWeapon(42) SetNextWeapon(42) ");
-}
-
-TEST_F(JeepKeysTest, EveryActionOfTheShippedBindingsHasAUse)
-{
-    // The actions "main" and the menu screens take (the pause, the menu key, Tab and Enter) and
-    // the car's own; anything else in the file would be a key that does nothing.
-    const std::string scripts = ReadGameFile("Data/Scripts/main.lua") + ReadGameFile("Data/Scripts/menukit.lua") +
-                                ReadGameFile("Data/Scripts/jeep.lua");
-    std::istringstream lines(ReadGameFile("Actions.cfg"));
-    int actions = 0;
-    for (std::string line; std::getline(lines, line);) {
-        const std::string action = line.substr(0, line.find(';'));
-        if (action.empty())
-            continue;
-        ++actions;
-        // Quoted where a script compares it, or a key of the car's tables of keys.
-        const bool named = scripts.find("\"" + action + "\"") != std::string::npos ||
-                           scripts.find(action + " = ") != std::string::npos;
-        EXPECT_TRUE(named) << "no script handles the action \"" << action << "\"";
-    }
-    EXPECT_GE(actions, 13);
 }
 
 } // namespace

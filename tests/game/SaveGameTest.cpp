@@ -2,6 +2,7 @@
 #include "GameBindingsFixture.h"
 
 #include "game/PSaveGame.h"
+#include "support/GameSourceFile.h"
 
 #include <cmath>
 #include <filesystem>
@@ -87,6 +88,32 @@ TEST_F(SaveGameTest, TheFlagLoadsOnlyFromOne)
     EXPECT_FALSE(data.IsDifficult());
     EXPECT_EQ(data.GetCurrentMission(), 3);
     EXPECT_EQ(data.GetRealCarSettings().weapon2, "lgun");
+}
+
+// With the game set to offer the hard mode, a loaded save brings its own difficulty's
+// coefficients: the hard mode's 1.0 everywhere, or the shipped normal game's table.
+TEST_F(SaveGameTest, ALoadedSaveTakesTheCoefficientsOfItsDifficulty)
+{
+    g_difficulty = 1;
+    dir.Write("DATA/coeff.dat", ReadGameFile("Data/coeff.dat"));
+    data.LoadCoefficients();
+    const SPDifficultyCoefficients normal = data.GetCoefficients();
+    ASSERT_NE(normal.damage, 1.0f) << "the shipped normal game differs from the hard mode";
+    WriteScrambled("DATA/Saves/save5.sav", SaveBytes("hard", 10, 1));
+    WriteScrambled("DATA/Saves/save6.sav", SaveBytes("normal", 10, 0));
+    const struct { const char* file; bool hard; } loads[] = {
+        {"save5.sav", true}, {"save6.sav", false}, {"save5.sav", true},
+    };
+    for (const auto& load : loads) {
+        ASSERT_EQ(Run(std::string("LoadGame('") + load.file + "')"), "");
+        const SPDifficultyCoefficients& now = data.GetCoefficients();
+        const SPDifficultyCoefficients want = load.hard ? SPDifficultyCoefficients() : normal;
+        EXPECT_EQ(data.IsDifficult(), load.hard) << load.file;
+        EXPECT_EQ(now.enemyLife, want.enemyLife) << load.file;
+        EXPECT_EQ(now.bonusChance, want.bonusChance) << load.file;
+        EXPECT_EQ(now.damage, want.damage) << load.file;
+        EXPECT_EQ(now.levelTime, want.levelTime) << load.file;
+    }
 }
 
 TEST_F(SaveGameTest, TitlesOfTheAutosaveAndTheOtherSlots)

@@ -180,6 +180,28 @@ TEST_F(CarModelTest, AParkedCarIsHeldAlongItsRollUntilTheThrottle)
     }
 }
 
+// Steering adds to the drive by its size, whichever way the wheels turn: a car turning left
+// pulls as hard as one turning right (the shipped jeep steers at 1.2 either way). Rear wheel 2
+// at rest, so F.y is the drive alone.
+TEST_F(CarModelTest, SteeringBoostsTheDriveEvenlyToBothSides)
+{
+    const SPCarConstants tuned;
+    car->SetConstants(tuned);
+    auto drive = [&](float steering) {
+        body.Touch(2, Vec3(0, 0, 0));
+        CPCar::SetControl(node, 1.0f, steering);
+        car->Simulate(body, kDt);
+        return body.force.y;
+    };
+    const float straight = drive(0.0f);
+    ASSERT_LT(straight, 0.0f) << "full throttle pulls along -y";
+    for (float steering : {0.6f, 1.2f}) {
+        const float boosted = straight * (1.0f + tuned.steerBoost * steering);
+        EXPECT_NEAR(drive(steering), boosted, 1e-3f) << "steering " << steering;
+        EXPECT_NEAR(drive(-steering), boosted, 1e-3f) << "steering " << -steering;
+    }
+}
+
 TEST_F(CarModelTest, DustOnlyWhenDrivingOrRolling)
 {
     for (int i = 0; i < 4; ++i)

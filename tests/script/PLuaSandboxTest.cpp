@@ -205,4 +205,40 @@ TEST_F(PLuaSandboxTest, TheDocumentsOfferedToTheDesktopCannotBeWritten)
     EXPECT_TRUE(log.Contains("is a document the game offers the desktop, not written"));
 }
 
+// The shipped documents stay as they are whatever name or mode a script writes them by: a link
+// inside the game folder leads to them as surely as their own name, and "r+" writes too.
+TEST_F(PLuaSandboxTest, NoNameOrModeWritesTheDocumentsOfferedToTheDesktop)
+{
+    namespace fs = std::filesystem;
+    const std::string shipped = "[InternetShortcut]\nURL=https://example.org/\n";
+    game.Write("play.url", shipped);
+    game.Write("fscommand/readme.txt", "shipped");
+    fs::create_directories(game.Path() + "/Data");
+    fs::create_symlink("../play.url", game.Path() + "/Data/tourl.url");
+    fs::create_directory_symlink("../fscommand", game.Path() + "/Data/fs");
+    fs::create_directory_symlink("..", game.Path() + "/Data/top");
+    fs::create_hard_link(game.Path() + "/play.url", game.Path() + "/Data/hard.url");
+    RunScript(kOpened + R"LUA(
+        local refused = {
+            {"play.url", "r+"}, {"PLAY.URL", "rb+"}, {"play.url", "r+b"},
+            {"Data/tourl.url", "w"}, {"Data/TOURL.URL", "a"}, {"Data/tourl.url", "r+"},
+            {"Data/top/Play.url", "w"}, {"Data/fs/kelmo.exe", "wb"}, {"Data/hard.url", "a"},
+        }
+        written = ""
+        for _, case in ipairs(refused) do
+            if opened(case[1], case[2]) then written = written .. case[1] .. " " .. case[2] .. "; " end
+        end
+        outputRefused = not pcall(io.output, "Data/tourl.url")
+        readable = opened("Data/tourl.url") and opened("play.url", "rb")
+        othersWritten = opened("Data/fs/notes.txt", "w") and opened("Data/top/Data/new.txt", "w")
+        while true do Update() end)LUA");
+    Passes(1);
+    EXPECT_EQ(Text("s", "written"), "");
+    for (const char* flag : {"outputRefused", "readable", "othersWritten"})
+        EXPECT_TRUE(Flag("s", flag)) << flag;
+    EXPECT_EQ(game.Read("play.url"), shipped);
+    EXPECT_FALSE(fs::exists(game.Path() + "/fscommand/kelmo.exe"));
+    EXPECT_TRUE(fs::exists(game.Path() + "/fscommand/notes.txt"));
+}
+
 } // namespace

@@ -4,11 +4,17 @@
 
 #include "app/PScriptTables.h"
 #include "scene/PGameObject.h"
+#include "support/FakePlatform.h"
 #include "support/ScriptFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <new>
+#include <sstream>
+
+extern "C" {
+#include <lua.h>
+}
 
 namespace {
 
@@ -25,20 +31,26 @@ protected:
         SetScriptLimits(m_previous);
     }
 
-    // Loads the scripts of the table ("name", text) and a well-behaved "t" counting its steps,
-    // starts them all and runs passes.
+    // Loads the scripts of the table ("name", text; the name may be followed by categories) and
+    // a well-behaved "t" counting its steps, starts them all and runs passes.
     void RunBeside(const std::vector<std::pair<std::string, std::string>>& scripts, int passes)
     {
         std::string list = "t t_system\n";
         WriteScript("t", "steps = 0 while true do steps = steps + 1 Update() end");
-        for (const auto& [name, text] : scripts) {
+        std::vector<std::string> names;
+        for (const auto& [line, text] : scripts) {
+            std::istringstream words(line);
+            std::string name, categories;
+            words >> name;
+            std::getline(words, categories);
             WriteScript(name, text);
-            list += name + " t_system\n";
+            list += name + " t_system" + categories + "\n";
+            names.push_back(name);
         }
         ASSERT_TRUE(LoadList(list));
         Started("t");
-        for (const auto& script : scripts)
-            Started(script.first);
+        for (const std::string& name : names)
+            Started(name);
         Passes(passes);
     }
 
@@ -53,13 +65,23 @@ TEST_F(PScriptBudgetTest, AScriptThatNeverYieldsFailsAndTheGameGoesOn)
         {"caught", "while true do pcall(function() while true do end end) end"},
         {"handled", "while true do xpcall(function() while true do end end, function() while true do end end) end"},
         {"nested", "while true do coroutine.resume(coroutine.create(function() while true do end end)) end"},
+        // Library functions run outside the instruction hook: a backtracking pattern, also
+        // where no instruction runs between the calls, and a plain find of a long needle.
+        {"pattern", "string.find(string.rep('a', 300), string.rep('.-', 12) .. 'x')"},
+        {"sorted", "local s, p = string.rep('a', 300), string.rep('.-', 12) .. 'x' table.sort({s, p, s, p}, string.find)"},
+        {"replaced", "string.gsub(string.rep('a', 300), string.rep('.-', 12) .. 'x', '')"},
+        {"repeated", "while true do pcall(string.match, string.rep('a', 300), string.rep('.-', 12) .. 'x') end"},
+        {"needle", "string.find(string.rep('a', 1e6), string.rep('a', 1e5) .. 'b', 1, true)"},
         {"busy", "for i = 1, 1000 do local x = i * 2 end done = true while true do Update() end"},
+        {"emptyrep", "for i = 1, 1000 do string.rep('', 2147483647) end done = true while true do Update() end"},
     }, 3);
-    for (const char* name : {"plain", "caught", "handled", "nested"})
+    for (const char* name : {"plain", "caught", "handled", "nested", "pattern", "sorted", "replaced", "repeated", "needle"})
         EXPECT_FALSE(Script(name)->IsRunning()) << name;
     EXPECT_TRUE(log.Contains("[string \"plain\"]:1: instruction budget spent (more than 2000000 instructions"));
-    EXPECT_TRUE(Flag("busy", "done"));
-    EXPECT_TRUE(Script("busy")->IsRunning());
+    for (const char* name : {"busy", "emptyrep"}) {
+        EXPECT_TRUE(Flag(name, "done")) << name;
+        EXPECT_TRUE(Script(name)->IsRunning()) << name;
+    }
     EXPECT_EQ(Number("t", "steps"), 3);
 }
 
@@ -83,6 +105,108 @@ TEST_F(PScriptBudgetTest, AScriptPastItsMemoryFailsAndTheGameGoesOn)
     }
     EXPECT_TRUE(log.Contains("not enough memory"));
     EXPECT_EQ(Number("t", "steps"), 3);
+}
+
+TEST_F(PScriptBudgetTest, AllScriptsTogetherStayUnderOneCap)
+{
+    SPScriptLimits limits{size_t(16) << 20, 2'000'000, 5, 3, 256};
+    limits.allScriptsMemoryBytes = size_t(40) << 20;
+    SetScriptLimits(limits);
+    const size_t before = CPScriptBudget::GetAllScriptsMemoryUsed();
+    const char* hoard = "t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end";
+    RunBeside({{"h1", hoard}, {"h2", hoard}, {"h3", hoard}, {"h4", hoard}, {"h5", hoard}}, 2);
+    EXPECT_LE(CPScriptBudget::GetAllScriptsMemoryUsed() - before, limits.allScriptsMemoryBytes);
+    for (const char* name : {"h1", "h2", "h3", "h4", "h5"})
+        EXPECT_FALSE(Script(name)->IsRunning()) << name;
+    EXPECT_EQ(Number("t", "steps"), 2);
+    CPScriptFixture::TearDown();                 // every state closed: all of it given back
+    EXPECT_EQ(CPScriptBudget::GetAllScriptsMemoryUsed(), before);
+}
+
+TEST_F(PScriptBudgetTest, MemoryAScriptFreesIsTakenOffItsCount)
+{
+    // 100 MB made and dropped every step for 10 steps: a gigabyte through the 16 MB cap.
+    RunBeside({{"churn", "local piece = string.rep('x', 1e4) "
+                         "while true do for i = 1, 1e4 do local s = piece .. i end Update() end"}}, 10);
+    EXPECT_TRUE(Script("churn")->IsRunning());
+    EXPECT_LT(Script("churn")->GetMemoryUsed(), size_t(16) << 20);
+    EXPECT_FALSE(log.Contains("not enough memory"));
+}
+
+TEST_F(PScriptBudgetTest, AnOversizedCommandFailsItsSenderAndIsCopiedNowhere)
+{
+    const char* listener = "while true do Update() end";
+    RunBeside({{"r1 c", listener}, {"r2 c", listener}, {"idle", listener},
+               {"bycategory", "local big = string.rep('x', 5e6) for i = 1, 40 do SendCommandByCategory('c', 'big', big) end"},
+               {"byname", "local big = string.rep('x', 5e6) for i = 1, 5000 do SendCommandByName('idle', 'big', big) end"}},
+              0);
+    Script("idle")->Stop();                      // not running: takes no commands
+    Passes(2);
+    for (const char* name : {"bycategory", "byname"})
+        EXPECT_FALSE(Script(name)->IsRunning()) << name;
+    EXPECT_TRUE(log.Contains("command too long"));
+    for (const char* name : {"r1", "r2", "idle"})
+        EXPECT_EQ(Script(name)->GetQueueLength(), 0u) << name;
+    EXPECT_EQ(Number("t", "steps"), 2);
+}
+
+TEST_F(PScriptBudgetTest, QueuedCommandsAreTheSendersMemoryUntilRead)
+{
+    SetScriptLimits({size_t(4) << 20, 100'000'000, 5, 3, 256});
+    const char* reader = "while true do while SetNextCommand(globalObject) do end Update() end";
+    RunBeside({{"r1 c", reader}, {"r2 c", reader},
+               {"modest", "local text = string.rep('y', 60000) for i = 1, 10 do SendCommandByName('r1', 'y', text) end "
+                          "while true do Update() end"},
+               {"sender", "local text = string.rep('x', 60000) for i = 1, 100 do SendCommandByCategory('c', 'x', text) end "
+                          "while true do Update() end"}},
+              1);
+    // 200 copies of 60 KB do not fit the sender's 4 MB: it fails before all are queued.
+    EXPECT_TRUE(log.Contains("not enough memory"));
+    EXPECT_LT(Script("r2")->GetQueueLength(), 100u);
+    EXPECT_GT(Script("sender")->GetMemoryUsed(), size_t(3) << 20);
+    Passes(1);                                   // the readers move past every command
+    EXPECT_FALSE(Script("sender")->IsRunning());
+    EXPECT_TRUE(Script("modest")->IsRunning());
+    EXPECT_LT(Script("sender")->GetMemoryUsed(), size_t(1) << 20);
+    EXPECT_LT(Script("modest")->GetMemoryUsed(), size_t(1) << 20);
+}
+
+CPFakeClock* g_clock = nullptr;
+
+// Spend(seconds): the step takes that long on the fake clock.
+int Spend(lua_State* L)
+{
+    g_clock->AdvanceSeconds(lua_tonumber(L, 1));
+    return 0;
+}
+
+TEST_F(PScriptBudgetTest, AStepSlowerThanAFrameIsLoggedOncePerStreak)
+{
+    CPFakePlatform platform;
+    g_clock = &platform.Clock();
+    std::vector<SPLuaFunctionTable> tables = BuildScriptFunctionTables();
+    tables.push_back({{"Spend", Spend}});
+    SetScriptFunctionTables(tables);
+    const struct { const char* name; const char* steps; size_t lines; } cases[] = {
+        {"three", "0.05, 0.05, 0.05, 0.001, 0.05, 0.05, 0.05", 0},
+        {"four", "0.05, 0.05, 0.05, 0.05", 1},
+        {"ten", "0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05", 1},
+        {"twice", "0.05, 0.05, 0.05, 0.05, 0.001, 0.05, 0.05, 0.05, 0.05", 2},
+        {"within", "0.016, 0.016, 0.016, 0.016, 0.016, 0.016", 0},
+    };
+    std::vector<std::pair<std::string, std::string>> scripts;
+    for (const auto& c : cases)
+        scripts.push_back({c.name, std::string("for _, s in ipairs({") + c.steps + "}) do Spend(s) Update() end "
+                                   "while true do Update() end"});
+    RunBeside(scripts, 12);
+    for (const auto& c : cases) {
+        const std::string line = std::string("Script: ") + c.name + " ran longer than a frame";
+        size_t count = 0;
+        for (const std::string& logged : log.Lines())
+            count += logged.find(line) != std::string::npos;
+        EXPECT_EQ(count, c.lines) << c.name;
+    }
+    EXPECT_FALSE(log.Contains("Script: t ran longer"));
 }
 
 int ThrowsOutOfMemory(lua_State*)

@@ -12,9 +12,11 @@ public:
 
     const std::vector<std::string>& Lines() const { return m_lines; }
     bool Contains(const std::string& fragment) const; // some line holds the fragment
-    void Clear() { m_lines.clear(); }
+    bool Contains(const std::string& fragment, EPLogLevel level) const; // ... given at that level
+    void Clear() { m_lines.clear(); m_levels.clear(); }
 
 private:
     std::vector<std::string> m_lines;
+    std::vector<EPLogLevel>  m_levels;           // of each line
     CPLog::Sink              m_previous;
 };

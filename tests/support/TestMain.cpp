@@ -1,5 +1,8 @@
 // The main of every test program: a headless machine (SDL off-screen, no sound card), then
-// GoogleTest. Variables already set by the caller win.
+// GoogleTest, with the check of the test's ctest label (TestLabel.h) when ctest names it.
+// Variables already set by the caller win.
+#include "support/TestLabel.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,5 +13,7 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     ::testing::InitGoogleTest(&argc, argv);
+    if (const char* label = std::getenv("KORSAVIA_TEST_LABEL"))
+        ::testing::UnitTest::GetInstance()->listeners().Append(new CPTestLabelCheck(label));
     return RUN_ALL_TESTS();
 }

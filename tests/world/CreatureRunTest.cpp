@@ -218,3 +218,47 @@ TEST_F(CreatureRunTest, EveryTypeReachesItsStatesInThirtySeconds)
     EXPECT_TRUE(made("blood1")) << "blood showed";
     EXPECT_TRUE(made("oil1")) << "oil showed";
 }
+
+// A blow pushes the real jeep along the blow's own direction, turned with the striker: the
+// boxer's hook (melee2; push direction 0.6 to his right, 0.8 ahead, 0.2 up in his model's frame)
+// shoves the car 37 degrees off the line from him to it, toward his right: neither straight
+// along that line nor toward him. The car's speed changes at once by 3 x push strength x the
+// turned push direction over the car's mass.
+TEST_F(CreatureRunTest, ABlowPushesTheCarAlongTheBlowTurnedWithTheStriker)
+{
+    CPLevel* level = StartPens(0, 0.0f, 0.0f, 90.0f);
+    ASSERT_NE(level, nullptr);
+    Passes(48);                                  // the car settles on its wheels
+    CPPtr<CPPlayer> car = level->GetPlayer();
+    CPPhysicsBody* body = CPPhysicData::For(car.Get())->GetRigidBody();
+    ASSERT_TRUE(body);
+    const struct { float x, y; } strikers[] = {{-3.2f, 0.0f}, {2.4f, 2.4f}, {0.0f, -3.5f}};
+    for (const auto& s : strikers) {
+        SCOPED_TRACE("the boxer at " + std::to_string(s.x) + ", " + std::to_string(s.y));
+        PlaceCar(car->GetPosition());            // standing still
+        CPPtr<AI_Entity> boxer = ai->AddEnemy("boxer", s.x, s.y);
+        ASSERT_TRUE(boxer);
+        const Vec3 at = boxer->GetGameObject()->GetPosition();
+        Vec3 ahead = car->GetPosition() - at;    // he faces the car
+        ahead.z = 0.0f;
+        ahead = ahead.normalize();
+        boxer->GetVehicle()->setPosition(at);
+        boxer->GetVehicle()->setForward(ahead);
+        const Vec3 right(-ahead.y, ahead.x, 0.0f);   // up x ahead: the world is left-handed
+        const SPAIAttack& hook = boxer->GetTypeValues().melee2;
+        const Vec3 push = right * hook.pushDirection.x + ahead * -hook.pushDirection.y +
+                          Vec3(0.0f, 0.0f, hook.pushDirection.z);
+
+        const Vec3 before = body->GetVelocity();
+        boxer->PlayAnimation("melee2", true, true, hook.firstFrame, -1);
+        boxer->OnAttackFrame(1.0f);
+        const Vec3 change = body->GetVelocity() - before;
+        ASSERT_GT(change.length(), 0.0f) << "the hook reached the car";
+        const float scale = 3.0f * hook.pushStrength / body->GetMass();
+        EXPECT_NEAR(change.x, push.x * scale, 1e-3f);
+        EXPECT_NEAR(change.y, push.y * scale, 1e-3f);
+        EXPECT_NEAR(change.z, push.z * scale, 1e-3f);
+        ai->GetEntityList().Clear();
+        Passes(2);
+    }
+}

@@ -5,10 +5,9 @@
 // but the car hands it on to its vehicle in the level's update, after them. The script lets go
 // of the throttle while the car's speed over the ground, as the engine gives it, is at the top
 // speed of the fitted engine.
-#include "LevelRunFixture.h"
+#include "JeepKeysFixture.h"
 
 #include "core/PFrameOrder.h"
-#include "platform/input/PInjectedInputBackend.h"
 #include "support/ProbeTask.h"
 
 #include <cmath>
@@ -18,21 +17,17 @@ namespace {
 
 constexpr int kAfterPhysics = frame_order::kPhysics + 1;
 constexpr int kBeforeTheCar = frame_order::kWokenObjects - 1;   // just before the car's script
-constexpr int kKeyW = 0x11;                      // "forward" in the shipped Actions.cfg
 
-class JeepThrottleTest : public LevelRunFixture {
+class JeepThrottleTest : public JeepKeysFixture {
 protected:
-    void SetUp() override
+    void BeforeTheLevelStarts() override
     {
-        m_gameScripts = true;
-        LevelRunFixture::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
         // What the wheels drove with in each pass: the vehicle's throttle right after the physics.
         probe = new CPProbeTask("wheels", nullptr, kAfterPhysics);
         probe->onExecute = [this] {
             const CPCar* vehicle = level ? CPCar::Of(level->GetPlayer().Get()) : nullptr;
             wheels.push_back(vehicle ? vehicle->GetThrottle() : 0.0f);
+            scripted.push_back(level ? level->GetPlayer()->GetThrottle() : 0.0f);
         };
         ASSERT_TRUE(kernel->AddTask(CPPtr<IPTask>(probe.Get())));
         // The speed the car's script reads in each pass.
@@ -42,12 +37,10 @@ protected:
             speeds.push_back(car ? car->GetGroundSpeed() : 0.0);
         };
         ASSERT_TRUE(kernel->AddTask(CPPtr<IPTask>(speedProbe.Get())));
-        level = StartPlayedLevel("level1");   // the demo player: the jeep's engine
-        ASSERT_NE(level, nullptr);
     }
     void TearDown() override
     {
-        LevelRunFixture::TearDown();
+        JeepKeysFixture::TearDown();
         probe.Reset();
         speedProbe.Reset();
         IPMMObject::DeleteReleasedObjects();
@@ -66,12 +59,11 @@ protected:
         return -1;
     }
 
-    CPInjectedInputBackend           keyboard;   // installed before the input task starts
     CPPtr<CPProbeTask>               probe;
     CPPtr<CPProbeTask>               speedProbe;
     std::vector<double>              speeds;
-    CPLevel*                         level = nullptr;
     std::vector<float>               wheels;
+    std::vector<float>               scripted;   // the car's throttle as the script left it, same passes
 };
 
 } // namespace
@@ -84,7 +76,10 @@ TEST_F(JeepThrottleTest, AKeyPressedReachesTheWheelsInTheNextFramesPhysics)
     RecordProperty("ThrottleLatencyFrames", latency);
     EXPECT_EQ(latency, 1);
     ASSERT_GT(level->GetPlayer()->GetThrottle(), 0.0f) << "the script's throttle for the forward key";
-    EXPECT_EQ(wheels.back(), level->GetPlayer()->GetThrottle()) << "a cool engine drives with all of it";
+    // The script's throttle changes as the car gets going: the wheels drive with the one it
+    // left in the pass before.
+    ASSERT_GE(scripted.size(), 2u);
+    EXPECT_EQ(wheels.back(), scripted[scripted.size() - 2]) << "a cool engine drives with all of it";
 }
 
 TEST_F(JeepThrottleTest, TheScriptLetsGoOfTheThrottleAtTheTopSpeedOverTheGround)

@@ -30,6 +30,12 @@ D3DXQUATERNION Facing(float angle)
     return q;
 }
 
+// The angle from b to a, wrapped into [-pi, pi]: headings either side of +-pi lie close.
+float AngleBetween(float a, float b)
+{
+    return std::remainder(a - b, 2.0f * kPi);
+}
+
 // A rigid body and its node moved to a pose, standing still.
 void Place(CPGameObject& object, const Vec3& at, const D3DXQUATERNION& rotation)
 {
@@ -123,7 +129,7 @@ protected:
         car.SetCarParams(0.0f, 0.0f);
         Passes(8);
         const Vec3 forward = CPLevel::ForwardAxis(car);
-        EXPECT_NEAR(std::atan2(forward.y, forward.x), std::remainder(angle, 2.0f * kPi), 0.05f)
+        EXPECT_NEAR(AngleBetween(std::atan2(forward.y, forward.x), angle), 0.0f, 0.05f)
             << "the car faces the way asked";
         car.SetCarParams(throttle, 0.0f);
         constexpr int kBlockedFrames = 48;       // 1.5 s
@@ -253,6 +259,39 @@ TEST_F(LevelBorderTest, ABodyBelowTheGroundIsPutBackVanishesOrIsDropped)
     const CPObjectList& awake = level->GetActiveObjects();
     EXPECT_EQ(std::find(awake.begin(), awake.end(), crate), awake.end()) << "no longer awake";
     EXPECT_FALSE(Parked(*level, crate.Get())) << "nor parked";
+}
+
+// The last safe place is one where the car stood on its wheels: a car that lies on its roof in
+// the open is never kept as one, so a car that then falls below the ground comes back upright
+// where it last stood.
+TEST_F(LevelBorderTest, ACarOnItsRoofIsNeverKeptAsTheLastSafePlace)
+{
+    CPLevel* level = LoadDemo("level1");
+    CPPtr<CPPlayer> car = level->GetPlayer();
+    const Vec3 upright(-40.0f, -60.0f, CPLevel::kCarStartHeight);
+    level->PlaceCar(upright, Facing(0.0f));
+    Passes(32);                                  // settled on its wheels: the last safe place
+    const Vec3 stood = car->GetPosition();
+    EXPECT_NEAR(level->GetSafeCarPosition().x, stood.x, 0.01f);
+    EXPECT_NEAR(level->GetSafeCarPosition().y, stood.y, 0.01f);
+
+    D3DXQUATERNION roof;                         // rolled half a turn about its nose
+    const D3DXVECTOR3 nose(0.0f, 1.0f, 0.0f);
+    D3DXQuaternionRotationAxis(&roof, &nose, kPi);
+    const D3DXQUATERNION facing = Facing(0.0f);
+    D3DXQuaternionMultiply(&roof, &roof, &facing);
+    Place(*car, Vec3(-20.0f, -60.0f, 2.0f), roof);
+    Passes(48);                                  // come to rest on its roof
+    ASSERT_LT(CPLevel::UpAxis(*car).z, -0.9f) << "the car lies on its roof";
+    EXPECT_NEAR(level->GetSafeCarPosition().x, stood.x, 0.01f) << "the roof is no safe place";
+    EXPECT_NEAR(level->GetSafeCarPosition().y, stood.y, 0.01f) << "the roof is no safe place";
+
+    Place(*car, Vec3(-20.0f, -60.0f, -30.0f), roof);
+    Passes(2);
+    EXPECT_NEAR(car->GetPosition().x, stood.x, 0.5f) << "put back where it last stood";
+    EXPECT_NEAR(car->GetPosition().y, stood.y, 0.5f) << "put back where it last stood";
+    Passes(48);
+    EXPECT_GT(CPLevel::UpAxis(*car).z, 0.99f) << "on its wheels";
 }
 
 TEST_F(LevelBorderTest, EveryDemoStartLiesTwentyFiveUnitsInsideEveryEdge)

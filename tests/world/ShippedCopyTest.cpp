@@ -36,8 +36,9 @@ void Pose(CPGameObject& object, const Vec3& at, float yaw)
 
 TEST_F(ShippedCopyTest, ACopyCollidesExactlyAsItsModel)
 {
-    // The crate and the barrier stand on boxes off their origins' height, the jeep's tub lies
-    // above its axles, the creature's box is its body's, the ruin's walls stand off its origin.
+    // The crate and the barrier stand on boxes off their origins' height, the jeep's one box
+    // round its body, roll bar and gun stands above its origin, the creature's box is its
+    // body's, the ruin's walls stand off its origin.
     const char* const models[] = {"crate.rdf", "barrier.rdf", "jeep.rdf", "mute.rdf", "ruin.rdf"};
     const Vec3 at(3.0f, -2.0f, 0.6f);
     for (const char* name : models) {
@@ -63,8 +64,9 @@ TEST_F(ShippedCopyTest, ACopyCollidesExactlyAsItsModel)
         EXPECT_GT(hits, 0) << name << " is hit somewhere";
     }
 
-    // The player's car is such a copy: a segment at z 1.2 above its resting place meets its tub
-    // (it sits 0.35 to 1.05 above the body's origin, at axle height 0.8 over the ground).
+    // The player's car is such a copy: posed with its origin at z 0.8, a segment at 1.6 (0.8
+    // above the origin) meets its one collision box, which spans 0.3 below the origin to 2.5
+    // above it.
     CPPtr<CPPlayer> jeep = BuildCar(false);
     Pose(*jeep, Vec3(0.0f, 0.0f, 0.8f), 0.0f);
     EXPECT_GT(Probe(*jeep, Vec3(-10.0f, 0.0f, 1.6f), Vec3(1.0f, 0.0f, 0.0f), 20.0f), 0.0f);

@@ -120,6 +120,24 @@ bool CPMeshBuilder::Quad(float sx, float sy)
     return true;
 }
 
+bool CPMeshBuilder::Ring(float radius, float width, int segments)
+{
+    if (!(radius > 0 && width > 0 && width < radius) || segments < 3 || segments > 256 || !Room(size_t(segments) * 4))
+        return false;
+    const float inner = radius - width;
+    for (int i = 0; i < segments; ++i) {
+        const float a0 = 2 * kPi * float(i) / float(segments), a1 = 2 * kPi * float(i + 1) / float(segments);
+        const float u0 = float(i) / float(segments), u1 = float(i + 1) / float(segments);
+        const float c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
+        const SPCorner corners[4] = {{{radius * c0, radius * s0, 0}, u0, 0},
+                                     {{radius * c1, radius * s1, 0}, u1, 0},
+                                     {{inner * c1, inner * s1, 0}, u1, 1},
+                                     {{inner * c0, inner * s0, 0}, u0, 1}};
+        Face(corners, 4, D3DXVECTOR3(0, 0, 1));
+    }
+    return true;
+}
+
 bool CPMeshBuilder::Cylinder(float bottomRadius, float topRadius, float height, int segments)
 {
     if (!(bottomRadius > 0 && topRadius >= 0 && height > 0) || segments < 3 || segments > 256 ||

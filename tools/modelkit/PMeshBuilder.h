@@ -33,6 +33,10 @@ public:
     // A flat rectangle in the xy plane, centred, facing -z; the texture runs with u along +x and
     // v along +y, so on the screen layers (y downwards, seen from -z) it stands upright.
     bool Quad(float sx, float sy);
+    // A flat band in the xy plane facing +z (a mark on the ground): from the circle of radius
+    // about the local z axis inwards by width (less than radius), in segments (3 or more); the
+    // texture runs once round it in u, from the outer edge (v 0) to the inner (v 1).
+    bool Ring(float radius, float width, int segments);
     // A grid of columns x rows cells of cell units, centred, heights[(columns + 1) * row + column]
     // above the placement (heights must hold (columns + 1) x (rows + 1) values).
     bool HeightField(int columns, int rows, float cell, const std::vector<float>& heights);

@@ -151,7 +151,7 @@ bool CPParser::NodeKey(SPModelNode& node, const std::string& key, const std::str
             return Fail("tile takes one length");
         m_tile = n[0];
     } else if (key == "box" || key == "cylinder" || key == "cone" || key == "wedge" || key == "heightfield" ||
-               key == "quad") {
+               key == "quad" || key == "ring") {
         return Part(node, key, n);
     } else if (key == "collisionbox" || key == "collisioncylinder") {
         return Shape(node, key, n);
@@ -197,6 +197,12 @@ bool CPParser::Part(SPModelNode& node, const std::string& key, const std::vector
         Placement(n, 2, centre, orientation);
         builder.SetPlacement(centre, orientation);
         built = builder.Quad(n[0], n[1]);
+    } else if (key == "ring") {
+        if (n.size() < 3)
+            return Fail("ring takes radius, width, segments");
+        Placement(n, 3, centre, orientation);
+        builder.SetPlacement(centre, orientation);
+        built = builder.Ring(n[0], n[1], int(n[2]));
     } else if (key == "cylinder") {
         if (n.size() < 3)
             return Fail("cylinder takes radius, height, segments");

@@ -14,6 +14,7 @@
 //   wedge = sx, sy, sz [, centre [, rotation]]
 //   heightfield = columns, rows, cell, amplitude, seed [, centre]
 //   quad = sx, sy [, centre [, rotation]]   a flat rectangle facing -z (screen items, decals)
+//   ring = radius, width, segments [, centre [, rotation]]   a flat band facing +z (ground marks)
 //   collisionbox = sx, sy, sz [, centre [, rotation]]
 //   collisioncylinder = diameter, height [, centre [, rotation]]
 //   solidbox = ... / solidcylinder = radius, height, segments ...   the part and its shape

@@ -11,7 +11,20 @@ local car = nil                                  -- the level's car (light userd
 local topSpeed, engineForce, steering = 0, 0, 0
 local driving = false                            -- "set_car_params" has come for this car
 local held = {forward = false, back = false, turn_left = false, turn_right = false}
-local STEER = 0.6                                -- the steering angle at full lock, before the multiplier
+-- Full lock turns the front wheels by LOCK at standstill and less as the car goes faster, by
+-- LOCK / (1 + speed / LOCK_HALVED) (speed over the ground), before the engine's multiplier: the
+-- car turns as fast as its speed times the tangent of the lock, so a short press turns it by a
+-- like amount at any speed, and from standstill the first moment of throttle already turns it.
+local LOCK, LOCK_HALVED = 0.6, 14.0
+-- The throttle pulls LAUNCH times harder from standstill, fading to its own force at LAUNCH_UNTIL
+-- over the ground: the car gets going at once, and its turn with it.
+local LAUNCH, LAUNCH_UNTIL = 2.5, 6.0
+-- Pressed against something (a post, a house, the wall, a crowd) with the lock on, the car
+-- backs off for BACK_OFF seconds with the lock the other way, which swings its nose away, and
+-- drives on: its wheels roll only the way they point, so with its nose held it cannot turn
+-- forward. It counts as pressed after BLOCKED seconds of throttle below BLOCKED_SPEED.
+local BLOCKED, BLOCKED_SPEED, BACK_OFF = 0.15, 0.5, 0.6
+local pressedFor, backingOff = 0, 0
 local cursorX, cursorY = 0.5, 0.5                -- the cursor, as fractions of the screen
 local weapons = {"", "", ""}                     -- the car's three weapon slots (GetRealCarInfo)
 local slot = nil                                 -- the slot (1..3) the car has chosen; nil: none
@@ -113,6 +126,25 @@ local function Aim()
     if gx then SetWeaponPos(gx, gy, gz, target) end
 end
 
+local function Lock(speed) return LOCK / (1 + speed / LOCK_HALVED) end
+local function Launch(speed) return 1 + (LAUNCH - 1) * math.max(0, 1 - speed / LAUNCH_UNTIL) end
+
+-- Whether to back off now: counts the time the car has been pressed with throttle and lock on.
+local function BackingOff(direction, turn, speed, dt)
+    if backingOff > 0 then
+        backingOff = backingOff - dt
+        return true
+    end
+    if direction ~= 0 and turn ~= 0 and speed < BLOCKED_SPEED then
+        pressedFor = pressedFor + dt
+    else
+        pressedFor = 0
+    end
+    if pressedFor < BLOCKED then return false end
+    pressedFor, backingOff = 0, BACK_OFF
+    return true
+end
+
 -- The throttle is let go while the car is at its top speed over the ground (GetPlayerSpeed: the
 -- distance it moved in the last frame over the frame's time).
 local function Drive()
@@ -120,9 +152,13 @@ local function Drive()
     -- A positive steering angle turns the car toward its left (its local -x, as the picture
     -- shows it: the world is left-handed, right = up x forward), so left is + and right is -.
     local turn = (held.turn_left and 1 or 0) - (held.turn_right and 1 or 0)
-    local throttle = direction * engineForce
-    if topSpeed > 0 and GetPlayerSpeed() >= topSpeed then throttle = 0 end
-    SetCarParams(car, throttle, turn * STEER * steering)
+    local speed = GetPlayerSpeed()
+    if BackingOff(direction, turn, speed, GetDeltaTime()) then
+        direction, turn = -direction, -turn
+    end
+    local throttle = direction * engineForce * Launch(speed)
+    if topSpeed > 0 and speed >= topSpeed then throttle = 0 end
+    SetCarParams(car, throttle, turn * Lock(speed) * steering)
     Aim()
 end
 
@@ -145,6 +181,7 @@ local function HandleCommands()
             -- destroyed, the result screen shown) must not keep this one going or turning.
             for action in pairs(held) do held[action] = false end
             pressed = {}
+            pressedFor, backingOff = 0, 0
             TakeWeapons()
         elseif driving and command == "key_action" then
             local action, pressed = GetCurrentParams(globalObject)
