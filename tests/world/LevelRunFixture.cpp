@@ -128,15 +128,19 @@ CPLevel* LevelRunFixture::StartShippedLevel(const std::string& name)
     return level;
 }
 
-CPLevel* LevelRunFixture::StartPlayedLevel(const std::string& name)
+bool LevelRunFixture::LoadPlayedGame()
 {
     SetScriptFunctionTables(BuildScriptFunctionTables());
     const bool loaded = GetScriptManager()->LoadAll();
     EXPECT_TRUE(loaded) << "the game's scripts";
-    if (!loaded)
-        return nullptr;
-    gameData->Load();
-    return StartShippedLevel(name);
+    if (loaded)
+        gameData->Load();
+    return loaded;
+}
+
+CPLevel* LevelRunFixture::StartPlayedLevel(const std::string& name)
+{
+    return LoadPlayedGame() ? StartShippedLevel(name) : nullptr;
 }
 
 void LevelRunFixture::Pass(float delta)
