@@ -13,9 +13,11 @@
 #include "platform/IPAppWindow.h"
 #include "platform/IPPlatform.h"
 #include "platform/PDXError.h"
+#include "platform/d3d/PStatFont.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -31,7 +33,22 @@ constexpr D3DCOLOR kBlack = 0xFF000000;
 constexpr DWORD    kClearFlags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
 const char* const  kShadowEffect = "shad.fx";
 constexpr D3DCOLOR kStatisticsColour = 0xFF0000FF;
-const RECT         kStatisticsRect = {20, 0, 1000, 600};
+// The statistics line's top left in the interface's units: the corner the mission's display
+// leaves free at any window size (its panels stand along the bottom, along the top from 442
+// units across, and its checkpoint banner from 312 across). Its pale backing makes the blue
+// text read on any scene.
+constexpr float    kStatisticsLeft = 16.0f;
+constexpr float    kStatisticsTop = 16.0f;
+constexpr D3DCOLOR kStatisticsBacking = 0xD8FFFFFF;
+constexpr LONG     kStatisticsMargin = 3;        // pixels of backing round the text
+
+// The statistics font's height in pixels: 16 of the interface's units (two pixels a glyph dot
+// at 1024 x 768), in whole dots so the glyphs stay sharp, at least one.
+int StatisticsFontHeight()
+{
+    const long dots = std::lround(2.0f * CPScreenSpace::Current().GetScale());
+    return CPStatFont::kCellHeight * int(std::max(1L, dots));
+}
 
 // Full-screen back-buffer candidates, best first.
 const D3DFORMAT k16BitFormats[] = {D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5};
@@ -115,15 +132,27 @@ bool CPRender::Start()
     return IPTask::Start();
 }
 
-// Bold, 16 pixels high, the default face. Without it the statistics are simply not drawn.
+// Bold, 16 units of the interface high, the default face. Without it the statistics are simply
+// not drawn.
 void CPRender::CreateStatisticsFont()
 {
     D3DXFONT_DESCA font = {};
-    font.Height = 16;
+    font.Height = StatisticsFontHeight();
     font.Weight = 700;
     font.Quality = 2;
     font.PitchAndFamily = 1;
+    m_fontHeight = font.Height;
     D3DXCreateFontIndirectA(m_device, &font, &m_font);
+}
+
+// A window of another size wants the font at another height.
+void CPRender::FitStatisticsFont()
+{
+    if (!m_font || m_fontHeight == StatisticsFontHeight())
+        return;
+    m_font->Release();
+    m_font = nullptr;
+    CreateStatisticsFont();
 }
 
 void CPRender::Stop()
@@ -271,6 +300,7 @@ void CPRender::ResetDevice()
     IPDeviceResource::NotifyResetDevice();
     if (m_font)
         m_font->OnResetDevice();
+    FitStatisticsFont();
     SetupDeviceState();
     if (m_shadersAvailable)
         m_bloom.Init(m_device);                  // at the new back-buffer size
@@ -571,29 +601,41 @@ void CPRender::ClearStreamCache()
     m_streamIndices = nullptr;
 }
 
-// The line shows the mode, the frames per second of real time and the batched draws and
-// triangles of this frame.
+// The lines show the mode, the frames per second of real time and the batched draws and
+// triangles of this frame, on their backing.
 void CPRender::DrawStatistics()
 {
     if (g_statistic == 0 || !m_font)
         return;
     char text[100];
-    std::snprintf(text, sizeof(text), "%s  %.1f FPS  %d DRAWS  %d TRIANGLES", m_modeText.c_str(),
+    std::snprintf(text, sizeof(text), "%s\n%.1f FPS\n%d DRAWS\n%d TRIANGLES", m_modeText.c_str(),
                   double(m_frameRate), int(m_drawCalls), int(m_triangles));
     m_statisticsText = text;
-    RECT rect = kStatisticsRect;
+    const CPScreenSpace space = CPScreenSpace::Current();
+    RECT rect = {LONG(std::lround(space.ToPixelsX(kStatisticsLeft))), LONG(std::lround(space.ToPixelsY(kStatisticsTop))),
+                 LONG(g_screenWidth), LONG(g_screenHeight)};
+    m_font->DrawTextA(nullptr, text, -1, &rect, DT_TOP | DT_LEFT | DT_CALCRECT, kStatisticsColour);
+    DrawScreenQuad(float(rect.left - kStatisticsMargin) - 0.5f, float(rect.top - kStatisticsMargin) - 0.5f,
+                   float(rect.right + kStatisticsMargin) - 0.5f, float(rect.bottom + kStatisticsMargin) - 0.5f,
+                   kStatisticsBacking);
     m_font->DrawTextA(nullptr, text, -1, &rect, DT_TOP | DT_LEFT, kStatisticsColour);
 }
 
 void CPRender::DrawFadeQuad()
 {
-    const D3DCOLOR c = GetFadeColour();
     const float w = float(g_screenWidth), h = float(g_screenHeight);
+    DrawScreenQuad(-0.5f, -0.5f, w - 0.5f, h - 0.5f, GetFadeColour());
+}
+
+// A quad of one colour in window pixels, blended by its alpha over what is drawn; the states
+// after it are those the frame draws with.
+void CPRender::DrawScreenQuad(float left, float top, float right, float bottom, D3DCOLOR c)
+{
     const SPScreenVertex quad[4] = {
-        {w - 0.5f, -0.5f, 1.0f, 1.0f, c, 1.0f, 0.0f},
-        {w - 0.5f, h - 0.5f, 1.0f, 1.0f, c, 1.0f, 1.0f},
-        {-0.5f, -0.5f, 1.0f, 1.0f, c, 0.0f, 0.0f},
-        {-0.5f, h - 0.5f, 1.0f, 1.0f, c, 0.0f, 1.0f},
+        {right, top, 1.0f, 1.0f, c, 1.0f, 0.0f},
+        {right, bottom, 1.0f, 1.0f, c, 1.0f, 1.0f},
+        {left, top, 1.0f, 1.0f, c, 0.0f, 0.0f},
+        {left, bottom, 1.0f, 1.0f, c, 0.0f, 1.0f},
     };
     ApplySteps(m_device, {
         TS(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2), RS(D3DRS_ZENABLE, D3DZB_FALSE), RS(D3DRS_LIGHTING, FALSE),

@@ -134,6 +134,7 @@ private:
     HRESULT ChooseFullScreenFormat(D3DFORMAT& format) const;
     void    ShowBlackFrame();
     void    CreateStatisticsFont();
+    void    FitStatisticsFont();
     void    SetupDeviceState();
     void    ReleaseDevice();
 
@@ -155,6 +156,7 @@ private:
     void ClearStreamCache();
     void DrawStatistics();
     void DrawFadeQuad();
+    void DrawScreenQuad(float left, float top, float right, float bottom, D3DCOLOR colour);
     void EndRenderBlockFrame();                  // the render block's EndFrame, when there is one
 
     bool                   m_shadersAvailable = false;
@@ -170,6 +172,7 @@ private:
     DWORD                  m_creationFlags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     std::string            m_modeText;
     ID3DXFont*             m_font = nullptr;     // the statistics font; one reference
+    int                    m_fontHeight = 0;     // its height in pixels
     CPPtr<CPRenderBlock>   m_renderBlock;
     std::vector<CPPtr<CPRenderBlock>> m_blocksToBatch;   // batched at the next frame's start
     IDirect3DVertexBuffer9* m_streamVertices = nullptr;  // the stream cache: last bound pair

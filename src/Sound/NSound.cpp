@@ -16,6 +16,7 @@ struct SPSoundGlobals {
     std::vector<CNSound*> live;
     float volume = 0.0f;
     float speed = 1.0f;
+    bool  paused = false;                        // the game's pause holds the sounds
 };
 
 // Built on first use, before any sound, and kept until the process ends.
@@ -126,6 +127,15 @@ HRESULT CNSound::RestoreBuffer(IDirectSoundBuffer* buffer, bool* restored)
 
 HRESULT CNSound::Play(DWORD priority, DWORD flags)
 {
+    if (!AreSoundsPaused())
+        return PlayOverPause(priority, flags);
+    if (m_held || (flags & DSBPLAY_LOOPING))
+        Hold(flags);
+    return S_OK;
+}
+
+HRESULT CNSound::PlayOverPause(DWORD priority, DWORD flags)
+{
     if (!m_buffer)
         return S_OK;
     bool restored = false;
@@ -147,6 +157,7 @@ HRESULT CNSound::Play(DWORD priority, DWORD flags)
 
 void CNSound::Stop()
 {
+    m_held = false;
     if (m_buffer)
         m_buffer->Stop();
 }
@@ -212,3 +223,36 @@ float GetSoundsVolume() { return Globals().volume; }
 void SetSoundsSpeed(float factor) { Globals().speed = factor; }
 float GetSoundsSpeed() { return Globals().speed; }
 const std::vector<CNSound*>& GetLiveSounds() { return Globals().live; }
+void CNSound::Hold(DWORD flags)
+{
+    m_held = m_buffer != nullptr;
+    m_heldFlags = flags;
+}
+
+void CNSound::PauseIfPlaying()
+{
+    DWORD status = 0;
+    if (!m_buffer || FAILED(m_buffer->GetStatus(&status)) || !(status & DSBSTATUS_PLAYING))
+        return;
+    Hold((status & DSBSTATUS_LOOPING) ? DSBPLAY_LOOPING : 0);
+    m_buffer->Stop();
+}
+
+void CNSound::Resume()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    PlayOverPause(0, m_heldFlags);
+}
+
+void PauseSounds(bool paused)
+{
+    if (paused == Globals().paused)
+        return;
+    Globals().paused = paused;
+    for (CNSound* sound : Globals().live)
+        paused ? sound->PauseIfPlaying() : sound->Resume();
+}
+
+bool AreSoundsPaused() { return Globals().paused; }

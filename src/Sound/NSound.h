@@ -43,7 +43,9 @@ public:
     // DSBPLAY_LOOPING loops. A playing sound keeps playing. A lost buffer is refilled and
     // rewound first. The platform's result; 0 when the frequency was refused (logged).
     HRESULT Play(DWORD priority, DWORD flags);
-    void Stop();                                 // pauses: the play position stays
+    // Play, also while the game's sounds are paused: the sounds of a screen shown over the pause.
+    HRESULT PlayOverPause(DWORD priority, DWORD flags);
+    void Stop();                                 // pauses: the play position stays (not held)
     void Rewind();                               // play position 0
     bool IsPlaying();
     HRESULT ApplyVolume();                       // the sound volume by the volume law
@@ -62,8 +64,15 @@ public:
 
     static constexpr const char* kSource = "Sound\\NSound";  // of the error reports
 
+    // The game's pause (PauseSounds): a playing sound stops and is held with its looping; a
+    // held sound plays again from where it stopped.
+    void PauseIfPlaying();
+    void Resume();
+    bool IsHeld() const { return m_held; }
+
 private:
     bool Read3DParameters();
+    void Hold(DWORD flags);                      // to play with flags at the resume
 
     IDirectSoundBuffer*         m_buffer = nullptr;          // owned; null when not made
     DWORD                       m_bufferSize = 0;            // the WAV's data size
@@ -72,6 +81,8 @@ private:
     DWORD                       m_baseFrequency = 0;         // Hz, read after the first fill
     IDirectSound3DBuffer*       m_buffer3D = nullptr;        // owned; null for 2-D sounds
     DS3DBUFFER                  m_params3D;                  // as last read or written
+    bool                        m_held = false;              // plays again when the pause ends
+    DWORD                       m_heldFlags = 0;             // its play flags then
 };
 
 // Stores v as the sound volume and applies it to every live sound, in list order.
@@ -82,3 +93,9 @@ void SetSoundsSpeed(float factor);
 float GetSoundsSpeed();
 // Every sound with a buffer, in creation order.
 const std::vector<CNSound*>& GetLiveSounds();
+// The game's pause. PauseSounds(true) stops every live sound that plays and keeps it, looping or
+// not, to go on from where it stopped at PauseSounds(false). While paused, Play holds its sound
+// back: a looping one starts with the others at the resume, a single play is left out (its moment
+// has passed); Stop takes a held sound off. PlayOverPause plays at once.
+void PauseSounds(bool paused);
+bool AreSoundsPaused();

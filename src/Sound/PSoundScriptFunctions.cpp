@@ -25,7 +25,9 @@ int LuaPlayMusic(lua_State* L)
     return 0;
 }
 
-// The named sound from its start, once; placed first when at is given.
+// The named sound from its start, once; placed first when at is given. A sound heard in the head
+// (no place) is a screen's or a spoken cue and plays over the game's pause; a placed one belongs
+// to the paused world.
 void PlayNamedSound(const std::string& name, const D3DVECTOR* at)
 {
     CNAudio* audio = CNAudio::GetInstance();
@@ -40,7 +42,10 @@ void PlayNamedSound(const std::string& name, const D3DVECTOR* at)
         sound->Stop();
         sound->Rewind();
     }
-    sound->Play(0, 0);
+    if (at)
+        sound->Play(0, 0);
+    else
+        sound->PlayOverPause(0, 0);
 }
 
 int PlaySpecialSound(lua_State* L)
@@ -122,6 +127,13 @@ int SetMusicVolume(lua_State* L)
     return 0;
 }
 
+// PauseSounds(on): the game's pause holds the game's sounds (on) or lets them go on (off).
+int LuaPauseSounds(lua_State* L)
+{
+    PauseSounds(lua_toboolean(L, 1) != 0);
+    return 0;
+}
+
 } // namespace
 
 const SPLuaFunction g_soundGameFunctions[] = {
@@ -139,5 +151,6 @@ const SPLuaFunction g_soundGameFunctions[] = {
 
 const SPLuaFunction g_soundScriptFunctions[] = {
     {"PlayMusic", LuaPlayMusic},
+    {"PauseSounds", LuaPauseSounds},
     {nullptr, nullptr},
 };

@@ -118,10 +118,12 @@ const std::vector<SPSlot> kGameOrder2 = {
 
 // Beyond the two game tables: the checkpoint, enemy and screen positions the level answers
 // (for steering and aiming from scripts), the car's health and speed, the program's screenshots and
-// start-up clock.
+// start-up clock, the pause of the game's sounds.
 const std::vector<SPSlot> kExtraOrder = {
     {"GetCheckPointPosition"}, {"GetNearestEnemyPosition"}, {"GetScreenPosition"}, {"SaveScreenshot"},
     {"ClockMark"}, {"GetEnemyPosition"}, {"GetPlayerHealth"}, {"GetPlayerSpeed"},
+    // The game's pause holding the game's sounds.
+    {"PauseSounds"},
 };
 
 const char* SourceOf(const SPSlot& slot) { return slot.source ? slot.source : slot.name; }

@@ -93,8 +93,9 @@ TEST_F(FrameTest, ASmallFrameDrawsLayersBatchesInstancesAndOverlaysInOrder)
         // layer 195: the screen camera; layer 200 binds again after the bloom point
         "SetTransform(2)", "SetTransform(3)", "SetStreamSource(0, 1, 0, 48)", "SetIndices(1)",
         "DrawIndexedPrimitive(4, 0, 8, 4, 12, 2)",
-        // statistics, fade, end
-        "DrawPrimitiveUP(4, text)", "DrawPrimitiveUP(5, 2, 28)", "EndScene()", "Present()"};
+        // statistics on their backing, fade, end
+        "DrawPrimitiveUP(5, 2, 28)", "DrawPrimitiveUP(4, text)", "DrawPrimitiveUP(5, 2, 28)", "EndScene()",
+        "Present()"};
     expected.insert(expected.end(), layers.begin(), layers.end());
     EXPECT_EQ(Outline(), expected);
     EXPECT_EQ(render->GetDrawCalls(), 3);                // instances are not counted

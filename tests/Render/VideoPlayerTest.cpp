@@ -333,7 +333,7 @@ TEST_F(VideoSoundTest, TheSoundTrackIsHeardInStepWithThePictureAtTheSoundVolume)
         player->Stop();
         EXPECT_LT(RootMeanSquare(RenderLoopback(2048)), 1e-6) << "stopped: silent";
     }
-    EXPECT_GT(level[0], 0.05);
+    EXPECT_GT(level[0], 0.05 * CPALDevice::kMixGain);
     EXPECT_NEAR(level[1] / level[0], MillibelsToGain(VolumeToMillibels(0.5f)), 0.02);
 }
 

@@ -189,3 +189,44 @@ TEST_F(CPSoundFixture, TruncatedDataPlaysWhatIsThere)
     ASSERT_TRUE(sound->HasBuffer());
     EXPECT_EQ(Voice(sound)->data, std::vector<uint8_t>({5, 6, 7, 8}));
 }
+
+// The game's pause: what played goes on from where it stopped, looping as before; what the
+// paused game starts meanwhile waits (a loop) or is left out (a single play); a sound stopped in
+// the pause stays stopped; the screen over the pause plays its own sounds.
+TEST_F(CPSoundFixture, ThePauseHoldsTheGamesSoundsAndTheResumeGoesOn)
+{
+    WriteWave("a.wav", 1, 22050, 16, std::string(1000, '\0'));
+    CPPtr<CNSound> engine = MakeSound("a.wav", kSound2D), blast = MakeSound("a.wav", kSound3D);
+    CPPtr<CNSound> idle = MakeSound("a.wav", kSound2D), shot = MakeSound("a.wav", kSound2D);
+    CPPtr<CNSound> growl = MakeSound("a.wav", kSound2D), click = MakeSound("a.wav", kSound2D);
+    engine->Play(0, DSBPLAY_LOOPING);
+    blast->Play(0, 0);
+    growl->Play(0, DSBPLAY_LOOPING);
+    backend.SetVoicePosition(VoiceOf(blast), 400);
+
+    PauseSounds(true);
+    EXPECT_TRUE(AreSoundsPaused());
+    for (const CPPtr<CNSound>& sound : {engine, blast, growl})
+        EXPECT_FALSE(sound->IsPlaying()) << "silent in the pause";
+    idle->Play(0, DSBPLAY_LOOPING);              // the car let go of the throttle in the pause
+    shot->Play(0, 0);
+    growl->Stop();
+    click->PlayOverPause(0, 0);
+    EXPECT_FALSE(idle->IsPlaying());
+    EXPECT_FALSE(shot->IsPlaying());
+    EXPECT_TRUE(click->IsPlaying()) << "the pause screen's own sound";
+
+    PauseSounds(false);
+    EXPECT_FALSE(AreSoundsPaused());
+    const struct { const char* name; const CPPtr<CNSound>& sound; bool playing, looping; } after[] = {
+        {"engine", engine, true, true}, {"blast", blast, true, false}, {"idle", idle, true, true},
+        {"shot", shot, false, false},   {"growl", growl, false, true},
+    };
+    for (const auto& a : after) {
+        EXPECT_EQ(a.sound->IsPlaying(), a.playing) << a.name;
+        if (a.playing) {
+            EXPECT_EQ(Voice(a.sound)->looping, a.looping) << a.name;
+        }
+    }
+    EXPECT_EQ(Voice(blast)->position, 400u) << "from where it stopped";
+}

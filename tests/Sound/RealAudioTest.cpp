@@ -37,7 +37,7 @@ TEST(RealAudio, NamedSoundAndLoopingMusicAreHeard)
         ASSERT_TRUE(audio.HasDevice());
 
         audio.PlaySoundByName("beep", false);
-        EXPECT_GT(Heard(2048), 0.05);
+        EXPECT_GT(Heard(2048), 0.05 * CPALDevice::kMixGain);
         Heard(44100 / 5);                        // the beep (0.1 s) is over
         EXPECT_LT(Heard(1024), 1e-6);
 

@@ -88,7 +88,8 @@ TEST(ScriptTables, TheExtraTableHoldsTheFunctionsBeyondTheGameTables)
 {
     const std::vector<std::string> expected = {"GetCheckPointPosition", "GetNearestEnemyPosition",
                                                "GetScreenPosition", "SaveScreenshot", "ClockMark",
-                                               "GetEnemyPosition", "GetPlayerHealth", "GetPlayerSpeed"};
+                                               "GetEnemyPosition", "GetPlayerHealth", "GetPlayerSpeed",
+                                               "PauseSounds"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[3]), expected);
 }
 

@@ -15,6 +15,7 @@ void CPSoundFixture::SetUp()
 
 void CPSoundFixture::TearDown()
 {
+    PauseSounds(false);
     IPMMObject::DeleteReleasedObjects();
     if (device)
         device->Release();

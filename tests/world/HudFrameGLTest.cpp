@@ -6,6 +6,7 @@
 // arrow at the screen's edge.
 #include "LevelRunFixture.h"
 
+#include "core/PConfig.h"
 #include "game/PGameInterface.h"
 #include "game/PMissionScriptFunctions.h"
 #include "interface/PFontManager.h"
@@ -33,6 +34,7 @@ protected:
     void TearDown() override
     {
         hud.Reset();
+        g_statistic = 0;
         CPGameInterface::ResetTimers();
         delete fonts;
         LevelRunFixture::TearDown();
@@ -229,6 +231,35 @@ TEST_P(ScaledHudGLTest, EveryPanelShowsWholeInsideTheWindow)
     EXPECT_LT(ax, float(m_glWidth));
     EXPECT_GT(ay, float(at.PixelY(670.0f))) << "near the bottom edge";
     EXPECT_LT(ay, float(m_glHeight));
+}
+
+// The statistics line (config "statistic = 1") over the display: none of its glyphs (the line's
+// own blue, 0x0000FF) lies on a panel, an icon or the checkpoint banner, at any window size. The
+// frames go to build/test-pictures/hud-statistics-<size>.png.
+TEST_P(ScaledHudGLTest, TheStatisticsLineStandsWhereNoPanelIs)
+{
+    const SPWindowCase& at = GetParam();
+    g_statistic = 1;
+    Start();
+    Passes(32);                                  // the checkpoint banner shows too
+    Grab(("hud-statistics-" + at.Name()).c_str());
+    int glyphs = 0;
+    for (int y = 0; y < m_glHeight; ++y)
+        for (int x = 0; x < m_glWidth; ++x) {
+            if (Pixel(x, y) != 0x0000FF)
+                continue;
+            ++glyphs;
+            for (const auto& [name, window] : hud->GetWindows()) {
+                if (!window->IsVisible() || name == "arrow")   // the arrow runs along every edge
+                    continue;
+                const bool inside = x >= at.PixelX(window->GetX()) && x < at.PixelX(window->GetX() + window->GetWidth()) &&
+                                    y >= at.PixelY(window->GetY()) && y < at.PixelY(window->GetY() + window->GetHeight());
+                EXPECT_FALSE(inside) << "a glyph of the line at " << x << "," << y << " on " << name;
+                if (inside)
+                    return;
+            }
+        }
+    EXPECT_GT(glyphs, 100) << "the line is drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ScaledHudGLTest, ScaledWindows(), ScaledWindowName);

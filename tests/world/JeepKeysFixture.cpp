@@ -1,9 +1,7 @@
 #include "JeepKeysFixture.h"
 
-#include "app/PScriptTables.h"
 #include "physics/PPhysicData.h"
 #include "platform/physics/PPhysicsBody.h"
-#include "script/PScriptManager.h"
 
 #include <cmath>
 
@@ -19,9 +17,7 @@ void JeepKeysFixture::SetUp()
     LevelRunFixture::SetUp();
     if (HasFatalFailure() || IsSkipped())
         return;
-    SetScriptFunctionTables(BuildScriptFunctionTables());
-    ASSERT_TRUE(GetScriptManager()->LoadAll());
-    gameData->Load();
+    ASSERT_TRUE(LoadPlayedGame());
     BeforeTheLevelStarts();
     if (HasFatalFailure())
         return;

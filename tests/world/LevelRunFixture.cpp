@@ -1,9 +1,11 @@
 #include "LevelRunFixture.h"
 
+#include "app/PScriptTables.h"
 #include "physics/PPlayerCar.h"
 #include "platform/audio/PALDevice.h"
 #include "platform/d3d/PD3DBackend.h"
 #include "scene/PLevelShadow.h"
+#include "script/PScriptManager.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -124,6 +126,21 @@ CPLevel* LevelRunFixture::StartShippedLevel(const std::string& name)
         return nullptr;
     Passes(48);
     return level;
+}
+
+bool LevelRunFixture::LoadPlayedGame()
+{
+    SetScriptFunctionTables(BuildScriptFunctionTables());
+    const bool loaded = GetScriptManager()->LoadAll();
+    EXPECT_TRUE(loaded) << "the game's scripts";
+    if (loaded)
+        gameData->Load();
+    return loaded;
+}
+
+CPLevel* LevelRunFixture::StartPlayedLevel(const std::string& name)
+{
+    return LoadPlayedGame() ? StartShippedLevel(name) : nullptr;
 }
 
 void LevelRunFixture::Pass(float delta)

@@ -58,6 +58,12 @@ protected:
     // 48 passes (the car settles on its wheels, the camera swings in behind it); null when the
     // load or the start failed (the test fails too).
     CPLevel* StartShippedLevel(const std::string& name);
+    // With m_gameScripts: the game's script functions and scripts loaded and the demo tables and
+    // player read (the jeep and its script, driven from the injected keys); false when a step
+    // failed (the test fails too).
+    bool LoadPlayedGame();
+    // LoadPlayedGame, then StartShippedLevel; null when a step failed.
+    CPLevel* StartPlayedLevel(const std::string& name);
     // One pass of the kernel with that frame delta (the timer task is not run: fixed delta).
     void Pass(float delta = kFrame);
     void Passes(int count, float delta = kFrame);

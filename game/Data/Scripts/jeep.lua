@@ -78,11 +78,34 @@ local onKey = {
     drop_mine = function(down) SetMineShot(car, down) end,
 }
 
+-- A trigger let go in the pass of its press (a tap at a low frame rate: both changes come in one
+-- read of the keyboard) stays set until the next pass, so the car's weapons see it for one frame:
+-- the gun fires once, the car drops one mine.
+local pressedNow, tapped = {}, {}                -- triggers pressed in this pass / let go after it
+
+local function Trigger(action, down)
+    if down then
+        pressedNow[action], tapped[action] = true, nil
+        onKey[action](true)
+    elseif pressedNow[action] then
+        tapped[action] = true
+    else
+        onKey[action](false)
+    end
+end
+
+local function LetGoTaps()
+    if car then
+        for action in pairs(tapped) do onKey[action](false) end
+    end
+    pressedNow, tapped = {}, {}
+end
+
 local function Key(action, down)
     if held[action] ~= nil then
         held[action] = down
     elseif onKey[action] then
-        onKey[action](down)
+        Trigger(action, down)
     elseif onPress[action] then
         if down or not pressed[action] then onPress[action]() end
         pressed[action] = down or nil
@@ -173,6 +196,7 @@ local function HandleCommands()
 end
 
 while true do
+    LetGoTaps()
     HandleCommands()
     if driving then Drive() end
     Update()

@@ -100,9 +100,20 @@ local function StartMission()
     Say("mission " .. number .. " started on " .. mission.level)
 end
 
+-- The pause holds the game's sounds (the engine, the shots, the creatures) and the resume lets
+-- them go on; the menu music and the screens' own sounds play on.
+local function PauseGameSounds(on)
+    if PauseSounds then PauseSounds(on) end
+end
+
+-- A mission left from the pause lets its held sounds go.
 local function EndMission()
     if not level then return end
     if IsTimerStopped and IsTimerStopped() then StartGlobalTimer() end
+    if state == "pause" then
+        if StopSounds then StopSounds() end
+        PauseGameSounds(false)
+    end
     SendCommandByName("gamemenu", "hide_game_interface", "")
     StopLevel()
     DeleteLevel()
@@ -113,11 +124,13 @@ end
 local function Pause(on)
     if on then
         StopGlobalTimer()
+        PauseGameSounds(true)
         SendCommandByName("gamemenu", "hide_game_interface", "")
         Show("pause")
         Say("paused")
     else
         StartGlobalTimer()
+        PauseGameSounds(false)
         SendCommandByName("gamemenu", "init_game_interface", "")
         Show("level")
         Say("resumed")

@@ -39,6 +39,7 @@ bool MakeContext(SPOutput& out, const ALCint* attributes)
     // The platform's distance law: full volume up to the minimum distance, then falling as
     // minimum / distance, and no further beyond the maximum distance.
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    alListenerf(AL_GAIN, CPALDevice::kMixGain);
     return true;
 }
 

@@ -11,6 +11,11 @@
 
 class CPALDevice {
 public:
+    // The whole mix's gain (the listener's). The game's sounds peak at 0.7 to 0.95 of full scale
+    // each and each plays one voice at a time; at this gain even every one of them at once
+    // (about four times full scale at gain 1) stays below full scale, so the mix never clips.
+    static constexpr float kMixGain = 0.2f;
+
     // Opens the output on first use (counted); false when no device can be opened.
     static bool Acquire();
     // Gives one use back; the output closes with the last one (a loopback output stays until

@@ -157,12 +157,18 @@ INT CPStatFont::DrawTextA(ID3DXSprite* pSprite, LPCSTR pString, INT Count, RECT*
     const size_t length = Count < 0 ? std::strlen(pString) : size_t(Count);
     const float cellWidth = float(kCellWidth * m_scale), cellHeight = float(kCellHeight * m_scale);
     std::vector<SPQuadVertex> vertices;
-    float y = float(pRect->top);
+    float y = float(pRect->top), widest = 0.0f;
     for (size_t start = 0; start <= length;) {
         size_t end = start;
         while (end < length && pString[end] != '\n')
             ++end;
         const float width = cellWidth * float(end - start);
+        widest = std::max(widest, width);
+        if (Format & DT_CALCRECT) {
+            y += cellHeight;
+            start = end + 1;
+            continue;
+        }
         float x = float(pRect->left);
         if (Format & DT_RIGHT)
             x = float(pRect->right) - width;
@@ -177,6 +183,11 @@ INT CPStatFont::DrawTextA(ID3DXSprite* pSprite, LPCSTR pString, INT Count, RECT*
         start = end + 1;
         if (Format & DT_SINGLELINE)
             break;
+    }
+    if (Format & DT_CALCRECT) {
+        pRect->right = pRect->left + LONG(widest);
+        pRect->bottom = LONG(y);
+        return INT(y - float(pRect->top));
     }
     DrawVertices(vertices);
     return INT(y - float(pRect->top));

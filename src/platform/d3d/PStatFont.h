@@ -5,6 +5,7 @@
 // a whole factor so that a cell is at most the height asked for (16 gives 12 x 16 pixels);
 // a weight of 700 or more thickens the strokes. Text is drawn as textured screen quads in one
 // DrawPrimitiveUP call, inside the caller's scene; every state it changes is put back.
+// DT_CALCRECT only measures: the rectangle's right and bottom become the text's extent.
 #pragma once
 #include "platform/d3d/PD3DX9.h"
 

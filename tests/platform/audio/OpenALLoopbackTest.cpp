@@ -105,7 +105,7 @@ TEST_F(LoopbackTest, ASoundIsHeardAndStopsWhenStopped)
     EXPECT_LT(Loudness(Render(1024)), 1e-6);     // nothing plays yet
     tone->Play(0, 0, DSBPLAY_LOOPING);
     const SPLevels playing = Render(4096);
-    EXPECT_GT(Loudness(playing), 0.1);
+    EXPECT_GT(Loudness(playing), 0.1 * CPALDevice::kMixGain);
     EXPECT_NEAR(playing.left, playing.right, 0.01);  // a 2-D sound sits in the middle
     tone->Stop();
     EXPECT_LT(Loudness(Render(1024)), 1e-6);
@@ -246,7 +246,7 @@ TEST_F(LoopbackTest, MusicStreamPlaysAGeneratedClipToItsEnd)
     stream->SetVolume(0);
     stream->Run();
     const double full = Loudness(Render(4096));
-    EXPECT_GT(full, 0.1);                        // from the beginning again
+    EXPECT_GT(full, 0.1 * CPALDevice::kMixGain);  // from the beginning again
     stream->SetVolume(VolumeToMillibels(0.0f));
     Render(2048);
     const double quiet = Loudness(Render(4096));
