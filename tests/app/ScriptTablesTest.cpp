@@ -88,7 +88,9 @@ TEST(ScriptTables, TheExtraTableHoldsTheFunctionsBeyondTheGameTables)
 {
     const std::vector<std::string> expected = {"GetCheckPointPosition", "GetNearestEnemyPosition",
                                                "GetScreenPosition", "SaveScreenshot", "ClockMark",
-                                               "GetEnemyPosition", "GetPlayerHealth", "GetPlayerSpeed"};
+                                               "GetEnemyPosition", "GetPlayerHealth", "GetPlayerSpeed",
+                                               "GetEnemiesOnScreen", "GetCheckpointArrow", "GetCursorPosition",
+                                               "PressKey", "MoveMouse"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[3]), expected);
 }
 
