@@ -4,7 +4,10 @@
 // the gate where the camera shows it, else the display's checkpoint arrow; the enemies in view;
 // the cursor; the car's health as the display gives it. It acts on what it saw a reaction time
 // ago (0.25 to 0.4 s for the keys, 0.2 to 0.3 s for the hand on the mouse), steers at full lock
-// or not at all and holds a turn a little too long, stands 2 to 4 s at each gate passed, after
+// or not at all, sees a turn coming round but lets go of the key a little late (a press lasts at
+// least a moment, longer for a larger turn), lets go of the throttle when the car will not
+// come round within a second or near a gate that is not straight ahead, stands 2 to 4 s at each
+// gate passed or missed, backs off when it finds itself going round a gate, after
 // running into something and now and then to look round, and aims by moving the cursor toward
 // the nearest enemy in view with up to 20 pixels of error at 1024 x 768, the fire key held
 // while the cursor is near an enemy. Each run is seeded: the seed draws its reaction times,
@@ -99,23 +102,38 @@ end
 local mode, modeFor, modeSince, after = "stand", Between(0.5, 1.5), 0, "drive"
 local turn, turnUntil, decideAt = 0, 0, 0
 local lookIn = Between(20, 40)
-local stillFor, lastTurn = 0, 1
+local stillFor, lastTurn, besideSince = 0, 1, nil
 local stops, misses, passed = 0, 0, 0
 local function Enter(m, seconds, next)
     mode, modeFor, modeSince, after = m, seconds, clock, next or "drive"
 end
 heard.check_point = function()
     passed = passed + 1
-    Enter("brake", 1.5, "stand")
+    Enter("brake", 0.8, "stand")
 end
+local wideSince, lifting = nil, false
 local function Decide()
-    local o = Recall(Between(0.25, 0.4))
+    local lag = Between(0.25, 0.4)
+    local o, before = Recall(lag), Recall(lag + 0.2)
     local b = o and Bearing(o)
     if not b then return end
-    local want = b > 0.15 and 1 or (b < -0.15 and -1 or 0)
+    -- The eye sees the bearing swing and lets go a little early, not early enough: it oversteers.
+    local b0 = before and before.t < o.t and Bearing(before)
+    if b0 and math.abs(b - b0) < 1 then b = b + (b - b0) / (o.t - before.t) * Between(0.1, 0.25) end
+    -- The car does not come round: off the throttle to turn tighter, on again once it points near.
+    if math.abs(b) > 0.6 then wideSince = wideSince or clock else wideSince = nil end
+    if wideSince and clock - wideSince > 1.0 then lifting = true elseif math.abs(b) < 0.4 then lifting = false end
+    -- Near the gate, off the throttle unless it lies straight ahead: it is narrow.
+    local close = o.gate and o.car and (o.gate[1] - o.car[1]) ^ 2 + (o.gate[2] - o.car[2]) ^ 2 < 220 ^ 2
+    if close and math.abs(b) > 0.25 then lifting = true end
+    -- In line: the gate within a few pixels of the car's nose on the screen, else the arrow near up.
+    local inLine = math.abs(b) < 0.15
+    if o.gate and o.car then inLine = math.abs(o.gate[1] - o.car[1]) < 10 end
+    local want = inLine and 0 or (b > 0 and 1 or -1)
     if want == turn or (want == 0 and clock < turnUntil) then return end
     turn = want
-    if want ~= 0 then turnUntil, lastTurn = clock + Between(0.2, 0.45), want end
+    -- A press lasts a moment, longer for a larger turn: a tap to correct, a long press to come round.
+    if want ~= 0 then turnUntil, lastTurn = clock + math.min(0.45, math.abs(b) * Between(0.3, 0.5)), want end
 end
 local function Drive(dt)
     modeFor = modeFor - dt
@@ -140,16 +158,26 @@ local function Drive(dt)
     end
     -- drive
     if clock >= decideAt then Decide() decideAt = clock + Between(0.1, 0.2) end
-    Press("S", false) Press("W", true)
+    Press("S", false) Press("W", not lifting or not (now and now.moving))
     Press("A", turn < 0) Press("D", turn > 0)
     lookIn = lookIn - dt
     if lookIn <= 0 then
         lookIn = Between(20, 40)
-        Enter("brake", 1.5, "stand")
+        Enter("brake", 0.8, "stand")
+        return
+    end
+    -- Going round and round a gate that stays beside it: back off with the lock the other way,
+    -- which swings the nose toward the gate.
+    local o = Recall(0.3)
+    local b = o and o.gate and Bearing(o)
+    if b and math.abs(b) > 1.2 then besideSince = besideSince or clock else besideSince = nil end
+    if besideSince and clock - besideSince > 4 then
+        besideSince, lastTurn = nil, b > 0 and 1 or -1
+        Enter("back", Between(1, 1.5))
         return
     end
     -- Held against something: the car has not moved for a moment while W is down.
-    if now and not now.moving and clock - modeSince > 1.5 then stillFor = stillFor + dt else stillFor = 0 end
+    if keys.W and now and not now.moving and clock - modeSince > 1.5 then stillFor = stillFor + dt else stillFor = 0 end
     if stillFor > 0.5 then
         stops, stillFor = stops + 1, 0
         Enter("stand", Between(2, 4), "back")
@@ -188,8 +216,9 @@ local function Aim(dt)
     if mx ~= 0 or my ~= 0 then MoveMouse(mx, my) end
 end
 
--- For the report only: the gates driven past beside a post (near the gate and away again while
--- it is still shown, as the display's banner says it), the kills (score rises) and the health.
+-- The gates driven past beside a post (near the gate and away again while it is still shown: the
+-- display's banner says so, and the newcomer stops to look), and for the report the kills
+-- (score rises) and the health.
 local gateX, gateY, atGate = nil, nil, false
 local score, kills = GetScore(), 0
 local function Count()
@@ -198,7 +227,10 @@ local function Count()
     if cx ~= gateX or cy ~= gateY then gateX, gateY, atGate = cx, cy, false end
     if cx then
         local near = (cx - px) ^ 2 + (cy - py) ^ 2 < 8 ^ 2
-        if atGate and not near then misses = misses + 1 end
+        if atGate and not near then                      -- the display says so: stop and look
+            misses = misses + 1
+            if mode == "drive" then Enter("brake", 0.8, "stand") end
+        end
         atGate = near
     end
     local now = GetScore()
@@ -268,8 +300,8 @@ constexpr int kWallSeconds = 1800;
 const char* const kShopState[] = {
     "",
     "",
-    "{money = 2000, car = {\"lgun\", \"mgun\", \"\", \"laser\", \"\", \"bamper1\", \"engine1\", \"armor1\", \"\", 0, \"mine_contact\"}}",
-    "{money = 3000, car = {\"lgun\", \"mgun\", \"\", \"laser\", \"\", \"bamper1\", \"engine1\", \"armor2\", \"\", 0, \"mine_contact\"}}",
+    "{money = 3310, car = {\"mgun\", \"lgun\", \"\", \"laser\", \"regeneration\", \"bamper1\", \"engine1\", \"armor1\", \"\", 0, \"mine_contact\"}}",
+    "{money = 3940, car = {\"mgun\", \"lgun2x\", \"\", \"laser\", \"\", \"bamper1\", \"engine2\", \"armor2\", \"\", 0, \"mine_contact\"}}",
 };
 
 struct SPNoviceRun
@@ -338,8 +370,7 @@ void PlayAll(std::vector<SPNoviceRun>& runs)
         ReadLine(run);
         ShowRun(run.output);
         EXPECT_FALSE(run.result.empty()) << run.output.substr(run.output.size() > 6000 ? run.output.size() - 6000 : 0);
-        const size_t at = run.output.find("novice: ");
-        if (at != std::string::npos)
+        for (size_t at = run.output.find("novice: "); at != std::string::npos; at = run.output.find("novice: ", at + 1))
             std::printf("%s\n", run.output.substr(at, run.output.find('\n', at) - at).c_str());
     }
 }
@@ -426,13 +457,25 @@ TEST(NoviceRun, TheNewcomerWinsMissionOneAtNormal)
     EXPECT_GE(Wins(runs), 2);
 }
 
+// KORSAVIA_NOVICE=1 plays 20 seeds of every mission at normal and at hard and judges the normal
+// game; KORSAVIA_NOVICE="<mission> <normal|hard> <seeds>" plays that part alone and prints it, for
+// tuning.
 TEST(NoviceRun, TheWholeReportOnRequest)
 {
-    if (!std::getenv("KORSAVIA_NOVICE"))
+    const char* request = std::getenv("KORSAVIA_NOVICE");
+    if (!request)
         GTEST_SKIP() << "set KORSAVIA_NOVICE=1 to play 20 seeds of every mission at normal and hard";
+    int mission = 0, seeds = 0;
+    char mode[16] = {};
+    if (std::sscanf(request, "%d %15s %d", &mission, mode, &seeds) == 3) {
+        std::vector<SPNoviceRun> runs = Runs(mission, std::string(mode) == "hard", seeds);
+        PlayAll(runs);
+        PrintSummary(runs);
+        return;
+    }
     const int needed[] = {0, 16, 12, 12};
     for (bool hard : {false, true})
-        for (int mission = 1; mission <= 3; ++mission) {
+        for (mission = 1; mission <= 3; ++mission) {
             std::vector<SPNoviceRun> runs = Runs(mission, hard, 20);
             PlayAll(runs);
             PrintSummary(runs);
