@@ -1,9 +1,11 @@
 #include "Input/PInputScriptFunctions.h"
 
 #include "Input/NInput.h"
+#include "Input/PKeyNames.h"
 #include "base/PLog.h"
 #include "core/PConfig.h"
 #include "core/PGlobalTimer.h"
+#include "platform/input/PSdlEventQueue.h"
 #include "script/PLuaArgs.h"
 
 #include <string>
@@ -72,6 +74,42 @@ int IsSettingsFileDamaged(lua_State* L)
     return 1;
 }
 
+// (key name, down): the key of that name ("Actions.cfg"'s spelling) pressed or let go as the
+// keyboard does it; true when queued. An unknown name is logged.
+int PressKey(lua_State* L)
+{
+    std::string name;
+    LooseText(L, 1, name);
+    const int code = FindKeyCode(name);
+    const bool queued = code > 0 && PushSdlKey(static_cast<BYTE>(code), lua_toboolean(L, 2) != 0);
+    if (code <= 0)
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Input, "Input: PressKey: no key \"%s\"", name.c_str());
+    lua_pushboolean(L, queued);
+    return 1;
+}
+
+// (dx, dy): the mouse moved by that many counts, as the mouse does it; true when queued.
+int MoveMouse(lua_State* L)
+{
+    lua_pushboolean(L, PushSdlMouseMotion(IntegerArg(L, 1), IntegerArg(L, 2)));
+    return 1;
+}
+
+// () -> x, y: the game's cursor in the window's pixels; nil without the input task.
+int GetCursorPosition(lua_State* L)
+{
+    const CNInput* input = CNInput::GetInstance();
+    if (!input) {
+        lua_pushnil(L);
+        return 1;
+    }
+    int x = 0, y = 0;
+    input->GetCursorPos(x, y);
+    lua_pushnumber(L, x);
+    lua_pushnumber(L, y);
+    return 2;
+}
+
 } // namespace
 
 const SPLuaFunction g_inputGameFunctions[] = {
@@ -82,5 +120,8 @@ const SPLuaFunction g_inputGameFunctions[] = {
     {"SetAction", SetAction},
     {"SaveActions", SaveActions},
     {"IsSettingsFileDamaged", IsSettingsFileDamaged},
+    {"PressKey", PressKey},
+    {"MoveMouse", MoveMouse},
+    {"GetCursorPosition", GetCursorPosition},
     {nullptr, nullptr},
 };

@@ -11,6 +11,9 @@
 //   SetActions (enabled): bound keys send "key_action" only while enabled; the frame delta of
 //     this frame becomes 0.
 //   SaveActions (): writes "Actions.cfg" and loads the bindings back from it.
+//   PressKey (key name, down) / MoveMouse (dx, dy): a key pressed or let go, the mouse moved,
+//     put where the system puts them (PSdlEventQueue.h), for scripts that play the game.
+//   GetCursorPosition (): the cursor the player sees, in the window's pixels.
 #pragma once
 #include "script/PScriptFunctions.h"
 

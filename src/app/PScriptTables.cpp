@@ -118,12 +118,15 @@ const std::vector<SPSlot> kGameOrder2 = {
 
 // Beyond the two game tables: the checkpoint, enemy and screen positions the level answers
 // (for steering and aiming from scripts), the car's health and speed, the program's screenshots and
-// start-up clock, the pause of the game's sounds.
+// start-up clock, the pause of the game's sounds; what the picture shows (the enemies in view,
+// the checkpoint arrow, the cursor) and the keys and mouse moved as a person does, for scripts
+// that play the game as one.
 const std::vector<SPSlot> kExtraOrder = {
     {"GetCheckPointPosition"}, {"GetNearestEnemyPosition"}, {"GetScreenPosition"}, {"SaveScreenshot"},
     {"ClockMark"}, {"GetEnemyPosition"}, {"GetPlayerHealth"}, {"GetPlayerSpeed"},
     // The game's pause holding the game's sounds.
     {"PauseSounds"},
+    {"GetEnemiesOnScreen"}, {"GetCheckpointArrow"}, {"GetCursorPosition"}, {"PressKey"}, {"MoveMouse"},
 };
 
 const char* SourceOf(const SPSlot& slot) { return slot.source ? slot.source : slot.name; }

@@ -27,6 +27,8 @@ const char* const kHiddenEachUpdate[] = {"hmgun", "ssrlauncher", "firethrower", 
 
 float s_messageTimer = 0.0f;
 float s_arrowTimer = 0.0f;
+bool s_arrowLit = false;                         // the arrow showed after the last update
+float s_arrowAngle = 0.0f;                       // and pointed this way
 
 // A float cut toward zero, held to the int range (NaN reads 0).
 int CutToInt(float value)
@@ -115,6 +117,7 @@ void UpdateCheckpoint(CPInterface& display, CPLevel* level, const CPGameObject* 
         display.SetWindowVisible("checkpoint", false);
         display.SetWindowVisible("arrow", false);
         s_arrowTimer = 0.0f;
+        s_arrowLit = false;
         return;
     }
     s_messageTimer += g_frameDelta;
@@ -131,6 +134,7 @@ void UpdateCheckpoint(CPInterface& display, CPLevel* level, const CPGameObject* 
     if (visible || !car) {
         s_arrowTimer = 0.0f;
         display.SetWindowVisible("arrow", false);
+        s_arrowLit = false;
         return;
     }
     const D3DXVECTOR2 d = ArrowDirection(view.Get(), car->GetPosition(), c);
@@ -148,6 +152,8 @@ void UpdateCheckpoint(CPInterface& display, CPLevel* level, const CPGameObject* 
             s_arrowTimer = 0.0f;
             arrow->SetVisible(!arrow->IsVisible());
         }
+        s_arrowLit = arrow->IsVisible();
+        s_arrowAngle = angle;
     }
 }
 
@@ -222,10 +228,17 @@ void CPGameInterface::Update(CPInterface* display)
 float CPGameInterface::GetMessageTimer() { return s_messageTimer; }
 float CPGameInterface::GetArrowTimer() { return s_arrowTimer; }
 
+bool CPGameInterface::GetLitArrow(float& angle)
+{
+    angle = s_arrowLit ? s_arrowAngle : 0.0f;
+    return s_arrowLit;
+}
+
 void CPGameInterface::ResetTimers()
 {
     s_messageTimer = 0.0f;
     s_arrowTimer = 0.0f;
+    s_arrowLit = false;
 }
 
 std::string CPGameInterface::LifeText(float health, float maxHealth)

@@ -30,6 +30,9 @@ public:
     static void Update(CPInterface* display);
     static float GetMessageTimer();
     static float GetArrowTimer();
+    // Whether the arrow showed after the last update (it blinks) and then its turn in radians
+    // (0: up the screen, positive: toward the right); angle 0 when it did not show.
+    static bool GetLitArrow(float& angle);
     static void ResetTimers();                       // both to 0 (a new game, the tests)
 
     // "%03d" of the health in whole percent of the maximum; "000" for a maximum of 0.

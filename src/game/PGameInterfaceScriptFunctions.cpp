@@ -113,6 +113,18 @@ int UpdateGameInterface(lua_State* L)
     return 0;
 }
 
+// () -> the turn of the checkpoint arrow as the display showed it at its last update (radians,
+// 0 up the screen, positive toward the right); nil while it is not lit (it blinks).
+int GetCheckpointArrow(lua_State* L)
+{
+    float angle = 0.0f;
+    if (CPGameInterface::GetLitArrow(angle))
+        lua_pushnumber(L, angle);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
 } // namespace
 
 const SPLuaFunction g_gameInterfaceScriptFunctions[] = {
@@ -123,5 +135,6 @@ const SPLuaFunction g_gameInterfaceScriptFunctions[] = {
     {"UpdateTime", UpdateTime},
     {"EngineState", EngineState},
     {"UpdateGameInterface", UpdateGameInterface},
+    {"GetCheckpointArrow", GetCheckpointArrow},
     {nullptr, nullptr},
 };

@@ -16,6 +16,8 @@
 //     "mm:ss" ("00:00" once it has run out); then the quads are rebuilt.
 //   EngineState (interface, on): shows or hides the window named after the fitted engine.
 //   UpdateGameInterface (interface): the head-up display (game/PGameInterface.h).
+// Beyond the tables:
+//   GetCheckpointArrow (): the checkpoint arrow's turn as last shown, nil while it is not lit.
 // A null, stale or wrong interface makes each do nothing.
 #pragma once
 #include "script/PScriptFunctions.h"

@@ -66,22 +66,9 @@ local function Play(number, spent)
     return won
 end
 
-Frames(5)
-SendCommandByName("main", "any_key", "")
-Await("menu")
-SetDifficulty(PLAN.hard and 1 or 0)
-Click("start")
-Await("briefing")
+ToBriefing(PLAN.hard)
 local spent = 0
-if PLAN.first > 1 then                           -- a later mission: the car the shop fits for it
-    SetCurrentMission(PLAN.first)
-    SetMoney(PLAN.state.money)
-    local before = GetMoney()
-    SetCarInfo(unpack(PLAN.state.car))
-    AutoSetting()
-    CommitCarSettings()
-    spent = before - GetMoney()
-end
+if PLAN.first > 1 then spent = FitFor(PLAN.first, PLAN.state) end   -- the car the shop fits for it
 for number = PLAN.first, PLAN.last do
     State("mission " .. number)
     Click("go")
@@ -90,10 +77,7 @@ for number = PLAN.first, PLAN.last do
     if number == PLAN.last then break end
     Click("next")
     Await("shop")
-    local car = {GetCarInfo()}                   -- what the shop starts from, for a later plan
-    for i = 1, #car do car[i] = string.format(type(car[i]) == "number" and "%d" or "%q", car[i]) end
-    print(string.format("balance: shop %d state {money = %d, car = {%s}}", number + 1, GetMoney(),
-                        table.concat(car, ", ")))
+    print(string.format("balance: shop %d state %s", number + 1, ShopState()))   -- for a later plan
     local before = GetMoney()
     AutoSetting()
     CommitCarSettings()
@@ -103,11 +87,7 @@ for number = PLAN.first, PLAN.last do
 end
 print("balance: done")
 io.stdout:flush()
-if current == "win" or current == "lose" then Click("menu") end
-if current == "scores" then Tap("menu") end
-Await("menu")
-Click("exit")
-while true do Frames(1) end
+Quit()
 )LUA";
 
 // Every frame advances the game clock by this much, so the figures do not depend on the

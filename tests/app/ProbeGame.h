@@ -6,7 +6,9 @@
 // further commands heard (heard[command] = function(params)), waiting for a screen, clicks (to
 // the shown screen's script), keys (to the action listeners) and typed text, screenshots, the
 // game's state printed, and the way into mission 1, its restart and the way out (ToLevel,
-// Restart, Leave). FailedAwaits, AliveAtExit and ProbeText read what a run printed and logged.
+// Restart, Leave); a new game's briefing, a later mission's car from a shop state and the way
+// out from a result (ToBriefing, FitFor, ShopState, Quit). FailedAwaits, AliveAtExit and
+// ProbeText read what a run printed and logged.
 // Shared by the program-run tests and the benchmarks, so it asks nothing of a test framework.
 #pragma once
 
@@ -91,6 +93,40 @@ local function Leave()
     Tap("menu")
     Await("pause")
     Click("quit")
+    Await("menu")
+    Click("exit")
+    while true do Frames(1) end
+end
+-- From the intro to the briefing of a new game, hard or normal.
+local function ToBriefing(hard)
+    Frames(5)
+    SendCommandByName("main", "any_key", "")
+    Await("menu")
+    SetDifficulty(hard and 1 or 0)
+    Click("start")
+    Await("briefing")
+end
+-- At the briefing: mission number, with the car the shop fits from state ({money = ..., car =
+-- {...}}, as ShopState gives it); answers what the shop spent.
+local function FitFor(number, state)
+    SetCurrentMission(number)
+    SetMoney(state.money)
+    local before = GetMoney()
+    SetCarInfo(unpack(state.car))
+    AutoSetting()
+    CommitCarSettings()
+    return before - GetMoney()
+end
+-- The money and the car the shop starts from, as FitFor takes them (Lua text).
+local function ShopState()
+    local car = {GetCarInfo()}
+    for i = 1, #car do car[i] = string.format(type(car[i]) == "number" and "%d" or "%q", car[i]) end
+    return string.format("{money = %d, car = {%s}}", GetMoney(), table.concat(car, ", "))
+end
+-- From a result screen, the score table or the menu to the program's end.
+local function Quit()
+    if current == "win" or current == "lose" then Click("menu") end
+    if current == "scores" then Tap("menu") end
     Await("menu")
     Click("exit")
     while true do Frames(1) end
@@ -197,16 +233,17 @@ end
 inline const char kProgramFrameDelta[] = "KORSAVIA_FRAME_DELTA=0.05";
 
 // Runs korsavia in folder off-screen with null audio at the fixed frame delta, at most maxFrames
-// passes of its loop and 420 s; environment: further "NAME=value " settings (they win over the
-// defaults); keepErrors: stderr joins the output (else it is read only for the leak checker).
-// Answers what it printed; exitCode: its exit code, -1 when it did not end normally. A run whose
-// leak checker's tracer crashed at exit is made once more from the same folder (ChildRun.h).
+// passes of its loop and seconds of wall time (420 unless given); environment: further
+// "NAME=value " settings (they win over the defaults); keepErrors: stderr joins the output (else
+// it is read only for the leak checker). Answers what it printed; exitCode: its exit code, -1 when
+// it did not end normally. A run whose leak checker's tracer crashed at exit is made once more
+// from the same folder (ChildRun.h).
 inline std::string RunProgram(const std::string& folder, int maxFrames, const std::string& environment,
-                              bool keepErrors, int& exitCode)
+                              bool keepErrors, int& exitCode, int seconds = 420)
 {
     const std::string command = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + kProgramFrameDelta +
                                 " KORSAVIA_MAX_FRAMES=" + std::to_string(maxFrames) + " " + environment +
-                                " timeout 420 '" KORSAVIA_BINARY_DIR "/korsavia'";
+                                " timeout " + std::to_string(seconds) + " '" KORSAVIA_BINARY_DIR "/korsavia'";
     return RunLeakChecked(folder, command, keepErrors, exitCode);
 }
 

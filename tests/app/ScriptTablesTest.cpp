@@ -89,7 +89,8 @@ TEST(ScriptTables, TheExtraTableHoldsTheFunctionsBeyondTheGameTables)
     const std::vector<std::string> expected = {"GetCheckPointPosition", "GetNearestEnemyPosition",
                                                "GetScreenPosition", "SaveScreenshot", "ClockMark",
                                                "GetEnemyPosition", "GetPlayerHealth", "GetPlayerSpeed",
-                                               "PauseSounds"};
+                                               "PauseSounds", "GetEnemiesOnScreen", "GetCheckpointArrow",
+                                               "GetCursorPosition", "PressKey", "MoveMouse"};
     EXPECT_EQ(Names(BuildScriptFunctionTables()[3]), expected);
 }
 

@@ -112,6 +112,27 @@ local function Key(action, down)
     end
 end
 
+-- The enemy drawn nearest the cursor when the cursor lies on it or within PICK_SLACK of it (in
+-- the display's 1024 x 768 units): a body as tall as its size on the screen and half as wide.
+-- A hand that puts the cursor on a running enemy is a little off; the gun, which shoots level
+-- over the ground, would pass over it.
+local PICK_SLACK = 20
+local function EnemyNearCursor()
+    if not GetEnemiesOnScreen then return nil end
+    local list = GetEnemiesOnScreen()
+    local best, bestD = nil, nil
+    for i = 1, #list, 4 do
+        local dx = math.abs(list[i + 1] - cursorX) * 1024
+        local dy = math.abs(list[i + 2] - cursorY) * 768
+        local size = list[i + 3] * 768
+        local ox, oy = dx - size * 0.25, dy - size * 0.5          -- outside the body's box
+        if ox <= PICK_SLACK and oy <= PICK_SLACK and (not bestD or dx + dy < bestD) then
+            best, bestD = list[i], dx + dy
+        end
+    end
+    return best
+end
+
 -- The gun follows the cursor every frame (the car moves under it): an enemy the cursor picks is
 -- aimed at where it stands (the ground point would lie behind it, as the pick is at body
 -- height), anything else at the point of the ground under the cursor. The aim is also the
@@ -119,6 +140,12 @@ end
 local function Aim()
     if not (CrossInterfaceRay and SetWeaponPos) then return end
     local hit, target, gx, gy, gz = CrossInterfaceRay(cursorX, cursorY)
+    local ex = nil
+    if hit and GetEnemyPosition then ex = GetEnemyPosition(target) end
+    if not ex then
+        local near = EnemyNearCursor()
+        if near then hit, target = true, near end
+    end
     if hit and GetEnemyPosition then
         local ex, ey, ez = GetEnemyPosition(target)
         if ex then gx, gy, gz = ex, ey, ez end

@@ -3,7 +3,8 @@
 --
 -- It reads the mission the scripts loaded (LoadMissionInfo) checkpoint by checkpoint
 -- (docs/missions.md): the checkpoint's value is the level time, its three integers the live
--- cap, the release interval in seconds and the reward. While a checkpoint is the target, one
+-- cap (the hard game's; the normal game keeps a third fewer alive), the release interval in
+-- seconds and the reward. While a checkpoint is the target, one
 -- enemy is released every interval as long as fewer than the cap live: from a source of the
 -- checkpoint's group 60 to 70 units from the car when there is one, otherwise at a free point
 -- near the car. Where an enemy dies a bonus may drop. After each checkpoint passed the next one
@@ -15,10 +16,16 @@ local count = 0                -- checkpoints of the mission
 local cap, interval, reward = 0, 1, 0
 local sinceRelease = 0
 
+-- The live cap of the normal game: a third fewer than the mission's (the hard game's) cap.
+local function NormalCap(hardCap)
+    if GetDifficult and GetDifficult() ~= 0 then return hardCap end
+    return hardCap - math.floor(hardCap / 3)
+end
+
 local function TakeCheckPoint(index)
     target = index
     local cap_, interval_, reward_, time = GetCheckPointInfo(index)
-    cap = cap_ or 0
+    cap = NormalCap(cap_ or 0)
     interval = interval_ or 1
     reward = reward_ or 0
     if time then SetLevelTime(time) end

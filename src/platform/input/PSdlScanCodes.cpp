@@ -105,3 +105,13 @@ BYTE SdlScancodeToDik(int sdlScancode)
         return 0;
     return lookup[static_cast<size_t>(sdlScancode)];
 }
+
+int DikToSdlScancode(BYTE dik)
+{
+    if (dik == 0)
+        return 0;
+    for (const SPScanCodePair& pair : kScanCodes)
+        if (pair.dik == dik)
+            return pair.sdl;
+    return 0;
+}

@@ -12,3 +12,7 @@
 // The DirectInput code of an SDL scan code (SDL_Scancode); 0 for a key DirectInput does not
 // have and for values outside SDL's range.
 BYTE SdlScancodeToDik(int sdlScancode);
+
+// The first SDL scan code of the table that gives the DirectInput code (the main keyboard's
+// key before another that shares the code); 0 (SDL_SCANCODE_UNKNOWN) for a code no key gives.
+int DikToSdlScancode(BYTE dik);

@@ -31,6 +31,13 @@ CPLevel* Level(const char* function, bool report = false)
     return level;
 }
 
+// The chase camera's view of the current level; null without one.
+CPPtr<CPPerspectiveCamera> ChaseView(CPLevel* level)
+{
+    CPPtr<CPCamera> chase = level ? level->GetCamera() : CPPtr<CPCamera>();
+    return chase ? chase->GetRenderCamera() : CPPtr<CPPerspectiveCamera>();
+}
+
 // An optional object argument: nil and a null handle give null with ok set; a handle that names
 // no live T is logged and clears ok.
 template <class T>
@@ -163,8 +170,7 @@ int CrossInterfaceRay(lua_State* L)
     const float sx = space.SpaceToWindowFractionX(FloatArg(L, 1));
     const float sy = space.SpaceToWindowFractionY(FloatArg(L, 2));
     CPLevel* level = Level("CrossInterfaceRay");
-    CPPtr<CPCamera> chase = level ? level->GetCamera() : CPPtr<CPCamera>();
-    CPPtr<CPPerspectiveCamera> camera = chase ? chase->GetRenderCamera() : CPPtr<CPPerspectiveCamera>();
+    CPPtr<CPPerspectiveCamera> camera = ChaseView(level);
     bool hit = false;
     CPPtr<CPGameObject> object;
     float gx = 0.0f, gy = 0.0f;
@@ -253,6 +259,13 @@ int GetCheckPointPosition(lua_State* L)
     return PushPoint(L, shown->GetPosition());
 }
 
+// An enemy in play: alive, with its object, neither dying nor leaving the level.
+bool IsLivingEnemy(const AI_Entity* enemy)
+{
+    return enemy && enemy->GetGameObject() && enemy->GetLife() > 0.0f && !enemy->IsDeathReported() &&
+           !enemy->IsMarkedForRemoval() && !enemy->IsVanished();
+}
+
 // () -> x, y, z of the living enemy nearest the car (on the ground plane); nil when there is
 // none (or no level or car). Dying enemies and those leaving the level do not count.
 int GetNearestEnemyPosition(lua_State* L)
@@ -268,8 +281,7 @@ int GetNearestEnemyPosition(lua_State* L)
     const Vec3* nearest = nullptr;
     float best = 0.0f;
     for (const CPPtr<AI_Entity>& enemy : ai->GetEntityList().GetEntities()) {
-        if (!enemy || !enemy->GetGameObject() || enemy->GetLife() <= 0.0f || enemy->IsDeathReported() ||
-            enemy->IsMarkedForRemoval() || enemy->IsVanished())
+        if (!IsLivingEnemy(enemy.Get()))
             continue;
         const Vec3& p = enemy->GetGameObject()->GetPosition();
         const float d = (p.x - from.x) * (p.x - from.x) + (p.y - from.y) * (p.y - from.y);
@@ -304,9 +316,7 @@ int GetEnemyPosition(lua_State* L)
 int GetScreenPosition(lua_State* L)
 {
     const D3DXVECTOR3 point(FloatArg(L, 1), FloatArg(L, 2), FloatArg(L, 3));
-    CPLevel* level = Level("GetScreenPosition");
-    CPPtr<CPCamera> chase = level ? level->GetCamera() : CPPtr<CPCamera>();
-    CPPtr<CPPerspectiveCamera> camera = chase ? chase->GetRenderCamera() : CPPtr<CPPerspectiveCamera>();
+    CPPtr<CPPerspectiveCamera> camera = ChaseView(Level("GetScreenPosition"));
     D3DXVECTOR2 at;
     if (!camera || !camera->ToScreenFraction(point, at)) {
         lua_pushnil(L);
@@ -316,6 +326,43 @@ int GetScreenPosition(lua_State* L)
     lua_pushnumber(L, space.WindowToSpaceFractionX(at.x));
     lua_pushnumber(L, space.WindowToSpaceFractionY(at.y));
     return 2;
+}
+
+// () -> {object, sx, sy, size, ...}: each living enemy the chase camera shows, as the picture
+// has it: its game object, its body's middle as fractions of the interface's space (GetScreenPosition's measure) and
+// its size, twice the height of that point over its foot on the screen, as a fraction of the
+// space's height. Enemies off the space or behind the eye are left out; an empty table without
+// a level or camera.
+int GetEnemiesOnScreen(lua_State* L)
+{
+    lua_newtable(L);
+    CPLevel* level = Level("GetEnemiesOnScreen");
+    CPPtr<CPPerspectiveCamera> camera = ChaseView(level);
+    AI_Task* ai = AI_Task::GetInstance();
+    if (!camera || !ai)
+        return 1;
+    const CPScreenSpace space = CPScreenSpace::Current();
+    int n = 0;
+    for (const CPPtr<AI_Entity>& enemy : ai->GetEntityList().GetEntities()) {
+        if (!IsLivingEnemy(enemy.Get()))
+            continue;
+        const Vec3& p = enemy->GetGameObject()->GetPosition();
+        D3DXVECTOR2 body, foot;
+        if (!camera->ToScreenFraction(D3DXVECTOR3(p.x, p.y, p.z), body) ||
+            !camera->ToScreenFraction(D3DXVECTOR3(p.x, p.y, 0.0f), foot))
+            continue;
+        const float sx = space.WindowToSpaceFractionX(body.x), sy = space.WindowToSpaceFractionY(body.y);
+        if (sx < 0.0f || sx > 1.0f || sy < 0.0f || sy > 1.0f)
+            continue;
+        const float size = 2.0f * std::fabs(sy - space.WindowToSpaceFractionY(foot.y));
+        PushObject(L, enemy->GetGameObject().Get());
+        lua_rawseti(L, -2, ++n);
+        for (float value : {sx, sy, size}) {
+            lua_pushnumber(L, value);
+            lua_rawseti(L, -2, ++n);
+        }
+    }
+    return 1;
 }
 
 }   // namespace
@@ -340,5 +387,6 @@ const SPLuaFunction g_levelScriptFunctions[] = {
     {"GetNearestEnemyPosition", GetNearestEnemyPosition},
     {"GetScreenPosition", GetScreenPosition},
     {"GetEnemyPosition", GetEnemyPosition},
+    {"GetEnemiesOnScreen", GetEnemiesOnScreen},
     {nullptr, nullptr},
 };
