@@ -2,7 +2,9 @@
 // press of the lock turns it by an amount a person can aim with, at speed and from standstill.
 #include "JeepKeysFixture.h"
 
+#include "physics/PPhysicData.h"
 #include "physics/PPhysics.h"
+#include "platform/physics/PPhysicsBody.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,4 +104,32 @@ TEST_F(JeepSteeringTest, TheWayAheadStaysOnScreenThroughTurns)
     EXPECT_GT(left, 0.1f);
     EXPECT_LT(right, 0.9f);
     EXPECT_LT(lowest, 0.8f);
+}
+
+// W with the lock from a car that stands or still rolls backward: the car drives off forward
+// and turns; the script's back-off, which frees a car held at its nose, must not mistake the
+// moment the throttle takes to turn a backward roll round for a car pressed against something.
+TEST_F(JeepSteeringTest, WWithTheLockDrivesOffForwardFromStandstillAndFromReversing)
+{
+    for (bool reversing : {false, true}) {
+        SCOPED_TRACE(reversing ? "reversing" : "standing");
+        ReleaseDrivingKeys();
+        PlaceRolling(-40.0f, -40.0f, 0.0f, 0.0f);
+        Passes(32, kDelta);
+        if (reversing) {
+            keyboard.SetKey(kKeyS, true);
+            Passes(34, kDelta);
+            keyboard.SetKey(kKeyS, false);
+        }
+        keyboard.SetKey(kKeyW, true);
+        keyboard.SetKey(kKeyD, true);
+        float along = 0.0f;                      // the car's speed along its nose at the end
+        for (int frame = 0; frame < 50; ++frame) {
+            Pass(kDelta);
+            const CPGameObject& car = *level->GetPlayer();
+            const CPPhysicsBody* body = CPPhysicData::For(level->GetPlayer().Get())->GetRigidBody();
+            along = body->GetVelocity().dot(CPLevel::ForwardAxis(car));
+        }
+        EXPECT_GT(along, 1.0f) << "after 1.5 s of W and D the car rolls forward";
+    }
 }

@@ -140,9 +140,7 @@ end
 local function Aim()
     if not (CrossInterfaceRay and SetWeaponPos) then return end
     local hit, target, gx, gy, gz = CrossInterfaceRay(cursorX, cursorY)
-    local ex = nil
-    if hit and GetEnemyPosition then ex = GetEnemyPosition(target) end
-    if not ex then
+    if not (hit and GetEnemyPosition and GetEnemyPosition(target)) then
         local near = EnemyNearCursor()
         if near then hit, target = true, near end
     end
