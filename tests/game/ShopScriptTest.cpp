@@ -75,7 +75,7 @@ TEST_F(ShopScriptTest, ShortRowsAreDarkenedAndTradeInsAreSaid)
     Send("button", "item2");
     EXPECT_EQ(Item("message"), "shop_no_money");
     Send("button", "item1");
-    EXPECT_EQ(Item("message"), "shop_bought: Machine gun.  shop_handed_in: Light gun (+500)");
+    EXPECT_EQ(Item("message"), "shop_bought: Machine gun^shop_handed_in: Light gun (+500)");
     EXPECT_EQ(Number("shop", "money"), 300.0);
     EXPECT_EQ(Item("note"), "shop_replaces: Machine gun (+1200)") << "the row's note as the car now stands";
 }

@@ -246,6 +246,25 @@ TEST_F(MenuGLTest, DrawsTheShopAndTheSaveSlotsWithTheKeyboardHighlight)
     }
 }
 
+constexpr char kLongestTradeIn[] = "Куплено: Автоматический дробовик^Сдано: Спаренный лёгкий пулемёт (+1400)";
+
+// The shop's message after a trade-in of the longest part names the shop sells, as its script
+// writes it (two lines): every letter lies inside the stock panel (its right edge at 1004, its
+// bottom at 640).
+TEST_F(MenuGLTest, TheShopsLongestTradeInMessageStaysInsideItsPanel)
+{
+    LoadScreen("shop", "shopback");
+    menu->SetItemText("description", Utf8ToCp1251("Шесть дробин за выстрел. Страшен вблизи, бесполезен вдали."));
+    menu->SetItemText("note", Utf8ToCp1251("Заменит: Спаренный лёгкий пулемёт (+1400)"));
+    menu->SetItemText("message", Utf8ToCp1251(kLongestTradeIn));
+    menu->UpdateBuffers();
+    backdrop->UpdateBuffers();
+    DrawFrames("shop_trade_in");
+    EXPECT_GT(BrightestIn(436, 560, 1000, 636), 150) << "the texts show";
+    EXPECT_LT(BrightestIn(1006, 560, kWidth, 640), 150) << "nothing beyond the panel's right edge";
+    EXPECT_LT(BrightestIn(436, 642, 1004, 658), 150) << "nothing below the panel, above its buttons";
+}
+
 // The string table's text of a key, as the game holds it (CP1251).
 std::string TableText(const std::string& key)
 {

@@ -672,9 +672,12 @@ std::string ShopScreen(CPStrings& strings, const SPRenderedFont& label, const SP
         s += "window\n" + WindowLine(("short" + std::to_string(i + 1)).c_str(), kShopRowX, y, kShopRowW, kShopRowH,
                                        kDim, false);
     }
-    s += TextLine("description", "small", kShopRowX + 4, kShopRowTop + kShopRows * kShopRowStep + 6, "");
-    s += TextLine("note", "small", kShopRowX + 4, kShopRowTop + kShopRows * kShopRowStep + 26, "");
-    s += TextLine("message", "small", kShopRowX + 4, kShopRowTop + kShopRows * kShopRowStep + 46, "");
+    // Under the rows: the focused row's description and note, then the message, two lines
+    // after a trade-in (what was bought, what was handed in), all inside the panel.
+    const int under = kShopRowTop + kShopRows * kShopRowStep;
+    s += TextLine("description", "small", kShopRowX + 4, under - 4, "");
+    s += TextLine("note", "small", kShopRowX + 4, under + 14, "");
+    s += TextLine("message", "small", kShopRowX + 4, under + 32, "");
     s += ButtonBar(kShopBar, 3, kShopBarY, kBarW, kBarH, strings, label);
     s += "cursor\narrow cursor.rdf\n";
     (void)small;

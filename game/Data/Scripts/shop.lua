@@ -162,7 +162,7 @@ local function Buy(screen, row)
         (deal.replaced and (", handed in " .. deal.replaced .. " for " .. deal.refund) or ""))
     local text = GetString("shop_bought") .. ": " .. PartName(deal.section.info, deal.key)
     if deal.replaced then
-        text = text .. ".  " .. GetString("shop_handed_in") .. ": " .. PartName(deal.section.info, deal.replaced) ..
+        text = text .. "^" .. GetString("shop_handed_in") .. ": " .. PartName(deal.section.info, deal.replaced) ..
                " (+" .. deal.refund .. ")"
     end
     screen.SetText("message", text)
