@@ -3,9 +3,9 @@
 --
 -- It reads the mission the scripts loaded (LoadMissionInfo) checkpoint by checkpoint
 -- (docs/missions.md): the checkpoint's value is the level time, its three integers the live
--- cap (the hard game's; the normal game keeps a third fewer alive), the release interval in
--- seconds and the reward. While a checkpoint is the target, one
--- enemy is released every interval as long as fewer than the cap live: from a source of the
+-- cap (the hard game's; the normal game keeps a third fewer alive, at most five), the release
+-- interval in seconds and the reward. While a checkpoint is the target, one enemy is released
+-- every interval as long as fewer than the cap live: from a source of the
 -- checkpoint's group 60 to 70 units from the car when there is one, otherwise at a free point
 -- near the car. Where an enemy dies a bonus may drop. After each checkpoint passed the next one
 -- is shown; after the last "mission_complete" goes to "main".
@@ -16,10 +16,12 @@ local count = 0                -- checkpoints of the mission
 local cap, interval, reward = 0, 1, 0
 local sinceRelease = 0
 
--- The live cap of the normal game: a third fewer than the mission's (the hard game's) cap.
+-- The live cap of the normal game: a third fewer than the mission's (the hard game's) cap, and
+-- never more than NORMAL_MOST, so the crowds that wear down a car at hard stay a fight at normal.
+local NORMAL_MOST = 5
 local function NormalCap(hardCap)
     if GetDifficult and GetDifficult() ~= 0 then return hardCap end
-    return hardCap - math.floor(hardCap / 3)
+    return math.min(NORMAL_MOST, hardCap - math.floor(hardCap / 3))
 end
 
 local function TakeCheckPoint(index)
