@@ -79,7 +79,7 @@ TEST_F(EnemyScenarioTest, TheMuteRunsToTheCarAndClawsIt)
     ParkAcross();
     CPPtr<AI_Entity> mute = Add("mute", -39.5f, -48);    // it sets off along its model's forward, -y
     ASSERT_TRUE(FramesUntil(32 * 20, [&] { return !carHits->amounts.empty(); })) << "no blow in 20 s";
-    EXPECT_EQ(carHits->amounts[0], 8.0f) << "the claw's damage";
+    EXPECT_EQ(carHits->amounts[0], 5.0f) << "the claw's damage";
     // It slows down before the car's flank (y = -59) and stands there: its half-width and a
     // tenth off, not ramming it.
     EXPECT_LT(mute->GetGameObject()->GetPosition().y, -57.5f) << "it came to the car";

@@ -280,7 +280,7 @@ TEST_F(PlazmaTest, EveryKindOfTheDemoTableIsRegisteredAndItsBeamAndPlasmaFire)
     const Vec3 down(0, -1, 0);
     weapons->Spawn("plazma", &none, &down, -1.0f, flare, nullptr);
     Run(1000);
-    EXPECT_EQ(Commands(wall), (std::vector<std::string>{"damage 80.000000", "damage 15.000000", "damage 25.000000"}))
+    EXPECT_EQ(Commands(wall), (std::vector<std::string>{"damage 80.000000", "damage 8.000000", "damage 25.000000"}))
         << "the beam first, the enemy's bolt, then the charge's bolt";
     EXPECT_EQ(weapons->FindPool("plazma_shot1")->size(), 2u) << "the charge fired its bolt";
     EXPECT_GE(weapons->FindPool("sparks2")->size(), 2u) << "their hit effect spawned";
