@@ -133,21 +133,20 @@ local function EnemyNearCursor()
     return best
 end
 
--- The gun follows the cursor every frame (the car moves under it): an enemy the cursor picks is
--- aimed at where it stands (the ground point would lie behind it, as the pick is at body
+-- The gun follows the cursor every frame (the car moves under it): an enemy the cursor picks, or
+-- one drawn just beside it (EnemyNearCursor), is aimed at where it stands (the ground point would lie behind it, as the pick is at body
 -- height), anything else at the point of the ground under the cursor. The aim is also the
 -- weapon's frame: it fires only while aimed.
 local function Aim()
     if not (CrossInterfaceRay and SetWeaponPos) then return end
     local hit, target, gx, gy, gz = CrossInterfaceRay(cursorX, cursorY)
-    if not (hit and GetEnemyPosition and GetEnemyPosition(target)) then
+    local ex, ey, ez
+    if hit and GetEnemyPosition then ex, ey, ez = GetEnemyPosition(target) end
+    if not ex then
         local near = EnemyNearCursor()
-        if near then hit, target = true, near end
+        if near and GetEnemyPosition then target, ex, ey, ez = near, GetEnemyPosition(near) end
     end
-    if hit and GetEnemyPosition then
-        local ex, ey, ez = GetEnemyPosition(target)
-        if ex then gx, gy, gz = ex, ey, ez end
-    end
+    if ex then gx, gy, gz = ex, ey, ez end
     if gx then SetWeaponPos(gx, gy, gz, target) end
 end
 

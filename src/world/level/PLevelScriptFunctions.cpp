@@ -38,6 +38,17 @@ CPPtr<CPPerspectiveCamera> ChaseView(CPLevel* level)
     return chase ? chase->GetRenderCamera() : CPPtr<CPPerspectiveCamera>();
 }
 
+// Where the view shows point, as fractions of the interface's space; false behind the eye.
+bool ToSpaceFraction(const CPPerspectiveCamera& view, const CPScreenSpace& space, const D3DXVECTOR3& point,
+                     D3DXVECTOR2& at)
+{
+    D3DXVECTOR2 window;
+    if (!view.ToScreenFraction(point, window))
+        return false;
+    at = D3DXVECTOR2(space.WindowToSpaceFractionX(window.x), space.WindowToSpaceFractionY(window.y));
+    return true;
+}
+
 // An optional object argument: nil and a null handle give null with ok set; a handle that names
 // no live T is logged and clears ok.
 template <class T>
@@ -318,20 +329,19 @@ int GetScreenPosition(lua_State* L)
     const D3DXVECTOR3 point(FloatArg(L, 1), FloatArg(L, 2), FloatArg(L, 3));
     CPPtr<CPPerspectiveCamera> camera = ChaseView(Level("GetScreenPosition"));
     D3DXVECTOR2 at;
-    if (!camera || !camera->ToScreenFraction(point, at)) {
+    if (!camera || !ToSpaceFraction(*camera, CPScreenSpace::Current(), point, at)) {
         lua_pushnil(L);
         return 1;
     }
-    const CPScreenSpace space = CPScreenSpace::Current();
-    lua_pushnumber(L, space.WindowToSpaceFractionX(at.x));
-    lua_pushnumber(L, space.WindowToSpaceFractionY(at.y));
+    lua_pushnumber(L, at.x);
+    lua_pushnumber(L, at.y);
     return 2;
 }
 
 // () -> {object, sx, sy, size, ...}: each living enemy the chase camera shows, as the picture
-// has it: its game object, its body's middle as fractions of the interface's space (GetScreenPosition's measure) and
-// its size, twice the height of that point over its foot on the screen, as a fraction of the
-// space's height. Enemies off the space or behind the eye are left out; an empty table without
+// has it: its game object, its body's middle as fractions of the interface's space
+// (GetScreenPosition's measure) and its size, twice the height of that point over its foot on
+// the screen, as a fraction of the space's height. Enemies off the space or behind the eye are left out; an empty table without
 // a level or camera.
 int GetEnemiesOnScreen(lua_State* L)
 {
@@ -348,16 +358,14 @@ int GetEnemiesOnScreen(lua_State* L)
             continue;
         const Vec3& p = enemy->GetGameObject()->GetPosition();
         D3DXVECTOR2 body, foot;
-        if (!camera->ToScreenFraction(D3DXVECTOR3(p.x, p.y, p.z), body) ||
-            !camera->ToScreenFraction(D3DXVECTOR3(p.x, p.y, 0.0f), foot))
+        if (!ToSpaceFraction(*camera, space, D3DXVECTOR3(p.x, p.y, p.z), body) ||
+            !ToSpaceFraction(*camera, space, D3DXVECTOR3(p.x, p.y, 0.0f), foot))
             continue;
-        const float sx = space.WindowToSpaceFractionX(body.x), sy = space.WindowToSpaceFractionY(body.y);
-        if (sx < 0.0f || sx > 1.0f || sy < 0.0f || sy > 1.0f)
+        if (body.x < 0.0f || body.x > 1.0f || body.y < 0.0f || body.y > 1.0f)
             continue;
-        const float size = 2.0f * std::fabs(sy - space.WindowToSpaceFractionY(foot.y));
         PushObject(L, enemy->GetGameObject().Get());
         lua_rawseti(L, -2, ++n);
-        for (float value : {sx, sy, size}) {
+        for (float value : {body.x, body.y, 2.0f * std::fabs(body.y - foot.y)}) {
             lua_pushnumber(L, value);
             lua_rawseti(L, -2, ++n);
         }
