@@ -10,6 +10,7 @@
 #include "core/PArchiveBuilder.h"
 #include "core/PFileWriter.h"
 #include "core/PScramble.h"
+#include "base/PStringUtils.h"
 #include "game/PSaveGame.h"
 #include "gamedata/PGameData.h"
 #include "support/ImageFiles.h"
@@ -166,6 +167,21 @@ void SeedTexts()
              "float f = 12abc;\ntechnique t { pass p { AlphaRef = 12abc; MaterialPower = 3x; } }\n");
 }
 
+// Text files that begin with the UTF-8 byte-order mark, as some editors save them; a mark later
+// in a file is text. The bindings seed also gives one key to two actions.
+void SeedByteOrderMarks()
+{
+    const std::string mark = kByteOrderMark;
+    SeedText("text_reader", "byte-order-mark.txt", mark + "[s]\r\nkey value\r\n" + mark + "kept\r\n");
+    SeedText("config", "byte-order-mark.cfg", mark + "screenWidth = 800\r\nmouse = 0.5\r\n");
+    SeedText("actions", "byte-order-mark.cfg",
+             mark + "forward;Accelerate;W\r\nfire;Fire;W\r\n\"" + mark + "x\";Mark;Q\r\n");
+    SeedText("list", "byte-order-mark.dat", mark + "probe t_system main\r\n");
+    SeedText("lua_script", "byte-order-mark.lua", "\x01" + mark + "x = 1\n");
+    SeedText("sounds_dat", "byte-order-mark.dat", mark + "boom;boom.wav;3d\r\n");
+    SeedText("effect", "byte-order-mark.fx", mark + "technique t { pass p { AlphaBlendEnable = true; } }\n");
+}
+
 void SeedImages()
 {
     Seed("image_tga", "24-bit.tga", image_files::Tga24BottomUp());
@@ -225,6 +241,7 @@ int main(int argc, char** argv)
     SeedDataFiles();
     SeedGameFiles();
     SeedTexts();
+    SeedByteOrderMarks();
     SeedImages();
     SeedLevels();
     return 0;

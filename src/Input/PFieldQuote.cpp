@@ -1,6 +1,7 @@
 #include "Input/PFieldQuote.h"
 
 #include "core/PUtilities.h"
+#include "base/PStringUtils.h"
 
 namespace {
 
@@ -13,6 +14,14 @@ bool HasCommentMarker(const std::string& text)
 bool FormsMarker(char previous, char c)
 {
     return (previous == '/' && (c == '/' || c == '*')) || (previous == '*' && c == '/');
+}
+
+// A first field that the reader would not give back as it stands at the start of a line: one
+// beginning with "[" could read as a section, and one beginning with the byte-order mark would
+// lose it on the file's first line.
+bool CouldStartOtherwise(const std::string& field)
+{
+    return (!field.empty() && field[0] == '[') || ByteOrderMarkLength(field.data(), field.size()) > 0;
 }
 
 std::string Quoted(const std::string& text)
@@ -49,7 +58,7 @@ std::string FormatFields(const std::vector<std::string>& fields, char delimiter)
         if (field != " ")
             TrimString(field);
         const bool quote = field.find(delimiter) != std::string::npos || field.find('"') != std::string::npos ||
-                           HasCommentMarker(field) || field == " " || (i == 0 && !field.empty() && field[0] == '[');
+                           HasCommentMarker(field) || field == " " || (i == 0 && CouldStartOtherwise(field));
         if (i > 0)
             line += delimiter;
         line += quote ? Quoted(field) : field;

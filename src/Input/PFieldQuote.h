@@ -10,11 +10,12 @@
 // FormatFields: one line of a text data file (no line end) that CPTextReader and CPTokenizer
 // with quotes on give back as exactly these fields. Besides what QuoteField quotes, a field is
 // quoted when it holds a comment marker, is a single blank (the line would lose it at its
-// ends), or is the first and begins with "[" (the line could read as a section). What the
-// reader can never give back is written as the reader would give it, so saving what was loaded
-// is stable: line ends (CR or LF) and zero bytes are left out, and blanks around a field (other
-// than a field of one space) are trimmed. An empty last field is written empty and read back as
-// missing, which loaders take as empty. The delimiter must not be '/', '*' or '"'.
+// ends), or is the first and begins with "[" (the line could read as a section) or with the
+// byte-order mark (the file's first line would lose it; so no saved file begins with the mark).
+// What the reader can never give back is written as the reader would give it, so saving what
+// was loaded is stable: line ends (CR or LF) and zero bytes are left out, and blanks around a
+// field (other than a field of one space) are trimmed. An empty last field is written empty and
+// read back as missing, which loaders take as empty. The delimiter must not be '/', '*' or '"'.
 #pragma once
 #include <string>
 #include <vector>

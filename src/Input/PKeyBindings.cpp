@@ -19,16 +19,40 @@ const char kDelimiter = ';';
 bool HasKeyName(const SPKeyBinding& binding, const std::string& keyName) { return binding.keyName == keyName; }
 bool HasLabel(const SPKeyBinding& binding, const std::string& label) { return binding.text == label; }
 
-// Renames the loose file aside to "<name>.bad" (replacing an older one), so the defaults used in
-// its place are never saved over it; logs why and what became of it.
+// The first of "<name>.bad", "<name>.bad2", "<name>.bad3", ... that nothing on disk has in any
+// letter case, so no earlier copy is replaced. There is one: a folder holds finitely many names.
+std::string FreeAsideName(const std::string& fileName)
+{
+    std::string taken;
+    for (int copy = 1;; ++copy) {
+        const std::string aside = fileName + ".bad" + (copy > 1 ? std::to_string(copy) : "");
+        if (!ResolveExistingPath(aside, taken))
+            return aside;
+    }
+}
+
+// Renames the loose file aside under a free name, so the defaults used in its place are never
+// saved over it; logs why and what became of it.
 void SetAside(const std::string& fileName, const char* why)
 {
-    const std::string aside = fileName + ".bad";
+    const std::string aside = FreeAsideName(fileName);
     std::string from, to;
     const bool moved = ResolveExistingPath(fileName, from) && ResolveWritePath(aside, to) &&
                        std::rename(from.c_str(), to.c_str()) == 0;
     GetLog().Printf(EPLogLevel::Error, EPLogTag::Input, "Input: [%s] %s; %s, and the default bindings are used",
                     fileName.c_str(), why, moved ? ("it is kept as [" + aside + "]").c_str() : "it is left as it is");
+}
+
+// Logs, as an error, a line that binds the key of slot again, to another action: the later line
+// takes the key, so the earlier action is left without it.
+void ReportSharedKey(const SPKeyBinding& slot, const std::string& action, int lineNumber, const std::string& source)
+{
+    if (!slot.bound || slot.text == action)
+        return;
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Input,
+                    "Input: [%s] line %d: key \"%s\" is bound to \"%s\" and to \"%s\"; the later line wins, so %s sends \"%s\" and not \"%s\"",
+                    source.c_str(), lineNumber, slot.keyName.c_str(), slot.text.c_str(), action.c_str(),
+                    slot.keyName.c_str(), action.c_str(), slot.text.c_str());
 }
 
 // Why a file that did not load gives the defaults: found nowhere, or a loose file that could not
@@ -114,12 +138,12 @@ void CPKeyBindings::Parse(const char* text, int length, const std::string& sourc
     std::string line;
     while (reader.ReadLine(line))
         if (reader.IsDataLine())
-            AddLine(line);
+            AddLine(line, reader.GetLineNumber(), source);
     m_loaded = true;
     SettleUnknownKeys(source);
 }
 
-void CPKeyBindings::AddLine(const std::string& line)
+void CPKeyBindings::AddLine(const std::string& line, int lineNumber, const std::string& source)
 {
     CPTokenizer tokens(line, std::string(1, kDelimiter), true);
     std::string action, label, keyName;
@@ -128,6 +152,8 @@ void CPKeyBindings::AddLine(const std::string& line)
     tokens.NextToken(keyName);
 
     const int code = FindKeyCode(keyName);
+    if (code > 0)                                // "undefined", code 0, is no key to share
+        ReportSharedKey(m_slots[static_cast<size_t>(code)], action, lineNumber, source);
     if (code >= 0)
         m_slots[static_cast<size_t>(code)] = {static_cast<uint8_t>(code), keyName, action, true};
     m_actions[action] = {static_cast<uint8_t>(code >= 0 ? code : 0), keyName, label, true};

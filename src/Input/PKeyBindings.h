@@ -27,15 +27,17 @@ public:
     // Without defaults: 0, or the file's failure result (negative; logged) with the tables
     // untouched. With defaults set it always answers 0 and leaves bindings to save: a file found
     // nowhere gives the defaults (logged); a loose file that cannot be read, or that yields no
-    // binding (empty, or all inside an unclosed comment), is renamed aside to "<name>.bad"
-    // (logged), so it is never overwritten, and the defaults are used; an action of the
-    // defaults that the file lacks is added with its default key (the key name "undefined"
-    // when the file gave that key to another action), logged.
+    // binding (empty, or all inside an unclosed comment), is renamed aside (logged) to the first
+    // of "<name>.bad", "<name>.bad2", "<name>.bad3", ... that no file has, so neither it nor an
+    // earlier copy is ever overwritten, and the defaults are used; an action of the defaults
+    // that the file lacks is added with its default key (the key name "undefined" when the file
+    // gave that key to another action), logged.
     HRESULT Load(const std::string& fileName);
     // The bindings Load falls back on, in the file's text (the input task sets the game's,
     // PDefaultActions.h); none until set.
     void SetDefaults(const std::string& text) { m_defaults = text; }
     // Replaces the tables with the lines of text (length bytes). source names it in log lines.
+    // A key given to two actions sends the later line's; that is an error (logged, naming both).
     // An action whose key name is no key's (an empty one included) is an error (logged): with
     // defaults set it takes its default key when no line gave that key to another action, and
     // no key ("undefined") when one did; otherwise, or without a default, no key sends it and
@@ -66,7 +68,7 @@ public:
 
 private:
     void Clear();
-    void AddLine(const std::string& line);
+    void AddLine(const std::string& line, int lineNumber, const std::string& source);
     void SettleUnknownKeys(const std::string& source);
     void AddMissingDefaults(const std::string& source);
     void ParseDefaults(CPKeyBindings& into) const;

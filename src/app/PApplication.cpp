@@ -149,9 +149,7 @@ void CPApplication::Run()
     if (!GetLog().IsOpen())
         return;
     SetScriptFunctionTables(BuildScriptFunctionTables());
-    RemoveStaleTemporaries("", "config\\.cfg|Actions\\.cfg");   // of saves a kill cut short
-    RemoveStaleTemporaries("Data", "scores\\.dat");
-    RemoveStaleTemporaries("Data\\Saves", "save[0-9]+\\.sav");
+    RemoveGameTemporaries();                     // of saves a kill cut short
     const CPFrameStats frameStats;               // KORSAVIA_FRAME_STATS: the frame figures at exit
     CPEngine engine(ProgramEngineDef());         // shuts down as it goes out of scope
     StartProgramClock();
@@ -180,6 +178,12 @@ void CPApplication::ReportStartFailure(const char* what)
     std::fprintf(stderr, "%s\n", text);
     GetLog().Printf(EPLogLevel::Error, EPLogTag::App, "%s", text);
     m_exitStatus = 1;
+}
+
+int RemoveGameTemporaries()
+{
+    return RemoveStaleTemporaries("", "config\\.cfg|Actions\\.cfg") + RemoveStaleTemporaries("Data", "scores\\.dat") +
+           RemoveStaleTemporaries("Data\\Saves", "save[0-9]+\\.sav");
 }
 
 int GameMain()

@@ -37,3 +37,9 @@ void WndProc(const SPWindowEvent& event);
 
 // The entry point: runs the application, then hands over to the two external documents.
 int GameMain();
+
+// The start-up's clean-up, before anything is read: removes the temporary files that saves cut
+// short by a kill left beside the game's own files ("config.cfg", "Actions.cfg",
+// "Data\scores.dat", the save slots "Data\Saves\saveN.sav"), and nothing else
+// (core/PStaleTemporaries.h). Answers how many were removed.
+int RemoveGameTemporaries();

@@ -86,3 +86,9 @@ SPNumberRead ReadFloat32(const std::string& text, float& value)
     value = read.found ? static_cast<float>(std::clamp<double>(number, -FLT_MAX, FLT_MAX)) : 0.0f;
     return read;
 }
+
+size_t ByteOrderMarkLength(const char* text, size_t length)
+{
+    const size_t markLength = sizeof(kByteOrderMark) - 1;
+    return text && length >= markLength && std::string_view(text, markLength) == kByteOrderMark ? markLength : 0;
+}

@@ -4,6 +4,7 @@
 // A to Z, whatever the process locale: bytes of other letters (the Cyrillic letters of the
 // game's code page included) stay as they are, so names compare the same everywhere.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,3 +34,10 @@ SPNumberRead ReadFloat32(const std::string& text, float& value);
 
 char ToLowerChar(char c);                        // 'A'..'Z' to 'a'..'z', every other byte as is
 std::string& ToLowerString(std::string& s);      // in place; answers s
+
+// The UTF-8 byte-order mark, which some editors put at the start of a text file (Windows
+// Notepad's "UTF-8" does). The game's text files never need it: every reader skips it at the
+// very start of a file (nowhere else), and nothing the game writes begins with it.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+// 3 when the length bytes at text begin with the mark, otherwise 0 (a null text included).
+size_t ByteOrderMarkLength(const char* text, size_t length);

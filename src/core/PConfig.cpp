@@ -6,6 +6,7 @@
 #include "core/PIntDator.h"
 #include "core/PTextReader.h"
 #include "base/PLog.h"
+#include "base/PStringUtils.h"
 #include "core/PUtilities.h"
 
 #include <algorithm>
@@ -128,7 +129,7 @@ void CPConfig::Load(const std::string& fileName)
     const size_t length = file.GetLength();
     int lineNumber = 0;
     m_rejectedLines = 0;
-    for (size_t start = 0; start < length;) {
+    for (size_t start = ByteOrderMarkLength(text, length); start < length;) {
         size_t end = start;
         while (end < length && !LineEndLength(text, length, end))
             ++end;

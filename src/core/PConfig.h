@@ -43,10 +43,11 @@ public:
     // Stores dator under key, replacing an earlier one.
     void Register(const std::string& key, const CPPtr<CPDator>& dator);
 
-    // Applies every line of the file; lines end at LF, CR or CRLF. A file that cannot be read
-    // changes nothing and reports nothing; a line longer than 1023 characters is skipped with a
-    // log line. A screen size outside 320..16384 x 200..16384 falls back to its default (logged),
-    // so the value is not written back.
+    // Applies every line of the file; lines end at LF, CR or CRLF, and a byte-order mark at its
+    // start is skipped (base/PStringUtils.h). A file that cannot be read changes nothing and
+    // reports nothing; a line longer than 1023 characters is skipped with a log line. A screen
+    // size outside 320..16384 x 200..16384 falls back to its default (logged), so the value is
+    // not written back.
     void Load(const std::string& fileName);
     // The lines of the last Load that set nothing: too long, an unknown key, a value that is not
     // a number. Such a line leaves its setting as it was (its default at start-up); a count

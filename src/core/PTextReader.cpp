@@ -1,6 +1,7 @@
 #include "core/PTextReader.h"
 
 #include "core/PUtilities.h"
+#include "base/PStringUtils.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ size_t LineEndLength(const char* text, size_t length, size_t pos)
 }
 
 CPTextReader::CPTextReader(const char* text, int length)
-    : m_text(text), m_length(text && length > 0 ? length : 0)
+    : m_text(text), m_length(text && length > 0 ? length : 0),
+      m_position(int(ByteOrderMarkLength(text, size_t(m_length))))
 {
 }
 

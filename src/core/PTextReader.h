@@ -1,12 +1,13 @@
 // PTextReader.h - the line reader shared by every text data file.
 //
-// Lines end at a CR, an LF or the pair CR LF alike (files of any system read the same), at a zero
-// byte or at the end of the text. A line that contains "//" anywhere is dropped whole (text
-// before the marker included). "/*" opens a block that drops lines up to and including the next
-// line that contains "*/"; a line holding both opens and closes on itself and is dropped. The
-// "//" rule runs first, so a line with "//" and "*/" closes nothing. What remains is trimmed of
-// blanks, and empty lines are skipped. A line of the form "[name]" is a section line: it comes
-// back as name, with IsDataLine() 0.
+// A UTF-8 byte-order mark at the very start of the text is skipped (kByteOrderMark); anywhere
+// else those bytes are text. Lines end at a CR, an LF or the pair CR LF alike (files of any
+// system read the same), at a zero byte or at the end of the text. A line that contains "//"
+// anywhere is dropped whole (text before the marker included). "/*" opens a block that drops
+// lines up to and including the next line that contains "*/"; a line holding both opens and
+// closes on itself and is dropped. The "//" rule runs first, so a line with "//" and "*/"
+// closes nothing. What remains is trimmed of blanks, and empty lines are skipped. A line of the
+// form "[name]" is a section line: it comes back as name, with IsDataLine() 0.
 //
 // Note for data authors: "[]" is a section line with an empty name, and ReadLine then answers
 // false as if the text had ended.
@@ -37,7 +38,7 @@ private:
 
     const char* m_text;
     int         m_length;
-    int         m_position = 0;
+    int         m_position;                      // past the byte-order mark, if any
     std::string m_line;
     int         m_lineCount = 0;
     int         m_lineNumber = 0;                // where the line collected last began

@@ -1,6 +1,7 @@
 #include "script/PLuaSandbox.h"
 
 #include "base/PLog.h"
+#include "base/PStringUtils.h"
 #include "core/PUtilities.h"
 #include "platform/PPathResolver.h"
 #include "script/PStringPatterns.h"
@@ -269,6 +270,9 @@ void Remove(lua_State* L, const char* name)
 
 int LoadTextChunk(lua_State* L, const char* text, size_t size, const char* name)
 {
+    const size_t mark = ByteOrderMarkLength(text, size);   // Lua 5.1 would take it for code
+    text += mark;
+    size -= mark;
     if (size > 0 && text[0] == LUA_SIGNATURE[0]) {
         lua_pushfstring(L, "%s: %s", name, kBinaryRefused);
         return LUA_ERRSYNTAX;

@@ -286,6 +286,75 @@ TEST_F(KeyBindingsTest, AKeyNameOfNoKeyTakesTheDefaultAndIsAnError)
     }
 }
 
+// A damaged file is set aside under the first name no file has (any letter case), so an earlier
+// copy, such as the player's own bindings set aside by an earlier start, is never replaced.
+TEST_F(KeyBindingsTest, ASetAsideFileNeverReplacesAnEarlierCopy)
+{
+    const std::string players = "forward;Accelerate;Up\r\nfire;Fire;RCtrl\r\n";
+    dir.Write("Actions.cfg.bad", players);
+    dir.Write("actions.cfg.BAD2", "earlier");
+    const struct { const char* file; const char* asideAs; } cases[] = {
+        {"", "Actions.cfg.bad3"},
+        {"/* fire;Fire;W\r\n", "Actions.cfg.bad4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        dir.Write("Actions.cfg", c.file);
+        CPKeyBindings loaded;
+        loaded.SetDefaults("fire;Fire;LCtrl\r\n");
+        log.Clear();
+        ASSERT_EQ(loaded.Load("Actions.cfg"), S_OK);
+        EXPECT_TRUE(std::filesystem::exists(c.asideAs));
+        EXPECT_EQ(dir.Read(c.asideAs), c.file);
+        EXPECT_TRUE(log.Contains("[Actions.cfg] holds no key binding; it is kept as [" + std::string(c.asideAs) + "]",
+                                 EPLogLevel::Error));
+        EXPECT_EQ(dir.Read("Actions.cfg.bad"), players);
+        EXPECT_EQ(dir.Read("actions.cfg.BAD2"), "earlier");
+    }
+}
+
+// Two actions on one key: the later line takes the key, as the binding rules say, and the log
+// says at error level which actions share it. "undefined" (no key) is everyone's to share.
+TEST_F(KeyBindingsTest, OneKeyOnTwoActionsIsAnError)
+{
+    const struct { const char* file; const char* onW; const char* line; } cases[] = {
+        {"forward;Accelerate;W\r\nfire;Fire;W\r\n", "fire",
+         "line 2: key \"W\" is bound to \"forward\" and to \"fire\"; the later line wins, so W sends \"fire\" and not \"forward\""},
+        {"forward;Accelerate;W\r\n// x\r\nback;Reverse;S\r\nfire;Fire;W\r\n", "fire",
+         "line 4: key \"W\" is bound to \"forward\" and to \"fire\""},
+        {"forward;Accelerate;W\r\nforward;Accelerate;W\r\n", "forward", nullptr},   // one action named twice
+        {"a;A;undefined\r\nb;B;undefined\r\nforward;Accelerate;W\r\n", "forward", nullptr},
+        {"a;A;Shift\r\nb;B;Shift\r\nforward;Accelerate;W\r\n", "forward", nullptr},  // no key at all
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        log.Clear();
+        Parse(c.file);
+        EXPECT_EQ(SlotAction(0x11), c.onW);
+        if (c.line)
+            EXPECT_TRUE(log.Contains("[test] " + std::string(c.line), EPLogLevel::Error))
+                << (log.Lines().empty() ? "no log line" : log.Lines()[0]);
+        else
+            EXPECT_FALSE(log.Contains("is bound to")) << log.Lines()[0];
+    }
+}
+
+// The reader skips a byte-order mark at the start of the file, so a first action whose name
+// begins with those bytes is written in quotes: the saved file begins with no mark and reads back
+// the same.
+TEST_F(KeyBindingsTest, AFirstActionBeginningWithTheMarkIsSavedQuoted)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    Parse("\"" + mark + "x\";X;W\r\n");
+    ASSERT_EQ(bindings.GetActionOrder(), std::vector<std::string>{mark + "x"});
+    const std::string saved = bindings.Format();
+    EXPECT_NE(saved.compare(0, mark.size(), mark), 0) << saved;
+    CPKeyBindings reloaded;
+    reloaded.Parse(saved.data(), int(saved.size()), "saved");
+    EXPECT_EQ(reloaded.GetActionOrder(), bindings.GetActionOrder());
+    EXPECT_EQ(reloaded.Format(), saved);
+}
+
 TEST(DefaultActions, TheShippedFileHoldsTheDefaults)
 {
     std::ifstream in(std::string(KORSAVIA_SOURCE_DIR) + "/game/Actions.cfg", std::ios::binary);

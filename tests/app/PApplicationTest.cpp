@@ -76,8 +76,12 @@ TEST_F(ApplicationTest, StartsTasksInOrderRunsAndHandsOverAtExit)
     std::vector<TaskLine> seen;
     window->OnPump([&](int pump) { if (pump == 2) seen = ActiveTasks(); });
     window->At(3, {EPWindowMessage::Close, 0});
+    game.Write("Data/Saves/save1.sav.korsavia-tmp-a1B2c3", "cut short");   // a save killed before its rename
 
     EXPECT_EQ(GameMain(), 0);
+
+    EXPECT_TRUE(log.Contains("[Data\\Saves\\save1.sav.korsavia-tmp-a1B2c3] was left by an interrupted save; removed"));
+    EXPECT_FALSE(std::filesystem::exists("Data/Saves/save1.sav.korsavia-tmp-a1B2c3"));
 
     const std::vector<TaskLine> expected = {
         {"CPGlobalTimer", 10}, {"CPMusic", 12}, {"CNInput", 12}, {"CPWeaponsSystem", 390},

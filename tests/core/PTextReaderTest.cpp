@@ -36,6 +36,12 @@ TEST(TextReader, CommentsBlocksSectionsAndBlanks)
         {"// on a CR-ended line drops that line only", "x\r// note\ry\r", {"x", "y"}},
         {"a section after a CR", "a\r[s]\rb", {"a", "[s]", "b"}},
         {"nothing at all", "", {}},
+        {"a byte-order mark at the very start is skipped", "\xEF\xBB\xBF" "a\nb", {"a", "b"}},
+        {"a mark alone is no line", "\xEF\xBB\xBF", {}},
+        {"a section right after the mark", "\xEF\xBB\xBF" "[s]\nx", {"[s]", "x"}},
+        {"a mark later in the text is text", "a\n\xEF\xBB\xBF" "b", {"a", "\xEF\xBB\xBF" "b"}},
+        {"two marks: the second is text", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", {"\xEF\xBB\xBF" "a"}},
+        {"a mark cut short is text", "\xEF\xBB" "a", {"\xEF\xBB" "a"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadAll(c.text), c.lines) << c.what;

@@ -1,5 +1,7 @@
 #include "platform/d3d/PFxParser.h"
 
+#include "base/PStringUtils.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -53,7 +55,7 @@ bool CPFxParser::Parse(const std::string& text, SPFxDesc& desc, std::vector<std:
 }
 
 CPFxParser::CPFxParser(const std::string& text, SPFxDesc& desc, std::vector<std::string>& errors)
-    : m_text(text), m_desc(desc), m_errors(errors)
+    : m_text(text), m_pos(ByteOrderMarkLength(text.data(), text.size())), m_desc(desc), m_errors(errors)
 {
 }
 

@@ -1,8 +1,9 @@
 // PFxParser.h - reads our .fx effect text (docs/effects.md) into an SPFxDesc.
 //
-// Errors read like a compiler's, one a line: "memory(line,column): error: text". A bad
-// assignment is reported and skipped so later ones are checked too; a broken structure (a
-// missing brace, the end of the text inside a block) ends the reading.
+// A byte-order mark at the start of the text is skipped (base/PStringUtils.h). Errors read like
+// a compiler's, one a line: "memory(line,column): error: text". A bad assignment is reported
+// and skipped so later ones are checked too; a broken structure (a missing brace, the end of
+// the text inside a block) ends the reading.
 #pragma once
 #include "platform/d3d/PFxStateTable.h"
 
@@ -53,7 +54,7 @@ private:
     void Error(const SPToken& at, const std::string& text);
 
     const std::string&        m_text;
-    size_t                    m_pos = 0;
+    size_t                    m_pos;         // past the byte-order mark, if any
     int                       m_line = 1;
     int                       m_column = 1;
     SPToken                   m_peeked;

@@ -1,4 +1,6 @@
 // The temporary files an interrupted save leaves behind go at the next start; nothing else does.
+// The tests call the start-up's own clean-up, so a change to what it removes shows here.
+#include "app/PApplication.h"
 #include "core/PStaleTemporaries.h"
 
 #include "core/PDiskFile.h"
@@ -11,13 +13,6 @@
 #include <filesystem>
 
 namespace {
-
-// The clean-up the start-up makes, over the game folder's own files.
-int RemoveTheGamesTemporaries()
-{
-    return RemoveStaleTemporaries("", "config\\.cfg|Actions\\.cfg") + RemoveStaleTemporaries("Data", "scores\\.dat") +
-           RemoveStaleTemporaries("Data\\Saves", "save[0-9]+\\.sav");
-}
 
 TEST(StaleTemporaries, OnlyTheTemporariesOfOurOwnFilesAreRemoved)
 {
@@ -46,7 +41,7 @@ TEST(StaleTemporaries, OnlyTheTemporariesOfOurOwnFilesAreRemoved)
     for (const auto& c : cases)
         dir.Write(c.file, "x");
     std::filesystem::create_directory(dir.Path() + "/Actions.cfg.korsavia-tmp-folder");   // a folder is left
-    EXPECT_EQ(RemoveTheGamesTemporaries(), 5);
+    EXPECT_EQ(RemoveGameTemporaries(), 5);
     for (const auto& c : cases)
         EXPECT_EQ(std::filesystem::exists(dir.Path() + "/" + c.file), !c.removed) << c.file;
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() + "/Actions.cfg.korsavia-tmp-folder"));
@@ -68,7 +63,7 @@ TEST(StaleTemporaries, WhatAnInterruptedSaveLeftIsRemoved)
     ASSERT_TRUE(CPDiskFile::Replace("Data/Saves/save2.sav", bytes, sizeof(bytes), killedBeforeRename));
     ASSERT_EQ(std::distance(std::filesystem::directory_iterator("Data/Saves"), std::filesystem::directory_iterator()), 3);
 
-    EXPECT_EQ(RemoveTheGamesTemporaries(), 1);
+    EXPECT_EQ(RemoveGameTemporaries(), 1);
     EXPECT_EQ(dir.Read("Data/Saves/save2.sav"), "previous");
     EXPECT_EQ(dir.Read("Data/Saves/save2.sav.backup"), "the player's");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("Data/Saves"), std::filesystem::directory_iterator()), 2);
