@@ -1,17 +1,28 @@
 // The campaign played as a newcomer plays it, in the real program headless: a probe that
 // presses the keys and moves the mouse through the window system's event queue (PressKey,
-// MoveMouse), so they take the way a person's do, and that knows only what the picture shows:
-// the gate where the camera shows it, else the display's checkpoint arrow; the enemies in view;
-// the cursor; the car's health as the display gives it. It acts on what it saw a reaction time
-// ago (0.25 to 0.4 s for the keys, 0.2 to 0.3 s for the hand on the mouse), steers at full lock
-// or not at all, sees a turn coming round but lets go of the key a little late (a press lasts at
-// least a moment, longer for a larger turn), lets go of the throttle when the car will not
-// come round within a second or near a gate that is not straight ahead, stands 2 to 4 s at each
-// gate passed or missed, backs off when it finds itself going round a gate, after
-// running into something and now and then to look round, and aims by moving the cursor toward
-// the nearest enemy in view with up to 20 pixels of error at 1024 x 768, the fire key held
-// while the cursor is near an enemy. Each run is seeded: the seed draws its reaction times,
-// errors and pauses. The game clock advances by a fixed 0.05 s a frame (kProgramFrameDelta).
+// MoveMouse), so they take the way a person's do. (The menus and the briefing it passes by
+// commands to their scripts; a later mission's car is the shop's automatic choice.) It does not
+// look at the picture's pixels: it asks the game by script functions and learns more than a
+// person sees. The gate and the car are their places in the world projected onto the screen
+// (GetCheckPointPosition, GetPlayerPosition, GetScreenPosition), with no test whether a house,
+// the fog curtain or a panel of the display hides them; off the screen, the display's checkpoint
+// arrow while it is lit. The enemies are every living one whose place projects onto the screen
+// (GetEnemiesOnScreen), hidden or not. Whether the car moves is its speed over the ground
+// (GetPlayerSpeed); a gate missed is decided from the places in the world (near the gate's centre
+// and away again while it is shown: the display's rule for its "missed" banner, which the probe
+// does not read); the health is the car's number (GetPlayerHealth); the cursor its position.
+// It acts on what it learnt a reaction time ago (0.25 to 0.4 s for the keys, 0.2 to 0.3 s for
+// the hand on the mouse), steers at full lock or not at all, sees a turn coming round but lets go
+// of the key a little late (a press lasts at least a moment, longer for a larger turn), lets go
+// of the throttle when the car will not come round within a second or near a gate that is not
+// straight ahead, stands 2 to 4 s at each gate passed or missed, backs off when it finds itself
+// going round a gate, after running into something and now and then to look round, and aims by
+// moving the cursor toward the enemy it keeps to (else the largest in view) with up to 20 pixels
+// of error either way at 1024 x 768: no more than the gun's pick slack (jeep.lua), so the error
+// alone never turns the gun off the enemy the hand aims for (the lag behind a running one can).
+// The fire key is held while the cursor is near an enemy. Each run is seeded: the seed draws its
+// reaction times, errors and pauses. The game clock advances by a fixed 0.05 s a frame
+// (kProgramFrameDelta).
 //
 // Per run it prints "novice: mission M mode seed S result armour=a/max time=t kills=k
 // misses=m stops=s": the result, the car's health at the end, the game time, the enemies it
@@ -56,9 +67,10 @@ local function Press(key, down)
 end
 local function LetGo() for key in pairs(keys) do Press(key, false) end end
 
--- What the picture showed, frame by frame for the last second and a half: the gate and the car
--- where the camera shows them (pixels), the arrow's turn (lit now, or lit within half a second),
--- the enemies in view {x, y, size in pixels} and whether the car moves.
+-- What the probe learnt, frame by frame for the last second and a half: the gate and the car
+-- where the camera shows their places (pixels; nothing in front of them is asked about), the
+-- arrow's turn (lit now, or lit within half a second), the enemies whose places project onto the
+-- screen {x, y, size in pixels}, hidden or not, and whether the car moves (its speed).
 local seen = {}
 local arrow, arrowAt = nil, -1
 local function Look()
@@ -216,9 +228,9 @@ local function Aim(dt)
     if mx ~= 0 or my ~= 0 then MoveMouse(mx, my) end
 end
 
--- The gates driven past beside a post (near the gate and away again while it is still shown: the
--- display's banner says so, and the newcomer stops to look), and for the report the kills
--- (score rises) and the health.
+-- The gates driven past beside a post (near the gate and away again while it is still shown,
+-- decided from the places in the world by the rule the display's "missed" banner follows; the
+-- newcomer stops to look), and for the report the kills (score rises) and the health.
 local gateX, gateY, atGate = nil, nil, false
 local score, kills = GetScore(), 0
 local function Count()

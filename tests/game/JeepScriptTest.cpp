@@ -6,7 +6,9 @@
 #include "support/GameSourceFile.h"
 #include "support/ScriptFixture.h"
 
+#include <cstdio>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,15 @@ for _, name in ipairs({"SetCarParams", "SetShot", "SetMineShot", "SetPrevWeapon"
     _G[name] = Record(name)
 end
 GetPlayerPosition = nil
+-- The enemies in view, as GetEnemiesOnScreen gives them, from the global "screen" (Lua text of
+-- the table); each enemy is a name, placed in the world by "placeOf".
+screen = "{}"
+GetEnemiesOnScreen = function() return loadstring("return " .. screen)() end
+local placeOf = {a = {1, 2, 3}, b = {4, 5, 6}}
+GetEnemyPosition = function(enemy)
+    local p = placeOf[enemy]
+    if p then return p[1], p[2], p[3] end
+end
 )";
 
 // The car's fitted weapons as GetRealCarInfo gives them, from the global "fitted" ("mgun,,rlauncher":
@@ -53,11 +64,7 @@ protected:
     void SetUp() override
     {
         CPScriptFixture::SetUp();
-        const std::string text = ReadGameFile("Data/Scripts/jeep.lua");
-        ASSERT_FALSE(text.empty());
-        WriteScript("jeep", kStandIns + std::string(kFitted) + text);
-        ASSERT_TRUE(LoadList("jeep t_level action_listener interface\n"));
-        Started("jeep");
+        ASSERT_TRUE(StartShippedScript("jeep", "t_level action_listener interface", kStandIns + std::string(kFitted)));
         Passes(1);
     }
     std::string Frame() { return Text("jeep", "frame"); }
@@ -133,6 +140,51 @@ TEST_F(JeepScriptTest, ANewCarStartsWithNoKeyDownWhateverTheLastCarHeld)
     EXPECT_EQ(Frame().substr(0, 21), "SetCarParams(43,0,0) ") << Frame();
     Send("key_action", "forward,1");
     EXPECT_EQ(Frame().substr(0, 24), "SetCarParams(43,3.75,0) ") << Frame();
+}
+
+// An enemy as GetEnemiesOnScreen lists it, drawn dx and dy pixels from the cursor in the middle
+// of the display's 1024 x 768 units, its body tall pixels tall on the screen.
+std::string OnScreen(const char* name, double dx, double dy, double tall)
+{
+    char entry[96];
+    std::snprintf(entry, sizeof entry, "'%s', %.9g, %.9g, %.9g, ", name, 0.5 + dx / 1024.0, 0.5 + dy / 768.0,
+                  tall / 768.0);
+    return entry;
+}
+
+// The gun aims at an enemy drawn beside the cursor as at one under it: its body as drawn, a box
+// as tall as its size on the screen and half as wide, with 20 pixels to spare on every side; of
+// several in their boxes, the one drawn nearest the cursor. Nothing else in the cursor's row or
+// column is taken. (The ray under the cursor, a stand-in here, finds no enemy.)
+TEST_F(JeepScriptTest, TheGunAimsAtTheEnemyDrawnWithinTwentyPixelsOfTheCursor)
+{
+    Send("add_object", "42");
+    Send("set_car_params", "20.000000,1.500000,2.000000");
+    // A body 96 pixels tall is 48 wide: its box reaches 24 + 20 across and 48 + 20 up and down.
+    const struct {
+        const char* what;
+        std::string screen;
+        const char* aim;                         // SetWeaponPos's arguments
+    } kCases[] = {
+        {"none in view", "", "7,8,0"},           // the ground under the cursor
+        {"on the cursor", OnScreen("a", 0, 0, 96), "1,2,3,a"},
+        {"beside it, left", OnScreen("a", -43, 0, 96), "1,2,3,a"},
+        {"just too far right", OnScreen("a", 45, 0, 96), "7,8,0"},
+        {"above it", OnScreen("a", 0, -67, 96), "1,2,3,a"},
+        {"just too far below", OnScreen("a", 0, 69, 96), "7,8,0"},
+        {"in the cursor's row, far across", OnScreen("a", 300, 0, 96), "7,8,0"},
+        {"in the cursor's column, far down", OnScreen("a", 0, -300, 96), "7,8,0"},
+        {"the nearer of two, listed last", OnScreen("b", 30, 10, 96) + OnScreen("a", 5, -10, 96), "1,2,3,a"},
+        {"the nearer of two, listed first", OnScreen("a", 5, -10, 96) + OnScreen("b", 30, 10, 96), "1,2,3,a"},
+        // A small one nearer the cursor but beyond its box, and a large one whose box holds it.
+        {"the one whose box holds it", OnScreen("b", 30, 0, 8) + OnScreen("a", 60, 0, 192), "1,2,3,a"},
+    };
+    for (const auto& c : kCases) {
+        SetText("jeep", "screen", "{" + c.screen + "}");
+        Passes(1);
+        EXPECT_EQ(Frame(), std::string("SetCarParams(42,0,0) CrossInterfaceRay(0.5,0.5) SetWeaponPos(") + c.aim + ") ")
+            << c.what;
+    }
 }
 
 } // namespace
@@ -213,6 +265,36 @@ TEST_F(JeepKeysTest, NumberKeysChooseTheWeaponSlotAndTheWheelSteps)
     input->Execute();
     Passes(1);
     EXPECT_EQ(Calls(), "SetPrevWeapon(42) SetNextWeapon(42) ");
+}
+
+// Fire's changes as the keyboard buffers them, several within one read of it: the car's trigger
+// ends as the key ends, and a press let go within the read of its press still fires for a frame.
+TEST_F(JeepKeysTest, TheTriggerEndsAsTheFireKeyEndsWhateverChangedWithinOneRead)
+{
+    constexpr int kLCtrl = 0x1D;                 // "fire"
+    const struct {
+        const char*       what;
+        bool              heldBefore;
+        std::vector<bool> changes;               // within one read
+        const char*       calls;                 // in that pass and the two after it
+    } kCases[] = {
+        {"tapped", false, {true, false}, "SetShot(42,true) SetShot(42,false) "},
+        {"held, let go and pressed again", true, {false, true}, "SetShot(42,false) SetShot(42,true) "},
+        {"pressed, let go and pressed again", false, {true, false, true}, "SetShot(42,true) SetShot(42,true) "},
+        {"held, let go, pressed and let go", true, {false, true, false},
+         "SetShot(42,false) SetShot(42,true) SetShot(42,false) "},
+    };
+    for (const auto& c : kCases) {
+        keyboard.SetKey(kLCtrl, c.heldBefore);
+        input->Execute();
+        Passes(2);
+        Calls();
+        for (bool down : c.changes)
+            keyboard.SetKey(kLCtrl, down);
+        input->Execute();
+        Passes(3);
+        EXPECT_EQ(Calls(), c.calls) << c.what;
+    }
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // The game's flow script "main.lua" as shipped, around the pause: the game's sounds are held
 // while the pause shows and go on at the resume; a mission left from the pause (retry or quit)
 // lets them go instead. The engine functions it calls are stand-ins that record the calls.
-#include "support/GameSourceFile.h"
 #include "support/ScriptFixture.h"
 
 namespace {
@@ -32,11 +31,7 @@ protected:
     void SetUp() override
     {
         CPScriptFixture::SetUp();
-        const std::string text = ReadGameFile("Data/Scripts/main.lua");
-        ASSERT_FALSE(text.empty());
-        WriteScript("main", kStandIns + text);
-        ASSERT_TRUE(LoadList("main t_system main interface action_listener\n"));
-        Started("main");
+        ASSERT_TRUE(StartShippedScript("main", "t_system main interface action_listener", kStandIns));
         Passes(1);
         Send("any_key", "");                     // past the title
         Send("choice", "menu,start");

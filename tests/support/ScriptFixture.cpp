@@ -1,6 +1,7 @@
 #include "support/ScriptFixture.h"
 
 #include "app/PScriptTables.h"
+#include "support/GameSourceFile.h"
 #include "script/PObjectText.h"
 
 extern "C" {
@@ -71,6 +72,19 @@ CPPtr<CPLuaScript> CPScriptFixture::RunScript(const std::string& text)
     WriteScript("s", text);
     EXPECT_TRUE(LoadList("s t_system\n"));
     return Started("s");
+}
+
+bool CPScriptFixture::StartShippedScript(const std::string& name, const std::string& typeAndCategories,
+                                         const std::string& standIns)
+{
+    const std::string text = ReadGameFile("Data/Scripts/" + name + ".lua");
+    EXPECT_FALSE(text.empty()) << "game/Data/Scripts/" << name << ".lua";
+    if (text.empty())
+        return false;
+    WriteScript(name, standIns + text);
+    const bool loaded = LoadList(name + " " + typeAndCategories + "\n");
+    EXPECT_TRUE(loaded) << name;
+    return loaded && Started(name);
 }
 
 void CPScriptFixture::Passes(int count)

@@ -23,6 +23,12 @@ protected:
     void Passes(int count);
     // The one script "s" of the list, with this text, started.
     CPPtr<CPLuaScript> RunScript(const std::string& text);
+    // The game's own script game/Data/Scripts/<name>.lua as shipped, standIns (Lua that stands in
+    // for the engine's functions) before its text, the one script of the list (typeAndCategories:
+    // the rest of its line), loaded and started; false, the test failed, when the file is missing
+    // or does not load.
+    bool StartShippedScript(const std::string& name, const std::string& typeAndCategories,
+                            const std::string& standIns);
 
     // A script's global, by the script's name or by the script itself.
     double      Number(const std::string& script, const char* global);

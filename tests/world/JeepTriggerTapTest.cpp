@@ -1,7 +1,8 @@
 // The shipped jeep's triggers on the shipped level 1, pressed through the input task from an
 // injected keyboard at a fixed frame delta: a key pressed and let go between two frames (a tap
 // on a slow machine, where a person's tap lasts one frame) still fires one shot or drops one
-// mine, as a key held across frames does, and no more.
+// mine, as a key held across frames does, and no more; let go and pressed again between two
+// frames, it goes on firing.
 #include "LevelRunFixture.h"
 
 #include "platform/input/PInjectedInputBackend.h"
@@ -83,4 +84,28 @@ TEST_F(JeepTriggerTapTest, ATapBetweenTwoFramesFiresOnceAndDropsOneMine)
     // A press held for a frame acts the same; a held one goes on.
     EXPECT_EQ(ShotsBy([&] { Hold(kLCtrl, 1); }), 1);
     EXPECT_GT(ShotsBy([&] { Hold(kLCtrl, 32); }), 1) << "held for a second the gun keeps firing";
+}
+
+// Fire let go and pressed again between two frames, whether it was held before or pressed in the
+// same moment: the key is down, so the gun goes on firing.
+TEST_F(JeepTriggerTapTest, FireLetGoAndPressedAgainBetweenTwoFramesGoesOnFiring)
+{
+    for (bool heldBefore : {true, false}) {
+        SCOPED_TRACE(heldBefore ? "held, let go and pressed again" : "pressed, let go and pressed again");
+        if (heldBefore) {
+            keyboard.SetKey(kLCtrl, true);
+            Passes(4);
+        }
+        const int shots = ShotsBy([&] {
+            if (!heldBefore)
+                keyboard.SetKey(kLCtrl, true);
+            keyboard.SetKey(kLCtrl, false);
+            keyboard.SetKey(kLCtrl, true);
+            Passes(16);
+        });
+        EXPECT_TRUE(car->Weapons().IsWeaponTriggered()) << "the key is held";
+        EXPECT_GT(shots, 2) << "half a second of a gun firing eight a second";
+        keyboard.SetKey(kLCtrl, false);
+        Passes(8);
+    }
 }

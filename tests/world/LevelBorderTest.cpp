@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -259,6 +260,47 @@ TEST_F(LevelBorderTest, ABodyBelowTheGroundIsPutBackVanishesOrIsDropped)
     const CPObjectList& awake = level->GetActiveObjects();
     EXPECT_EQ(std::find(awake.begin(), awake.end(), crate), awake.end()) << "no longer awake";
     EXPECT_FALSE(Parked(*level, crate.Get())) << "nor parked";
+}
+
+// A car the level puts somewhere stands still there: put back from below the ground (after the
+// physics step that found it there) or placed (before the next step), the speed and the spin it
+// had are gone.
+TEST_F(LevelBorderTest, ACarPutBackOrPlacedKeepsNoneOfItsOldMotion)
+{
+    CPLevel* level = LoadDemo("level1");
+    CPPtr<CPPlayer> car = level->GetPlayer();
+    CPPhysicsBody* body = CPPhysicData::For(car.Get())->GetRigidBody();
+    ASSERT_TRUE(body);
+    const auto Throw = [&] {
+        body->SetVelocity(Vec3(25.0f, -15.0f, 10.0f));
+        body->SetAngularMomentum(Vec3(0.0f, 0.0f, 4.0f * body->GetInertiaTensor().z));
+        EXPECT_GT(body->GetAngularVelocity().length(), 3.0f) << "the car spins";
+    };
+    const struct {
+        const char*           what;
+        std::function<void()> put;
+    } kPuts[] = {
+        {"put back from below the ground",
+         [&] {
+             Place(*car, Vec3(-60.0f, -70.0f, -30.0f), Facing(1.0f));
+             Throw();
+         }},
+        {"placed",
+         [&] {
+             Throw();
+             level->PlaceCar(Vec3(-40.0f, -60.0f, CPLevel::kCarStartHeight), Facing(0.0f));
+         }},
+    };
+    for (const auto& p : kPuts) {
+        p.put();
+        Pass();
+        EXPECT_GT(car->GetPosition().z, 0.0f) << p.what;
+        const Vec3 v = body->GetVelocity();    // a pass of the game's gravity (25.8) at most
+        EXPECT_LT(std::hypot(v.x, v.y), 0.1f) << p.what;
+        EXPECT_LT(std::fabs(v.z), 1.5f) << p.what;
+        EXPECT_LT(body->GetAngularVelocity().length(), 0.5f) << p.what;
+        Passes(48);                              // settles before the next
+    }
 }
 
 // The last safe place is one where the car stood on its wheels: a car that lies on its roof in
