@@ -1183,6 +1183,10 @@ bool WriteCorpus()
                                "text\nlabel \"small,10,20,Hi there\"\ncursor\narrow cursor.rdf\n";
     bool ok = Save("interface_int/menu.int", screen);
     ok &= Save("interface_int/empty_records.int", "s\nt.tga,0,0\nx\nbutton\nwindow\n");
+    ok &= Save("interface_int/wrapped_text.int", "menu\nmenu.tga,64,64\nlight,off\n"
+                                                 "text\nnote \"small,10,20,Two lines here,30\"\n"
+                                                 "text\nwide \"small,10,40,No width,x\"\n"
+                                                 "text\nnarrow \"small,10,60,,-4\"\n");
     ok &= Save("font_fnt/tiny.fnt", fnt);
     ok &= Save("font_fnt/short_header.fnt", "width\t16\nheight\t16\nx\t4\n");
     ok &= Save("fonts_dat/fonts.dat", "title\t3\t1\t2\nmenu\n\"quoted name\"\t0.5\n");
