@@ -35,6 +35,40 @@ unsigned char GlyphByte(const std::string& token)
     return token.empty() ? 0 : static_cast<unsigned char>(token[0]);
 }
 
+// How far the pen moves over the bytes.
+float Advance(const SPFont& font, const std::string& text, size_t first, size_t last)
+{
+    float advance = 0.0f;
+    for (size_t i = first; i < last; ++i)
+        advance += font.widths[static_cast<unsigned char>(text[i])] - font.overlap;
+    return advance;
+}
+
+// One line of a text (no "^" in it) broken at blanks to the width.
+std::string WrapLine(const SPFont& font, const std::string& line, float width)
+{
+    std::string out;
+    float pen = 0.0f;                            // the advance of the output's last line
+    bool lineEmpty = true;
+    size_t at = 0;
+    while (at < line.size()) {
+        const size_t word = std::min(line.find_first_not_of(' ', at), line.size());
+        const size_t end = std::min(line.find(' ', word), line.size());
+        const float blanks = Advance(font, line, at, word), letters = Advance(font, line, word, end);
+        if (lineEmpty || pen + blanks + letters + font.overlap <= width) {
+            out.append(line, at, end - at);
+            pen += blanks + letters;
+        } else if (word < end) {
+            out += '^';
+            out.append(line, word, end - word);
+            pen = letters;
+        }
+        lineEmpty = lineEmpty && word == end;
+        at = end;
+    }
+    return out;
+}
+
 } // namespace
 
 std::vector<SPFontListEntry> ParseFontList(const char* text, int length)
@@ -187,4 +221,20 @@ CPPtr<CPRenderObject> CPFontManager::LayoutText(CPPtr<CPGameObject> target, floa
     }
     object->SetGeometry(std::move(vertices), std::move(indices));
     return object;
+}
+
+std::string CPFontManager::WrapText(const std::string& fontName, const std::string& text, float width) const
+{
+    const SPFont* font = GetFont(fontName);
+    if (!font || !(width > 0.0f))
+        return text;
+    std::string out;
+    for (size_t start = 0;;) {
+        const size_t end = text.find('^', start);
+        out += WrapLine(*font, text.substr(start, end == std::string::npos ? std::string::npos : end - start), width);
+        if (end == std::string::npos)
+            return out;
+        out += '^';
+        start = end + 1;
+    }
 }

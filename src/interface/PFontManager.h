@@ -65,6 +65,13 @@ public:
     CPPtr<CPRenderObject> LayoutText(CPPtr<CPGameObject> target, float x, float y,
                                      const std::string& fontName, const std::string& text);
 
+    // The text with line breaks ("^") in place of blanks, so that no line is wider than width
+    // pixels (from the pen to the right edge of its last glyph's quad): each line takes as many
+    // words as fit, the blanks where a line breaks go, and the text's own breaks stay. A word
+    // wider than width stands alone on its line. The text as given when the font does not exist
+    // or width is not above 0.
+    std::string WrapText(const std::string& fontName, const std::string& text, float width) const;
+
 private:
     // false when the font file's header is damaged (logged); a missing file is skipped.
     bool LoadFont(const SPFontListEntry& entry);

@@ -236,17 +236,24 @@ void CPInterface::ReadText(CPTextReader& reader)
     std::string line;
     reader.ReadLine(line);
     const std::vector<std::string> item = SplitFields(line, " ", true, 2);
-    const std::vector<std::string> f = SplitFields(item[1], ",", true, 4);
+    const std::vector<std::string> f = SplitFields(item[1], ",", true, 5);
     SPTextItem text;
     text.object = node;
     text.fontName = f[0];
     text.x = FieldFloat(f[1]) + 0.5f;
     text.y = FieldFloat(f[2]) + 0.5f;
+    text.wrapWidth = FieldFloat(f[4]);
     text.text = f[3];
     m_textItems.Set(item[0], text);
     AddChild(node);
+    LayOut(text);
+}
+
+void CPInterface::LayOut(const SPTextItem& item)
+{
     if (CPFontManager* fonts = CPFontManager::GetInstance())
-        fonts->LayoutText(node, text.x, text.y, text.fontName, f[3]);
+        fonts->LayoutText(item.object, item.x, item.y, item.fontName,
+                          fonts->WrapText(item.fontName, item.text, item.wrapWidth));
 }
 
 CPPtr<CPGameObject> CPInterface::LoadCursorDescription(const std::string& name, int32_t layer)
@@ -452,8 +459,7 @@ void CPInterface::SetItemText(const std::string& name, const std::string& text)
     if (!item)
         return;
     item->text = text;
-    if (CPFontManager* fonts = CPFontManager::GetInstance())
-        fonts->LayoutText(item->object, item->x, item->y, item->fontName, text);
+    LayOut(*item);
 }
 
 void CPInterface::LockButton(const std::string& name)

@@ -36,13 +36,15 @@
 
 class CPTextReader;
 
-// One text item: the node that carries the laid-out glyphs, its font and its pen position.
+// One text item: the node that carries the laid-out glyphs, its font, its pen position and the
+// width its lines are broken to.
 struct SPTextItem {
     CPPtr<CPGameObject> object;
     std::string         fontName;
     float               x = 0.0f;                // pixels: the file's value + 0.5
     float               y = 0.0f;
-    std::string         text;                    // the text last laid out
+    float               wrapWidth = 0.0f;        // pixels; 0: the lines as the text gives them
+    std::string         text;                    // the text last laid out, as given (unbroken)
 };
 
 class CPInterface : public CPGameObject {
@@ -94,8 +96,8 @@ public:
     void SetWindowPosition(const std::string& name, float x, float y);
     // Writes the window's position; leaves x and y as they are when there is no such window.
     void GetWindowPosition(const std::string& name, float& x, float& y) const;
-    // Lays text out into the text item with the item's font and pen; nothing when there is no
-    // such item.
+    // Lays text out into the text item with the item's font and pen, its lines broken at blanks
+    // to the item's wrap width (CPFontManager::WrapText); nothing when there is no such item.
     void SetItemText(const std::string& name, const std::string& text);
     // Disables the window; when it is the hot element it gets OnMouseLeave at (0, 0) and stops
     // being hot. UnlockButton enables it again.
@@ -146,6 +148,7 @@ private:
     void AddElement(CPPtr<CPWindow> element);
     void ReadCursor(CPTextReader& reader, int32_t layer);
     void ReadText(CPTextReader& reader);
+    static void LayOut(const SPTextItem& item);  // its text into its node, broken to its width
 
     float                          m_cursorX = 0.0f;   // last cursor position routed here
     float                          m_cursorY = 0.0f;

@@ -1,9 +1,11 @@
 // The screens between missions, played by the real program headless: a probe script beside
 // "main" owns the title of a scratch copy of the game folder, follows the "screen" announcements
 // and sends what a player's keys and clicks send. The first run walks the menu by keys, wins
-// mission 1, buys a part in the shop and saves to slot 1 (and again, answering the overwrite
-// question); a second run finds the damaged slot 2 refused, the empty slot 3 refused, and slot 1
-// loaded with the car, the money and the mission the first run saved.
+// mission 1, buys a part in the shop (Esc then asks before leaving, as no save holds the part;
+// Esc again stays) and saves to slot 1 (and again, answering the overwrite question); Esc in the
+// next briefing goes back to the shop, and Esc there to the menu without a question. A second
+// run finds the damaged slot 2 refused, the empty slot 3 refused, and slot 1 loaded with the
+// car, the money and the mission the first run saved.
 #include "ProbeGame.h"
 #include "ProgramRun.h"
 
@@ -65,6 +67,9 @@ local _, price = GetWeaponInfo(keys[1])
 local before = GetMoney()
 Click("item1")
 print(string.format("probe: bought %s price=%d before=%d after=%d", keys[1], price, before, GetMoney()))
+Tap("menu")                                      -- Esc: the part is not saved, so the shop asks
+print("probe: Esc after the purchase left the player on " .. tostring(current))
+Tap("menu")                                      -- Esc again: no, stay
 Click("save")
 Await("saves")
 Click("slot1")
@@ -75,6 +80,9 @@ Tap("menu")
 Await("shop")
 Click("go")                                      -- on to mission 2's briefing
 Await("briefing")
+Tap("menu")                                      -- Esc: back to the shop that led here
+Await("shop")
+print("probe: Esc in the briefing led to " .. tostring(current))
 )LUA";
 
 const char kSecondRun[] = R"LUA(
@@ -121,6 +129,11 @@ TEST_F(CampaignScreensTest, KeysShopSaveThenLoadInANewRunAndADamagedSaveRefused)
     EXPECT_NE(saved.find("mission=2"), std::string::npos) << saved;
     EXPECT_NE(first.find("saves: message saves_confirm"), std::string::npos) << first;
     EXPECT_NE(first.find("saves: message saves_saved"), std::string::npos) << first;
+    EXPECT_EQ(After(first, "Esc after the purchase left the player on"), "shop") << first;
+    EXPECT_EQ(first.find("shop: asks before leaving"), first.rfind("shop: asks before leaving"))
+        << "asked once, before the save, never after it: " << first;
+    EXPECT_NE(first.find("shop: asks before leaving"), std::string::npos) << first;
+    EXPECT_EQ(After(first, "Esc in the briefing led to"), "shop") << first;
     ASSERT_FALSE(game.Read("Data/Saves/save1.sav").empty());
     EXPECT_FALSE(game.Read("Data/Saves/save13.sav").empty());          // the win's autosave
 

@@ -1,7 +1,7 @@
 // The game's flow script "main.lua" as shipped, around the pause: the game's sounds are held
 // while the pause shows and go on at the resume; a mission left from the pause (retry or quit)
 // lets them go instead. The engine functions it calls are stand-ins that record the calls.
-#include "support/ScriptFixture.h"
+#include "MainScriptFixture.h"
 
 namespace {
 
@@ -26,14 +26,12 @@ IsTimerStopped = function() return stopped end
 LoadMissionInfo = function() return true end
 )";
 
-class MainPauseScriptTest : public CPScriptFixture {
+class MainPauseScriptTest : public CPMainScriptFixture {
 protected:
     void SetUp() override
     {
-        CPScriptFixture::SetUp();
-        ASSERT_TRUE(StartShippedScript("main", "t_system main interface action_listener", kStandIns));
-        Passes(1);
-        Send("any_key", "");                     // past the title
+        CPMainScriptFixture::SetUp();
+        StartMain(kStandIns);
         Send("choice", "menu,start");
         Send("choice", "briefing,go");           // the mission runs
         Calls();
@@ -43,11 +41,6 @@ protected:
         const std::string calls = Text("main", "calls");
         SetText("main", "calls", "");
         return calls;
-    }
-    void Send(const std::string& command, const std::string& params)
-    {
-        manager->SendCommand("main", command, params);
-        Passes(1);
     }
 };
 

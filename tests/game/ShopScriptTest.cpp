@@ -9,7 +9,8 @@ namespace {
 
 // Two weapons for sale; the car has all three weapon slots full (so a weapon replaces the third,
 // "lgun", worth 500) and 1000 money. Texts are their keys; each text item and window visibility
-// the script sets lands in the globals text_<item> and shown_<window>.
+// the script sets lands in the globals text_<item> and shown_<window>, each choice reported to
+// "main" in "reported".
 const char kStandIns[] = R"(
 local parts = {lgun = {"Light gun", 500}, mgun = {"Machine gun", 1200}, gauss = {"Gauss gun", 9000}}
 local car = {"lgun", "lgun", "lgun", "", "", "", "", "", "", 0, ""}
@@ -38,6 +39,10 @@ SetWindowVisible = function(screen, name, on) _G["shown_" .. name] = on end
 GetWindowPosition = function() return 0, 0 end
 SetWindowPosition, UpdateInterfaceBuffers, UpdateInterface = function() end, function() end, function() end
 Release = function() end
+local send = SendCommandByName
+SendCommandByName = function(to, command, params)
+    if to == "main" then reported = params else send(to, command, params) end
+end
 )";
 
 class ShopScriptTest : public CPScriptFixture {
@@ -59,6 +64,27 @@ protected:
     }
     std::string Item(const std::string& name) { return Text("shop", ("text_" + name).c_str()); }
     bool Shown(const std::string& name) { return Flag("shop", ("shown_" + name).c_str()); }
+    // What the shop reported to main since the last call ("<nil>": nothing).
+    std::string Reported()
+    {
+        const std::string reported = Text("shop", "reported");
+        SetText("shop", "reported", "<nil>");
+        return reported;
+    }
+    // Whether the question before leaving shows: its answers in place of the buttons below the
+    // rows, their labels with them, and the message asking.
+    void ExpectQuestion(bool shown)
+    {
+        for (const char* answer : {"yes", "no"}) {
+            EXPECT_EQ(Shown(answer), shown) << answer;
+            EXPECT_EQ(Item(answer), shown ? (std::string("saves_") + answer) : "") << answer;
+        }
+        for (const char* button : {"category", "save", "go"}) {
+            EXPECT_EQ(Shown(button), !shown) << button;
+            EXPECT_EQ(Item(button), shown ? "" : std::string("shop_") + button) << button;
+        }
+        EXPECT_EQ(Item("message") == "shop_leave_confirm", shown) << Item("message");
+    }
 };
 
 TEST_F(ShopScriptTest, ShortRowsAreDarkenedAndTradeInsAreSaid)
@@ -78,6 +104,49 @@ TEST_F(ShopScriptTest, ShortRowsAreDarkenedAndTradeInsAreSaid)
     EXPECT_EQ(Item("message"), "shop_bought: Machine gun^shop_handed_in: Light gun (+500)");
     EXPECT_EQ(Number("shop", "money"), 300.0);
     EXPECT_EQ(Item("note"), "shop_replaces: Machine gun (+1200)") << "the row's note as the car now stands";
+}
+
+// Esc leaves the shop for the menu at once while no purchase waits unsaved; after one it asks,
+// and only "yes" leaves. A shop shown again after a save, a won mission or a load holds nothing
+// unsaved; one the player comes back to ("return": from the briefing, or the save slots without
+// a save) still does.
+TEST_F(ShopScriptTest, EscAfterAnUnsavedPurchaseAsksBeforeLeaving)
+{
+    Reported();
+    Send("key_action", "menu,1");
+    EXPECT_EQ(Reported(), "shop,back") << "nothing bought: straight to the menu";
+
+    Send("show", "");
+    Send("button", "item1");                     // bought: not saved yet
+    Send("key_action", "menu,1");
+    EXPECT_EQ(Reported(), "<nil>");
+    ExpectQuestion(true);
+    Send("button", "item1");                     // the rows do not answer the question
+    EXPECT_EQ(Number("shop", "money"), 300.0);
+    Send("key_action", "menu,1");                // Esc: no
+    ExpectQuestion(false);
+    Send("key_action", "menu,1");
+    Send("button", "no");
+    ExpectQuestion(false);
+    EXPECT_EQ(Reported(), "<nil>");
+    Send("key_action", "menu,1");
+    Send("button", "yes");
+    EXPECT_EQ(Reported(), "shop,back");
+
+    const struct {
+        const char* show;
+        bool        asks;
+    } kShows[] = {{"return", true}, {"saved", false}, {"return", false}, {"", false}};
+    Send("show", "");
+    Send("button", "item1");
+    for (const auto& show : kShows) {
+        Send("show", show.show);
+        ExpectQuestion(false);
+        Send("key_action", "menu,1");
+        EXPECT_EQ(Reported(), show.asks ? "<nil>" : "shop,back") << "shown with \"" << show.show << "\"";
+        if (show.asks)
+            Send("key_action", "menu,1");
+    }
 }
 
 } // namespace

@@ -189,6 +189,34 @@ TEST_F(FontManagerTest, EmptyTextUnknownFontAndNodesThatCannotHoldText)
     EXPECT_FALSE(fonts->LayoutText(group, 0, 0, "f", "a"));
 }
 
+// Advances: a 4, the blank 3; a line is its advances plus the overlap (2) wide.
+TEST_F(FontManagerTest, WrapsTextAtBlanksToTheWidth)
+{
+    game.Write("Data/Fonts/fonts.dat", "f\n");
+    game.Write("Data/Fonts/f.fnt", FontFile("space\t3\na\t4\n"));
+    Load();
+    const struct {
+        const char* text;
+        float       width;
+        const char* wrapped;
+    } cases[] = {
+        {"aa aa", 21.0f, "aa aa"},               // 19 + 2: fits exactly
+        {"aa aa", 20.9f, "aa^aa"},
+        {"aa aa aa aa", 31.0f, "aa aa^aa aa"},   // "aa aa aa" would be 32
+        {"a  aa aa", 16.0f, "a^aa^aa"},          // the blanks at a break go
+        {"aa^aa aa", 13.0f, "aa^aa^aa"},         // the text's own break stays
+        {"aaaaa a", 10.0f, "aaaaa^a"},           // a word too wide stands alone
+        {"aa   ", 10.0f, "aa"},                  // blanks that do not fit at the end go
+        {"  aa", 20.0f, "  aa"},                 // the text's leading blanks stay
+        {"", 10.0f, ""},
+        {"aa aa", 0.0f, "aa aa"},                // no width: as given
+        {"aa aa", -5.0f, "aa aa"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fonts->WrapText("f", c.text, c.width), c.wrapped) << "\"" << c.text << "\" to " << c.width;
+    EXPECT_EQ(fonts->WrapText("nope", "aa aa", 5.0f), "aa aa");
+}
+
 TEST_F(FontManagerTest, AVeryLongTextIsCutWhereIndicesWouldOverflow)
 {
     game.Write("Data/Fonts/fonts.dat", "f\n");

@@ -22,6 +22,13 @@ protected:
         CPInterface::SetDescriptionLoader(nullptr);
         CPInterfaceScriptTest::TearDown();
     }
+    // The one font "f" with these glyph lines, loaded by the manager the test holds.
+    void LoadFontF(CPFontManager& fonts, const std::string& glyphLines)
+    {
+        game.Write("Data/Fonts/fonts.dat", "f\n");
+        game.Write("Data/Fonts/f.fnt", FontFile(glyphLines));
+        fonts.Load();
+    }
 };
 
 TEST_F(InterfaceLoadTest, WindowsButtonsAndTheirTextureCoordinates)
@@ -167,10 +174,8 @@ TEST_F(InterfaceLoadTest, LightAndEffectLines)
 
 TEST_F(InterfaceLoadTest, TextItemsKeepQuotedBlanksAndStandHalfAPixelIn)
 {
-    game.Write("Data/Fonts/fonts.dat", "f\n");
-    game.Write("Data/Fonts/f.fnt", FontFile("space\t3\na\t4\nb\t4\n"));
     CPFontManager fonts;
-    fonts.Load();
+    LoadFontF(fonts, "space\t3\na\t4\nb\t4\n");
     CPInterface* menu = Make(std::string(kHeader) + "text\nlabel \"f,10,20,a b\"\ntext\ncut f,1,2,a,b\n");
     const SPTextItem* label = menu->FindTextItem("label");
     ASSERT_NE(label, nullptr);
@@ -184,6 +189,28 @@ TEST_F(InterfaceLoadTest, TextItemsKeepQuotedBlanksAndStandHalfAPixelIn)
     auto* cutGlyphs = dynamic_cast<CPRenderObject*>(cut->object->GetDrawable().Get());
     EXPECT_EQ(cutGlyphs->GetSourceVertices().size(), 4u);   // the comma ends the text
     EXPECT_EQ(menu->GetChildren().size(), 2u);
+}
+
+// A fifth field gives the width the item's lines are broken to, at loading and at every new
+// text; the item keeps the text as given.
+TEST_F(InterfaceLoadTest, ATextItemWithAWidthBreaksItsLinesAtBlanks)
+{
+    CPFontManager fonts;
+    LoadFontF(fonts, "space\t3\na\t4\n");
+    CPInterface* menu = Make(std::string(kHeader) + "text\nnote \"f,10,20,aa aa,14\"\ntext\nplain \"f,10,60,aa aa,x\"\n");
+    auto lineTops = [&](const char* name) {
+        std::vector<float> tops;
+        const auto* glyphs = dynamic_cast<CPRenderObject*>(menu->FindTextItem(name)->object->GetDrawable().Get());
+        for (size_t quad = 0; quad < glyphs->GetSourceVertices().size(); quad += 4)
+            tops.push_back(glyphs->GetSourceVertices()[quad].y);
+        return tops;
+    };
+    EXPECT_EQ(lineTops("note"), (std::vector<float>{20.5f, 20.5f, 30.5f, 30.5f}));   // "aa", "aa" a line lower
+    EXPECT_EQ(lineTops("plain"), (std::vector<float>(5, 60.5f)));                    // no width: one line
+    menu->SetItemText("note", "a a a");
+    EXPECT_EQ(lineTops("note"), (std::vector<float>{20.5f, 20.5f, 20.5f, 30.5f}));   // "a a" (13 wide), "a"
+    EXPECT_EQ(menu->FindTextItem("note")->text, "a a a");
+    EXPECT_FLOAT_EQ(menu->FindTextItem("note")->wrapWidth, 14.0f);
 }
 
 TEST_F(InterfaceLoadTest, ATurnedElementIsCentredOnItsPosition)

@@ -246,25 +246,6 @@ TEST_F(MenuGLTest, DrawsTheShopAndTheSaveSlotsWithTheKeyboardHighlight)
     }
 }
 
-constexpr char kLongestTradeIn[] = "Куплено: Автоматический дробовик^Сдано: Спаренный лёгкий пулемёт (+1400)";
-
-// The shop's message after a trade-in of the longest part names the shop sells, as its script
-// writes it (two lines): every letter lies inside the stock panel (its right edge at 1004, its
-// bottom at 640).
-TEST_F(MenuGLTest, TheShopsLongestTradeInMessageStaysInsideItsPanel)
-{
-    LoadScreen("shop", "shopback");
-    menu->SetItemText("description", Utf8ToCp1251("Шесть дробин за выстрел. Страшен вблизи, бесполезен вдали."));
-    menu->SetItemText("note", Utf8ToCp1251("Заменит: Спаренный лёгкий пулемёт (+1400)"));
-    menu->SetItemText("message", Utf8ToCp1251(kLongestTradeIn));
-    menu->UpdateBuffers();
-    backdrop->UpdateBuffers();
-    DrawFrames("shop_trade_in");
-    EXPECT_GT(BrightestIn(436, 560, 1000, 636), 150) << "the texts show";
-    EXPECT_LT(BrightestIn(1006, 560, kWidth, 640), 150) << "nothing beyond the panel's right edge";
-    EXPECT_LT(BrightestIn(436, 642, 1004, 658), 150) << "nothing below the panel, above its buttons";
-}
-
 // The string table's text of a key, as the game holds it (CP1251).
 std::string TableText(const std::string& key)
 {
@@ -385,5 +366,243 @@ TEST_P(ScaledMenuGLTest, TheWholeMenuShowsAndTheMouseHitsWhatIsDrawnUnderIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ScaledMenuGLTest, ScaledWindows(), ScaledWindowName);
+
+} // namespace
+
+namespace {
+
+// ---- every text the shop can show -------------------------------------------------------------
+
+// One part of the shipped tables: its name and description (the string table's texts, CP1251)
+// and its price.
+struct SPShopPart {
+    std::string name, description;
+    int         price = 0;
+};
+
+// The parts of one table file ("key;name key;price;...;text key;mission" a line).
+std::vector<SPShopPart> PartTable(const std::string& file)
+{
+    std::vector<SPShopPart> parts;
+    const std::string text = ReadStagedFile("Data/" + file);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line[0] == '[' || line.find("//") != std::string::npos)
+            continue;
+        std::vector<std::string> fields;
+        for (size_t at = 0; at <= line.size();) {
+            const size_t semi = std::min(line.find(';', at), line.size());
+            fields.push_back(line.substr(at, semi - at));
+            at = semi + 1;
+        }
+        if (fields.size() >= 5)
+            parts.push_back({TableText(fields[1]), TableText(fields[fields.size() - 2]), std::atoi(fields[2].c_str())});
+    }
+    return parts;
+}
+
+// The texts the shop's script writes into each of its text items, at their longest: every part's
+// name in the car's lines and the rows, its description, the note and the message naming it with
+// the largest figures the shop can show, and the messages without a part.
+std::vector<std::pair<std::string, std::vector<std::string>>> ShopTexts()
+{
+    const struct {
+        const char* file;
+        const char* section;                     // the section's title key
+        const char* item;                        // the car's line for a part of the table
+        const char* slot;                        // how that line begins and ends round the name
+        const char* after;
+    } kTables[] = {{"w_info.dat", "shop_sec_weapons", "car1", "shop_slot_weapon", ""},
+                   {"m_info.dat", "shop_sec_mines", "car4", "shop_slot_mine", ""},
+                   {"a_info.dat", "shop_sec_armor", "car5", "shop_slot_armor", ""},
+                   {"d_info.dat", "shop_sec_engines", "car6", "shop_slot_engine", ""},
+                   {"b_info.dat", "shop_sec_bumpers", "car7", "shop_slot_bumper", ""},
+                   {"e_info.dat", "shop_sec_equipment", "car8", "shop_slot_equipment", ""},
+                   {"sw_info.dat", "shop_sec_super", "car10", "shop_slot_super", " x3"}};
+    const std::string kMoney = "9999999";        // more than a campaign ever earns
+    std::vector<std::pair<std::string, std::vector<std::string>>> texts = {
+        {"money", {TableText("shop_money") + ": " + kMoney}},
+        {"car11", {TableText("shop_mission") + ": 15"}},
+        {"section", {}}, {"description", {}}, {"note", {}},
+        {"message", {TableText("shop_no_money"), TableText("shop_nothing"), TableText("shop_leave_confirm")}},
+        {"item1", {}}, {"price1", {}}};
+    auto list = [&](const std::string& item) -> std::vector<std::string>& {
+        for (auto& entry : texts)
+            if (entry.first == item)
+                return entry.second;
+        texts.push_back({item, {}});
+        return texts.back().second;
+    };
+    int dearest = 0;
+    std::vector<SPShopPart> all;
+    for (const auto& table : kTables) {
+        for (const SPShopPart& part : PartTable(table.file)) {
+            const bool numbered = std::string(table.item) == "car1" || std::string(table.item) == "car8";
+            list(table.item).push_back(TableText(table.slot) + (numbered ? " 1: " : ": ") + part.name + table.after);
+            all.push_back(part);
+            dearest = std::max(dearest, part.price);
+        }
+        list("section").push_back(TableText(table.section) + "  (9/9)");
+    }
+    for (const SPShopPart& part : all) {
+        const std::string refund = " (+" + std::to_string(part.price) + ")";
+        list("description").push_back(part.description);
+        list("note").push_back(TableText("shop_replaces") + ": " + part.name + refund + ".  " +
+                               TableText("shop_missing") + ": " + std::to_string(dearest));
+        list("message").push_back(TableText("shop_bought") + ": " + part.name + "^" + TableText("shop_handed_in") + ": " +
+                                  part.name + refund);
+        list("item1").push_back(part.name);
+    }
+    list("price1").push_back(std::to_string(dearest));
+    return texts;
+}
+
+// A CP1251 text as UTF-8, for the failure messages.
+std::string Readable(const std::string& text)
+{
+    std::string out;
+    for (const unsigned char c : text) {
+        const unsigned cp = c < 0x80 ? c : c >= 0xC0 ? 0x410 + (c - 0xC0) : c == 0xA8 ? 0x401 : c == 0xB8 ? 0x451 : '?';
+        if (cp < 0x80) {
+            out += char(cp);
+        } else {
+            out += char(0xC0 | (cp >> 6));
+            out += char(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Where a text item's glyphs lie (units): the box round its quads; empty when it has none.
+struct SPBox {
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    float lastLine = -1e9f;                      // the top of the lowest line of glyphs
+    bool Empty() const { return right < left; }
+};
+
+SPBox GlyphBox(const SPTextItem& item)
+{
+    SPBox box;
+    const auto* object = dynamic_cast<const CPRenderObject*>(item.object->GetDrawable().Get());
+    if (!object)
+        return box;
+    const std::vector<SPVertex>& vertices = object->GetSourceVertices();
+    for (size_t quad = 0; quad + 3 < vertices.size(); quad += 4)
+        box.lastLine = std::max(box.lastLine, vertices[quad].y);
+    for (const SPVertex& v : vertices) {
+        box.left = std::min(box.left, v.x);
+        box.top = std::min(box.top, v.y);
+        box.right = std::max(box.right, v.x);
+        box.bottom = std::max(box.bottom, v.y);
+    }
+    return box;
+}
+
+// The window sizes the shop is read at: the screen's own, the same shape smaller, and a wide one
+// whose screen stands between bars at the sides.
+inline ::testing::internal::ValueArray<SPWindowCase, SPWindowCase, SPWindowCase> ShopWindows()
+{
+    return ::testing::Values(SPWindowCase{1024, 768, 1.0f, 0.0f, 0.0f}, SPWindowCase{800, 600, 0.78125f, 0.0f, 0.0f},
+                             SPWindowCase{1920, 1080, 1.40625f, 240.0f, 0.0f});
+}
+
+class ShopTextsGLTest : public MenuGLTest, public ::testing::WithParamInterface<SPWindowCase> {
+protected:
+    ShopTextsGLTest()
+    {
+        width = GetParam().width;
+        height = GetParam().height;
+    }
+    // The panel of the shop's backdrop that holds the point (units); null when none does.
+    const CPWindow* PanelAt(float x, float y) const
+    {
+        for (const char* name : {"carpanel", "stockpanel"}) {
+            const CPWindow* panel = backdrop->FindWindow(name);
+            if (panel && x >= panel->GetX() && x <= panel->GetX() + panel->GetWidth() && y >= panel->GetY() &&
+                y <= panel->GetY() + panel->GetHeight())
+                return panel;
+        }
+        return nullptr;
+    }
+    // Where the text item's glyphs may go: from its pen to its panel's right edge, or to the pen of
+    // the next text on its line; down to its panel's bottom, with no line of glyphs starting on
+    // or below the pen line of the next text under it (same column) (lastLine).
+    SPBox Room(const std::string& name, const SPTextItem& item) const
+    {
+        SPBox room;
+        const CPWindow* panel = PanelAt(item.x, item.y);
+        if (!panel)
+            return room;
+        room = {panel->GetX(), item.y, panel->GetX() + panel->GetWidth(), panel->GetY() + panel->GetHeight()};
+        room.lastLine = room.bottom;
+        for (const auto& [otherName, other] : menu->GetTextItems()) {
+            if (otherName == name || PanelAt(other.x, other.y) != panel)
+                continue;
+            if (std::fabs(other.y - item.y) < 1.0f && other.x > item.x)
+                room.right = std::min(room.right, other.x);
+            if (std::fabs(other.x - item.x) < 1.0f && other.y > item.y)
+                room.lastLine = std::min(room.lastLine, other.y);
+        }
+        return room;
+    }
+};
+
+// Every text the shop's script can write, at its longest (each part's name, description, the note
+// and the messages naming it with the largest figures, the car's lines, the money), lies inside
+// the panel it belongs to, short of the next text to its right and below it, at each window size:
+// the glyphs' quads are checked in units and the picture for light beyond the panels. The frames
+// of the first screenful go to build/test-pictures/ to be looked at.
+TEST_P(ShopTextsGLTest, EveryTextTheShopCanShowStaysInsideItsPanel)
+{
+    const SPWindowCase& at = GetParam();
+    LoadScreen("shop", "shopback");
+    for (int row = 1; row <= 8; ++row)
+        menu->SetWindowVisible("item" + std::to_string(row), true);
+    menu->UpdateBuffers();
+    const auto texts = ShopTexts();
+    size_t screens = 0;
+    for (const auto& entry : texts)
+        screens = std::max(screens, entry.second.size());
+    ASSERT_GT(screens, 20u) << "the part tables were read";
+    const CPWindow* stock = backdrop->FindWindow("stockpanel");
+    ASSERT_NE(stock, nullptr);
+    const float panelRight = stock->GetX() + stock->GetWidth(), panelBottom = stock->GetY() + stock->GetHeight();
+    for (size_t screen = 0; screen < screens; ++screen) {
+        for (const auto& [item, list] : texts)
+            if (!list.empty())
+                menu->SetItemText(item, list[screen % list.size()]);
+        for (const auto& [item, list] : texts) {
+            const SPTextItem* text = menu->FindTextItem(item);
+            ASSERT_NE(text, nullptr) << item;
+            const SPBox glyphs = GlyphBox(*text), room = Room(item, *text);
+            ASSERT_FALSE(room.Empty()) << item << " lies in no panel";
+            const bool inside = glyphs.Empty() || (glyphs.right <= room.right && glyphs.bottom <= room.bottom &&
+                                                   glyphs.lastLine < room.lastLine);
+            EXPECT_TRUE(inside) << item << ": \"" << Readable(text->text) << "\" from (" << glyphs.left << ", "
+                                << glyphs.top << ") to (" << glyphs.right << ", " << glyphs.bottom << "), its room to ("
+                                << room.right << ", " << room.bottom << "), lines above " << room.lastLine;
+        }
+        DrawFrames(("shop-texts-" + at.Name()).c_str());
+        if (screen == 0)
+            WritePng(TestPicturePath("shop-texts-" + at.Name()), std::vector<uint32_t>(pixels.begin(), pixels.end()),
+                     width, height);
+        EXPECT_GT(BrightestIn(at.PixelX(440.0f), at.PixelY(panelBottom - 120.0f), at.PixelX(980.0f),
+                              at.PixelY(panelBottom - 4.0f)), 150)
+            << "the texts under the rows show";
+        EXPECT_LT(BrightestIn(at.PixelX(panelRight + 2.0f), at.PixelY(stock->GetY()), width,
+                              at.PixelY(panelBottom)), 150)
+            << "nothing beyond the panel's right edge, screenful " << screen;
+        EXPECT_LT(BrightestIn(at.PixelX(20.0f), at.PixelY(panelBottom + 2.0f), at.PixelX(panelRight),
+                              at.PixelY(panelBottom + 18.0f)), 150)
+            << "nothing below the panels, above the buttons, screenful " << screen;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ShopTextsGLTest, ShopWindows(), ScaledWindowName);
 
 } // namespace

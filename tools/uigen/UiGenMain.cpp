@@ -398,23 +398,24 @@ void CheckFits(const SPRenderedFont& font, const std::string& text)
     g_tooWide = true;
 }
 
-// A text record centred on cx (and, with cy, on the middle of a line).
-std::string CentredText(const char* item, const char* fontName, const SPRenderedFont& font, const std::string& text,
-                        int cx, int top)
+// A text record at (x, y); with a wrap width its lines are broken at blanks to that width.
+std::string TextLine(const char* item, const char* fontName, int x, int y, const std::string& text, int wrap = 0)
 {
-    CheckFits(font, text);
     char line[256];
-    std::snprintf(line, sizeof(line), "text\n%s \"%s,%d,%d,%s\"\n", item, fontName, cx - TextWidth(font, text) / 2 - font.inset,
-                  top, text.c_str());
-    return line;
+    std::snprintf(line, sizeof(line), "text\n%s \"%s,%d,%d,%s", item, fontName, x, y, text.c_str());
+    std::string record = line;
+    if (wrap > 0)
+        record += "," + std::to_string(wrap);
+    return record + "\"\n";
 }
 
-// A text record at (x, y).
-std::string TextLine(const char* item, const char* fontName, int x, int y, const std::string& text)
+// A text record of the text's width centred on cx, its line's top at top; shown holds the text
+// written (empty: the record waits for its script's text, placed for this one).
+std::string CentredText(const char* item, const char* fontName, const SPRenderedFont& font, const std::string& text,
+                        int cx, int top, bool shown = true)
 {
-    char line[256];
-    std::snprintf(line, sizeof(line), "text\n%s \"%s,%d,%d,%s\"\n", item, fontName, x, y, text.c_str());
-    return line;
+    CheckFits(font, text);
+    return TextLine(item, fontName, cx - TextWidth(font, text) / 2 - font.inset, top, shown ? text : std::string());
 }
 
 // ---- the string table ------------------------------------------------------------------------
@@ -609,12 +610,14 @@ std::string ButtonScreen(const SPMenuSpec& spec, CPStrings& strings, const SPRen
 // outside every panel (tests/interface/ScreenLayoutTest.cpp).
 constexpr int kRing = 16;
 constexpr int kShopPanelTop = 140, kShopPanelH = 500, kStockX = 416, kStockW = 588;
-constexpr int kShopRows = 8, kShopRowX = kStockX + 20, kShopRowW = kStockW - 40, kShopRowH = 40, kShopRowTop = 196,
+constexpr int kShopRows = 7, kShopRowX = kStockX + 20, kShopRowW = kStockW - 40, kShopRowH = 40, kShopRowTop = 196,
               kShopRowStep = 46;
 constexpr int kShopCarLines = 11, kShopBarY = 664, kBarW = 280, kBarH = 44;
 constexpr int kSlotX = 112, kSlotW = 800, kSlotH = 34, kSlotTop = 138, kSlotStep = 37, kSlotBarY = 680;
 constexpr int kSlotBarW = 250, kSlotMargin = 40;
 const SPButtonSpec kShopBar[] = {{"category", "shop_category"}, {"save", "shop_save"}, {"go", "shop_go"}};
+// The question before leaving with unsaved purchases: its answers stand where "save" and "go" do.
+const SPButtonSpec kShopQuestion[] = {{"yes", "saves_yes"}, {"no", "saves_no"}};
 const SPButtonSpec kSlotBar[] = {{"yes", "saves_yes"}, {"no", "saves_no"}, {"back", "saves_back"}};
 
 // The backdrop, the title over its rule at y, the hint at the very bottom.
@@ -630,16 +633,18 @@ std::string TitledBackdrop(const std::string& file, const std::string& owner, co
 }
 
 // A row of buttons of w x h at y, spaced evenly from left to right, each labelled in its middle.
+// Hidden buttons (a question's answers) come with empty labels, placed for their texts, which
+// the screen's script writes when it shows them.
 std::string ButtonBar(const SPButtonSpec* buttons, int count, int y, int w, int h, CPStrings& strings,
-                      const SPRenderedFont& label, int left = 62, int right = kScreenW - 62)
+                      const SPRenderedFont& label, int left = 62, int right = kScreenW - 62, bool visible = true)
 {
     std::string s;
     const int gap = (right - left - count * w) / std::max(1, count - 1);
     for (int i = 0; i < count; ++i) {
         const int x = left + i * (w + gap);
-        s += ButtonRecord(buttons[i].name, x, y, w, h);
+        s += ButtonRecord(buttons[i].name, x, y, w, h, visible);
         s += CentredText(buttons[i].name, "label", label, strings.Get(buttons[i].key), x + w / 2,
-                         y + (h - label.lineHeight) / 2);
+                         y + (h - label.lineHeight) / 2, visible);
     }
     return s;
 }
@@ -672,15 +677,18 @@ std::string ShopScreen(CPStrings& strings, const SPRenderedFont& label, const SP
         s += "window\n" + WindowLine(("short" + std::to_string(i + 1)).c_str(), kShopRowX, y, kShopRowW, kShopRowH,
                                        kDim, false);
     }
-    // Under the rows: the focused row's description and note, then the message, two lines
-    // after a trade-in (what was bought, what was handed in), all inside the panel.
-    const int under = kShopRowTop + kShopRows * kShopRowStep;
-    s += TextLine("description", "small", kShopRowX + 4, under - 4, "");
-    s += TextLine("note", "small", kShopRowX + 4, under + 14, "");
-    s += TextLine("message", "small", kShopRowX + 4, under + 32, "");
+    // Under the rows, two lines each, broken to the rows' width: the focused row's description,
+    // its note, then the message (after a trade-in what was bought and what was handed in), the
+    // last line ending 4 units above the panel's bottom.
+    const int block = 2 * small.lineHeight;
+    const int under = kShopPanelTop + kShopPanelH - 4 - 3 * block;
+    const char* const blocks[] = {"description", "note", "message"};
+    for (int i = 0; i < 3; ++i)
+        s += TextLine(blocks[i], "small", kShopRowX + 4, under + i * block, "", kShopRowW - 4);
     s += ButtonBar(kShopBar, 3, kShopBarY, kBarW, kBarH, strings, label);
+    const int barGap = (kScreenW - 2 * 62 - 3 * kBarW) / 2;
+    s += ButtonBar(kShopQuestion, 2, kShopBarY, kBarW, kBarH, strings, label, 62 + kBarW + barGap, kScreenW - 62, false);
     s += "cursor\narrow cursor.rdf\n";
-    (void)small;
     return s;
 }
 
@@ -1183,6 +1191,10 @@ bool WriteCorpus()
                                "text\nlabel \"small,10,20,Hi there\"\ncursor\narrow cursor.rdf\n";
     bool ok = Save("interface_int/menu.int", screen);
     ok &= Save("interface_int/empty_records.int", "s\nt.tga,0,0\nx\nbutton\nwindow\n");
+    ok &= Save("interface_int/wrapped_text.int", "menu\nmenu.tga,64,64\nlight,off\n"
+                                                 "text\nnote \"small,10,20,Two lines here,30\"\n"
+                                                 "text\nwide \"small,10,40,No width,x\"\n"
+                                                 "text\nnarrow \"small,10,60,,-4\"\n");
     ok &= Save("font_fnt/tiny.fnt", fnt);
     ok &= Save("font_fnt/short_header.fnt", "width\t16\nheight\t16\nx\t4\n");
     ok &= Save("fonts_dat/fonts.dat", "title\t3\t1\t2\nmenu\n\"quoted name\"\t0.5\n");

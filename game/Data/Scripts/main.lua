@@ -2,8 +2,10 @@
 -- flow: which screen follows which, the missions' start and end, the pause. The flow: the intro
 -- (any key skips it) -> the main menu -> the briefing -> the mission with the display -> the
 -- result -> after a win the shop -> the next briefing; a lost mission offers a retry; Esc pauses
--- a running mission and goes back from every screen; "load" in the menu and "save" in the shop
--- open the save slots.
+-- a running mission and goes back from every screen (from a briefing the shop led to, back to
+-- the shop); "load" in the menu and "save" in the shop open the save slots. The shop learns
+-- whether what was bought there is saved: it is shown with "return" when the player comes back
+-- to it (the purchases as they were) and with "saved" after the save slots wrote a save.
 --
 -- Every screen has its own script of the same name (title, menu, briefing, pause, win, lose,
 -- shop, saves, options, scores; Data\Scripts\menukit.lua is their shared part): main creates
@@ -35,6 +37,8 @@ local level = false                              -- a level is loaded (running o
 local missionMoney = 0                           -- the money at the mission's start, for a retry
 local missionScore = 0                           -- the score counter at the mission's start, likewise
 local savesReturn = "menu"                       -- where the save slots go back to
+local savedInSlots = false                       -- the save slots wrote a save since they opened
+local briefingFrom = "menu"                      -- where the briefing's "back" goes: "menu" or "shop"
 local scored = false                             -- the campaign's score went to the score table
 local sinceBeat, seconds = 0, 0
 
@@ -72,6 +76,7 @@ local function NewGame()
         AutoSetting()
         CommitCarSettings()
     end
+    briefingFrom = "menu"
     Show("briefing")
 end
 
@@ -192,7 +197,31 @@ end
 
 local function OpenSaves(use, from)
     savesReturn = from
+    savedInSlots = false
     Show("saves", use)
+end
+
+-- Back from the save slots: the shop learns whether a save holds its purchases now.
+local function LeaveSaves()
+    if savesReturn == "shop" then
+        Show("shop", savedInSlots and "saved" or "return")
+    else
+        Show(savesReturn)
+    end
+end
+
+local function ToBriefing()
+    briefingFrom = "shop"
+    Show("briefing")
+end
+
+-- The briefing's "back": to the shop that led to it, else to the menu.
+local function LeaveBriefing()
+    if briefingFrom == "shop" then
+        Show("shop", "return")
+    else
+        ToMenu()
+    end
 end
 
 local function Leave()
@@ -219,14 +248,15 @@ local flow = {
         exit = Leave,
         back = function() end,
     },
-    briefing = {go = StartMission},
+    briefing = {go = StartMission, back = LeaveBriefing},
     pause = {resume = function() Pause(false) end, back = function() Pause(false) end, retry = Retry, quit = ToMenu},
     win = {next = ToShop,
            menu = function() if MISSIONS[CurrentMission()] then ToMenu() else ToScores() end end},
     lose = {retry = Retry, menu = ToMenu},
-    shop = {go = function() Show("briefing") end, save = function() OpenSaves("save", "shop") end},
+    shop = {go = ToBriefing, save = function() OpenSaves("save", "shop") end},
     saves = {
-        back = function() Show(savesReturn) end,
+        back = LeaveSaves,
+        saved = function() savedInSlots = true end,
         -- A loaded game: the shop works on the loaded car, before the loaded mission.
         loaded = function()
             SetCarInfo(GetRealCarInfo())

@@ -4,7 +4,7 @@
 -- whole. Loading a slot that reads reports "saves,loaded" to main; an empty or damaged one is
 -- refused with a message and nothing changes. Saving over a slot that holds a file asks first
 -- ("yes"/"no"; Esc is no); slot 13 is the autosave, which only the game itself writes. "back"
--- (or Esc) is reported to main.
+-- (or Esc) is reported to main, and so is "saved" after a save was written.
 dofile("Data\\Scripts\\menukit.lua")
 
 local SLOTS = 13
@@ -77,6 +77,7 @@ local function Save(screen, slot)
     Ask(screen, nil)
     screen.Focus(SLOT_BUTTONS[slot])
     Message(screen, saved and "saves_saved" or "saves_failed")
+    if saved then screen.Report("saved") end
 end
 
 local function PressSlot(screen, slot)

@@ -1,8 +1,12 @@
 -- shop: between missions (shopback1024.int under shop1024.int). It lists what the next mission
--- allows, section by section (eight rows a page; "category" turns to the next page), with the
+-- allows, section by section (seven rows a page; "category" turns to the next page), with the
 -- prices; pressing a row buys the part within the money and fits it at once, so a save holds it.
 -- On the left the car as it stands and the money. "save" and "go" (to the next briefing) and
--- Esc (to the menu) are reported to "main".
+-- Esc (to the menu) are reported to "main". Esc after a purchase that no save holds yet asks
+-- first ("yes"/"no" in place of the buttons below; Esc is no): leaving for the menu loses it.
+-- "main" shows the shop with "return" when the player comes back to it from the briefing or
+-- the save slots without saving (the purchases still unsaved), with "saved" after a save, and
+-- with nothing after a won mission or a loaded game.
 --
 -- Buying fits the part: a weapon into the first empty of the three weapon slots, else in place
 -- of the third; equipment likewise with two slots; a bumper, an engine, armour or a mine in
@@ -14,7 +18,11 @@
 -- much is missing.
 dofile("Data\\Scripts\\menukit.lua")
 
-local ROWS = 8
+local ROWS = 7
+local BUTTONS = {"category", "save", "go"}       -- the rows' buttons go before them
+for row = ROWS, 1, -1 do table.insert(BUTTONS, 1, "item" .. row) end
+local BAR = {{"category", "shop_category"}, {"save", "shop_save"}, {"go", "shop_go"}}
+local ANSWERS = {{"yes", "saves_yes"}, {"no", "saves_no"}}
 
 -- The car's 11 values (GetCarInfo's order): weapons 1-3, equipment 1-2, bumper, engine,
 -- armour, super weapon, its charges, mine.
@@ -36,6 +44,9 @@ local SLOT_INFO = {GetWeaponInfo, GetWeaponInfo, GetWeaponInfo, GetEquipmentInfo
 
 local pages = {}                                 -- {section, keys (up to ROWS)}
 local page = 1
+local unsaved = false                            -- a purchase that no save holds yet
+local asking = false                             -- the question before leaving shows
+local before = nil                               -- the button focused when it came
 
 local Say = Sayer("shop")
 
@@ -145,6 +156,38 @@ local function Refresh(screen)
     ShowPage(screen)
 end
 
+-- Shows or hides buttons below the rows with their labels (a hidden button's label goes too).
+local function ShowButtons(screen, buttons, on)
+    for _, button in ipairs(buttons) do
+        screen.SetVisible(button[1], on)
+        screen.SetText(button[1], on and GetString(button[2]) or "")
+    end
+end
+
+-- The question before leaving with unsaved purchases, its answers in place of the buttons below
+-- the rows; off: those buttons again, the highlight back where it was.
+local function Ask(screen, on)
+    if on then before = screen.focus end
+    asking = on
+    ShowButtons(screen, BAR, not on)
+    ShowButtons(screen, ANSWERS, on)
+    if on then
+        screen.SetText("message", GetString("shop_leave_confirm"))
+        screen.SetOrder({"yes", "no"}, "no")
+        Say("asks before leaving: a purchase is not saved")
+    else
+        screen.SetOrder(BUTTONS, before)
+        before = nil
+    end
+end
+
+-- No to the question (or Esc while it shows): the shop as it was.
+local function Stay(screen)
+    Ask(screen, false)
+    screen.SetText("message", "")
+    return true
+end
+
 -- Buys the part of a row: a message when the money does not reach, else the part fitted and the
 -- message naming it and the part handed in.
 local function Buy(screen, row)
@@ -158,6 +201,7 @@ local function Buy(screen, row)
     SetMoney(GetMoney() + deal.refund - deal.price)
     SetCarInfo(unpack(deal.car))
     CommitCarSettings()
+    unsaved = true
     Say("bought " .. deal.key .. " for " .. deal.price .. ", money " .. GetMoney() ..
         (deal.replaced and (", handed in " .. deal.replaced .. " for " .. deal.refund) or ""))
     local text = GetString("shop_bought") .. ": " .. PartName(deal.section.info, deal.key)
@@ -173,16 +217,18 @@ end
 RunScreen({
     name = "shop",
     back = "shopback",
-    buttons = {"item1", "item2", "item3", "item4", "item5", "item6", "item7", "item8", "category", "save", "go"},
+    buttons = BUTTONS,
     size = function(name)
         if string.sub(name, 1, 4) == "item" then return 548, 40 end
         return 280, 44
     end,
     focusOf = function(name) return string.sub(name, 1, 4) == "item" and "focus" or "focusbar" end,
-    Show = function(screen)
+    Show = function(screen, how)
         page = 1
+        if how ~= "return" then unsaved = false end
         screen.SetText("message", "")
         Refresh(screen)
+        Ask(screen, false)
     end,
     Focused = function(screen, name)
         local row = name and tonumber(string.sub(name, 5))
@@ -204,7 +250,18 @@ RunScreen({
             screen.SetText("message", "")
             ShowPage(screen)
             return true
+        elseif name == "yes" then
+            screen.Report("back")                -- main leaves for the menu
+            return true
+        elseif name == "no" then
+            return Stay(screen)
         end
         return false
+    end,
+    -- Esc: no to the question; with a purchase unsaved, the question; else "back" to main.
+    Back = function(screen)
+        if asking then return Stay(screen) end
+        if unsaved then Ask(screen, true) end
+        return unsaved
     end,
 })
