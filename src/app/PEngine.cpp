@@ -80,7 +80,36 @@ SPEngineDef HeadlessEngineDef(IPAudioBackend* audio)
     return def;
 }
 
-CPEngine::CPEngine(const SPEngineDef& def) : m_def(def)
+CPEngine::CPEngine(const SPEngineDef& def)
+    : m_def(def),
+      m_finalSweep("last sweep", this),
+      m_audioBackend("sound output", this),
+      m_gameData("CPGameData", this),
+      m_animations("CPAnimationLibrary", this),
+      m_audio("CNAudio", this),
+      m_enemiesData("CPEnemiesData", this),
+      m_loader("CPRenderObjectLoader", this),
+      m_materials("CPMaterialManager", this),
+      m_config("CPConfig", this),
+      m_kernel("CPKernel", this),
+      m_saveSettings("settings", this),
+      m_refusedRender("refused CPRender", this),
+      m_music("CPMusic", this),
+      m_sweepTasks("task sweep", this),
+      m_scripts("CPScriptManager", this),
+      m_render("CPRender", this),
+      m_timer("CPGlobalTimer", this),
+      m_main("main", this),
+      m_particles("CPParticlesManager", this),
+      m_weapons("CPWeaponsSystem", this),
+      m_input("CNInput", this),
+      m_ai("AI_Task", this),
+      m_physics("CPPhysics", this),
+      m_carParticles("car particles", this),
+      m_closeBindings("bindings", this),
+      m_closeGame("scripts", this),
+      m_fonts("CPFontManager", this),
+      m_closeLevel("level", this)
 {
     m_finalSweep.Arm([this] {
         if (m_def.census) {
@@ -104,6 +133,20 @@ CPEngine::CPEngine(const SPEngineDef& def) : m_def(def)
 }
 
 CPEngine::~CPEngine() = default;
+
+CPEngine::CPStep::~CPStep()
+{
+    if (!m_run)
+        return;
+    m_run();
+    m_engine->TraceShutDown(m_name);
+}
+
+void CPEngine::TraceShutDown(const char* part) const
+{
+    if (m_def.onShutDown)
+        m_def.onShutDown(part);
+}
 
 void CPEngine::MakeSingletons()
 {
@@ -171,43 +214,43 @@ CPEngine::EPStart CPEngine::StartTasks(IPAppWindow* window)
         m_def.window = window;
     if (Makes(kServiceMusic)) {
         m_music = new CPMusic;
-        StartTask(m_music, kServiceMusic, frame_order::kMusic);   // plays on without a device
+        StartTask(m_music.Held(), kServiceMusic, frame_order::kMusic);   // plays on without a device
     }
     StartAudio();
     if (m_kernel)
         m_kernel->SetWindow(m_def.window);
     if (Makes(kServiceRender)) {
         m_render = new CPRender;
-        if (!StartTask(m_render, kServiceRender, frame_order::kRender)) {
+        if (!StartTask(m_render.Held(), kServiceRender, frame_order::kRender)) {
             GetLog().Printf(EPLogLevel::Error, EPLogTag::App, "Не удалось запустить рендер");
-            m_refusedRender = m_render;          // a counted pointer copies: let go of the first
+            m_refusedRender = m_render.Held();   // a counted pointer copies: let go of the first
             m_render.Reset();
             return EPStart::RendererRefused;
         }
     }
     if (Makes(kServiceTimer)) {
         m_timer = new CPGlobalTimer;
-        StartTask(m_timer, kServiceTimer, frame_order::kTimer);
+        StartTask(m_timer.Held(), kServiceTimer, frame_order::kTimer);
     }
     if (Makes(kServiceMainScript) && m_scripts) {
         m_main = m_scripts->GetScript("main");
         if (m_main)
-            StartTask(m_main, kServiceMainScript, frame_order::kMainScript);
+            StartTask(m_main.Held(), kServiceMainScript, frame_order::kMainScript);
         else
             GetLog().Printf(EPLogLevel::Error, EPLogTag::App, "Script \"main\" is missing: the game runs without it");
     }
     if (Makes(kServiceParticles)) {
         m_particles = new CPParticlesManager;
-        StartTask(m_particles, kServiceParticles, frame_order::kParticles);
+        StartTask(m_particles.Held(), kServiceParticles, frame_order::kParticles);
         SetCarParticleSink(AddCarParticleToManager);
         m_carParticles.Arm([] { SetCarParticleSink(nullptr); });
     }
     if (Makes(kServiceWeapons)) {
         m_weapons = m_def.makeWeapons ? m_def.makeWeapons() : CPPtr<CPWeaponsSystem>(new CPWeaponsSystem);
-        StartTask(m_weapons, kServiceWeapons, frame_order::kWeapons);
+        StartTask(m_weapons.Held(), kServiceWeapons, frame_order::kWeapons);
     }
     MakeWorldTasks();
-    if (m_input && !StartTask(m_input, kServiceInput, frame_order::kInput)) {
+    if (m_input && !StartTask(m_input.Held(), kServiceInput, frame_order::kInput)) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::App, "Не удалось запустить ввод");
         return EPStart::InputRefused;
     }
@@ -244,7 +287,7 @@ void CPEngine::ArmShutDownSteps()
 {
     m_closeLevel.Arm([] { CPLevel::DeleteLevel(); });
     m_closeGame.Arm([this] {
-        m_scripts.reset();
+        m_scripts.Reset();
         if (!m_audio)
             return;
         m_audio->ClearNamedSounds();

@@ -55,6 +55,9 @@ struct SPEngineDef {
     // (empty: neither).
     std::string settingsFile;
     bool census = false;             // the shut-down logs and dumps the live objects
+    // Hears each part of the assembly as it goes at shut-down, by the name docs/architecture.md
+    // lists the shut-down by: a service dropped, a step run (empty: nobody).
+    std::function<void(const char* part)> onShutDown;
     // Stand-ins made in place of the real ones (empty: the real ones).
     std::function<std::unique_ptr<CPScriptManager>()> makeScripts;
     std::function<CPPtr<CPWeaponsSystem>()>           makeWeapons;

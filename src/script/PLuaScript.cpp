@@ -176,10 +176,17 @@ void CPLuaScript::Execute()
         lua_settop(m_thread, 0);                 // the yielded values are read; the resume passes none
 }
 
+// The farewell comes once the game has closed: the renderer has let its device go and no frame
+// follows. What still waited (a button pressed in the last frame) would open a screen or load a
+// level that nothing gives back, so only the command the script holds stays before
+// "release_all"; and a script whose first step never came has taken nothing to give back, while
+// its start would make its screens now.
 void CPLuaScript::ReleaseAll()
 {
+    const size_t held = m_current ? 1 : 0;      // the back entry
+    m_queue.erase(m_queue.begin(), m_queue.end() - held);
     m_queue.push_front(SPQueuedCommand{CPScriptCommand{"release_all", {}}, {}});
-    if (m_thread)
+    if (m_thread && lua_status(m_thread) == LUA_YIELD)
         Execute();
 }
 

@@ -44,8 +44,9 @@ public:
     int  GetSize() const override { return sizeof(*this); }
     std::string GetClassName() const override { return "CPLuaScript-" + m_name; }
 
-    // Queues "release_all" regardless of state and queue length, then runs one step when the
-    // script has a coroutine (the script manager's farewell at shut-down).
+    // The script manager's farewell at shut-down: drops the commands still waiting (the one the
+    // script holds stays), queues "release_all" regardless of state and queue length, then runs
+    // one step when the script's coroutine has run and yielded (one never resumed stays as it is).
     void ReleaseAll();
 
     // Whether a command sent now would be queued: the script runs and holds at most 100.

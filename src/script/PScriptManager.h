@@ -3,7 +3,7 @@
 // The scripts come from "Data\Scripts\list.dat" (name, type word, categories); they are kept by
 // name and by category. A command reaches a script only while it runs and holds at most 100
 // commands; otherwise it is dropped without a word. At shut-down every script gets
-// "release_all" and one last step.
+// "release_all" and, when it has run, one last step in which nothing else still waits.
 //
 // A command is built (its parameter text split) only when some target takes it. A script's own
 // sends (the ...From forms) are paid by its budget: the copies' bytes count as work of its step

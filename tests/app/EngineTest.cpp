@@ -1,6 +1,8 @@
 // The engine assembly: every profile comes up with the services it names, reachable as the game
 // reaches them, and goes down to nothing (no singleton left registered, no object of its own
-// left alive), also when the start stopped at a refused renderer.
+// left alive), also when the start stopped at a refused renderer; the program's assembly goes
+// down in the order docs/architecture.md writes down, after a complete start and after each of
+// the two refused ones.
 #include "AI/AI_Task.h"
 #include "Render/PRender.h"
 #include "Render/materials/PMaterialManager.h"
@@ -13,6 +15,7 @@
 #include "physics/PPhysics.h"
 #include "platform/audio/PRecordingAudioBackend.h"
 #include "platform/d3d/PD3DBackend.h"
+#include "platform/input/PInjectedInputBackend.h"
 #include "script/PScriptManager.h"
 #include "support/HandleWindow.h"
 #include "support/LogCapture.h"
@@ -20,6 +23,11 @@
 #include "world/shots/PWeaponsSystem.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -105,6 +113,96 @@ TEST_F(EngineTest, ARefusedRendererStopsTheStartAndShutsDownWhatWasMade)
     EXPECT_TRUE(log.Contains("Не удалось запустить рендер"));
     EXPECT_FALSE(AnyServiceLeft());
     EXPECT_EQ(LiveObjects(), before);
+}
+
+// One part of the shut-down as docs/architecture.md lists it ("The engine assembly"): its name
+// and whether it goes after a complete start, a refused renderer, a refused input.
+struct SPShutDownPart {
+    std::string name;
+    bool        goes[3] = {};
+};
+
+// The table of the shut-down: the block after the section's heading, its columns where the
+// dashes line puts them; a row with no name continues the one before.
+std::vector<SPShutDownPart> DocumentedShutDown()
+{
+    std::ifstream file(std::string(KORSAVIA_SOURCE_DIR) + "/docs/architecture.md");
+    std::vector<SPShutDownPart> parts;
+    std::string line;
+    while (std::getline(file, line) && line != "## The engine assembly") {
+    }
+    while (std::getline(file, line) && line.rfind(" ----", 0) != 0) {
+    }
+    std::vector<std::pair<size_t, size_t>> columns;  // [begin, end) of each column's dashes
+    for (size_t at = line.find('-'); at != std::string::npos; at = line.find('-', at)) {
+        const size_t end = std::min(line.find(' ', at), line.size());
+        columns.emplace_back(at, end);
+        at = end;
+    }
+    if (columns.size() != 5)
+        return parts;
+    auto cell = [&](size_t column) {
+        const auto [begin, end] = columns[column];
+        std::istringstream words(begin < line.size() ? line.substr(begin, end - begin) : std::string());
+        std::string text, word;
+        while (words >> word)
+            text += (text.empty() ? "" : " ") + word;
+        return text;
+    };
+    while (std::getline(file, line) && line.rfind("```", 0) != 0) {
+        if (cell(0).empty())
+            continue;
+        SPShutDownPart part;
+        part.name = cell(0);
+        for (int shutDown = 0; shutDown < 3; ++shutDown)
+            part.goes[shutDown] = cell(2 + shutDown) == "x";
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+TEST_F(EngineTest, TheShutDownGoesInTheOrderTheArchitectureWritesDown)
+{
+    const std::vector<SPShutDownPart> documented = DocumentedShutDown();
+    ASSERT_GT(documented.size(), 20u) << "the table of docs/architecture.md cannot be read";
+    for (const char* table : {"particles", "spots", "particlesystems", "flames"})
+        game.Write(std::string("Data/") + table + ".dat", "");  // the particle manager starts
+    game.Write("Data/Scripts/list.dat", "main t_system main\n");
+    game.Write("Data/Scripts/main.lua", "while true do Update() end\n");
+    enum { kComplete, kRendererRefused, kInputRefused };
+    const struct {
+        const char*      name;
+        int              shutDown;
+        CPEngine::EPStart start;
+    } cases[] = {
+        {"complete", kComplete, CPEngine::EPStart::Started},
+        {"renderer refused", kRendererRefused, CPEngine::EPStart::RendererRefused},
+        {"input refused", kInputRefused, CPEngine::EPStart::InputRefused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPInjectedInputBackend input;
+        if (c.shutDown == kInputRefused)
+            input.FailCall(EPDICall::CreateDevice, EPDIDevice::Keyboard, DIERR_OTHERAPPHASPRIO);
+        window.SetHandle(c.shutDown == kRendererRefused ? nullptr : &window);
+        std::vector<std::string> gone;
+        {
+            SPEngineDef def = ProgramEngineDef();
+            def.window = &window;
+            def.audioBackend = &audio;
+            def.onShutDown = [&](const char* part) { gone.push_back(part); };
+            CPEngine engine(def);
+            engine.Scripts()->LoadAll();
+            engine.LoadSettings();
+            ASSERT_EQ(engine.StartTasks(), c.start);
+        }
+        std::vector<std::string> expected;
+        for (const SPShutDownPart& part : documented)
+            if (part.goes[c.shutDown])
+                expected.push_back(part.name);
+        EXPECT_EQ(gone, expected);
+        EXPECT_FALSE(AnyServiceLeft());
+    }
 }
 
 }   // namespace

@@ -1,4 +1,5 @@
 #include "KeyboardRun.h"
+#include "ProbeGlobal.h"
 
 #include "Input/PKeyNames.h"
 #include "app/PApplication.h"
@@ -6,14 +7,8 @@
 #include "core/PKernel.h"
 #include "core/PGlobalTimer.h"
 #include "platform/d3d/PD3DBackend.h"
-#include "script/PLuaScript.h"
-#include "script/PScriptManager.h"
 
 #include <gtest/gtest.h>
-
-extern "C" {
-#include <lua.h>
-}
 
 #include <cstdlib>
 #include <sstream>
@@ -21,20 +16,6 @@ extern "C" {
 namespace {
 
 constexpr double kFrameDelta = 0.05;             // seconds of game time a frame
-
-// A global text of the running probe script; "" while there is none.
-std::string ProbeGlobal(const char* name)
-{
-    CPScriptManager* scripts = GetScriptManager();
-    const CPPtr<CPLuaScript> probe = scripts ? scripts->GetScript("probe") : CPPtr<CPLuaScript>();
-    lua_State* L = probe ? probe->GetState() : nullptr;
-    if (!L)
-        return std::string();
-    lua_getglobal(L, name);
-    const std::string text = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
-    return text;
-}
 
 } // namespace
 

@@ -206,6 +206,44 @@ TEST_F(ScriptTest, ReleaseAllReachesRunningAndWaitingScripts)
     EXPECT_EQ(waiting->GetQueueLength(), 1u);
 }
 
+// The farewell at shut-down is a farewell only: a script hears "release_all" after the command
+// it holds, and nothing that was still waiting when the game closed (a button pressed in the
+// last frame must not open a screen or load a level then); a script whose first step never
+// came runs none.
+TEST_F(ScriptTest, TheFarewellActsOnNothingThatWaitedAndStartsNoScript)
+{
+    const char* drains = R"LUA(
+        got = "started"
+        while true do
+            while SetNextCommand(globalObject) do got = got .. "," .. GetCurrentCommand(globalObject) end
+            Update()
+        end)LUA";
+    const char* holds = R"LUA(
+        Update()
+        SetNextCommand(globalObject)
+        Update()
+        got = GetCurrentCommand(globalObject)
+        while SetNextCommand(globalObject) do got = got .. "," .. GetCurrentCommand(globalObject) end
+        Update()
+        )LUA";
+    WriteScript("drains", drains);
+    WriteScript("holds", holds);
+    WriteScript("unrun", drains);
+    ASSERT_TRUE(LoadList("drains\nholds\nunrun\n"));
+    CPPtr<CPLuaScript> drainer = Started("drains"), holder = Started("holds");
+    Passes(1);
+    manager->SendCommand("holds", "taken", "");
+    manager->SendCommand("holds", "waiting", "");
+    Passes(1);                                   // "holds" takes the first and keeps it
+    manager->SendCommand("drains", "waiting", "");
+    CPPtr<CPLuaScript> unrun = Started("unrun");
+    delete manager;
+    manager = nullptr;
+    EXPECT_EQ(Text(drainer, "got"), "started,release_all");
+    EXPECT_EQ(Text(holder, "got"), "taken,release_all");
+    EXPECT_EQ(Text(unrun, "got"), "<nil>");
+}
+
 TEST_F(ScriptTest, ScriptListLines)
 {
     const char* body = "while true do Update() end\n";

@@ -11,6 +11,7 @@ public:
     ~CPLogCapture();                             // restores the previous sink
 
     const std::vector<std::string>& Lines() const { return m_lines; }
+    const std::vector<EPLogLevel>&  Levels() const { return m_levels; }   // of each line
     bool Contains(const std::string& fragment) const; // some line holds the fragment
     bool Contains(const std::string& fragment, EPLogLevel level) const; // ... given at that level
     void Clear() { m_lines.clear(); m_levels.clear(); }
