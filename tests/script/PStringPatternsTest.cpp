@@ -96,6 +96,10 @@ TEST_F(PStringPatternsTest, AnswersAsTheLibraryDoes)
         "string.match('tab\\there', '%S+%s%S+')", "string.match('x1F', '%x+')", "string.match('a;b', '%p')",
         "string.match('ab', '.-b')", "string.match('aab', 'a*b')", "string.match('b', 'a+b')",
         "string.match('hello', 'l', -2)", "string.match('', '.*')", "string.match('abc', '^b')",
+        // a '-' first or last in a set is itself; before an escape it makes a range up to '%'
+        "string.match('b-a', '[a-]+')", "string.match('x_-y', '[%w_-]+')", "string.match('-ab', '[-a]+')",
+        "string.match('a]-%', '[a-%]]+')", "string.match('--', '[^a-]')", "string.gsub('a-b_c', '[_-]', '.')",
+        "string.find('zb-', '[a-]')", "string.match('c-', '[b-]*')", "string.match('x-y', '%f[a-]-')",
         // gsub: texts, tables, functions, counts, anchors
         "string.gsub('hello world', 'o', '0')", "string.gsub('hello world', '(%w+)', '<%1>')",
         "string.gsub('hello world', '%w+', '%0 %0', 1)", "string.gsub('abc', '', '-')",
@@ -125,8 +129,9 @@ TEST_F(PStringPatternsTest, AnswersAsTheLibraryDoes)
 TEST_F(PStringPatternsTest, RandomPatternsAnswerAsTheLibraryDoes)
 {
     const char* items[] = {"a", "b", ".", "%a", "%d", "*", "+", "-", "?", "(", ")", "()", "[ab]", "[^a]", "^", "$",
-                           "%b()", "%1", "%f[%a]", "[a-c]*", "%", "]"};
-    const char subjectBytes[] = "ab(1) ";
+                           "%b()", "%1", "%f[%a]", "[a-c]*", "%", "]", "[a-]", "[%w_-]", "[-a]", "[a-%]]",
+                           "[^b-]"};
+    const char subjectBytes[] = "ab(1) -]";
     SeedRand(58);
     for (int round = 0; round < 3000; ++round) {
         std::string pattern, subject;
