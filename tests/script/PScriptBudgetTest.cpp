@@ -150,6 +150,34 @@ TEST_F(PScriptBudgetTest, AnOversizedCommandFailsItsSenderAndIsCopiedNowhere)
     EXPECT_EQ(Number("t", "steps"), 2);
 }
 
+TEST_F(PScriptBudgetTest, EveryTextOfACommandCountsTowardsItsLimit)
+{
+    CPPtr<CPGameObject> node(new CPGameObject("node"));
+    RunBeside({{"r c", "while true do Update() end"}, {"sender", R"LUA(
+        local long, third = string.rep('x', 64 * 1024 + 1), string.rep('y', 22 * 1024)
+        local sends = {
+            function() SendCommandByName(long, 'c', '') end,
+            function() SendCommandByName('r', long, '') end,
+            function() SendCommandByName('r', 'c', long) end,
+            function() SendCommandByName(third, third, third) end,
+            function() SendCommandByCategory(long, 'c', '') end,
+            function() SendCommandByCategory('c', long, '') end,
+            function() SendCommandByObject(node, long, '') end,
+            function() SendCommandByObject(node, third, third .. third) end,
+        }
+        refused = 0
+        for _, send in ipairs(sends) do
+            local ok, message = pcall(send)
+            if not ok and string.find(message, 'command too long', 1, true) then refused = refused + 1 end
+        end
+        while true do Update() end)LUA"}}, 0);
+    node->SetOwner(Script("r"));
+    SetObject("sender", "node", node.Get());
+    Passes(1);
+    EXPECT_EQ(Number("sender", "refused"), 8);
+    EXPECT_EQ(Script("r")->GetQueueLength(), 0u);
+}
+
 TEST_F(PScriptBudgetTest, QueuedCommandsAreTheSendersMemoryUntilRead)
 {
     SetScriptLimits({size_t(4) << 20, 100'000'000, 5, 3, 256});
