@@ -3,6 +3,9 @@
 #include "base/PLog.h"
 #include "platform/IPPlatform.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,31 +18,49 @@ namespace {
 
 constexpr int kHookPeriod = 1000;                // instructions between two counts
 
-// A positive whole number from the environment, or fallback.
-int64_t FromEnvironment(const char* name, int64_t fallback)
+// The most megabytes a byte count holds without wrapping.
+constexpr int64_t kMostMegabytes = int64_t(std::min<uint64_t>(SIZE_MAX >> 20, INT64_MAX));
+
+// A whole number from 1 to most from the environment, or fallback; any other value of the
+// variable (out of range, no number, something after it) is logged and refused.
+int64_t FromEnvironment(const char* name, int64_t fallback, int64_t most)
 {
     const char* text = std::getenv(name);
     if (!text)
         return fallback;
     char* end = nullptr;
+    errno = 0;
     const long long value = std::strtoll(text, &end, 10);
-    return end != text && *end == '\0' && value > 0 ? value : fallback;
+    if (end != text && *end == '\0' && errno == 0 && value > 0 && value <= most)
+        return value;
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Script,
+                    "Scripts: %s is \"%s\", not a whole number from 1 to %lld: the default %lld stands", name, text,
+                    static_cast<long long>(most), static_cast<long long>(fallback));
+    return fallback;
 }
 
-SPScriptLimits EnvironmentLimits()
+// A cap in bytes given in megabytes by the environment.
+size_t BytesFromEnvironment(const char* name, size_t fallback)
+{
+    return size_t(FromEnvironment(name, int64_t(fallback >> 20), kMostMegabytes)) << 20;
+}
+
+} // namespace
+
+SPScriptLimits ScriptLimitsFromEnvironment()
 {
     SPScriptLimits limits;
-    const int64_t megabytes = FromEnvironment("KORSAVIA_SCRIPT_MEMORY_MB", int64_t(limits.memoryBytes >> 20));
-    limits.memoryBytes = size_t(megabytes) << 20;
-    const int64_t together = FromEnvironment("KORSAVIA_SCRIPTS_MEMORY_MB", int64_t(limits.allScriptsMemoryBytes >> 20));
-    limits.allScriptsMemoryBytes = size_t(together) << 20;
-    limits.instructions = FromEnvironment("KORSAVIA_SCRIPT_INSTRUCTIONS", limits.instructions);
+    limits.memoryBytes = BytesFromEnvironment("KORSAVIA_SCRIPT_MEMORY_MB", limits.memoryBytes);
+    limits.allScriptsMemoryBytes = BytesFromEnvironment("KORSAVIA_SCRIPTS_MEMORY_MB", limits.allScriptsMemoryBytes);
+    limits.instructions = FromEnvironment("KORSAVIA_SCRIPT_INSTRUCTIONS", limits.instructions, INT64_MAX);
     return limits;
 }
 
+namespace {
+
 SPScriptLimits& Limits()
 {
-    static SPScriptLimits limits = EnvironmentLimits();
+    static SPScriptLimits limits = ScriptLimitsFromEnvironment();
     return limits;
 }
 

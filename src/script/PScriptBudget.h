@@ -21,8 +21,9 @@ struct lua_State;
 struct lua_Debug;
 
 // The caps of every script state. The environment may change the defaults:
-// KORSAVIA_SCRIPT_MEMORY_MB, KORSAVIA_SCRIPTS_MEMORY_MB and KORSAVIA_SCRIPT_INSTRUCTIONS
-// (positive whole numbers).
+// KORSAVIA_SCRIPT_MEMORY_MB, KORSAVIA_SCRIPTS_MEMORY_MB and KORSAVIA_SCRIPT_INSTRUCTIONS, whole
+// numbers from 1 up (megabytes that a byte count holds); any other value is logged and the
+// default stands.
 struct SPScriptLimits {
     size_t  memoryBytes = size_t(128) << 20;        // one state's allocations
     int64_t instructions = 100'000'000;             // one step (resume) of a script
@@ -32,6 +33,8 @@ struct SPScriptLimits {
     size_t  allScriptsMemoryBytes = size_t(512) << 20;   // every budget's memory together
 };
 
+// The defaults as the environment changes them, read now.
+SPScriptLimits ScriptLimitsFromEnvironment();
 // The limits states are made with: the defaults, or what the environment or a test set.
 const SPScriptLimits& GetScriptLimits();
 // Replaces them for states made afterwards (tests); answers the previous ones.

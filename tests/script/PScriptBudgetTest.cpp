@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <new>
 #include <sstream>
 
@@ -273,6 +274,53 @@ TEST_F(PScriptBudgetTest, AScriptHoldsAtMostItsReferencesAndInterfaces)
     EXPECT_EQ(Number("holder", "made"), 3);
     EXPECT_TRUE(log.Contains("AddRef: holder holds 5 references, the most a script may, refused"));
     EXPECT_TRUE(log.Contains("CreateInterface: holder made 3 interfaces, the most a script may, refused"));
+}
+
+// The limit a variable sets.
+uint64_t LimitOf(const SPScriptLimits& limits, const std::string& variable)
+{
+    if (variable == "KORSAVIA_SCRIPT_MEMORY_MB")
+        return limits.memoryBytes;
+    if (variable == "KORSAVIA_SCRIPTS_MEMORY_MB")
+        return limits.allScriptsMemoryBytes;
+    return uint64_t(limits.instructions);
+}
+
+// A variable set to a value out of range or no whole number is refused with a log line naming
+// it, and its default stands.
+TEST(ScriptLimits, TheEnvironmentSetsOnlyWholeNumbersInRange)
+{
+    const uint64_t MB = uint64_t(1) << 20, defaultMemory = 128 * MB, defaultAll = 512 * MB, defaultCount = 100'000'000;
+    const struct { const char* name; const char* value; uint64_t limit; bool refused; } cases[] = {
+        {"KORSAVIA_SCRIPT_MEMORY_MB", "64", 64 * MB, false},
+        {"KORSAVIA_SCRIPT_MEMORY_MB", "17592186044415", 17592186044415 * MB, false},   // the most that fits
+        {"KORSAVIA_SCRIPT_MEMORY_MB", "17592186044416", defaultMemory, true},          // 2^44 MB: wraps to 0
+        {"KORSAVIA_SCRIPT_MEMORY_MB", "99999999999999999999", defaultMemory, true},
+        {"KORSAVIA_SCRIPT_MEMORY_MB", "0", defaultMemory, true},
+        {"KORSAVIA_SCRIPTS_MEMORY_MB", "1", MB, false},
+        {"KORSAVIA_SCRIPTS_MEMORY_MB", "17592186044416", defaultAll, true},
+        {"KORSAVIA_SCRIPTS_MEMORY_MB", "-512", defaultAll, true},
+        {"KORSAVIA_SCRIPTS_MEMORY_MB", "12abc", defaultAll, true},
+        {"KORSAVIA_SCRIPTS_MEMORY_MB", "", defaultAll, true},
+        {"KORSAVIA_SCRIPT_INSTRUCTIONS", "1000", 1000, false},
+        {"KORSAVIA_SCRIPT_INSTRUCTIONS", "9223372036854775807", INT64_MAX, false},
+        {"KORSAVIA_SCRIPT_INSTRUCTIONS", "9223372036854775808", defaultCount, true},
+        {"KORSAVIA_SCRIPT_INSTRUCTIONS", "0", defaultCount, true},
+        {"KORSAVIA_SCRIPT_INSTRUCTIONS", "1e6", defaultCount, true},
+    };
+    for (const auto& c : cases) {
+        CPLogCapture log;
+        setenv(c.name, c.value, 1);
+        const SPScriptLimits limits = ScriptLimitsFromEnvironment();
+        unsetenv(c.name);
+        const std::string setting = std::string(c.name) + "=" + c.value;
+        EXPECT_EQ(LimitOf(limits, c.name), c.limit) << setting;
+        EXPECT_EQ(log.Contains(std::string("Scripts: ") + c.name + " is \"" + c.value + "\", not a whole number"), c.refused)
+            << setting;
+        for (const char* other : {"KORSAVIA_SCRIPT_MEMORY_MB", "KORSAVIA_SCRIPTS_MEMORY_MB", "KORSAVIA_SCRIPT_INSTRUCTIONS"})
+            if (std::string(other) != c.name)
+                EXPECT_EQ(LimitOf(limits, other), LimitOf(SPScriptLimits(), other)) << setting;
+    }
 }
 
 } // namespace
