@@ -265,6 +265,20 @@ void Remove(lua_State* L, const char* name)
     lua_setfield(L, -2, name);
 }
 
+// The libraries and the sandbox; a protected call, so that a state whose memory runs out on the
+// way fails instead of ending the program through the panic.
+int OpenGameLibraries(lua_State* L)
+{
+    OpenLibrary(L, luaopen_base);                // with the coroutine library
+    OpenLibrary(L, luaopen_io);
+    OpenLibrary(L, luaopen_os);
+    OpenLibrary(L, luaopen_string);
+    OpenLibrary(L, luaopen_math);
+    OpenLibrary(L, luaopen_table);
+    ApplySandbox(L);
+    return 0;
+}
+
 } // namespace
 
 int LoadTextChunk(lua_State* L, const char* text, size_t size, const char* name)
@@ -324,12 +338,9 @@ lua_State* NewGameState(PLuaAllocator allocator, void* userData)
     if (!L)
         return nullptr;
     lua_atpanic(L, LuaPanic);
-    OpenLibrary(L, luaopen_base);                // with the coroutine library
-    OpenLibrary(L, luaopen_io);
-    OpenLibrary(L, luaopen_os);
-    OpenLibrary(L, luaopen_string);
-    OpenLibrary(L, luaopen_math);
-    OpenLibrary(L, luaopen_table);
-    ApplySandbox(L);
+    if (lua_cpcall(L, OpenGameLibraries, nullptr) != 0) {
+        lua_close(L);
+        return nullptr;
+    }
     return L;
 }

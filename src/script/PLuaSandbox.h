@@ -40,5 +40,7 @@ using PLuaAllocator = void* (*)(void* userData, void* block, size_t oldSize, siz
 
 // A state as game scripts get it: the libraries open (base with coroutines, io, os, string,
 // math, table), the sandbox applied, a panic that logs. With an allocator the state allocates
-// through it (a capped one makes running a script safe to try). Null when out of memory.
+// through it (a capped one makes running a script safe to try). Null when out of memory: the
+// libraries open in a protected call, so a capped state that cannot be made whole is closed
+// instead of ending the program.
 lua_State* NewGameState(PLuaAllocator allocator = nullptr, void* userData = nullptr);

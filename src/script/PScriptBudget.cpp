@@ -80,9 +80,21 @@ SPScriptLimits SetScriptLimits(const SPScriptLimits& limits)
 
 size_t CPScriptBudget::s_allUsed = 0;
 
-bool CPScriptBudget::Fits(size_t growth) const
+bool CPScriptBudget::Fits(size_t growth)
 {
-    return m_used + growth <= m_limits.memoryBytes && s_allUsed + growth <= m_limits.allScriptsMemoryBytes;
+    const bool fits = m_used + growth <= m_limits.memoryBytes && s_allUsed + growth <= m_limits.allScriptsMemoryBytes;
+    m_refused = m_refused || !fits;
+    return fits;
+}
+
+std::string CPScriptBudget::DescribeMemory() const
+{
+    const double megabyte = double(1 << 20);
+    char text[160];
+    std::snprintf(text, sizeof(text), "%.1f of its %.0f MB, all scripts %.1f of %.0f MB", double(m_used) / megabyte,
+                  double(m_limits.memoryBytes) / megabyte, double(s_allUsed) / megabyte,
+                  double(m_limits.allScriptsMemoryBytes) / megabyte);
+    return text;
 }
 
 void CPScriptBudget::Grow(size_t oldSize, size_t newSize)
@@ -130,6 +142,7 @@ void CPScriptBudget::BeginStep(lua_State* thread)
 {
     m_counted = 0;
     m_spent = false;
+    m_refused = false;
     m_stepThread = thread;
     m_stepStart = GetClockSeconds();
     lua_sethook(thread, CountHook, LUA_MASKCOUNT, kHookPeriod);

@@ -16,6 +16,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct lua_State;
 struct lua_Debug;
@@ -75,6 +76,10 @@ public:
     const SPScriptLimits& GetLimits() const { return m_limits; }
     size_t GetMemoryUsed() const { return m_used; }
     bool   IsSpent() const { return m_spent; }   // the step ran out of instructions
+    // Whether a cap refused memory since the step began (or since the state was made).
+    bool   RanOutOfMemory() const { return m_refused; }
+    // The memory held and the caps, for a log line: "16.0 of its 16 MB, all scripts 20.1 of 512 MB".
+    std::string DescribeMemory() const;
     // Bytes every budget holds together now.
     static size_t GetAllScriptsMemoryUsed() { return s_allUsed; }
 
@@ -83,7 +88,7 @@ public:
 
 private:
     static void CountHook(lua_State* L, lua_Debug* record);
-    bool Fits(size_t growth) const;
+    bool Fits(size_t growth);                  // notes a refusal
     void Grow(size_t oldSize, size_t newSize);
     void Exhausted(lua_State* L);               // raises the budget's error in L
 
@@ -93,6 +98,7 @@ private:
     size_t         m_used = 0;                   // bytes allocated now (state and charges)
     int64_t        m_counted = 0;                // instructions of this step
     bool           m_spent = false;
+    bool           m_refused = false;            // a cap refused memory in this step
     lua_State*     m_stepThread = nullptr;       // the thread the step resumes
     double         m_stepStart = 0.0;            // the platform clock, seconds
     int            m_slowSteps = 0;              // slow steps in a row

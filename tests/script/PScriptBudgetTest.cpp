@@ -103,8 +103,10 @@ TEST_F(PScriptBudgetTest, AScriptPastItsMemoryFailsAndTheGameGoesOn)
     for (const char* name : {"hoard", "stopped"}) {
         EXPECT_FALSE(Script(name)->IsRunning()) << name;
         EXPECT_LE(Script(name)->GetMemoryUsed(), size_t(16) << 20) << name;
+        EXPECT_TRUE(log.Contains(std::string("Script: ") + name + " ran out of memory (")) << name;
     }
     EXPECT_TRUE(log.Contains("not enough memory"));
+    EXPECT_FALSE(log.Contains("Script: t ran out of memory"));
     EXPECT_EQ(Number("t", "steps"), 3);
 }
 
@@ -122,6 +124,62 @@ TEST_F(PScriptBudgetTest, AllScriptsTogetherStayUnderOneCap)
     EXPECT_EQ(Number("t", "steps"), 2);
     CPScriptFixture::TearDown();                 // every state closed: all of it given back
     EXPECT_EQ(CPScriptBudget::GetAllScriptsMemoryUsed(), before);
+}
+
+// With the common cap nearly full, a script fails alone at whatever point of its making or its
+// first step the memory runs out: logged with its name, and the engine goes on.
+TEST_F(PScriptBudgetTest, AScriptWithoutRoomToStartFailsAlone)
+{
+    WriteScript("s", "local t = {} for i = 1, 100 do t[i] = {i} end while true do Update() end");
+    for (size_t room = 0; room <= 72 * 1024; room += 512) {   // about 54 KB start it, 64 KB run it
+        delete manager;
+        manager = nullptr;
+        SPScriptLimits limits{size_t(16) << 20, 2'000'000, 5, 3, 256};
+        limits.allScriptsMemoryBytes = CPScriptBudget::GetAllScriptsMemoryUsed() + room;
+        SetScriptLimits(limits);
+        log.Clear();
+        if (!LoadList("s t_system\n")) {
+            EXPECT_TRUE(log.Contains("Script: s cannot start: not enough memory")) << room;
+            EXPECT_FALSE(log.Contains("whose file cannot be read")) << room;
+            continue;
+        }
+        Started("s");
+        Passes(2);
+        EXPECT_EQ(Script("s")->IsRunning(), !log.Contains("Script: s ran out of memory")) << room;
+    }
+    EXPECT_TRUE(Script("s")->IsRunning());       // the last room is enough
+}
+
+// Filling the common cap to the byte, the way a mod's other scripts can.
+class CPCommonCapFiller {
+public:
+    CPCommonCapFiller() : m_budget(SPScriptLimits{SIZE_MAX, 1, 0, 0, 0, SIZE_MAX})
+    {
+        m_bytes = GetScriptLimits().allScriptsMemoryBytes - CPScriptBudget::GetAllScriptsMemoryUsed();
+        m_budget.Reserve(m_bytes);
+    }
+    ~CPCommonCapFiller() { m_budget.Release(m_bytes); }
+
+private:
+    CPScriptBudget m_budget;
+    size_t         m_bytes = 0;
+};
+
+TEST_F(PScriptBudgetTest, AFailingScriptWithNoMemoryLeftFailsAlone)
+{
+    RunBeside({{"failed", "Update() error('out')"}, {"number", "for i = 1, 3 do Update() end error(42, 0)"}}, 3);
+    ASSERT_FALSE(Script("failed")->IsRunning());
+    {
+        CPCommonCapFiller full;
+        log.Clear();
+        Started("failed");                       // a mod turns it back on
+        Passes(3);
+    }
+    EXPECT_FALSE(Script("failed")->IsRunning());
+    EXPECT_TRUE(log.Contains("cannot resume"));
+    EXPECT_FALSE(Script("number")->IsRunning());
+    EXPECT_TRUE(log.Contains("Ошибка!\n42\n"));
+    EXPECT_EQ(Number("t", "steps"), 6);
 }
 
 TEST_F(PScriptBudgetTest, MemoryAScriptFreesIsTakenOffItsCount)
@@ -317,9 +375,11 @@ TEST(ScriptLimits, TheEnvironmentSetsOnlyWholeNumbersInRange)
         EXPECT_EQ(LimitOf(limits, c.name), c.limit) << setting;
         EXPECT_EQ(log.Contains(std::string("Scripts: ") + c.name + " is \"" + c.value + "\", not a whole number"), c.refused)
             << setting;
-        for (const char* other : {"KORSAVIA_SCRIPT_MEMORY_MB", "KORSAVIA_SCRIPTS_MEMORY_MB", "KORSAVIA_SCRIPT_INSTRUCTIONS"})
-            if (std::string(other) != c.name)
+        for (const char* other : {"KORSAVIA_SCRIPT_MEMORY_MB", "KORSAVIA_SCRIPTS_MEMORY_MB", "KORSAVIA_SCRIPT_INSTRUCTIONS"}) {
+            if (std::string(other) != c.name) {
                 EXPECT_EQ(LimitOf(limits, other), LimitOf(SPScriptLimits(), other)) << setting;
+            }
+        }
     }
 }
 
