@@ -32,6 +32,27 @@ int LuaUpdate(lua_State* L)
     return lua_yield(L, 1);
 }
 
+// The time of an engine function is the engine's, not the calling script's step's (a level
+// loads inside one): the step's clock stands while it runs, returns or raises.
+class CPEngineTime {
+public:
+    explicit CPEngineTime(lua_State* L) : m_budget(CPScriptBudget::FromState(L))
+    {
+        if (m_budget)
+            m_budget->EnterEngine();
+    }
+    ~CPEngineTime()
+    {
+        if (m_budget)
+            m_budget->LeaveEngine();
+    }
+    CPEngineTime(const CPEngineTime&) = delete;
+    CPEngineTime& operator=(const CPEngineTime&) = delete;
+
+private:
+    CPScriptBudget* m_budget;
+};
+
 // Runs the engine function of upvalue 1. Lua errors pass through (Lua's C++ build unwinds the
 // function's frames); anything else the engine throws (out of memory above all) becomes a Lua
 // error of the calling script, raised once the handler has been left, never an engine failure.
@@ -40,6 +61,7 @@ int CallEngineFunction(lua_State* L)
     auto function = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
     std::string failure;
     try {
+        CPEngineTime engineTime(L);
         return function(L);
     } catch (const std::bad_alloc&) {
         failure = "not enough memory";
@@ -159,9 +181,9 @@ bool CPLuaScript::Start()
 
 int CPLuaScript::Resume()
 {
-    m_budget->BeginStep(m_thread);
+    m_budget->BeginStep(m_thread, m_name);
     const int status = lua_resume(m_thread, 0);
-    m_budget->EndStep(m_name.c_str());
+    m_budget->EndStep();
     return status;
 }
 
@@ -198,8 +220,13 @@ void CPLuaScript::Execute()
 void CPLuaScript::ReportFailure(const char* dead)
 {
     std::string message;
-    if (dead || ErrorText(message)) {
-        GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "\nОшибка!\n%s\n", dead ? dead : message.c_str());
+    const bool text = dead || ErrorText(message);
+    if (dead)
+        message = dead;
+    else if (m_budget->IsSpent() && message.find(m_budget->GetSpentMessage()) == std::string::npos)
+        message = m_budget->GetSpentMessage();   // what ended the step, whatever error got out
+    if (text || m_budget->IsSpent()) {
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "\nОшибка!\n%s\n", message.c_str());
         m_stop = true;
     }
     if (!dead && m_budget->RanOutOfMemory())

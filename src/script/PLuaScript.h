@@ -6,9 +6,9 @@
 // whose value is text is logged and stops the task. Commands enter the queue at the front and
 // the script takes them oldest first from the back (SetNextCommand).
 //
-// Each step may run a bounded number of instructions (PScriptBudget.h): a script that never
-// yields fails with its error logged, and the game goes on. A step slower than a frame, several
-// times in a row, is logged with the script's name.
+// Each step may run a bounded number of instructions for a bounded time (PScriptBudget.h): a
+// script that never yields fails with its error logged, and the game goes on. A step slower
+// than a frame, several times in a row, is logged with the script's name.
 #pragma once
 #include "core/IPTask.h"
 #include "base/PWinTypes.h"
@@ -98,7 +98,8 @@ private:
     // Answered here: lua_resume's own answer would allocate outside any protected call.
     const char* DeadCoroutine() const;
     // Logs a failed step (dead: DeadCoroutine's answer) and stops the script when the error has
-    // a text; names the script when it ran out of memory.
+    // a text or the step spent its budget (the budget's reason then, whatever error got out);
+    // names the script when it ran out of memory.
     void ReportFailure(const char* dead);
     // The error value of a failed resume as text; false when it is neither string nor number.
     bool ErrorText(std::string& text) const;
