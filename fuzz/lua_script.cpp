@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     lua_State* L = NewGameState(&CPScriptBudget::Allocate, &budget);
     if (!L)
         return 0;
-    budget.BeginStep(L);
+    budget.BeginStep(L, "fuzz");
     if (size > 0 && luaL_dostring(L, kQuietConsole) == 0) {
         if (data[0] < 0x80)
             RunChunk(L, data + 1, size - 1);

@@ -4,10 +4,12 @@
 #include "base/PStringUtils.h"
 #include "core/PUtilities.h"
 #include "platform/PPathResolver.h"
+#include "script/PScriptBudget.h"
 #include "script/PStringPatterns.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 extern "C" {
@@ -217,6 +219,99 @@ void InstallLoadersAndHandlers(lua_State* L)
     lua_setfield(L, -2, "loadfile");
 }
 
+// What a library call goes through: its strings by their bytes (kBytesPerInstruction a count),
+// its tables by their length, from index first to the top.
+int64_t WorkOf(lua_State* L, int first)
+{
+    int64_t work = 0;
+    for (int i = first; i <= lua_gettop(L); ++i) {
+        const int type = lua_type(L, i);
+        if (type == LUA_TSTRING)
+            work += int64_t(lua_objlen(L, i) / CPScriptBudget::kBytesPerInstruction);
+        else if (type == LUA_TTABLE)
+            work += int64_t(lua_objlen(L, i));
+    }
+    return work;
+}
+
+// The charged form of a library function (upvalue 1 the original C function as light
+// userdata; upvalue 2 true to read the clock after every call): its arguments and results count
+// against the calling script's step, so a loop of such calls, in any coroutine, ends by the
+// instruction budget or the time limit within one call. The original runs in this call's own
+// frame, so its argument errors name the function as the script called it.
+int ChargedCall(lua_State* L)
+{
+    const int64_t arguments = WorkOf(L, 1);
+    const auto original = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
+    const int results = original(L);
+    if (CPScriptBudget* budget = CPScriptBudget::FromState(L)) {
+        const int64_t work = arguments + WorkOf(L, lua_gettop(L) - results + 1) + 1;
+        budget->Charge(L, work, lua_toboolean(L, lua_upvalueindex(2)) != 0);
+    }
+    return results;
+}
+
+// Replaces the C functions table[name] (the table on top of the stack; functions without
+// upvalues or environment of their own) by their charged forms.
+void ChargeCalls(lua_State* L, std::initializer_list<const char*> names, bool readClock)
+{
+    for (const char* name : names) {
+        lua_getfield(L, -1, name);
+        lua_pushlightuserdata(L, reinterpret_cast<void*>(lua_tocfunction(L, -1)));
+        lua_pushboolean(L, readClock);
+        lua_pushcclosure(L, ChargedCall, 2);
+        lua_setfield(L, -3, name);
+        lua_pop(L, 1);
+    }
+}
+
+// The function coroutine.wrap answers (upvalue 1 coroutine.resume, upvalue 2 the coroutine):
+// the library's, resuming through the charged resume.
+int ResumeWrapped(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_insert(L, 2);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    if (lua_toboolean(L, 1)) {
+        lua_remove(L, 1);
+        return lua_gettop(L);
+    }
+    lua_settop(L, 2);                            // the error, raised at the caller's place
+    if (lua_isstring(L, -1)) {
+        luaL_where(L, 1);
+        lua_insert(L, -2);
+        lua_concat(L, 2);
+    }
+    return lua_error(L);
+}
+
+// coroutine.wrap (function) (upvalue 1 coroutine.create as light userdata, upvalue 2
+// coroutine.resume): as the library's, whose own wrap resumes past the charge.
+int WrapCoroutine(lua_State* L)
+{
+    const auto create = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
+    create(L);                                   // checks the function as wrap's argument
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_insert(L, -2);
+    lua_pushcclosure(L, ResumeWrapped, 2);
+    return 1;
+}
+
+// coroutine.resume charged, reading the clock, and coroutine.wrap resuming through it.
+void InstallCountedResumes(lua_State* L)
+{
+    lua_getglobal(L, "coroutine");
+    ChargeCalls(L, {"resume"}, true);
+    lua_getfield(L, -1, "create");
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(lua_tocfunction(L, -1)));
+    lua_getfield(L, -3, "resume");
+    lua_pushcclosure(L, WrapCoroutine, 2);
+    lua_setfield(L, -3, "wrap");
+    lua_pop(L, 2);
+}
+
 // string.rep (text, count): as the library's, but an empty text or a count below 1 answers ""
 // at once. The library's loop runs count times even when it adds nothing, outside the
 // instruction hook; any other text grows the result, which the memory cap bounds.
@@ -266,6 +361,20 @@ void Remove(lua_State* L, const char* name)
     lua_setfield(L, -2, name);
 }
 
+// The libraries and the sandbox; a protected call, so that a state whose memory runs out on the
+// way fails instead of ending the program through the panic.
+int OpenGameLibraries(lua_State* L)
+{
+    OpenLibrary(L, luaopen_base);                // with the coroutine library
+    OpenLibrary(L, luaopen_io);
+    OpenLibrary(L, luaopen_os);
+    OpenLibrary(L, luaopen_string);
+    OpenLibrary(L, luaopen_math);
+    OpenLibrary(L, luaopen_table);
+    ApplySandbox(L);
+    return 0;
+}
+
 } // namespace
 
 int LoadTextChunk(lua_State* L, const char* text, size_t size, const char* name)
@@ -292,14 +401,24 @@ void ApplySandbox(lua_State* L)
     lua_getglobal(L, "string");
     Remove(L, "dump");
     InstallPatternFunctions(L);
+    ChargeCalls(L, {"rep", "sub", "upper", "lower", "reverse", "format", "byte", "char"}, false);
     lua_getfield(L, -1, "rep");
     lua_pushcclosure(L, BoundedRep, 1);
     lua_setfield(L, -2, "rep");
     lua_pop(L, 1);
 
+    // Calls that go through a whole table may take long on a short one (a comparison function,
+    // a long hash part): the clock is read after each, and after each resume of a coroutine,
+    // whose instructions the count misses until it has run kHookPeriod of them.
+    lua_getglobal(L, "table");
+    ChargeCalls(L, {"concat", "insert", "remove", "sort", "maxn"}, true);
+    lua_pop(L, 1);
+    InstallCountedResumes(L);
+
     lua_getglobal(L, "os");
     for (const char* name : {"execute", "exit", "remove", "rename", "tmpname", "setlocale"})
         Remove(L, name);
+    ChargeCalls(L, {"date"}, false);
     lua_pushcfunction(L, GameGetenv);
     lua_setfield(L, -2, "getenv");
     lua_pop(L, 1);
@@ -317,6 +436,7 @@ void ApplySandbox(lua_State* L)
     Remove(L, "loadlib");
     Remove(L, "newproxy");
     InstallLoadersAndHandlers(L);
+    ChargeCalls(L, {"tonumber", "loadstring", "load", "unpack"}, false);
     Guard(L, "dofile", kReadFile, true);
     Guard(L, "loadfile", kReadFile, true);
     lua_pop(L, 1);
@@ -328,12 +448,9 @@ lua_State* NewGameState(PLuaAllocator allocator, void* userData)
     if (!L)
         return nullptr;
     lua_atpanic(L, LuaPanic);
-    OpenLibrary(L, luaopen_base);                // with the coroutine library
-    OpenLibrary(L, luaopen_io);
-    OpenLibrary(L, luaopen_os);
-    OpenLibrary(L, luaopen_string);
-    OpenLibrary(L, luaopen_math);
-    OpenLibrary(L, luaopen_table);
-    ApplySandbox(L);
+    if (lua_cpcall(L, OpenGameLibraries, nullptr) != 0) {
+        lua_close(L);
+        return nullptr;
+    }
     return L;
 }

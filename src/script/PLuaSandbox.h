@@ -14,6 +14,11 @@
 //   - match patterns through our own matcher (PStringPatterns.h): its work counts against the
 //     step's instructions, and a pattern has at most 2048 characters (it recurses on the C
 //     stack once per pattern item); string.rep of an empty text answers at once;
+//   - pay for the library calls that go through long strings or tables (string.rep, sub,
+//     upper, lower, reverse, format, byte, char, table.concat, insert, remove, sort, maxn,
+//     tonumber, unpack, loadstring, load, os.date): their strings' bytes and their tables'
+//     lengths count against the step's instructions (PScriptBudget.h), and after the table
+//     functions and every coroutine resume (coroutine.wrap's too) the step's time is read;
 //   - open, read, write and run files only inside the game folder: io.open, io.lines,
 //     io.input, io.output, dofile and loadfile take game names, which the path resolver maps
 //     (case-blind) and refuses when they reach outside (a root, a drive, a ".." component, a
@@ -42,5 +47,7 @@ using PLuaAllocator = void* (*)(void* userData, void* block, size_t oldSize, siz
 
 // A state as game scripts get it: the libraries open (base with coroutines, io, os, string,
 // math, table), the sandbox applied, a panic that logs. With an allocator the state allocates
-// through it (a capped one makes running a script safe to try). Null when out of memory.
+// through it (a capped one makes running a script safe to try). Null when out of memory: the
+// libraries open in a protected call, so a capped state that cannot be made whole is closed
+// instead of ending the program.
 lua_State* NewGameState(PLuaAllocator allocator = nullptr, void* userData = nullptr);

@@ -7,6 +7,7 @@
 #include "script/PScriptFunctions.h"
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,7 @@ extern "C" {
 namespace {
 
 const char kScriptKey[] = "korsavia.script";   // the registry field naming the state's script
+const char kThreadKey[] = "korsavia.thread";   // the registry field holding the coroutine
 
 constexpr double kUpdateYield = 7.0;
 
@@ -30,6 +32,27 @@ int LuaUpdate(lua_State* L)
     return lua_yield(L, 1);
 }
 
+// The time of an engine function is the engine's, not the calling script's step's (a level
+// loads inside one): the step's clock stands while it runs, returns or raises.
+class CPEngineTime {
+public:
+    explicit CPEngineTime(lua_State* L) : m_budget(CPScriptBudget::FromState(L))
+    {
+        if (m_budget)
+            m_budget->EnterEngine();
+    }
+    ~CPEngineTime()
+    {
+        if (m_budget)
+            m_budget->LeaveEngine();
+    }
+    CPEngineTime(const CPEngineTime&) = delete;
+    CPEngineTime& operator=(const CPEngineTime&) = delete;
+
+private:
+    CPScriptBudget* m_budget;
+};
+
 // Runs the engine function of upvalue 1. Lua errors pass through (Lua's C++ build unwinds the
 // function's frames); anything else the engine throws (out of memory above all) becomes a Lua
 // error of the calling script, raised once the handler has been left, never an engine failure.
@@ -38,6 +61,7 @@ int CallEngineFunction(lua_State* L)
     auto function = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
     std::string failure;
     try {
+        CPEngineTime engineTime(L);
         return function(L);
     } catch (const std::bad_alloc&) {
         failure = "not enough memory";
@@ -92,16 +116,16 @@ HRESULT CPLuaScript::Load(const std::string& name)
     m_source.assign(file.GetData(), file.GetData() + file.GetLength());
     CloseState();
     CheckSyntax(path);
-    CreateState();
-    if (!m_thread)
+    if (!CreateState()) {
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Script: %s cannot start: not enough memory (%s)", m_name.c_str(),
+                        m_budget->DescribeMemory().c_str());
         return E_OUTOFMEMORY;
-    if (LoadTextChunk(m_thread, m_source.data(), m_source.size(), m_name.c_str()) != 0) {
-        // The coroutine now holds the message instead of a function: the first step fails.
+    }
+    if (!lua_isfunction(m_thread, -1)) {
+        // The coroutine holds the compile's message instead of a function: the first step fails.
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "\nОшибка!\n%s\n\n", m_name.c_str());
         return S_OK;
     }
-    PushObject(m_state, this);
-    lua_setglobal(m_state, "globalObject");
     GetLog().Printf(EPLogLevel::Note, EPLogTag::Script, "Анализ скрипта завершен - %s ------------------\n", path.c_str());
     return S_OK;
 }
@@ -118,17 +142,33 @@ void CPLuaScript::CheckSyntax(const std::string& path) const
     lua_close(scratch);
 }
 
-void CPLuaScript::CreateState()
+bool CPLuaScript::CreateState()
 {
     m_state = NewGameState(&CPScriptBudget::Allocate, m_budget.get());
-    if (!m_state)
-        return;
-    lua_pushlightuserdata(m_state, this);        // the registry is out of the scripts' reach
-    lua_setfield(m_state, LUA_REGISTRYINDEX, kScriptKey);
-    lua_register(m_state, "Update", LuaUpdate);
+    if (m_state && lua_cpcall(m_state, SetUpState, this) == 0)
+        return true;
+    CloseState();
+    return false;
+}
+
+int CPLuaScript::SetUpState(lua_State* L)
+{
+    auto* script = static_cast<CPLuaScript*>(lua_touserdata(L, 1));
+    lua_pushlightuserdata(L, script);            // the registry is out of the scripts' reach
+    lua_setfield(L, LUA_REGISTRYINDEX, kScriptKey);
+    lua_register(L, "Update", LuaUpdate);
     for (const SPLuaFunctionTable& table : GetScriptFunctionTables())
-        RegisterTable(m_state, table);
-    m_thread = lua_newthread(m_state);           // stays on the main stack: lives with the state
+        RegisterTable(L, table);
+    PushObject(L, script);
+    lua_setglobal(L, "globalObject");
+    script->m_thread = lua_newthread(L);         // lives with the state
+    lua_setfield(L, LUA_REGISTRYINDEX, kThreadKey);
+    // Compiled here and moved, so that no allocation of the coroutine's happens unprotected.
+    const std::vector<char>& source = script->m_source;
+    if (LoadTextChunk(L, source.data(), source.size(), script->m_name.c_str()) == LUA_ERRMEM)
+        return lua_error(L);
+    lua_xmove(L, script->m_thread, 1);           // the main function, or the compile's message
+    return 0;
 }
 
 bool CPLuaScript::Start()
@@ -141,32 +181,33 @@ bool CPLuaScript::Start()
 
 int CPLuaScript::Resume()
 {
-    // A coroutine whose main function returned nothing has nothing left to call.
-    if (lua_status(m_thread) == 0 && lua_gettop(m_thread) == 0) {
-        lua_pushstring(m_thread, "cannot resume dead coroutine");
-        return LUA_ERRRUN;
-    }
-    m_budget->BeginStep(m_thread);
+    m_budget->BeginStep(m_thread, m_name);
     const int status = lua_resume(m_thread, 0);
-    m_budget->EndStep(m_name.c_str());
+    m_budget->EndStep();
     return status;
+}
+
+const char* CPLuaScript::DeadCoroutine() const
+{
+    const int status = lua_status(m_thread);
+    if (status != 0 && status != LUA_YIELD)
+        return "cannot resume non-suspended coroutine";
+    if (status == 0 && lua_gettop(m_thread) == 0)
+        return "cannot resume dead coroutine";   // the main function returned nothing
+    return nullptr;
 }
 
 void CPLuaScript::Execute()
 {
     if (m_finished || !m_thread)
         return;
-    const int status = Resume();
+    const char* dead = DeadCoroutine();
+    const int status = dead ? LUA_ERRRUN : Resume();
     m_finished = true;
     if (status != LUA_YIELD)
         GiveBackAllReferences();                 // the coroutine is over: nothing can release them
     if (status != 0 && status != LUA_YIELD) {
-        // The error value is at the top of the coroutine's stack.
-        const int type = lua_gettop(m_thread) >= 1 ? lua_type(m_thread, -1) : LUA_TNONE;
-        if (type == LUA_TSTRING || type == LUA_TNUMBER) {
-            GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "\nОшибка!\n%s\n", lua_tostring(m_thread, -1));
-            m_stop = true;
-        }
+        ReportFailure(dead);
         return;
     }
     if (lua_gettop(m_thread) >= 1 && lua_isnumber(m_thread, 1) &&
@@ -174,6 +215,42 @@ void CPLuaScript::Execute()
         m_finished = false;
     if (status == LUA_YIELD)
         lua_settop(m_thread, 0);                 // the yielded values are read; the resume passes none
+}
+
+void CPLuaScript::ReportFailure(const char* dead)
+{
+    std::string message;
+    const bool text = dead || ErrorText(message);
+    if (dead)
+        message = dead;
+    else if (m_budget->IsSpent() && message.find(m_budget->GetSpentMessage()) == std::string::npos)
+        message = m_budget->GetSpentMessage();   // what ended the step, whatever error got out
+    if (text || m_budget->IsSpent()) {
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "\nОшибка!\n%s\n", message.c_str());
+        m_stop = true;
+    }
+    if (!dead && m_budget->RanOutOfMemory())
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Script: %s ran out of memory (%s)", m_name.c_str(),
+                        m_budget->DescribeMemory().c_str());
+}
+
+bool CPLuaScript::ErrorText(std::string& text) const
+{
+    // The error value is at the top of the coroutine's stack. A number is written here: turning
+    // it into a string in place would allocate outside any protected call.
+    const int type = lua_gettop(m_thread) >= 1 ? lua_type(m_thread, -1) : LUA_TNONE;
+    if (type == LUA_TSTRING) {
+        size_t length = 0;
+        const char* chars = lua_tolstring(m_thread, -1, &length);
+        text.assign(chars, length);
+        return true;
+    }
+    if (type != LUA_TNUMBER)
+        return false;
+    char number[LUAI_MAXNUMBER2STR];
+    std::snprintf(number, sizeof(number), LUA_NUMBER_FMT, lua_tonumber(m_thread, -1));
+    text = number;
+    return true;
 }
 
 // The farewell comes once the game has closed: the renderer has let its device go and no frame

@@ -6,9 +6,9 @@
 // whose value is text is logged and stops the task. Commands enter the queue at the front and
 // the script takes them oldest first from the back (SetNextCommand).
 //
-// Each step may run a bounded number of instructions (PScriptBudget.h): a script that never
-// yields fails with its error logged, and the game goes on. A step slower than a frame, several
-// times in a row, is logged with the script's name.
+// Each step may run a bounded number of instructions for a bounded time (PScriptBudget.h): a
+// script that never yields fails with its error logged, and the game goes on. A step slower
+// than a frame, several times in a row, is logged with the script's name.
 #pragma once
 #include "core/IPTask.h"
 #include "base/PWinTypes.h"
@@ -88,15 +88,28 @@ public:
     static constexpr size_t kParameterLimit = 4000;   // well inside Lua's 8000 results
 
 private:
-    void CreateState();
+    // Makes the state, its coroutine and the main chunk compiled into it (or the compile's
+    // message in its place); false, with no state left, when the memory caps leave no room.
+    bool CreateState();
+    // What a state holds besides the libraries (a protected call, the script its argument).
+    static int SetUpState(lua_State* L);
     void CheckSyntax(const std::string& path) const;
     int  Resume();
+    // Why the coroutine cannot go on (its main function returned nothing, or it failed), or null.
+    // Answered here: lua_resume's own answer would allocate outside any protected call.
+    const char* DeadCoroutine() const;
+    // Logs a failed step (dead: DeadCoroutine's answer) and stops the script when the error has
+    // a text or the step spent its budget (the budget's reason then, whatever error got out);
+    // names the script when it ran out of memory.
+    void ReportFailure(const char* dead);
+    // The error value of a failed resume as text; false when it is neither string nor number.
+    bool ErrorText(std::string& text) const;
     void CloseState();
 
     int                         m_type = 0;
     std::string                 m_name;
     lua_State*                  m_state = nullptr;
-    lua_State*                  m_thread = nullptr;  // the coroutine, kept on m_state's stack
+    lua_State*                  m_thread = nullptr;  // the coroutine, held by m_state's registry
     std::vector<char>           m_source;
     bool                        m_finished = true;
     struct SPQueuedCommand {

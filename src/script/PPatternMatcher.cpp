@@ -11,7 +11,6 @@ extern "C" {
 namespace {
 
 constexpr char kEscape = '%';
-constexpr size_t kBytesPerStep = 64;             // of a plain comparison
 
 int Byte(const char* c)
 {
@@ -84,17 +83,25 @@ const char* CPPatternMatcher::MatchAt(const char* s, const char* pattern)
     return Match(s, pattern);
 }
 
-// Every candidate (a byte equal to the needle's first) is charged by the needle's size over
-// kBytesPerStep: memcmp compares that many bytes in about the time of one instruction.
+void CPPatternMatcher::ChargeBytes(size_t bytes)
+{
+    m_budget->ChargeBytes(m_state, bytes);
+}
+
+// memchr finds the candidates (bytes equal to the needle's first) and memcmp tries each: both
+// charged by the bytes they go through, a miss too.
 const char* CPPatternMatcher::FindPlain(const char* from, const char* needle, size_t size)
 {
     if (size == 0)
         return from;
     for (const char* at = from; size_t(m_end - at) >= size; ++at) {
-        at = static_cast<const char*>(std::memchr(at, needle[0], size_t(m_end - at) - size + 1));
-        if (!at)
+        const size_t span = size_t(m_end - at) - size + 1;
+        const char* candidate = static_cast<const char*>(std::memchr(at, needle[0], span));
+        ChargeBytes(candidate ? size_t(candidate - at) : span);
+        if (!candidate)
             return nullptr;
-        Charge(ptrdiff_t(size / kBytesPerStep) + 1);
+        at = candidate;
+        ChargeBytes(size);
         if (std::memcmp(at, needle, size) == 0)
             return at;
     }

@@ -32,6 +32,9 @@ public:
     // Where needle (size bytes, any bytes) first occurs at or after from; null when nowhere.
     const char* FindPlain(const char* from, const char* needle, size_t size);
 
+    // Charges going through bytes bytes to the step (PScriptBudget.h); past the budget raises.
+    void ChargeBytes(size_t bytes);
+
     // Pushes the captures of the last match, or the whole match s..e when it has none and s is
     // not null; answers how many values.
     int PushCaptures(const char* s, const char* e);

@@ -3,8 +3,12 @@
 #include "base/PLog.h"
 #include "platform/IPPlatform.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 extern "C" {
 #include <lauxlib.h>
@@ -13,33 +17,52 @@ extern "C" {
 
 namespace {
 
-constexpr int kHookPeriod = 1000;                // instructions between two counts
+// The most megabytes a byte count holds without wrapping.
+constexpr int64_t kMostMegabytes = int64_t(std::min<uint64_t>(SIZE_MAX >> 20, INT64_MAX));
+constexpr int64_t kMostStepMilliseconds = 3'600'000;   // an hour
 
-// A positive whole number from the environment, or fallback.
-int64_t FromEnvironment(const char* name, int64_t fallback)
+// A whole number from 1 to most from the environment, or fallback; any other value of the
+// variable (out of range, no number, something after it) is logged and refused.
+int64_t FromEnvironment(const char* name, int64_t fallback, int64_t most)
 {
     const char* text = std::getenv(name);
     if (!text)
         return fallback;
     char* end = nullptr;
+    errno = 0;
     const long long value = std::strtoll(text, &end, 10);
-    return end != text && *end == '\0' && value > 0 ? value : fallback;
+    if (end != text && *end == '\0' && errno == 0 && value > 0 && value <= most)
+        return value;
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Script,
+                    "Scripts: %s is \"%s\", not a whole number from 1 to %lld: the default %lld stands", name, text,
+                    static_cast<long long>(most), static_cast<long long>(fallback));
+    return fallback;
 }
 
-SPScriptLimits EnvironmentLimits()
+// A cap in bytes given in megabytes by the environment.
+size_t BytesFromEnvironment(const char* name, size_t fallback)
+{
+    return size_t(FromEnvironment(name, int64_t(fallback >> 20), kMostMegabytes)) << 20;
+}
+
+} // namespace
+
+SPScriptLimits ScriptLimitsFromEnvironment()
 {
     SPScriptLimits limits;
-    const int64_t megabytes = FromEnvironment("KORSAVIA_SCRIPT_MEMORY_MB", int64_t(limits.memoryBytes >> 20));
-    limits.memoryBytes = size_t(megabytes) << 20;
-    const int64_t together = FromEnvironment("KORSAVIA_SCRIPTS_MEMORY_MB", int64_t(limits.allScriptsMemoryBytes >> 20));
-    limits.allScriptsMemoryBytes = size_t(together) << 20;
-    limits.instructions = FromEnvironment("KORSAVIA_SCRIPT_INSTRUCTIONS", limits.instructions);
+    limits.memoryBytes = BytesFromEnvironment("KORSAVIA_SCRIPT_MEMORY_MB", limits.memoryBytes);
+    limits.allScriptsMemoryBytes = BytesFromEnvironment("KORSAVIA_SCRIPTS_MEMORY_MB", limits.allScriptsMemoryBytes);
+    limits.instructions = FromEnvironment("KORSAVIA_SCRIPT_INSTRUCTIONS", limits.instructions, INT64_MAX);
+    const int64_t milliseconds = FromEnvironment("KORSAVIA_SCRIPT_STEP_MS", int64_t(limits.stepSeconds * 1000.0), kMostStepMilliseconds);
+    limits.stepSeconds = double(milliseconds) / 1000.0;
     return limits;
 }
 
+namespace {
+
 SPScriptLimits& Limits()
 {
-    static SPScriptLimits limits = EnvironmentLimits();
+    static SPScriptLimits limits = ScriptLimitsFromEnvironment();
     return limits;
 }
 
@@ -59,9 +82,21 @@ SPScriptLimits SetScriptLimits(const SPScriptLimits& limits)
 
 size_t CPScriptBudget::s_allUsed = 0;
 
-bool CPScriptBudget::Fits(size_t growth) const
+bool CPScriptBudget::Fits(size_t growth)
 {
-    return m_used + growth <= m_limits.memoryBytes && s_allUsed + growth <= m_limits.allScriptsMemoryBytes;
+    const bool fits = m_used + growth <= m_limits.memoryBytes && s_allUsed + growth <= m_limits.allScriptsMemoryBytes;
+    m_refused = m_refused || !fits;
+    return fits;
+}
+
+std::string CPScriptBudget::DescribeMemory() const
+{
+    const double megabyte = double(1 << 20);
+    char text[160];
+    std::snprintf(text, sizeof(text), "%.1f of its %.0f MB, all scripts %.1f of %.0f MB", double(m_used) / megabyte,
+                  double(m_limits.memoryBytes) / megabyte, double(s_allUsed) / megabyte,
+                  double(m_limits.allScriptsMemoryBytes) / megabyte);
+    return text;
 }
 
 void CPScriptBudget::Grow(size_t oldSize, size_t newSize)
@@ -78,12 +113,24 @@ void* CPScriptBudget::Allocate(void* budget, void* block, size_t oldSize, size_t
         std::free(block);
         return nullptr;
     }
-    if (newSize > oldSize && !self->Fits(newSize - oldSize))
+    if (newSize > oldSize && !self->MayGrow(newSize - oldSize))
         return nullptr;
     void* moved = std::realloc(block, newSize);
     if (moved)
         self->Grow(oldSize, newSize);
     return moved;
+}
+
+bool CPScriptBudget::MayGrow(size_t growth)
+{
+    if (m_inStep) {
+        // Copying a long string or growing a table costs about its bytes: counted here, since
+        // the instruction that does it counts as one.
+        m_counted += int64_t(growth / kBytesPerInstruction);
+        if (Overrun() && growth >= kLargeBlock)
+            return false;                        // a memory error where it stands, any thread
+    }
+    return Fits(growth);
 }
 
 bool CPScriptBudget::Reserve(size_t bytes)
@@ -105,17 +152,26 @@ CPScriptBudget* CPScriptBudget::FromState(lua_State* L)
     return lua_getallocf(L, &user) == &CPScriptBudget::Allocate ? static_cast<CPScriptBudget*>(user) : nullptr;
 }
 
-void CPScriptBudget::BeginStep(lua_State* thread)
+void CPScriptBudget::BeginStep(lua_State* thread, const std::string& scriptName)
 {
     m_counted = 0;
+    m_nextClockCheck = kHookPeriod;
+    m_inStep = true;
     m_spent = false;
+    m_refused = false;
+    m_spentMessage.clear();
+    m_scriptName = scriptName;
     m_stepThread = thread;
     m_stepStart = GetClockSeconds();
+    m_engineSeconds = 0.0;
+    m_engineDepth = 0;
     lua_sethook(thread, CountHook, LUA_MASKCOUNT, kHookPeriod);
 }
 
-void CPScriptBudget::EndStep(const char* scriptName)
+void CPScriptBudget::EndStep()
 {
+    m_inStep = false;
+    m_stepThread = nullptr;
     const double seconds = GetClockSeconds() - m_stepStart;
     if (seconds <= kSlowStepSeconds) {
         m_slowSteps = 0;
@@ -124,40 +180,77 @@ void CPScriptBudget::EndStep(const char* scriptName)
     if (++m_slowSteps == kSlowStreak)
         GetLog().Printf(EPLogLevel::Warning, EPLogTag::Script,
                         "Script: %s ran longer than a frame (%.0f ms) in %d steps in a row, the last %.0f ms: the game slows down",
-                        scriptName, kSlowStepSeconds * 1000.0, kSlowStreak, seconds * 1000.0);
+                        m_scriptName.c_str(), kSlowStepSeconds * 1000.0, kSlowStreak, seconds * 1000.0);
 }
 
-void CPScriptBudget::Charge(lua_State* L, int64_t cost)
+void CPScriptBudget::EnterEngine()
+{
+    if (m_engineDepth++ == 0)
+        m_engineSince = GetClockSeconds();
+}
+
+void CPScriptBudget::LeaveEngine()
+{
+    if (--m_engineDepth == 0)
+        m_engineSeconds += GetClockSeconds() - m_engineSince;
+}
+
+double CPScriptBudget::StepSeconds() const
+{
+    const double now = m_engineDepth > 0 ? m_engineSince : GetClockSeconds();
+    return now - m_stepStart - m_engineSeconds;
+}
+
+bool CPScriptBudget::Overrun()
+{
+    if (m_spent)
+        return true;
+    char text[160];
+    if (m_counted > m_limits.instructions) {
+        std::snprintf(text, sizeof(text), "instruction budget spent (more than %lld instructions in one step)",
+                      static_cast<long long>(m_limits.instructions));
+        Spend(text);
+    } else if (m_inStep && m_counted >= m_nextClockCheck) {
+        m_nextClockCheck = m_counted + kHookPeriod;
+        if (StepSeconds() > m_limits.stepSeconds) {
+            std::snprintf(text, sizeof(text), "time budget spent (%s ran longer than %.0f ms in one step)",
+                          m_scriptName.c_str(), m_limits.stepSeconds * 1000.0);
+            Spend(text);
+        }
+    }
+    return m_spent;
+}
+
+void CPScriptBudget::Spend(std::string message)
+{
+    m_spent = true;
+    m_spentMessage = std::move(message);
+    // From now on every instruction of the step's thread fails, so nothing catches the error.
+    if (m_stepThread)
+        lua_sethook(m_stepThread, CountHook, LUA_MASKCOUNT, 1);
+}
+
+void CPScriptBudget::Charge(lua_State* L, int64_t cost, bool readClock)
 {
     m_counted += cost;
-    if (m_spent || m_counted > m_limits.instructions)
+    if (readClock)
+        m_nextClockCheck = m_counted;
+    if (Overrun())
         Exhausted(L);
 }
 
 void CPScriptBudget::CountHook(lua_State* L, lua_Debug*)
 {
     CPScriptBudget* self = FromState(L);
-    if (!self->m_spent) {
-        self->m_counted += kHookPeriod;
-        if (self->m_counted <= self->m_limits.instructions)
-            return;
-    }
-    self->Exhausted(L);
+    self->Charge(L, self->m_spent ? 0 : kHookPeriod);
 }
 
 void CPScriptBudget::Exhausted(lua_State* L)
 {
-    if (!m_spent && FromState(L) == this) {
-        // From now on every instruction of the step's threads fails, so nothing catches it.
-        if (m_stepThread && m_stepThread != L)
-            lua_sethook(m_stepThread, CountHook, LUA_MASKCOUNT, 1);
-        lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
-    }
-    m_spent = true;
-    char count[24];
-    std::snprintf(count, sizeof(count), "%lld", static_cast<long long>(m_limits.instructions));
+    if (FromState(L) == this)
+        lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);   // a coroutine of the step fails as well
     luaL_where(L, 0);                            // the running function's place (level 1 is its caller)
-    lua_pushfstring(L, "instruction budget spent (more than %s instructions in one step)", count);
+    lua_pushlstring(L, m_spentMessage.data(), m_spentMessage.size());
     lua_concat(L, 2);
     lua_error(L);
 }

@@ -1,28 +1,39 @@
 // PScriptBudget.h - what one script state may spend: memory, through an allocator with a cap
-// of its own and one over all scripts together, and instructions in one step, through a count
-// hook. Past either the script fails with a Lua error ("not enough memory", "instruction budget
-// spent ..."): the engine goes on. The limits also cap what scripts can hold of the engine:
-// object references, interfaces and enemies (the functions that make them refuse more, with a
-// log line).
+// of its own and one over all scripts together, and instructions and time in one step, through
+// a count hook. Past any of them the script fails with a Lua error ("not enough memory",
+// "instruction budget spent ...", "time budget spent ..."): the engine goes on. The limits also
+// cap what scripts can hold of the engine: object references, interfaces and enemies (the
+// functions that make them refuse more, with a log line).
 //
-// Work that engine functions do for a script outside the interpreter (pattern matching, the
-// bytes of a command) is charged to the step as instructions; memory they hold for it (a
-// command waiting in a queue) is charged to its memory (CPScriptCharge). A step that runs
-// longer than a frame kSlowStreak times in a row is logged once, with the script's name.
+// Work that library calls do outside the interpreter is charged to the step as instructions:
+// pattern matching and plain searches by the bytes they examine, a replacement's bytes, every
+// block the state allocates by its size (one instruction for kBytesPerInstruction bytes), the
+// bytes of a command. Memory the engine holds for a script (a command waiting in a queue) is
+// charged to its memory (CPScriptCharge).
 //
-// Once the instructions are spent the hook fires at every instruction of the running threads,
-// so a pcall, an error handler or a coroutine that catches the error still cannot go on: the
-// step ends in an error.
+// The time limit bounds what the counts do not see (a library call that goes through a long
+// table, a string comparison): the step's time by the platform clock, less the time spent in
+// engine functions (a level loads inside one), is checked at every count of the hook (every
+// kHookPeriod instructions), at every charge and with every kBytesPerInstruction * kHookPeriod
+// bytes allocated. A step that runs longer than a frame kSlowStreak times in a row is logged
+// once, with the script's name.
+//
+// Once the instructions or the time are spent the hook fires at every instruction of the
+// running threads, so a pcall, an error handler or a coroutine that catches the error still
+// cannot go on: the step ends in an error. Large blocks (kLargeBlock) are refused from then
+// on, so a coroutine that copies long strings fails at its next copy.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct lua_State;
 struct lua_Debug;
 
 // The caps of every script state. The environment may change the defaults:
-// KORSAVIA_SCRIPT_MEMORY_MB, KORSAVIA_SCRIPTS_MEMORY_MB and KORSAVIA_SCRIPT_INSTRUCTIONS
-// (positive whole numbers).
+// KORSAVIA_SCRIPT_MEMORY_MB, KORSAVIA_SCRIPTS_MEMORY_MB, KORSAVIA_SCRIPT_INSTRUCTIONS and
+// KORSAVIA_SCRIPT_STEP_MS, whole numbers from 1 up (megabytes that a byte count holds, at most
+// an hour); any other value is logged and the default stands.
 struct SPScriptLimits {
     size_t  memoryBytes = size_t(128) << 20;        // one state's allocations
     int64_t instructions = 100'000'000;             // one step (resume) of a script
@@ -30,8 +41,11 @@ struct SPScriptLimits {
     size_t  interfaces = 64;                        // interfaces one script makes (kept for good)
     size_t  enemies = 256;                          // live enemies (the AI's entity list)
     size_t  allScriptsMemoryBytes = size_t(512) << 20;   // every budget's memory together
+    double  stepSeconds = 1.0;                      // a step's own time (engine functions not counted)
 };
 
+// The defaults as the environment changes them, read now.
+SPScriptLimits ScriptLimitsFromEnvironment();
 // The limits states are made with: the defaults, or what the environment or a test set.
 const SPScriptLimits& GetScriptLimits();
 // Replaces them for states made afterwards (tests); answers the previous ones.
@@ -51,18 +65,25 @@ public:
     // without one.
     static CPScriptBudget* FromState(lua_State* L);
 
-    // Starts a step of thread: the instruction count starts from 0 and the hook watches thread
-    // and every coroutine it makes. The step's time runs from here.
-    void BeginStep(lua_State* thread);
+    // Starts a step of thread for the script so named: the instruction count and the step's
+    // time start from 0 and the hook watches thread and every coroutine it makes.
+    void BeginStep(lua_State* thread, const std::string& scriptName);
     // Ends the step: a step longer than kSlowStepSeconds, kSlowStreak times in a row, is logged
     // once with the script's name (the streak ends with a quicker step).
-    void EndStep(const char* scriptName);
+    void EndStep();
 
     // Counts cost instructions of work done for the step outside the interpreter (L: the thread
-    // that asked); past the budget raises its error in L.
-    void Charge(lua_State* L, int64_t cost);
+    // that asked); past the budget, instructions or time, raises its error in L. readClock: the
+    // step's time is checked now, not only once every kHookPeriod instructions counted.
+    void Charge(lua_State* L, int64_t cost, bool readClock = false);
+    // Charge for going through bytes bytes.
+    void ChargeBytes(lua_State* L, size_t bytes) { Charge(L, int64_t(bytes / kBytesPerInstruction) + 1); }
     // Counts cost without raising; the next instruction or Charge raises.
     void AddWork(int64_t cost) { m_counted += cost; }
+
+    // An engine function runs for the step (calls nest): its time is not the script's.
+    void EnterEngine();
+    void LeaveEngine();
 
     // Takes bytes of memory held outside the state on its behalf; false (nothing taken) when
     // they pass this budget's cap or the one of all scripts. Release gives them back.
@@ -71,17 +92,31 @@ public:
 
     const SPScriptLimits& GetLimits() const { return m_limits; }
     size_t GetMemoryUsed() const { return m_used; }
-    bool   IsSpent() const { return m_spent; }   // the step ran out of instructions
+    bool   IsSpent() const { return m_spent; }   // the step ran out of instructions or time
+    const std::string& GetSpentMessage() const { return m_spentMessage; }   // why, once spent
+    // Whether a cap refused memory since the step began (or since the state was made).
+    bool   RanOutOfMemory() const { return m_refused; }
+    // The memory held and the caps, for a log line: "16.0 of its 16 MB, all scripts 20.1 of 512 MB".
+    std::string DescribeMemory() const;
     // Bytes every budget holds together now.
     static size_t GetAllScriptsMemoryUsed() { return s_allUsed; }
 
     static constexpr double kSlowStepSeconds = 1.0 / 60.0;   // a frame at 60 frames a second
     static constexpr int    kSlowStreak = 4;
+    static constexpr int    kHookPeriod = 1000;                // instructions between two counts
+    static constexpr size_t kBytesPerInstruction = 64;        // bytes a library call goes through
+    static constexpr size_t kLargeBlock = size_t(64) << 10;   // refused once the step is spent
 
 private:
     static void CountHook(lua_State* L, lua_Debug* record);
-    bool Fits(size_t growth) const;
+    bool Fits(size_t growth);                  // notes a refusal
+    bool MayGrow(size_t growth);               // in a step: counts the bytes, checks the budget
     void Grow(size_t oldSize, size_t newSize);
+    // Whether the step has spent its instructions or its time (the clock is read once every
+    // kHookPeriod instructions counted); the first time, notes why and arms the step's thread.
+    bool Overrun();
+    double StepSeconds() const;                 // the step's own time so far
+    void Spend(std::string message);
     void Exhausted(lua_State* L);               // raises the budget's error in L
 
     static size_t  s_allUsed;                    // every budget's m_used together
@@ -89,8 +124,16 @@ private:
     SPScriptLimits m_limits;
     size_t         m_used = 0;                   // bytes allocated now (state and charges)
     int64_t        m_counted = 0;                // instructions of this step
+    int64_t        m_nextClockCheck = 0;         // m_counted at which the clock is read next
+    bool           m_inStep = false;
     bool           m_spent = false;
+    bool           m_refused = false;            // a cap refused memory in this step
+    std::string    m_spentMessage;
+    std::string    m_scriptName;                 // of the step
     lua_State*     m_stepThread = nullptr;       // the thread the step resumes
     double         m_stepStart = 0.0;            // the platform clock, seconds
+    double         m_engineSeconds = 0.0;        // spent in engine functions this step
+    double         m_engineSince = 0.0;          // the outermost engine function's start
+    int            m_engineDepth = 0;            // engine functions running
     int            m_slowSteps = 0;              // slow steps in a row
 };

@@ -48,17 +48,17 @@ bool CPScriptManager::LoadAll()
     std::string line;
     bool all = true;
     while (reader.ReadLine(line)) {
-        if (!LoadLine(line)) {
-            // One missing script must not cost the scripts after it (the menu among them).
+        // One script that cannot load must not cost the scripts after it (the menu among them).
+        const HRESULT result = LoadLine(line);
+        if (FAILED(result) && result != E_OUTOFMEMORY)   // the script says that one, with its name
             GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Scripts: [%s] names \"%s\", whose file cannot be read; the other scripts load",
                             kScriptList, line.c_str());
-            all = false;
-        }
+        all = all && SUCCEEDED(result);
     }
     return all;
 }
 
-bool CPScriptManager::LoadLine(const std::string& line)
+HRESULT CPScriptManager::LoadLine(const std::string& line)
 {
     CPTokenizer tokens(line, " ", true);
     std::string name, typeWord, category;
@@ -71,12 +71,13 @@ bool CPScriptManager::LoadLine(const std::string& line)
 
     CPPtr<CPLuaScript> script(new CPLuaScript);
     script->SetType(ScriptType(typeWord));
-    if (FAILED(script->Load(name)))
-        return false;
+    const HRESULT result = script->Load(name);
+    if (FAILED(result))
+        return result;
     m_byName[name] = script;
     for (const std::string& each : categories)
         m_byCategory[each].push_back(script);
-    return true;
+    return S_OK;
 }
 
 CPPtr<CPLuaScript> CPScriptManager::GetScript(const std::string& name) const

@@ -24,8 +24,9 @@ public:
     CPScriptManager();
     virtual ~CPScriptManager();
 
-    // Reads the script list and loads every script in it. false when the list cannot be read
-    // or a listed script file is missing (logged; every other listed script still loads).
+    // Reads the script list and loads every script in it. false when the list cannot be read,
+    // a listed script file is missing or a script has no memory to start (logged; every other
+    // listed script still loads).
     bool LoadAll();
 
     // The script registered under exactly this (lower-case) name; empty when there is none.
@@ -56,7 +57,8 @@ public:
     static constexpr size_t kMaxCommandBytes = size_t(64) << 10;
 
 private:
-    bool LoadLine(const std::string& line);
+    // Loads the script a list line names: S_OK, or Load's failure.
+    HRESULT LoadLine(const std::string& line);
     std::vector<CPLuaScript*> Named(const std::string& script) const;
     std::vector<CPLuaScript*> InCategory(const std::string& category) const;
     // Queues the command on every target that takes it; answers how many did, or -1 when the

@@ -118,6 +118,7 @@ void AddReplacementText(CPPatternMatcher& matcher, lua_State* L, luaL_Buffer& bu
 {
     size_t length = 0;
     const char* text = lua_tolstring(L, 3, &length);
+    matcher.ChargeBytes(length);
     for (size_t i = 0; i < length; ++i) {
         if (text[i] != '%') {
             luaL_addchar(&buffer, text[i]);

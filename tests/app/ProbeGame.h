@@ -233,7 +233,8 @@ end
 inline const char kProgramFrameDelta[] = "KORSAVIA_FRAME_DELTA=0.05";
 
 // Runs korsavia in folder off-screen with null audio at the fixed frame delta, at most maxFrames
-// passes of its loop and seconds of wall time (420 unless given); environment: further
+// passes of its loop and seconds of wall time (420 unless given; killed 10 s after, since a
+// program held inside one frame cannot take the polite request to end); environment: further
 // "NAME=value " settings (they win over the defaults); keepErrors: stderr joins the output (else
 // it is read only for the leak checker). Answers what it printed; exitCode: its exit code, -1 when
 // it did not end normally. A run whose leak checker's tracer crashed at exit is made once more
@@ -243,7 +244,7 @@ inline std::string RunProgram(const std::string& folder, int maxFrames, const st
 {
     const std::string command = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + kProgramFrameDelta +
                                 " KORSAVIA_MAX_FRAMES=" + std::to_string(maxFrames) + " " + environment +
-                                " timeout " + std::to_string(seconds) + " '" KORSAVIA_BINARY_DIR "/korsavia'";
+                                " timeout -k 10 " + std::to_string(seconds) + " '" KORSAVIA_BINARY_DIR "/korsavia'";
     return RunLeakChecked(folder, command, keepErrors, exitCode);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -58,6 +59,37 @@ while true do Frames(1) end
     for (const std::string& entry : AliveAtExit(log, census))
         ADD_FAILURE() << "alive at the end: " << entry;
     EXPECT_TRUE(census);
+}
+
+// A common script memory cap too small for the game's scripts: each one that cannot start is
+// named and fails alone, and the program shuts down as it always does (the settings written).
+TEST(Program, ScriptsWithoutMemoryToStartFailAloneAndTheGameShutsDown)
+{
+    CPTempDir game;
+    ASSERT_TRUE(MakeProbeGame(game, "while true do Frames(1) end\n"));
+    std::filesystem::remove(game.Path() + "/config.cfg");
+    const std::string output = RunKorsavia(game.Path(), 20, "KORSAVIA_SCRIPTS_MEMORY_MB=1 KORSAVIA_LOG=game.log", true);
+    const std::string log = game.Read("game.log");
+    EXPECT_NE(log.find("cannot start: not enough memory"), std::string::npos) << output;
+    EXPECT_EQ(log.find("Script Error!"), std::string::npos);
+    EXPECT_FALSE(game.Read("config.cfg").empty());
+}
+
+// A step that holds on without spending its instructions (each comparison of two long strings
+// of zero bytes is one instruction) ends by its time, named; the game goes on and closes.
+TEST(Program, AStepThatHoldsOnEndsByItsTimeAndTheGameCloses)
+{
+    const char kProbe[] = R"LUA(
+Frames(3)
+local a, b = string.rep("\0", 2^20), string.rep("\0", 2^20 - 1) .. "\1"
+while true do local less = a < b end
+)LUA";
+    CPTempDir game;
+    ASSERT_TRUE(MakeProbeGame(game, kProbe));
+    int exitCode = -1;
+    const std::string output = RunProgram(game.Path(), 20, "KORSAVIA_LOG=game.log", true, exitCode, 120);
+    EXPECT_EQ(exitCode, 0) << output;
+    EXPECT_NE(game.Read("game.log").find("time budget spent (probe ran longer than 1000 ms in one step)"), std::string::npos);
 }
 
 } // namespace

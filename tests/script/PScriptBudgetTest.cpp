@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <new>
 #include <sstream>
 
@@ -18,8 +20,27 @@ extern "C" {
 
 namespace {
 
+CPFakeClock* g_clock = nullptr;
+
+// Moves the fake clock on by argument 1, in seconds.
+int AdvanceClock(lua_State* L)
+{
+    g_clock->AdvanceSeconds(lua_tonumber(L, 1));
+    return 0;
+}
+
 class PScriptBudgetTest : public CPScriptFixture {
 protected:
+    // The steps' time runs by the platform's fake clock; the scripts get Spend(seconds), an
+    // engine function that takes that long.
+    void UseFakeClock(CPFakePlatform& platform)
+    {
+        g_clock = &platform.Clock();
+        std::vector<SPLuaFunctionTable> tables = BuildScriptFunctionTables();
+        tables.push_back({{"Spend", AdvanceClock}});
+        SetScriptFunctionTables(tables);
+    }
+
     void SetUp() override
     {
         CPScriptFixture::SetUp();
@@ -85,6 +106,36 @@ TEST_F(PScriptBudgetTest, AScriptThatNeverYieldsFailsAndTheGameGoesOn)
     EXPECT_EQ(Number("t", "steps"), 3);
 }
 
+// Library calls that go through many bytes in one instruction count them: with the clock
+// standing still only the instruction budget can end these loops, after a few hundred calls
+// (2,000,000 instructions at 2^12 or more a call).
+TEST_F(PScriptBudgetTest, TheBytesALibraryCallGoesThroughCountAsInstructions)
+{
+    CPFakePlatform platform;
+    const char* setUp = "n = 0 local s, r = string.rep('a', 2^18), string.rep('x', 2^16) ";
+    const struct { const char* name; const char* loop; } cases[] = {
+        {"plainmiss", "while true do string.find(s, 'b', 1, true) n = n + 1 end"},
+        {"patternmiss", "while true do string.find(s, 'b') n = n + 1 end"},
+        {"longneedle", "local needle = string.rep('a', 2^17) .. 'b' while true do string.find(s, needle, 1, true) n = n + 1 end"},
+        {"replacement", "while true do string.gsub('aaaaaaaaaaaaaaaaaaaa', '', r) n = n + 1 end"},
+        {"concatenation", "while true do local c = s .. n n = n + 1 end"},
+    };
+    std::vector<std::pair<std::string, std::string>> scripts;
+    for (const auto& c : cases)
+        scripts.push_back({c.name, std::string(setUp) + c.loop});
+    RunBeside(scripts, 2);
+    size_t spent = 0;
+    for (const std::string& line : log.Lines())
+        spent += line.find("instruction budget spent") != std::string::npos;
+    EXPECT_EQ(spent, std::size(cases));
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Script(c.name)->IsRunning()) << c.name;
+        EXPECT_LT(Number(c.name, "n"), 1000) << c.name;
+    }
+    EXPECT_FALSE(log.Contains("ran out of memory"));
+    EXPECT_EQ(Number("t", "steps"), 2);
+}
+
 TEST_F(PScriptBudgetTest, TheBudgetIsPerStep)
 {
     // 10 steps of a million instructions each: twenty million in all, half the budget a step.
@@ -102,8 +153,10 @@ TEST_F(PScriptBudgetTest, AScriptPastItsMemoryFailsAndTheGameGoesOn)
     for (const char* name : {"hoard", "stopped"}) {
         EXPECT_FALSE(Script(name)->IsRunning()) << name;
         EXPECT_LE(Script(name)->GetMemoryUsed(), size_t(16) << 20) << name;
+        EXPECT_TRUE(log.Contains(std::string("Script: ") + name + " ran out of memory (")) << name;
     }
     EXPECT_TRUE(log.Contains("not enough memory"));
+    EXPECT_FALSE(log.Contains("Script: t ran out of memory"));
     EXPECT_EQ(Number("t", "steps"), 3);
 }
 
@@ -121,6 +174,62 @@ TEST_F(PScriptBudgetTest, AllScriptsTogetherStayUnderOneCap)
     EXPECT_EQ(Number("t", "steps"), 2);
     CPScriptFixture::TearDown();                 // every state closed: all of it given back
     EXPECT_EQ(CPScriptBudget::GetAllScriptsMemoryUsed(), before);
+}
+
+// With the common cap nearly full, a script fails alone at whatever point of its making or its
+// first step the memory runs out: logged with its name, and the engine goes on.
+TEST_F(PScriptBudgetTest, AScriptWithoutRoomToStartFailsAlone)
+{
+    WriteScript("s", "local t = {} for i = 1, 100 do t[i] = {i} end while true do Update() end");
+    for (size_t room = 0; room <= 72 * 1024; room += 512) {   // about 54 KB start it, 64 KB run it
+        delete manager;
+        manager = nullptr;
+        SPScriptLimits limits{size_t(16) << 20, 2'000'000, 5, 3, 256};
+        limits.allScriptsMemoryBytes = CPScriptBudget::GetAllScriptsMemoryUsed() + room;
+        SetScriptLimits(limits);
+        log.Clear();
+        if (!LoadList("s t_system\n")) {
+            EXPECT_TRUE(log.Contains("Script: s cannot start: not enough memory")) << room;
+            EXPECT_FALSE(log.Contains("whose file cannot be read")) << room;
+            continue;
+        }
+        Started("s");
+        Passes(2);
+        EXPECT_EQ(Script("s")->IsRunning(), !log.Contains("Script: s ran out of memory")) << room;
+    }
+    EXPECT_TRUE(Script("s")->IsRunning());       // the last room is enough
+}
+
+// Filling the common cap to the byte, the way a mod's other scripts can.
+class CPCommonCapFiller {
+public:
+    CPCommonCapFiller() : m_budget(SPScriptLimits{SIZE_MAX, 1, 0, 0, 0, SIZE_MAX})
+    {
+        m_bytes = GetScriptLimits().allScriptsMemoryBytes - CPScriptBudget::GetAllScriptsMemoryUsed();
+        m_budget.Reserve(m_bytes);
+    }
+    ~CPCommonCapFiller() { m_budget.Release(m_bytes); }
+
+private:
+    CPScriptBudget m_budget;
+    size_t         m_bytes = 0;
+};
+
+TEST_F(PScriptBudgetTest, AFailingScriptWithNoMemoryLeftFailsAlone)
+{
+    RunBeside({{"failed", "Update() error('out')"}, {"number", "for i = 1, 3 do Update() end error(42, 0)"}}, 3);
+    ASSERT_FALSE(Script("failed")->IsRunning());
+    {
+        CPCommonCapFiller full;
+        log.Clear();
+        Started("failed");                       // a mod turns it back on
+        Passes(3);
+    }
+    EXPECT_FALSE(Script("failed")->IsRunning());
+    EXPECT_TRUE(log.Contains("cannot resume"));
+    EXPECT_FALSE(Script("number")->IsRunning());
+    EXPECT_TRUE(log.Contains("Ошибка!\n42\n"));
+    EXPECT_EQ(Number("t", "steps"), 6);
 }
 
 TEST_F(PScriptBudgetTest, MemoryAScriptFreesIsTakenOffItsCount)
@@ -150,6 +259,34 @@ TEST_F(PScriptBudgetTest, AnOversizedCommandFailsItsSenderAndIsCopiedNowhere)
     EXPECT_EQ(Number("t", "steps"), 2);
 }
 
+TEST_F(PScriptBudgetTest, EveryTextOfACommandCountsTowardsItsLimit)
+{
+    CPPtr<CPGameObject> node(new CPGameObject("node"));
+    RunBeside({{"r c", "while true do Update() end"}, {"sender", R"LUA(
+        local long, third = string.rep('x', 64 * 1024 + 1), string.rep('y', 22 * 1024)
+        local sends = {
+            function() SendCommandByName(long, 'c', '') end,
+            function() SendCommandByName('r', long, '') end,
+            function() SendCommandByName('r', 'c', long) end,
+            function() SendCommandByName(third, third, third) end,
+            function() SendCommandByCategory(long, 'c', '') end,
+            function() SendCommandByCategory('c', long, '') end,
+            function() SendCommandByObject(node, long, '') end,
+            function() SendCommandByObject(node, third, third .. third) end,
+        }
+        refused = 0
+        for _, send in ipairs(sends) do
+            local ok, message = pcall(send)
+            if not ok and string.find(message, 'command too long', 1, true) then refused = refused + 1 end
+        end
+        while true do Update() end)LUA"}}, 0);
+    node->SetOwner(Script("r"));
+    SetObject("sender", "node", node.Get());
+    Passes(1);
+    EXPECT_EQ(Number("sender", "refused"), 8);
+    EXPECT_EQ(Script("r")->GetQueueLength(), 0u);
+}
+
 TEST_F(PScriptBudgetTest, QueuedCommandsAreTheSendersMemoryUntilRead)
 {
     SetScriptLimits({size_t(4) << 20, 100'000'000, 5, 3, 256});
@@ -171,22 +308,10 @@ TEST_F(PScriptBudgetTest, QueuedCommandsAreTheSendersMemoryUntilRead)
     EXPECT_LT(Script("modest")->GetMemoryUsed(), size_t(1) << 20);
 }
 
-CPFakeClock* g_clock = nullptr;
-
-// Spend(seconds): the step takes that long on the fake clock.
-int Spend(lua_State* L)
-{
-    g_clock->AdvanceSeconds(lua_tonumber(L, 1));
-    return 0;
-}
-
 TEST_F(PScriptBudgetTest, AStepSlowerThanAFrameIsLoggedOncePerStreak)
 {
     CPFakePlatform platform;
-    g_clock = &platform.Clock();
-    std::vector<SPLuaFunctionTable> tables = BuildScriptFunctionTables();
-    tables.push_back({{"Spend", Spend}});
-    SetScriptFunctionTables(tables);
+    UseFakeClock(platform);
     const struct { const char* name; const char* steps; size_t lines; } cases[] = {
         {"three", "0.05, 0.05, 0.05, 0.001, 0.05, 0.05, 0.05", 0},
         {"four", "0.05, 0.05, 0.05, 0.05", 1},
@@ -207,6 +332,50 @@ TEST_F(PScriptBudgetTest, AStepSlowerThanAFrameIsLoggedOncePerStreak)
         EXPECT_EQ(count, c.lines) << c.name;
     }
     EXPECT_FALSE(log.Contains("Script: t ran longer"));
+}
+
+// A step whose own time passes its limit (1 s) fails, named, whatever it does between the
+// checks; n counts the pieces of work (0.1 s each unless given) done before it ends. Time in
+// engine functions is not the script's, and the limit holds for each step.
+TEST_F(PScriptBudgetTest, AStepEndsWhenItsOwnTimeIsSpent)
+{
+    CPFakePlatform platform;
+    UseFakeClock(platform);
+    const struct { const char* name; const char* text; double most; } cases[] = {
+        // checked every 1000 instructions: about 200 turns of this loop
+        {"plain", "while true do Work(0.1) n = n + 1 end", 250},
+        {"caught", "while true do pcall(function() while true do Work(0.1) n = n + 1 end end) end", 250},
+        // checked after every call that goes through a table, and every resume
+        {"sorted", "local t = {3, 1, 2} while true do Work(0.1) table.sort(t) n = n + 1 end", 11},
+        {"resumed", "while true do coroutine.resume(coroutine.create(function() Work(0.1) n = n + 1 end)) end", 11},
+        {"wrapped", "while true do coroutine.wrap(function() Work(0.1) n = n + 1 end)() end", 11},
+        // checked with every 64 KB allocated, then large blocks refused: a copy a coroutine
+        // makes fails at once, before the coroutine's 1000 instructions or its end
+        {"copies", "local s = string.rep('x', 2^17) while true do coroutine.wrap(function() "
+                   "for i = 1, 60 do Work(0.01) local c = s .. n n = n + 1 end end)() end", 101},
+    };
+    std::vector<std::pair<std::string, std::string>> scripts = {
+        {"engine", "for i = 1, 10 do Spend(0.5) end done = true while true do Update() end"},
+        {"steady", "while true do Work(0.3) Work(0.3) Work(0.3) Update() end"},
+    };
+    for (const auto& c : cases)
+        scripts.push_back({c.name, std::string("n = 0 ") + c.text});
+    RunBeside(scripts, 0);
+    for (const auto& script : scripts)           // Work(seconds): a library call that long
+        lua_register(Script(script.first)->GetState(), "Work", AdvanceClock);
+    Passes(4);
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Script(c.name)->IsRunning()) << c.name;
+        EXPECT_GE(Number(c.name, "n"), 10) << c.name;
+        EXPECT_LE(Number(c.name, "n"), c.most) << c.name;
+        EXPECT_TRUE(log.Contains(std::string("time budget spent (") + c.name + " ran longer than 1000 ms in one step)")) << c.name;
+    }
+    EXPECT_TRUE(Flag("engine", "done"));
+    for (const char* name : {"engine", "steady", "t"})
+        EXPECT_TRUE(Script(name)->IsRunning()) << name;
+    EXPECT_FALSE(log.Contains("ran out of memory"));
+    EXPECT_EQ(Number("t", "steps"), 4);
+    CPScriptFixture::TearDown();                 // the last steps (release_all) use the clock
 }
 
 int ThrowsOutOfMemory(lua_State*)
@@ -245,6 +414,63 @@ TEST_F(PScriptBudgetTest, AScriptHoldsAtMostItsReferencesAndInterfaces)
     EXPECT_EQ(Number("holder", "made"), 3);
     EXPECT_TRUE(log.Contains("AddRef: holder holds 5 references, the most a script may, refused"));
     EXPECT_TRUE(log.Contains("CreateInterface: holder made 3 interfaces, the most a script may, refused"));
+}
+
+// The limit a variable sets.
+uint64_t LimitOf(const SPScriptLimits& limits, const std::string& variable)
+{
+    if (variable == "KORSAVIA_SCRIPT_MEMORY_MB")
+        return limits.memoryBytes;
+    if (variable == "KORSAVIA_SCRIPTS_MEMORY_MB")
+        return limits.allScriptsMemoryBytes;
+    if (variable == "KORSAVIA_SCRIPT_STEP_MS")
+        return uint64_t(std::lround(limits.stepSeconds * 1000.0));
+    return uint64_t(limits.instructions);
+}
+
+// A variable set to a value out of range or no whole number is refused with a log line naming
+// it, and its default stands.
+TEST(ScriptLimits, TheEnvironmentSetsOnlyWholeNumbersInRange)
+{
+    const uint64_t MB = uint64_t(1) << 20, defaultMemory = 128 * MB, defaultAll = 512 * MB, defaultCount = 100'000'000;
+    const struct { const char* name; const char* value; uint64_t limit; bool refused; } cases[] = {
+        {"KORSAVIA_SCRIPT_MEMORY_MB", "64", 64 * MB, false},
+        {"KORSAVIA_SCRIPT_MEMORY_MB", "17592186044415", 17592186044415 * MB, false},   // the most that fits
+        {"KORSAVIA_SCRIPT_MEMORY_MB", "17592186044416", defaultMemory, true},          // 2^44 MB: wraps to 0
+        {"KORSAVIA_SCRIPT_MEMORY_MB", "99999999999999999999", defaultMemory, true},
+        {"KORSAVIA_SCRIPT_MEMORY_MB", "0", defaultMemory, true},
+        {"KORSAVIA_SCRIPTS_MEMORY_MB", "1", MB, false},
+        {"KORSAVIA_SCRIPTS_MEMORY_MB", "17592186044416", defaultAll, true},
+        {"KORSAVIA_SCRIPTS_MEMORY_MB", "-512", defaultAll, true},
+        {"KORSAVIA_SCRIPTS_MEMORY_MB", "12abc", defaultAll, true},
+        {"KORSAVIA_SCRIPTS_MEMORY_MB", "", defaultAll, true},
+        {"KORSAVIA_SCRIPT_INSTRUCTIONS", "1000", 1000, false},
+        {"KORSAVIA_SCRIPT_INSTRUCTIONS", "9223372036854775807", INT64_MAX, false},
+        {"KORSAVIA_SCRIPT_INSTRUCTIONS", "9223372036854775808", defaultCount, true},
+        {"KORSAVIA_SCRIPT_INSTRUCTIONS", "0", defaultCount, true},
+        {"KORSAVIA_SCRIPT_INSTRUCTIONS", "1e6", defaultCount, true},
+        {"KORSAVIA_SCRIPT_STEP_MS", "250", 250, false},
+        {"KORSAVIA_SCRIPT_STEP_MS", "3600000", 3600000, false},                        // an hour
+        {"KORSAVIA_SCRIPT_STEP_MS", "3600001", 1000, true},
+        {"KORSAVIA_SCRIPT_STEP_MS", "0", 1000, true},
+        {"KORSAVIA_SCRIPT_STEP_MS", "0.5", 1000, true},
+    };
+    for (const auto& c : cases) {
+        CPLogCapture log;
+        setenv(c.name, c.value, 1);
+        const SPScriptLimits limits = ScriptLimitsFromEnvironment();
+        unsetenv(c.name);
+        const std::string setting = std::string(c.name) + "=" + c.value;
+        EXPECT_EQ(LimitOf(limits, c.name), c.limit) << setting;
+        EXPECT_EQ(log.Contains(std::string("Scripts: ") + c.name + " is \"" + c.value + "\", not a whole number"), c.refused)
+            << setting;
+        for (const char* other : {"KORSAVIA_SCRIPT_MEMORY_MB", "KORSAVIA_SCRIPTS_MEMORY_MB", "KORSAVIA_SCRIPT_INSTRUCTIONS",
+                                  "KORSAVIA_SCRIPT_STEP_MS"}) {
+            if (std::string(other) != c.name) {
+                EXPECT_EQ(LimitOf(limits, other), LimitOf(SPScriptLimits(), other)) << setting;
+            }
+        }
+    }
 }
 
 } // namespace

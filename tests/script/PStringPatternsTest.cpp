@@ -96,6 +96,10 @@ TEST_F(PStringPatternsTest, AnswersAsTheLibraryDoes)
         "string.match('tab\\there', '%S+%s%S+')", "string.match('x1F', '%x+')", "string.match('a;b', '%p')",
         "string.match('ab', '.-b')", "string.match('aab', 'a*b')", "string.match('b', 'a+b')",
         "string.match('hello', 'l', -2)", "string.match('', '.*')", "string.match('abc', '^b')",
+        // a '-' first or last in a set is itself; before an escape it makes a range up to '%'
+        "string.match('b-a', '[a-]+')", "string.match('x_-y', '[%w_-]+')", "string.match('-ab', '[-a]+')",
+        "string.match('a]-%', '[a-%]]+')", "string.match('--', '[^a-]')", "string.gsub('a-b_c', '[_-]', '.')",
+        "string.find('zb-', '[a-]')", "string.match('c-', '[b-]*')", "string.match('x-y', '%f[a-]-')",
         // gsub: texts, tables, functions, counts, anchors
         "string.gsub('hello world', 'o', '0')", "string.gsub('hello world', '(%w+)', '<%1>')",
         "string.gsub('hello world', '%w+', '%0 %0', 1)", "string.gsub('abc', '', '-')",
@@ -122,11 +126,37 @@ TEST_F(PStringPatternsTest, AnswersAsTheLibraryDoes)
         ExpectSame(expression);
 }
 
+// The library functions the game counts (their work against the step) and coroutine.wrap
+// (over the counted resume) answer as the library's: results, errors and their places.
+TEST_F(PStringPatternsTest, CountedLibraryCallsAnswerAsTheLibraryDoes)
+{
+    const char* cases[] = {
+        "string.sub('hello', 2, -2)", "string.sub()", "string.rep('ab', 3)", "string.rep()", "string.upper(1)",
+        "string.lower('AbC')", "string.reverse('abc')", "string.format('%5.2f|%q', 3.14159, 'a\\nb')",
+        "string.format('%d')", "string.byte('abc', 1, -1)", "string.char(72, 105)", "string.char(256)",
+        "table.concat({1, 2, 3}, ', ')", "table.concat({{}})", "table.sort({1, 'x'})", "table.insert({}, 1, 2, 3)",
+        "(function() local t = {3, 1, 2} table.sort(t, function(a, b) return a > b end) return table.concat(t) end)()",
+        "(function() local t = {1, 2} table.insert(t, 1, 0) local r = table.remove(t, 2) return table.concat(t), r end)()",
+        "table.maxn({[5] = 1})", "tonumber('0x10')", "tonumber('z', 36)", "tonumber()", "unpack({1, 2, 3}, 2)",
+        "unpack()", "os.date('%Y', 0)", "loadstring('return 1')()", "loadstring()",
+        "coroutine.resume(coroutine.create(function(a, b) return a + b end), 1, 2)", "coroutine.resume(42)",
+        "coroutine.wrap(function(a) local b = coroutine.yield(a + 1) return b * 2 end)(1)",
+        "pcall(coroutine.wrap(function() error('x') end))", "pcall(coroutine.wrap(function() error(42) end))",
+        "pcall(function() coroutine.wrap(function() error('x') end)() end)",
+        "type(select(2, pcall(coroutine.wrap(function() error({}) end))))",
+        "(function() local f = coroutine.wrap(function() end) f() return pcall(f) end)()",
+        "pcall(coroutine.wrap, 42)", "coroutine.wrap()",
+    };
+    for (const char* expression : cases)
+        ExpectSame(expression);
+}
+
 TEST_F(PStringPatternsTest, RandomPatternsAnswerAsTheLibraryDoes)
 {
     const char* items[] = {"a", "b", ".", "%a", "%d", "*", "+", "-", "?", "(", ")", "()", "[ab]", "[^a]", "^", "$",
-                           "%b()", "%1", "%f[%a]", "[a-c]*", "%", "]"};
-    const char subjectBytes[] = "ab(1) ";
+                           "%b()", "%1", "%f[%a]", "[a-c]*", "%", "]", "[a-]", "[%w_-]", "[-a]", "[a-%]]",
+                           "[^b-]"};
+    const char subjectBytes[] = "ab(1) -]";
     SeedRand(58);
     for (int round = 0; round < 3000; ++round) {
         std::string pattern, subject;
