@@ -118,9 +118,9 @@ const std::vector<SPSlot> kGameOrder2 = {
 
 // Beyond the two game tables: the checkpoint, enemy and screen positions the level answers
 // (for steering and aiming from scripts), the car's health and speed, the program's screenshots and
-// start-up clock, the pause of the game's sounds; what the picture shows (the enemies in view,
-// the checkpoint arrow, the cursor) and the keys and mouse moved as a person does, for scripts
-// that play the game as one.
+// start-up clock, the pause of the game's sounds; where things fall on the screen (the enemies
+// projected into the view, walls or not, the checkpoint arrow, the cursor) and the keys and mouse
+// moved as a person does, for scripts that play the game as one.
 const std::vector<SPSlot> kExtraOrder = {
     {"GetCheckPointPosition"}, {"GetNearestEnemyPosition"}, {"GetScreenPosition"}, {"SaveScreenshot"},
     {"ClockMark"}, {"GetEnemyPosition"}, {"GetPlayerHealth"}, {"GetPlayerSpeed"},

@@ -29,12 +29,25 @@ int AdvanceClock(lua_State* L)
     return 0;
 }
 
+// The caps these tests run under: small enough to reach fast, and a step's time an hour by the
+// real clock, so that a busy or instrumented machine ends no step by time where a test means
+// memory or instructions. The tests of time use the fake clock and the default second.
+SPScriptLimits TestLimits(size_t memoryBytes = size_t(16) << 20, int64_t instructions = 2'000'000)
+{
+    SPScriptLimits limits{memoryBytes, instructions, 5, 3, 256};
+    limits.stepSeconds = 3600.0;
+    return limits;
+}
+
 class PScriptBudgetTest : public CPScriptFixture {
 protected:
-    // The steps' time runs by the platform's fake clock; the scripts get Spend(seconds), an
-    // engine function that takes that long.
+    // The steps' time runs by the platform's fake clock, with the default limit of a second;
+    // the scripts get Spend(seconds), an engine function that takes that long.
     void UseFakeClock(CPFakePlatform& platform)
     {
+        SPScriptLimits limits = GetScriptLimits();
+        limits.stepSeconds = SPScriptLimits().stepSeconds;
+        SetScriptLimits(limits);
         g_clock = &platform.Clock();
         std::vector<SPLuaFunctionTable> tables = BuildScriptFunctionTables();
         tables.push_back({{"Spend", AdvanceClock}});
@@ -44,7 +57,7 @@ protected:
     void SetUp() override
     {
         CPScriptFixture::SetUp();
-        m_previous = SetScriptLimits({size_t(16) << 20, 2'000'000, 5, 3, 256});
+        m_previous = SetScriptLimits(TestLimits());
     }
     void TearDown() override
     {
@@ -162,7 +175,7 @@ TEST_F(PScriptBudgetTest, AScriptPastItsMemoryFailsAndTheGameGoesOn)
 
 TEST_F(PScriptBudgetTest, AllScriptsTogetherStayUnderOneCap)
 {
-    SPScriptLimits limits{size_t(16) << 20, 2'000'000, 5, 3, 256};
+    SPScriptLimits limits = TestLimits();
     limits.allScriptsMemoryBytes = size_t(40) << 20;
     SetScriptLimits(limits);
     const size_t before = CPScriptBudget::GetAllScriptsMemoryUsed();
@@ -184,7 +197,7 @@ TEST_F(PScriptBudgetTest, AScriptWithoutRoomToStartFailsAlone)
     for (size_t room = 0; room <= 72 * 1024; room += 512) {   // about 54 KB start it, 64 KB run it
         delete manager;
         manager = nullptr;
-        SPScriptLimits limits{size_t(16) << 20, 2'000'000, 5, 3, 256};
+        SPScriptLimits limits = TestLimits();
         limits.allScriptsMemoryBytes = CPScriptBudget::GetAllScriptsMemoryUsed() + room;
         SetScriptLimits(limits);
         log.Clear();
@@ -289,7 +302,7 @@ TEST_F(PScriptBudgetTest, EveryTextOfACommandCountsTowardsItsLimit)
 
 TEST_F(PScriptBudgetTest, QueuedCommandsAreTheSendersMemoryUntilRead)
 {
-    SetScriptLimits({size_t(4) << 20, 100'000'000, 5, 3, 256});
+    SetScriptLimits(TestLimits(size_t(4) << 20, 100'000'000));
     const char* reader = "while true do while SetNextCommand(globalObject) do end Update() end";
     RunBeside({{"r1 c", reader}, {"r2 c", reader},
                {"modest", "local text = string.rep('y', 60000) for i = 1, 10 do SendCommandByName('r1', 'y', text) end "
