@@ -251,15 +251,46 @@ int ChargedCall(lua_State* L)
     return results;
 }
 
+// The step's watch follows a resumed coroutine until the resume returns or fails.
+class CPRunningCoroutine {
+public:
+    CPRunningCoroutine(lua_State* resumer, lua_State* coroutine)
+        : m_budget(CPScriptBudget::FromState(resumer)), m_resumer(resumer)
+    {
+        if (m_budget && coroutine)
+            m_budget->Running(coroutine);
+    }
+    ~CPRunningCoroutine()
+    {
+        if (m_budget)
+            m_budget->Running(m_resumer);
+    }
+    CPRunningCoroutine(const CPRunningCoroutine&) = delete;
+    CPRunningCoroutine& operator=(const CPRunningCoroutine&) = delete;
+
+private:
+    CPScriptBudget* m_budget;
+    lua_State*      m_resumer;
+};
+
+// coroutine.resume (upvalues as ChargedCall's), charged, with the watch on the coroutine.
+int ChargedResume(lua_State* L)
+{
+    const CPRunningCoroutine running(L, lua_tothread(L, 1));
+    return ChargedCall(L);
+}
+
 // Replaces the C functions table[name] (the table on top of the stack; functions without
-// upvalues or environment of their own) by their charged forms.
-void ChargeCalls(lua_State* L, std::initializer_list<const char*> names, bool readClock)
+// upvalues or environment of their own) by their charged forms (charged: ChargedCall or a
+// function that calls it).
+void ChargeCalls(lua_State* L, std::initializer_list<const char*> names, bool readClock,
+                 lua_CFunction charged = ChargedCall)
 {
     for (const char* name : names) {
         lua_getfield(L, -1, name);
         lua_pushlightuserdata(L, reinterpret_cast<void*>(lua_tocfunction(L, -1)));
         lua_pushboolean(L, readClock);
-        lua_pushcclosure(L, ChargedCall, 2);
+        lua_pushcclosure(L, charged, 2);
         lua_setfield(L, -3, name);
         lua_pop(L, 1);
     }
@@ -299,11 +330,12 @@ int WrapCoroutine(lua_State* L)
     return 1;
 }
 
-// coroutine.resume charged, reading the clock, and coroutine.wrap resuming through it.
+// coroutine.resume charged, reading the clock and followed by the step's watch, and
+// coroutine.wrap resuming through it.
 void InstallCountedResumes(lua_State* L)
 {
     lua_getglobal(L, "coroutine");
-    ChargeCalls(L, {"resume"}, true);
+    ChargeCalls(L, {"resume"}, true, ChargedResume);
     lua_getfield(L, -1, "create");
     lua_pushlightuserdata(L, reinterpret_cast<void*>(lua_tocfunction(L, -1)));
     lua_getfield(L, -3, "resume");

@@ -2,6 +2,7 @@
 
 #include "base/PLog.h"
 #include "platform/IPPlatform.h"
+#include "script/PStepWatch.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -166,10 +167,12 @@ void CPScriptBudget::BeginStep(lua_State* thread, const std::string& scriptName)
     m_engineSeconds = 0.0;
     m_engineDepth = 0;
     lua_sethook(thread, CountHook, LUA_MASKCOUNT, kHookPeriod);
+    StepWatch().Arm(thread, m_limits.stepSeconds);
 }
 
 void CPScriptBudget::EndStep()
 {
+    StepWatch().Stop();
     m_inStep = false;
     m_stepThread = nullptr;
     const double seconds = GetClockSeconds() - m_stepStart;
@@ -239,10 +242,28 @@ void CPScriptBudget::Charge(lua_State* L, int64_t cost, bool readClock)
         Exhausted(L);
 }
 
+void CPScriptBudget::Running(lua_State* thread)
+{
+    if (m_inStep)
+        StepWatch().Running(thread);
+}
+
+CPStepWatch& CPScriptBudget::StepWatch()
+{
+    static CPStepWatch watch(CountHook);
+    return watch;
+}
+
 void CPScriptBudget::CountHook(lua_State* L, lua_Debug*)
 {
     CPScriptBudget* self = FromState(L);
-    self->Charge(L, self->m_spent ? 0 : kHookPeriod);
+    const int period = lua_gethookcount(L);
+    self->Charge(L, self->m_spent ? 0 : period, period == 1);
+    if (period == 1) {                           // the watch asked for this reading: time is left
+        lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookPeriod);
+        if (self->m_inStep)
+            StepWatch().Arm(L, self->m_limits.stepSeconds - self->StepSeconds());
+    }
 }
 
 void CPScriptBudget::Exhausted(lua_State* L)

@@ -15,7 +15,8 @@
 // table, a string comparison): the step's time by the platform clock, less the time spent in
 // engine functions (a level loads inside one), is checked at every count of the hook (every
 // kHookPeriod instructions), at every charge and with every kBytesPerInstruction * kHookPeriod
-// bytes allocated. A step that runs longer than a frame kSlowStreak times in a row is logged
+// bytes allocated; and, since one instruction can take long, when the step's time may have run
+// out the step watch (CPStepWatch) makes the running thread's next instruction check it. A step that runs longer than a frame kSlowStreak times in a row is logged
 // once, with the script's name.
 //
 // Once the instructions or the time are spent the hook fires at every instruction of the
@@ -27,6 +28,7 @@
 #include <cstdint>
 #include <string>
 
+class CPStepWatch;
 struct lua_State;
 struct lua_Debug;
 
@@ -81,6 +83,9 @@ public:
     // Counts cost without raising; the next instruction or Charge raises.
     void AddWork(int64_t cost) { m_counted += cost; }
 
+    // The step goes on in thread (a coroutine it resumes, or the resumer once that returns).
+    void Running(lua_State* thread);
+
     // An engine function runs for the step (calls nest): its time is not the script's.
     void EnterEngine();
     void LeaveEngine();
@@ -108,7 +113,9 @@ public:
     static constexpr size_t kLargeBlock = size_t(64) << 10;   // refused once the step is spent
 
 private:
+    // Counts kHookPeriod instructions, or answers the step watch's request for a reading.
     static void CountHook(lua_State* L, lua_Debug* record);
+    static CPStepWatch& StepWatch();           // one for every state: steps run one at a time
     bool Fits(size_t growth);                  // notes a refusal
     bool MayGrow(size_t growth);               // in a step: counts the bytes, checks the budget
     void Grow(size_t oldSize, size_t newSize);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <new>
 #include <sstream>
+#include <thread>
 
 extern "C" {
 #include <lua.h>
@@ -37,6 +38,13 @@ SPScriptLimits TestLimits(size_t memoryBytes = size_t(16) << 20, int64_t instruc
     SPScriptLimits limits{memoryBytes, instructions, 5, 3, 256};
     limits.stepSeconds = 3600.0;
     return limits;
+}
+
+// Sleeps for argument 1, in seconds, by the real clock.
+int Nap(lua_State* L)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(lua_tonumber(L, 1)));
+    return 0;
 }
 
 class PScriptBudgetTest : public CPScriptFixture {
@@ -243,6 +251,42 @@ TEST_F(PScriptBudgetTest, AFailingScriptWithNoMemoryLeftFailsAlone)
     EXPECT_FALSE(Script("number")->IsRunning());
     EXPECT_TRUE(log.Contains("Ошибка!\n42\n"));
     EXPECT_EQ(Number("t", "steps"), 6);
+}
+
+// One instruction can take long without calling anything: comparing two long strings of zero
+// bytes, which the library compares run by run. A loop of them, in the script's thread or in a
+// coroutine, ends within a few turns of its time (a tenth of a second, real), not at the hook's
+// next count of a thousand instructions (about 160 turns, seconds); n counts the turns. Time in
+// engine functions still is not the script's.
+TEST_F(PScriptBudgetTest, AStepOfSlowInstructionsEndsByItsTimeWithinAFewOfThem)
+{
+    SPScriptLimits limits = TestLimits();
+    limits.stepSeconds = 0.1;
+    SetScriptLimits(limits);
+    std::vector<SPLuaFunctionTable> tables = BuildScriptFunctionTables();
+    tables.push_back({{"Nap", Nap}});
+    SetScriptFunctionTables(tables);
+    const char* compare = "while true do local less = zeros < zeros n = n + 1 end";
+    const struct { const char* name; std::string text; } cases[] = {
+        {"plain", compare},
+        {"wrapped", std::string("coroutine.wrap(function() ") + compare + " end)()"},
+        {"napped", std::string("Nap(0.15) ") + compare},
+    };
+    std::vector<std::pair<std::string, std::string>> scripts = {
+        {"engine", "for i = 1, 4 do Nap(0.05) end done = true while true do Update() end"},
+    };
+    for (const auto& c : cases)
+        scripts.push_back({c.name, "n = 0 zeros = string.rep('\\0', 2^20) " + c.text});
+    RunBeside(scripts, 2);
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Script(c.name)->IsRunning()) << c.name;
+        EXPECT_TRUE(log.Contains(std::string("time budget spent (") + c.name + " ran longer than 100 ms in one step)")) << c.name;
+        EXPECT_LT(Number(c.name, "n"), 60) << c.name;
+    }
+    EXPECT_GE(Number("napped", "n"), 1);         // the nap was not counted
+    EXPECT_TRUE(Flag("engine", "done"));
+    EXPECT_TRUE(Script("engine")->IsRunning());
+    EXPECT_EQ(Number("t", "steps"), 2);
 }
 
 TEST_F(PScriptBudgetTest, MemoryAScriptFreesIsTakenOffItsCount)
