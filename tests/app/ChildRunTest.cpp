@@ -65,8 +65,9 @@ TEST(ChildRun, ATracerCrashIsRunOnceMoreFromTheSameFolderAndOnlyACheckedRunPasse
             EXPECT_EQ(exitCode, c.exitCode) << label << "\n" << output;
             EXPECT_EQ(scratch.Read("runs"), std::to_string(c.runCount) + "\n") << label;
             EXPECT_NE(output.find(c.lastRun), std::string::npos) << label << "\n" << output;
-            if (c.runCount > 1)
+            if (c.runCount > 1) {
                 EXPECT_EQ(output.find("run 1:"), std::string::npos) << label << ": the first run's output stood\n" << output;
+            }
         }
     }
 }

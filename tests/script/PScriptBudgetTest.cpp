@@ -255,13 +255,13 @@ TEST_F(PScriptBudgetTest, AFailingScriptWithNoMemoryLeftFailsAlone)
 
 // One instruction can take long without calling anything: comparing two long strings of zero
 // bytes, which the library compares run by run. A loop of them, in the script's thread or in a
-// coroutine, ends within a few turns of its time (a tenth of a second, real), not at the hook's
-// next count of a thousand instructions (about 160 turns, seconds); n counts the turns. Time in
-// engine functions still is not the script's.
+// coroutine, ends within a few turns of its time (a fifth of a second, real), not at the hook's
+// next count of a thousand instructions (about 120 turns, seconds); n counts the turns of the
+// second step (the first makes the string). Time in engine functions still is not the script's.
 TEST_F(PScriptBudgetTest, AStepOfSlowInstructionsEndsByItsTimeWithinAFewOfThem)
 {
     SPScriptLimits limits = TestLimits();
-    limits.stepSeconds = 0.1;
+    limits.stepSeconds = 0.2;
     SetScriptLimits(limits);
     std::vector<SPLuaFunctionTable> tables = BuildScriptFunctionTables();
     tables.push_back({{"Nap", Nap}});
@@ -270,23 +270,23 @@ TEST_F(PScriptBudgetTest, AStepOfSlowInstructionsEndsByItsTimeWithinAFewOfThem)
     const struct { const char* name; std::string text; } cases[] = {
         {"plain", compare},
         {"wrapped", std::string("coroutine.wrap(function() ") + compare + " end)()"},
-        {"napped", std::string("Nap(0.15) ") + compare},
+        {"napped", std::string("Nap(0.3) ") + compare},
     };
     std::vector<std::pair<std::string, std::string>> scripts = {
-        {"engine", "for i = 1, 4 do Nap(0.05) end done = true while true do Update() end"},
+        {"engine", "for i = 1, 4 do Nap(0.1) end done = true while true do Update() end"},
     };
     for (const auto& c : cases)
-        scripts.push_back({c.name, "n = 0 zeros = string.rep('\\0', 2^20) " + c.text});
-    RunBeside(scripts, 2);
+        scripts.push_back({c.name, "n = 0 zeros = string.rep('\\0', 2^20) Update() " + c.text});
+    RunBeside(scripts, 3);
     for (const auto& c : cases) {
         EXPECT_FALSE(Script(c.name)->IsRunning()) << c.name;
-        EXPECT_TRUE(log.Contains(std::string("time budget spent (") + c.name + " ran longer than 100 ms in one step)")) << c.name;
+        EXPECT_TRUE(log.Contains(std::string("time budget spent (") + c.name + " ran longer than 200 ms in one step)")) << c.name;
         EXPECT_LT(Number(c.name, "n"), 60) << c.name;
     }
     EXPECT_GE(Number("napped", "n"), 1);         // the nap was not counted
     EXPECT_TRUE(Flag("engine", "done"));
     EXPECT_TRUE(Script("engine")->IsRunning());
-    EXPECT_EQ(Number("t", "steps"), 2);
+    EXPECT_EQ(Number("t", "steps"), 3);
 }
 
 TEST_F(PScriptBudgetTest, MemoryAScriptFreesIsTakenOffItsCount)
