@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else
             CallGuarded(L, kCalls[data[0] % (sizeof(kCalls) / sizeof(kCalls[0]))], data + 1, size - 1);
     }
-    lua_close(L);
+    budget.EndStep();                            // before the close: the step's watch holds the state
+    CPScriptBudget::CloseState(L);
     FuzzCheck(budget.GetMemoryUsed() == 0, "a closed state gives back all its memory");
     return 0;
 }

@@ -118,7 +118,7 @@ const SPLuaFunction g_inputGameFunctions[] = {
     {"SetMouse", SetMouse},
     {"SetAssignKey", SetAssignKey},
     {"SetAction", SetAction},
-    {"SaveActions", SaveActions},
+    {"SaveActions", SaveActions, EPCallTime::Loading},
     {"IsSettingsFileDamaged", IsSettingsFileDamaged},
     {"PressKey", PressKey},
     {"MoveMouse", MoveMouse},

@@ -93,7 +93,7 @@ int ClockMark(lua_State* L)
 }   // namespace
 
 const SPLuaFunction g_appScriptFunctions[] = {
-    {"SaveScreenshot", SaveScreenshot},
+    {"SaveScreenshot", SaveScreenshot, EPCallTime::Loading},
     {"ClockMark", ClockMark},
     {nullptr, nullptr},
 };

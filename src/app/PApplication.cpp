@@ -17,6 +17,8 @@
 #include "gamedata/PEnemiesData.h"
 #include "gamedata/PGameData.h"
 #include "platform/IPPlatform.h"
+#include "platform/PCloseSignals.h"
+#include "script/PScriptBudget.h"
 #include "script/PScriptManager.h"
 
 #include <cstdio>
@@ -154,6 +156,7 @@ void CPApplication::Run()
     CPEngine engine(ProgramEngineDef());         // shuts down as it goes out of scope
     StartProgramClock();
     ApplyFixedFrameDelta();
+    InstallCloseSignals(&CPScriptBudget::InterruptStep);   // a step that holds on ends at once
     LoadData(engine);
     if (FAILED(CreateAppWindow(g_fullScreen == 0, g_screenWidth, g_screenHeight, "Korsavia")))
         ReportStartFailure("the window cannot be made");

@@ -131,22 +131,22 @@ const std::vector<SPSlot> kExtraOrder = {
 
 const char* SourceOf(const SPSlot& slot) { return slot.source ? slot.source : slot.name; }
 
-std::map<std::string, lua_CFunction> CollectExports()
+std::map<std::string, SPLuaFunction> CollectExports()
 {
-    std::map<std::string, lua_CFunction> exports;
+    std::map<std::string, SPLuaFunction> exports;
     for (const SPLuaFunction* table : kExports)
         for (const SPLuaFunction* entry = table; entry->name; ++entry)
-            exports[entry->name] = entry->function;
+            exports[entry->name] = *entry;
     return exports;
 }
 
-SPLuaFunctionTable Assemble(const std::vector<SPSlot>& slots, const std::map<std::string, lua_CFunction>& exports)
+SPLuaFunctionTable Assemble(const std::vector<SPSlot>& slots, const std::map<std::string, SPLuaFunction>& exports)
 {
     SPLuaFunctionTable table;
     for (const SPSlot& slot : slots) {
         auto found = exports.find(SourceOf(slot));
         if (found != exports.end())
-            table.push_back({slot.name, found->second});
+            table.push_back({slot.name, found->second.function, found->second.time});
     }
     return table;
 }

@@ -289,7 +289,7 @@ const SPLuaFunction g_missionScriptFunctions[] = {
     {"GetEnemyData", GetEnemyData},
     {"GetPositionForEnemy", GetPositionForEnemy},
     {"GetEnemyType", GetEnemyType},
-    {"LoadMissionInfo", LoadMissionInfo},
+    {"LoadMissionInfo", LoadMissionInfo, EPCallTime::Loading},
     {"GetCheckPointInfo", GetCheckPointInfo},
     {"IsEnemySourceNear", IsEnemySourceNear},
     {"GetCheckPointsCount", GetCheckPointsCount},

@@ -40,8 +40,8 @@ int GetSaves(lua_State* L)
 } // namespace
 
 const SPLuaFunction g_saveScriptFunctions[] = {
-    {"SaveGame", SaveGameFn},
-    {"LoadGame", LoadGameFn},
+    {"SaveGame", SaveGameFn, EPCallTime::Loading},
+    {"LoadGame", LoadGameFn, EPCallTime::Loading},
     {"GetSaves", GetSaves},
     {nullptr, nullptr},
 };

@@ -84,7 +84,7 @@ const SPLuaFunction g_scoreScriptFunctions[] = {
     {"AddScore", AddScore},
     {"GetScore", GetScore},
     {"IsInTable", IsInTable},
-    {"SetScoreLine", SetScoreLine},
+    {"SetScoreLine", SetScoreLine, EPCallTime::Loading},
     {"GetScoreLine", GetScoreLine},
     {"IsScoreFileDamaged", IsScoreFileDamaged},
     {nullptr, nullptr},

@@ -1,5 +1,7 @@
 #include "platform/IPAppWindow.h"
 
+#include "platform/PCloseSignals.h"
+
 SPWindowEvent IPAppWindow::GetMessage()
 {
     if (m_queue.empty())
@@ -17,7 +19,7 @@ void IPAppWindow::DispatchMessage(const SPWindowEvent& event)
 
 void IPAppWindow::Pump()
 {
-    if (m_autoCloseIn > 0 && --m_autoCloseIn == 0)
+    if ((m_autoCloseIn > 0 && --m_autoCloseIn == 0) || TakeCloseSignal())
         PostMessage({EPWindowMessage::Close, 0});
     PumpEvents();
 }

@@ -17,7 +17,7 @@ public:
 
     // Moves pending system events into the queue (window messages) or to the input layer;
     // called once per pass of the main loop. After SetAutoClose(n) the n-th pump posts a close
-    // message (for automated runs).
+    // message (for automated runs); so does the first pump after SIGINT or SIGTERM.
     void Pump();
     void SetAutoClose(int passes) { m_autoCloseIn = passes; }
     // The native window (an SDL_Window*) for the graphics and input layers; null for doubles.

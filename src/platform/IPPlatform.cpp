@@ -27,3 +27,8 @@ double GetClockSeconds()
         return double(counter) / double(frequency);
     return clock.TimeGetTime() / 1000.0;
 }
+
+double GetThreadClockSeconds()
+{
+    return GetPlatform().GetClock().ThreadSeconds();
+}

@@ -36,3 +36,5 @@ IPPlatform* SetPlatform(IPPlatform* platform);
 // The platform's clock in seconds: its high-resolution counter, or the millisecond clock (which
 // wraps after 49 days) where there is none. For measuring spans of real time, not a time of day.
 double GetClockSeconds();
+// The processor time the calling thread has run, in seconds (the platform clock's ThreadSeconds).
+double GetThreadClockSeconds();

@@ -36,6 +36,12 @@ public:
         return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                          std::chrono::steady_clock::now().time_since_epoch()).count());
     }
+    double ThreadSeconds() override
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    }
     SPLocalTime GetLocalTime() override
     {
         const std::time_t now = std::time(nullptr);

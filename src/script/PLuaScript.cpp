@@ -32,41 +32,51 @@ int LuaUpdate(lua_State* L)
     return lua_yield(L, 1);
 }
 
-// The time of an engine function is the engine's, not the calling script's step's (a level
-// loads inside one): the step's clock stands while it runs, returns or raises.
-class CPEngineTime {
+// The real time of an engine function is the calling step's (PScriptBudget.h); a loading call
+// is paid from the step's allowance first (a level loads inside one, a save waits for the disk).
+class CPCallTime {
 public:
-    explicit CPEngineTime(lua_State* L) : m_budget(CPScriptBudget::FromState(L))
+    CPCallTime(CPScriptBudget* budget, bool loading) : m_budget(budget)
     {
         if (m_budget)
-            m_budget->EnterEngine();
+            m_budget->EnterCall(loading);
     }
-    ~CPEngineTime()
+    ~CPCallTime()
     {
         if (m_budget)
-            m_budget->LeaveEngine();
+            m_budget->LeaveCall();
     }
-    CPEngineTime(const CPEngineTime&) = delete;
-    CPEngineTime& operator=(const CPEngineTime&) = delete;
+    CPCallTime(const CPCallTime&) = delete;
+    CPCallTime& operator=(const CPCallTime&) = delete;
 
 private:
     CPScriptBudget* m_budget;
 };
 
-// Runs the engine function of upvalue 1. Lua errors pass through (Lua's C++ build unwinds the
-// function's frames); anything else the engine throws (out of memory above all) becomes a Lua
-// error of the calling script, raised once the handler has been left, never an engine failure.
+// Runs the engine function of upvalue 1 (upvalue 2: true for a loading call), then reads the
+// step's time, so a loop of slow calls ends at the first one past it. Lua errors pass through
+// (Lua's C++ build unwinds the function's frames); anything else the engine throws (out of
+// memory above all) becomes a Lua error of the calling script, raised once the handler has been
+// left, never an engine failure.
 int CallEngineFunction(lua_State* L)
 {
     auto function = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
+    const bool loading = lua_toboolean(L, lua_upvalueindex(2)) != 0;
+    CPScriptBudget* budget = CPScriptBudget::FromState(L);
     std::string failure;
+    int results = 0;
     try {
-        CPEngineTime engineTime(L);
-        return function(L);
+        CPCallTime callTime(budget, loading);
+        results = function(L);
     } catch (const std::bad_alloc&) {
         failure = "not enough memory";
     } catch (const std::exception& error) {
         failure = error.what();
+    }
+    if (failure.empty()) {
+        if (budget)
+            budget->Charge(L, 1, true);
+        return results;
     }
     lua_pushlstring(L, failure.data(), failure.size());
     return lua_error(L);
@@ -76,7 +86,8 @@ void RegisterTable(lua_State* L, const SPLuaFunctionTable& table)
 {
     for (const SPLuaFunction& entry : table) {
         lua_pushlightuserdata(L, reinterpret_cast<void*>(entry.function));
-        lua_pushcclosure(L, CallEngineFunction, 1);
+        lua_pushboolean(L, entry.time == EPCallTime::Loading);
+        lua_pushcclosure(L, CallEngineFunction, 2);
         lua_setglobal(L, entry.name);
     }
 }
@@ -97,7 +108,7 @@ void CPLuaScript::CloseState()
 {
     GiveBackAllReferences();
     if (m_state)
-        lua_close(m_state);
+        CPScriptBudget::CloseState(m_state);
     m_state = nullptr;
     m_thread = nullptr;
 }

@@ -163,11 +163,14 @@ void CPScriptBudget::BeginStep(lua_State* thread, const std::string& scriptName)
     m_spentMessage.clear();
     m_scriptName = scriptName;
     m_stepThread = thread;
-    m_stepStart = GetClockSeconds();
-    m_engineSeconds = 0.0;
-    m_engineDepth = 0;
+    m_stepStart = GetThreadClockSeconds();
+    m_stepRealStart = GetClockSeconds();
+    m_callSeconds = 0.0;
+    m_callRealSeconds = 0.0;
+    m_allowanceLeft = m_limits.loadSeconds;
+    m_callDepth = 0;
     lua_sethook(thread, CountHook, LUA_MASKCOUNT, kHookPeriod);
-    StepWatch().Arm(thread, m_limits.stepSeconds);
+    StepWatch().Begin(thread, m_limits.stepSeconds);
 }
 
 void CPScriptBudget::EndStep()
@@ -175,7 +178,7 @@ void CPScriptBudget::EndStep()
     StepWatch().Stop();
     m_inStep = false;
     m_stepThread = nullptr;
-    const double seconds = GetClockSeconds() - m_stepStart;
+    const double seconds = GetClockSeconds() - m_stepRealStart;
     if (seconds <= kSlowStepSeconds) {
         m_slowSteps = 0;
         return;
@@ -186,32 +189,67 @@ void CPScriptBudget::EndStep()
                         m_scriptName.c_str(), kSlowStepSeconds * 1000.0, kSlowStreak, seconds * 1000.0);
 }
 
-void CPScriptBudget::EnterEngine()
+void CPScriptBudget::CloseState(lua_State* L)
 {
-    if (m_engineDepth++ == 0)
-        m_engineSince = GetClockSeconds();
+    CPScriptBudget* budget = FromState(L);
+    if (budget && budget->m_inStep) {
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Script: a state of %s closed while its step runs",
+                        budget->m_scriptName.c_str());
+        std::abort();
+    }
+    lua_close(L);
 }
 
-void CPScriptBudget::LeaveEngine()
+void CPScriptBudget::InterruptStep()
 {
-    if (--m_engineDepth == 0)
-        m_engineSeconds += GetClockSeconds() - m_engineSince;
+    CPStepWatch::Interrupt();
+}
+
+void CPScriptBudget::EnterCall(bool loading)
+{
+    if (m_callDepth++ > 0)
+        return;
+    m_callLoads = loading;
+    m_callSince = GetThreadClockSeconds();
+    m_callRealSince = GetClockSeconds();
+}
+
+void CPScriptBudget::LeaveCall()
+{
+    if (--m_callDepth > 0)
+        return;
+    m_callSeconds += GetThreadClockSeconds() - m_callSince;
+    double real = GetClockSeconds() - m_callRealSince;
+    if (m_callLoads) {
+        const double paid = std::min(real, m_allowanceLeft);
+        m_allowanceLeft -= paid;
+        real -= paid;
+    }
+    m_callRealSeconds += real;
 }
 
 double CPScriptBudget::StepSeconds() const
 {
-    const double now = m_engineDepth > 0 ? m_engineSince : GetClockSeconds();
-    return now - m_stepStart - m_engineSeconds;
+    const double now = m_callDepth > 0 ? m_callSince : GetThreadClockSeconds();
+    return now - m_stepStart - m_callSeconds + m_callRealSeconds;
+}
+
+bool CPScriptBudget::Interrupted() const
+{
+    return m_inStep && StepWatch().Interrupted();
 }
 
 bool CPScriptBudget::Overrun()
 {
     if (m_spent)
         return true;
-    char text[160];
+    char text[200];
     if (m_counted > m_limits.instructions) {
         std::snprintf(text, sizeof(text), "instruction budget spent (more than %lld instructions in one step)",
                       static_cast<long long>(m_limits.instructions));
+        Spend(text);
+    } else if (Interrupted()) {
+        std::snprintf(text, sizeof(text), "step ended: the game is asked to close (%s)", m_scriptName.c_str());
         Spend(text);
     } else if (m_inStep && m_counted >= m_nextClockCheck) {
         m_nextClockCheck = m_counted + kHookPeriod;

@@ -12,17 +12,22 @@
 // charged to its memory (CPScriptCharge).
 //
 // The time limit bounds what the counts do not see (a library call that goes through a long
-// table, a string comparison): the step's time by the platform clock, less the time spent in
-// engine functions (a level loads inside one), is checked at every count of the hook (every
-// kHookPeriod instructions), at every charge and with every kBytesPerInstruction * kHookPeriod
-// bytes allocated; and, since one instruction can take long, when the step's time may have run
-// out the step watch (CPStepWatch) makes the running thread's next instruction check it. A step that runs longer than a frame kSlowStreak times in a row is logged
-// once, with the script's name.
+// table, a string comparison, the game's own functions). A step's time is the processor time of
+// the thread that runs it while the script runs (a stopped process or a busy core costs the
+// script nothing), and the real time of every call of the game's functions, which may wait (a
+// disk, the GPU). The real time of the calls that load a level or a save or write a file is
+// paid from an allowance of the step (loadSeconds) first. The time is checked at every count of
+// the hook (every kHookPeriod instructions), at every charge and with every
+// kBytesPerInstruction * kHookPeriod bytes allocated; and, since one instruction or one call can
+// take long, when the step's time may have run out the step watch (CPStepWatch) makes the
+// running thread's next instruction check it. A step that runs longer than a frame (real time)
+// kSlowStreak times in a row is logged once, with the script's name.
 //
 // Once the instructions or the time are spent the hook fires at every instruction of the
 // running threads, so a pcall, an error handler or a coroutine that catches the error still
 // cannot go on: the step ends in an error. Large blocks (kLargeBlock) are refused from then
-// on, so a coroutine that copies long strings fails at its next copy.
+// on, so a coroutine that copies long strings fails at its next copy. InterruptStep (SIGINT,
+// SIGTERM) ends the running step the same way at its next instruction.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +48,8 @@ struct SPScriptLimits {
     size_t  interfaces = 64;                        // interfaces one script makes (kept for good)
     size_t  enemies = 256;                          // live enemies (the AI's entity list)
     size_t  allScriptsMemoryBytes = size_t(512) << 20;   // every budget's memory together
-    double  stepSeconds = 1.0;                      // a step's own time (engine functions not counted)
+    double  stepSeconds = 1.0;                      // a step's own time
+    double  loadSeconds = 4.0;                      // a step's real time in loading calls, not its own
 };
 
 // The defaults as the environment changes them, read now.
@@ -67,12 +73,23 @@ public:
     // without one.
     static CPScriptBudget* FromState(lua_State* L);
 
-    // Starts a step of thread for the script so named: the instruction count and the step's
-    // time start from 0 and the hook watches thread and every coroutine it makes.
+    // Starts a step of thread for the script so named: the instruction count, the step's time
+    // and the loading calls' allowance start afresh and the hook watches thread and every
+    // coroutine it makes.
     void BeginStep(lua_State* thread, const std::string& scriptName);
     // Ends the step: a step longer than kSlowStepSeconds, kSlowStreak times in a row, is logged
     // once with the script's name (the streak ends with a quicker step).
     void EndStep();
+    bool InStep() const { return m_inStep; }
+
+    // Closes a state that spends from its budget (or none). Closing one while its budget's step
+    // runs is a caller's mistake (the watch would touch freed memory): logged, and the process
+    // stops.
+    static void CloseState(lua_State* L);
+
+    // Ends the running step, if any, at its next instruction with the budget's error: callable
+    // from a signal handler (the game is asked to close and the step holds on).
+    static void InterruptStep();
 
     // Counts cost instructions of work done for the step outside the interpreter (L: the thread
     // that asked); past the budget, instructions or time, raises its error in L. readClock: the
@@ -86,9 +103,11 @@ public:
     // The step goes on in thread (a coroutine it resumes, or the resumer once that returns).
     void Running(lua_State* thread);
 
-    // An engine function runs for the step (calls nest): its time is not the script's.
-    void EnterEngine();
-    void LeaveEngine();
+    // A function of the game's runs for the step (calls nest; the outermost counts): its real
+    // time is the step's, a loading call's (one that loads a level or a save or writes a file)
+    // paid from the step's allowance first.
+    void EnterCall(bool loading);
+    void LeaveCall();
 
     // Takes bytes of memory held outside the state on its behalf; false (nothing taken) when
     // they pass this budget's cap or the one of all scripts. Release gives them back.
@@ -96,6 +115,7 @@ public:
     void Release(size_t bytes);
 
     const SPScriptLimits& GetLimits() const { return m_limits; }
+    int64_t GetInstructions() const { return m_counted; }   // counted in the step (or since it)
     size_t GetMemoryUsed() const { return m_used; }
     bool   IsSpent() const { return m_spent; }   // the step ran out of instructions or time
     const std::string& GetSpentMessage() const { return m_spentMessage; }   // why, once spent
@@ -120,9 +140,11 @@ private:
     bool MayGrow(size_t growth);               // in a step: counts the bytes, checks the budget
     void Grow(size_t oldSize, size_t newSize);
     // Whether the step has spent its instructions or its time (the clock is read once every
-    // kHookPeriod instructions counted); the first time, notes why and arms the step's thread.
+    // kHookPeriod instructions counted) or was interrupted; the first time, notes why and arms
+    // the step's thread.
     bool Overrun();
     double StepSeconds() const;                 // the step's own time so far
+    bool Interrupted() const;                   // InterruptStep came for this step
     void Spend(std::string message);
     void Exhausted(lua_State* L);               // raises the budget's error in L
 
@@ -138,9 +160,14 @@ private:
     std::string    m_spentMessage;
     std::string    m_scriptName;                 // of the step
     lua_State*     m_stepThread = nullptr;       // the thread the step resumes
-    double         m_stepStart = 0.0;            // the platform clock, seconds
-    double         m_engineSeconds = 0.0;        // spent in engine functions this step
-    double         m_engineSince = 0.0;          // the outermost engine function's start
-    int            m_engineDepth = 0;            // engine functions running
+    double         m_stepStart = 0.0;            // the thread's processor time, seconds
+    double         m_stepRealStart = 0.0;        // the platform clock, seconds
+    double         m_callSeconds = 0.0;          // processor time in calls: counted by...
+    double         m_callRealSeconds = 0.0;      // ... their real time, less what the allowance paid
+    double         m_allowanceLeft = 0.0;        // of loadSeconds, this step
+    double         m_callSince = 0.0;            // the outermost call's processor time...
+    double         m_callRealSince = 0.0;        // ... and real time at its start
+    bool           m_callLoads = false;          // the outermost call loads
+    int            m_callDepth = 0;              // calls running
     int            m_slowSteps = 0;              // slow steps in a row
 };

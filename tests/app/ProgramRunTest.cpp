@@ -5,10 +5,33 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <sys/wait.h>
 
 namespace {
+
+// Runs the program in folder as RunProgram does, in the background of a shell (its process id in
+// $pid), and once the file mark exists there runs then, a shell command. A watchdog kills a run
+// that lasts longer than seconds. Answers what it printed, stderr included.
+std::string RunThen(const std::string& folder, const std::string& environment, const char* mark,
+                    const std::string& then, int& exitCode, int seconds = 120)
+{
+    const std::string command =
+        std::string("{ SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + kProgramFrameDelta + " " + environment +
+        " '" KORSAVIA_BINARY_DIR "/korsavia' & pid=$!; "
+        "( sleep " + std::to_string(seconds) + "; kill -KILL $pid ) > /dev/null 2>&1 & dog=$!; "
+        "while [ ! -e '" + mark + "' ] && kill -0 $pid 2> /dev/null; do sleep 0.05; done; " + then + "; "
+        "wait $pid; status=$?; kill $dog 2> /dev/null; exit $status; }";
+    return RunLeakChecked(folder, command, true, exitCode);
+}
+
+// Whether each file was written by the run (they were removed before it).
+void ExpectWritten(const CPTempDir& game, std::initializer_list<const char*> files, const std::string& label)
+{
+    for (const char* file : files)
+        EXPECT_FALSE(game.Read(file).empty()) << label << ": " << file;
+}
 
 TEST(Program, RunsAFewFramesAndExitsCleanly)
 {
@@ -75,21 +98,83 @@ TEST(Program, ScriptsWithoutMemoryToStartFailAloneAndTheGameShutsDown)
     EXPECT_FALSE(game.Read("config.cfg").empty());
 }
 
-// A step that holds on without spending its instructions (each comparison of two long strings
-// of zero bytes is one instruction) ends by its time, named; the game goes on and closes.
+// A step that holds on ends by its time, named, whatever it spends the time on: instructions
+// that take long without calling anything (comparisons of two long strings of zero bytes), or
+// calls of the game's own functions that take long (a screenshot written, a long name checked).
+// The game goes on and closes, the settings written.
 TEST(Program, AStepThatHoldsOnEndsByItsTimeAndTheGameCloses)
+{
+    const struct { const char* name; const char* loop; } cases[] = {
+        {"comparisons", "local a, b = string.rep('\\0', 2^20), string.rep('\\0', 2^20 - 1) .. '\\1' "
+                        "while true do local less = a < b end"},
+        {"screenshots", "while true do SaveScreenshot('shot') end"},
+        {"names", "local s = string.rep('a', 2^25) while true do IsValidGameDataName(s) end"},
+    };
+    for (const auto& c : cases) {
+        CPTempDir game;
+        ASSERT_TRUE(MakeProbeGame(game, std::string("Frames(3)\n") + c.loop + "\n"));
+        for (const char* file : {"config.cfg", "Actions.cfg"})
+            std::filesystem::remove(game.Path() + "/" + file);
+        int exitCode = -1;
+        const std::string output = RunProgram(game.Path(), 20, "KORSAVIA_LOG=game.log", true, exitCode, 120);
+        EXPECT_EQ(exitCode, 0) << c.name << output;
+        EXPECT_NE(game.Read("game.log").find("time budget spent (probe ran longer than 1000 ms in one step)"), std::string::npos)
+            << c.name;
+        ExpectWritten(game, {"config.cfg", "Actions.cfg"}, c.name);
+    }
+}
+
+// SIGTERM or SIGINT while a step holds on (comparisons of long strings, with an hour for the step)
+// ends the step at its next instruction, named in the log, and the game shuts down as it always
+// does: code 0, the settings written.
+TEST(Program, ACloseSignalEndsAHeldStepAndTheGameShutsDown)
 {
     const char kProbe[] = R"LUA(
 Frames(3)
-local a, b = string.rep("\0", 2^20), string.rep("\0", 2^20 - 1) .. "\1"
-while true do local less = a < b end
+local a = string.rep("\0", 2^24)
+local mark = io.open("holding.txt", "w") mark:close()
+while true do local less = a < a end
+)LUA";
+    for (const char* signal : {"TERM", "INT"}) {
+        CPTempDir game;
+        ASSERT_TRUE(MakeProbeGame(game, kProbe));
+        for (const char* file : {"config.cfg", "Actions.cfg"})
+            std::filesystem::remove(game.Path() + "/" + file);
+        int exitCode = -1;
+        const std::string output = RunThen(game.Path(), "KORSAVIA_SCRIPT_STEP_MS=3600000 KORSAVIA_LOG=game.log", "holding.txt",
+                                           std::string("kill -") + signal + " $pid", exitCode);
+        EXPECT_EQ(exitCode, 0) << signal << output;
+        EXPECT_NE(game.Read("game.log").find("step ended: the game is asked to close (probe)"), std::string::npos) << signal;
+        ExpectWritten(game, {"config.cfg", "Actions.cfg"}, signal);
+    }
+}
+
+// A step's time is the processor time of the thread that runs it: a process stopped for longer
+// than a step may take (Ctrl-Z and fg, a debugger) in the middle of a step that spends 0.6 s,
+// twice, costs the script nothing.
+TEST(Program, AStoppedProcessCostsAStepNothing)
+{
+    const char kProbe[] = R"LUA(
+Frames(3)
+for i = 1, 4 do
+    local mark = io.open("busy" .. i .. ".txt", "w") mark:close()
+    local start = os.clock()
+    while os.clock() - start < 0.6 do end
+    Update()
+end
+print("probe: four busy steps") io.stdout:flush()
+while true do Frames(1) end
 )LUA";
     CPTempDir game;
     ASSERT_TRUE(MakeProbeGame(game, kProbe));
     int exitCode = -1;
-    const std::string output = RunProgram(game.Path(), 20, "KORSAVIA_LOG=game.log", true, exitCode, 120);
+    const std::string stop = "kill -STOP $pid; sleep 1.1; kill -CONT $pid";
+    const std::string output =
+        RunThen(game.Path(), "KORSAVIA_MAX_FRAMES=60 KORSAVIA_LOG=game.log", "busy2.txt",
+                stop + "; while [ ! -e busy4.txt ] && kill -0 $pid 2> /dev/null; do sleep 0.05; done; " + stop, exitCode);
     EXPECT_EQ(exitCode, 0) << output;
-    EXPECT_NE(game.Read("game.log").find("time budget spent (probe ran longer than 1000 ms in one step)"), std::string::npos);
+    EXPECT_NE(output.find("probe: four busy steps"), std::string::npos) << output;
+    EXPECT_EQ(game.Read("game.log").find("time budget spent"), std::string::npos);
 }
 
 } // namespace

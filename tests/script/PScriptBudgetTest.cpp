@@ -4,6 +4,7 @@
 
 #include "app/PScriptTables.h"
 #include "scene/PGameObject.h"
+#include "script/PLuaSandbox.h"
 #include "support/FakePlatform.h"
 #include "support/ScriptFixture.h"
 
@@ -16,6 +17,7 @@
 #include <thread>
 
 extern "C" {
+#include <lauxlib.h>
 #include <lua.h>
 }
 
@@ -40,6 +42,13 @@ SPScriptLimits TestLimits(size_t memoryBytes = size_t(16) << 20, int64_t instruc
     return limits;
 }
 
+// Moves the fake clock's real time on by argument 1, in seconds: the thread waits (a disk).
+int WaitClock(lua_State* L)
+{
+    g_clock->Wait(lua_tonumber(L, 1));
+    return 0;
+}
+
 // Sleeps for argument 1, in seconds, by the real clock.
 int Nap(lua_State* L)
 {
@@ -47,18 +56,48 @@ int Nap(lua_State* L)
     return 0;
 }
 
+// Interrupts the running step from another thread a twentieth of a second from now, as the close
+// signals do; g_interrupter joins it.
+std::thread* g_interrupter = nullptr;
+
+int InterruptSoon(lua_State*)
+{
+    *g_interrupter = std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        CPScriptBudget::InterruptStep();
+    });
+    return 0;
+}
+
+// The calling thread's processor time in seconds: what a step's own time is measured by.
+int ThreadClock(lua_State* L)
+{
+    lua_pushnumber(L, GetThreadClockSeconds());
+    return 1;
+}
+
 class PScriptBudgetTest : public CPScriptFixture {
 protected:
-    // The steps' time runs by the platform's fake clock, with the default limit of a second;
-    // the scripts get Spend(seconds), an engine function that takes that long.
+    // The steps' time runs by the platform's fake clock, with the default limit of a second and
+    // allowance of loading calls; the scripts get the game's functions Spend(seconds), which
+    // works that long, and Wait(seconds), which waits that long, and the same as loading calls,
+    // Load and LoadWaiting.
     void UseFakeClock(CPFakePlatform& platform)
     {
         SPScriptLimits limits = GetScriptLimits();
         limits.stepSeconds = SPScriptLimits().stepSeconds;
+        limits.loadSeconds = SPScriptLimits().loadSeconds;
         SetScriptLimits(limits);
         g_clock = &platform.Clock();
+        AddFunctions({{"Spend", AdvanceClock}, {"Wait", WaitClock}, {"Load", AdvanceClock, EPCallTime::Loading},
+                      {"LoadWaiting", WaitClock, EPCallTime::Loading}});
+    }
+
+    // The game's functions and these beside them, for the states made from now on.
+    static void AddFunctions(const SPLuaFunctionTable& functions)
+    {
         std::vector<SPLuaFunctionTable> tables = BuildScriptFunctionTables();
-        tables.push_back({{"Spend", AdvanceClock}});
+        tables.push_back(functions);
         SetScriptFunctionTables(tables);
     }
 
@@ -94,6 +133,15 @@ protected:
         for (const std::string& name : names)
             Started(name);
         Passes(passes);
+    }
+
+    // The script so named ended by its time (of a second), having counted in n from least to most.
+    void ExpectEndedByTime(const std::string& name, double least, double most)
+    {
+        EXPECT_FALSE(Script(name)->IsRunning()) << name;
+        EXPECT_GE(Number(name, "n"), least) << name;
+        EXPECT_LE(Number(name, "n"), most) << name;
+        EXPECT_TRUE(log.Contains("time budget spent (" + name + " ran longer than 1000 ms in one step)")) << name;
     }
 
 private:
@@ -255,37 +303,77 @@ TEST_F(PScriptBudgetTest, AFailingScriptWithNoMemoryLeftFailsAlone)
 
 // One instruction can take long without calling anything: comparing two long strings of zero
 // bytes, which the library compares run by run. A loop of them, in the script's thread or in a
-// coroutine, ends within a few turns of its time (a fifth of a second, real), not at the hook's
-// next count of a thousand instructions (about 120 turns, seconds); n counts the turns of the
-// second step (the first makes the string). Time in engine functions still is not the script's.
+// coroutine, ends within a few turns of its time, not at the hook's next count of a thousand
+// instructions (about 200 turns). The comparison is sized on the machine the test runs on to take
+// about a twentieth of the step's time (a fifth of a second), and then timed: n, the turns of the
+// third step, may pass what the step's own time holds by a quarter and three turns. The game's
+// functions take from that time by their real time (a nap), except a loading call within its
+// allowance; after one, the watch waits for what is left of the time, not for all of it.
 TEST_F(PScriptBudgetTest, AStepOfSlowInstructionsEndsByItsTimeWithinAFewOfThem)
 {
-    SPScriptLimits limits = TestLimits();
-    limits.stepSeconds = 0.2;
+    constexpr double kStep = 0.2;
+    SPScriptLimits limits = TestLimits(size_t(96) << 20);
+    limits.stepSeconds = kStep;
     SetScriptLimits(limits);
-    std::vector<SPLuaFunctionTable> tables = BuildScriptFunctionTables();
-    tables.push_back({{"Nap", Nap}});
-    SetScriptFunctionTables(tables);
+    AddFunctions({{"Nap", Nap}, {"Load", Nap, EPCallTime::Loading}, {"ThreadClock", ThreadClock}});
     const char* compare = "while true do local less = zeros < zeros n = n + 1 end";
-    const struct { const char* name; std::string text; } cases[] = {
-        {"plain", compare},
-        {"wrapped", std::string("coroutine.wrap(function() ") + compare + " end)()"},
-        {"napped", std::string("Nap(0.3) ") + compare},
+    const struct { const char* name; std::string text; double ownTime; } cases[] = {
+        {"plain", compare, kStep},
+        {"wrapped", std::string("coroutine.wrap(function() ") + compare + " end)()", kStep},
+        {"napped", std::string("Nap(0.75 * limit) ") + compare, kStep * 0.25},
+        {"loaded", std::string("for i = 1, 16 do local less = zeros < zeros n = n + 1 end Load(0.6 * limit) before = n ") + compare,
+         kStep},
     };
+    const std::string sizing = "limit = " + std::to_string(kStep) + R"LUA(
+        local function PerComparison(s)
+            local start = ThreadClock()
+            for i = 1, 8 do local less = s < s end
+            return (ThreadClock() - start) / 8
+        end
+        local size = 2^16 * (limit / 20) / PerComparison(string.rep('\0', 2^16))
+        zeros = string.rep('\0', math.floor(math.max(2^12, math.min(size, 2^25))))
+        Update()
+        per = PerComparison(zeros)
+        n, before = 0, 0
+        Update()
+    )LUA";
     std::vector<std::pair<std::string, std::string>> scripts = {
-        {"engine", "for i = 1, 4 do Nap(0.1) end done = true while true do Update() end"},
+        {"loader", "for i = 1, 4 do Load(0.1) end done = true while true do Update() end"},
     };
     for (const auto& c : cases)
-        scripts.push_back({c.name, "n = 0 zeros = string.rep('\\0', 2^20) Update() " + c.text});
-    RunBeside(scripts, 3);
+        scripts.push_back({c.name, sizing + c.text});
+    RunBeside(scripts, 4);
     for (const auto& c : cases) {
         EXPECT_FALSE(Script(c.name)->IsRunning()) << c.name;
         EXPECT_TRUE(log.Contains(std::string("time budget spent (") + c.name + " ran longer than 200 ms in one step)")) << c.name;
-        EXPECT_LT(Number(c.name, "n"), 60) << c.name;
+        const double per = Number(c.name, "per");
+        ASSERT_GT(per, 0.0) << c.name;
+        EXPECT_LE(Number(c.name, "n"), c.ownTime / per * 1.25 + 3) << c.name << ": a comparison took " << per * 1000 << " ms";
     }
-    EXPECT_GE(Number("napped", "n"), 1);         // the nap was not counted
-    EXPECT_TRUE(Flag("engine", "done"));
-    EXPECT_TRUE(Script("engine")->IsRunning());
+    EXPECT_GE(Number("napped", "n"), 1);         // the nap took its own time only
+    EXPECT_GT(Number("loaded", "n"), Number("loaded", "before"));   // the load was not the step's
+    EXPECT_TRUE(Flag("loader", "done"));
+    EXPECT_TRUE(Script("loader")->IsRunning());
+    EXPECT_EQ(Number("t", "steps"), 4);
+}
+
+// An interrupt (the close signals' handlers send one) ends the step running at that moment at its
+// next instruction, though its time and instructions would last for minutes; the steps after it,
+// in the same pass and later, run as always.
+TEST_F(PScriptBudgetTest, AnInterruptEndsTheRunningStepAlone)
+{
+    std::thread interrupter;
+    g_interrupter = &interrupter;
+    AddFunctions({{"InterruptSoon", InterruptSoon}});
+    RunBeside({{"holder", "local zeros = string.rep('\\0', 2^22) InterruptSoon() "
+                          "for i = 1, 300 do local less = zeros < zeros end finished = true"},
+               {"after", "steps = 0 while true do for i = 1, 5000 do end steps = steps + 1 Update() end"}},
+              3);
+    interrupter.join();
+    EXPECT_FALSE(Script("holder")->IsRunning());
+    EXPECT_FALSE(Flag("holder", "finished"));
+    EXPECT_TRUE(log.Contains("step ended: the game is asked to close (holder)"));
+    EXPECT_EQ(Number("after", "steps"), 3);
     EXPECT_EQ(Number("t", "steps"), 3);
 }
 
@@ -392,8 +480,8 @@ TEST_F(PScriptBudgetTest, AStepSlowerThanAFrameIsLoggedOncePerStreak)
 }
 
 // A step whose own time passes its limit (1 s) fails, named, whatever it does between the
-// checks; n counts the pieces of work (0.1 s each unless given) done before it ends. Time in
-// engine functions is not the script's, and the limit holds for each step.
+// checks; n counts the pieces of work (0.1 s each unless given) done before it ends. Loading calls
+// within their allowance are not the script's time, and the limit holds for each step.
 TEST_F(PScriptBudgetTest, AStepEndsWhenItsOwnTimeIsSpent)
 {
     CPFakePlatform platform;
@@ -412,7 +500,7 @@ TEST_F(PScriptBudgetTest, AStepEndsWhenItsOwnTimeIsSpent)
                    "for i = 1, 60 do Work(0.01) local c = s .. n n = n + 1 end end)() end", 101},
     };
     std::vector<std::pair<std::string, std::string>> scripts = {
-        {"engine", "for i = 1, 10 do Spend(0.5) end done = true while true do Update() end"},
+        {"engine", "for i = 1, 7 do Load(0.5) end done = true while true do Update() end"},
         {"steady", "while true do Work(0.3) Work(0.3) Work(0.3) Update() end"},
     };
     for (const auto& c : cases)
@@ -421,16 +509,43 @@ TEST_F(PScriptBudgetTest, AStepEndsWhenItsOwnTimeIsSpent)
     for (const auto& script : scripts)           // Work(seconds): a library call that long
         lua_register(Script(script.first)->GetState(), "Work", AdvanceClock);
     Passes(4);
-    for (const auto& c : cases) {
-        EXPECT_FALSE(Script(c.name)->IsRunning()) << c.name;
-        EXPECT_GE(Number(c.name, "n"), 10) << c.name;
-        EXPECT_LE(Number(c.name, "n"), c.most) << c.name;
-        EXPECT_TRUE(log.Contains(std::string("time budget spent (") + c.name + " ran longer than 1000 ms in one step)")) << c.name;
-    }
+    for (const auto& c : cases)
+        ExpectEndedByTime(c.name, 10, c.most);
     EXPECT_TRUE(Flag("engine", "done"));
     for (const char* name : {"engine", "steady", "t"})
         EXPECT_TRUE(Script(name)->IsRunning()) << name;
     EXPECT_FALSE(log.Contains("ran out of memory"));
+    EXPECT_EQ(Number("t", "steps"), 4);
+    CPScriptFixture::TearDown();                 // the last steps (release_all) use the clock
+}
+
+// The game's functions cost a step their real time, whether they work or wait (a disk): a loop of
+// them ends when it has taken the step's second, within one call (n counts the calls done). A
+// loading call is paid from the step's allowance of four seconds first. What the calls took, and
+// the allowance, start afresh with every step.
+TEST_F(PScriptBudgetTest, TheGamesFunctionsCostAStepTheirRealTime)
+{
+    CPFakePlatform platform;
+    UseFakeClock(platform);
+    const struct { const char* name; const char* text; double least, most; } cases[] = {
+        {"working", "while true do Spend(0.1) n = n + 1 end", 9, 10},
+        {"waiting", "while true do Wait(0.1) n = n + 1 end", 9, 10},
+        {"loading", "while true do Load(0.5) n = n + 1 end", 9, 10},          // eight paid, two own
+        {"loadwaiting", "while true do LoadWaiting(0.5) n = n + 1 end", 9, 10},
+        // the second step has its whole second again, not more
+        {"second", "Spend(0.9) Update() while true do Spend(0.1) n = n + 1 end", 9, 10},
+    };
+    std::vector<std::pair<std::string, std::string>> scripts = {
+        {"loader", "Load(3.5) Spend(0.9) Update() Load(3.5) Wait(0.9) Update() LoadWaiting(3.9) Wait(0.9) Update() "
+                   "done = true while true do Update() end"},
+    };
+    for (const auto& c : cases)
+        scripts.push_back({c.name, std::string("n = 0 ") + c.text});
+    RunBeside(scripts, 4);
+    for (const auto& c : cases)
+        ExpectEndedByTime(c.name, c.least, c.most);
+    EXPECT_TRUE(Flag("loader", "done"));
+    EXPECT_TRUE(Script("loader")->IsRunning());
     EXPECT_EQ(Number("t", "steps"), 4);
     CPScriptFixture::TearDown();                 // the last steps (release_all) use the clock
 }
@@ -471,6 +586,62 @@ TEST_F(PScriptBudgetTest, AScriptHoldsAtMostItsReferencesAndInterfaces)
     EXPECT_EQ(Number("holder", "made"), 3);
     EXPECT_TRUE(log.Contains("AddRef: holder holds 5 references, the most a script may, refused"));
     EXPECT_TRUE(log.Contains("CreateInterface: holder made 3 interfaces, the most a script may, refused"));
+}
+
+// A library call pays for the bytes it goes through, whatever memory it takes: outside a step
+// the state's allocations are not counted, so what a call adds to the count here is its own
+// charge. s is 2^20 bytes, code as long; t a table of 2^16 numbers, u of 4000.
+TEST(ScriptCharges, LibraryCallsPayForTheBytesAndElementsTheyGoThrough)
+{
+    CPScriptBudget budget(SPScriptLimits{size_t(256) << 20, INT64_MAX});
+    lua_State* L = NewGameState(&CPScriptBudget::Allocate, &budget);
+    ASSERT_NE(L, nullptr);
+    ASSERT_EQ(luaL_dostring(L, "s = string.rep('a', 2^20) t = {} for i = 1, 2^16 do t[i] = i end "
+                               "u = {} for i = 1, 4000 do u[i] = i end code = 'return ' .. string.rep('1', 2^20)"), 0);
+    constexpr double MB = 1 << 20, perByte = 1.0 / CPScriptBudget::kBytesPerInstruction;
+    const struct { const char* call; double least; } cases[] = {
+        {"string.gsub('x', 'x', s)", MB * perByte},   // the replacement, put in once
+        {"string.gsub('xx', 'x', s)", 2 * MB * perByte},
+        {"string.find(s, 'b', 1, true)", MB * perByte},
+        {"string.upper(s)", 2 * MB * perByte},        // the argument and the result
+        {"string.lower(s)", 2 * MB * perByte},
+        {"string.reverse(s)", 2 * MB * perByte},
+        {"string.sub(s, 2)", 2 * MB * perByte},
+        {"string.rep(s, 2)", 3 * MB * perByte},
+        {"string.format('%s', s)", 2 * MB * perByte},
+        {"string.byte(s, 1)", MB * perByte},
+        {"tonumber(s)", MB * perByte},
+        {"loadstring(code)", MB * perByte},
+        {"os.date(s)", 2 * MB * perByte},
+        {"table.concat({s, s})", 2 * MB * perByte},
+        {"table.concat(t, ',')", 65536},
+        {"table.sort(t)", 65536},
+        {"table.maxn(t)", 65536},
+        {"table.insert(t, 1, 0)", 65536},
+        {"table.remove(t, 1)", 65536},
+        {"unpack(u)", 4000},
+    };
+    for (const auto& c : cases) {
+        const int64_t before = budget.GetInstructions();
+        ASSERT_EQ(luaL_dostring(L, (std::string("local r = ") + c.call).c_str()), 0) << c.call << ": " << lua_tostring(L, -1);
+        EXPECT_GE(double(budget.GetInstructions() - before), c.least) << c.call;
+    }
+    CPScriptBudget::CloseState(L);
+}
+
+// Closing a state while its budget's step runs would leave the step's watch holding freed memory:
+// a mistake of the caller's, which stops the process.
+TEST(ScriptCharges, AStateClosedWhileItsStepRunsStopsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            CPScriptBudget budget(TestLimits());
+            lua_State* L = NewGameState(&CPScriptBudget::Allocate, &budget);
+            budget.BeginStep(L, "closing");
+            CPScriptBudget::CloseState(L);
+        },
+        "");
 }
 
 // The limit a variable sets.

@@ -18,6 +18,12 @@ bool CPFakeClock::QueryPerformanceCounter(int64_t* counter)
 
 void CPFakeClock::AdvanceSeconds(double seconds)
 {
+    Wait(seconds);
+    m_threadMicroseconds += static_cast<int64_t>(seconds * 1e6 + 0.5);
+}
+
+void CPFakeClock::Wait(double seconds)
+{
     m_counter += static_cast<int64_t>(seconds * kFrequency + 0.5);
     m_milliseconds += static_cast<uint32_t>(seconds * 1000.0 + 0.5);
 }

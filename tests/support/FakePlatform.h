@@ -9,17 +9,20 @@
 #include <vector>
 
 // A clock whose readings the test sets; with the counter switched off only the millisecond
-// clock answers. The local time stands at 14:07 on 13/12/2026 until set.
+// clock answers. The local time stands at 14:07 on 13/12/2026 until set. The thread's processor
+// time moves with AdvanceSeconds (the thread works) and stands through Wait.
 class CPFakeClock : public IPClock {
 public:
     bool QueryPerformanceFrequency(int64_t* frequency) override;
     bool QueryPerformanceCounter(int64_t* counter) override;
     uint32_t TimeGetTime() override { return m_milliseconds; }
+    double ThreadSeconds() override { return double(m_threadMicroseconds) / 1e6; }
     SPLocalTime GetLocalTime() override { return m_localTime; }
     void SetLocalTime(const SPLocalTime& time) { m_localTime = time; }
 
     void SetHasCounter(bool has) { m_hasCounter = has; }
-    void AdvanceSeconds(double seconds);          // moves both clocks
+    void AdvanceSeconds(double seconds);          // moves every clock
+    void Wait(double seconds);                    // moves the real time only
 
     static constexpr int64_t kFrequency = 1000000;
 
@@ -27,6 +30,7 @@ private:
     bool     m_hasCounter = true;
     int64_t  m_counter = 5000000;
     uint32_t m_milliseconds = 5000;
+    int64_t  m_threadMicroseconds = 2000000;
     SPLocalTime m_localTime = {2026, 12, 13, 14, 7, 0};
 };
 

@@ -1,0 +1,10 @@
+// PCloseSignals.h - SIGINT and SIGTERM close the game as its window's close box does. SDL's own
+// handlers stay off: they only queue a quit event, which waits for the next pump of the main
+// loop, behind whatever holds the current frame.
+#pragma once
+
+// Installs the handlers (once is enough; again replaces onSignal). onSignal runs inside the
+// handler, so it must be async-signal-safe: it may end work that holds the frame.
+void InstallCloseSignals(void (*onSignal)());
+// Whether a close signal came since the last call; the window's pump asks once a pass.
+bool TakeCloseSignal();
