@@ -44,6 +44,7 @@ struct SPScriptLimits {
     size_t  enemies = 256;                          // live enemies (the AI's entity list)
     size_t  allScriptsMemoryBytes = size_t(512) << 20;   // every budget's memory together
     double  stepSeconds = 1.0;                      // a step's own time (engine functions not counted)
+    size_t  fileBytes = size_t(512) << 20;          // what all scripts write to files in a run (KORSAVIA_SCRIPT_FILES_MB)
 };
 
 // The defaults as the environment changes them, read now.
