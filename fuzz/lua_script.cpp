@@ -3,13 +3,14 @@
 // one of the modes, io.lines, io.input, io.output, dofile, loadfile) called with the rest as
 // the file name, so the fuzzer steers names through the game-folder check. Standard input and
 // output are files of the fuzz folder. The state spends from a script budget (a memory cap,
-// instructions per step) as the game's scripts do, with smaller caps. What must hold: any
-// script and any name leave the process standing, and a closed state has given back all it
-// took.
+// instructions per step) as the game's scripts do, with smaller caps; each input may write a
+// megabyte more to files than all inputs before it. What must hold: any script and any name
+// leave the process standing, and a closed state has given back all it took.
 #include "FuzzSupport.h"
 
 #include "script/PLuaSandbox.h"
 #include "script/PScriptBudget.h"
+#include "script/PScriptFileCap.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -20,6 +21,7 @@ namespace {
 
 // The fuzz run's own caps: small enough for many runs a second.
 const SPScriptLimits kLimits{size_t(64) << 20, 200000};
+const uint64_t kFileBytes = uint64_t(1) << 20;     // one input's files
 
 const char kQuietConsole[] =
     "print = function() end\n"
@@ -64,7 +66,9 @@ void CallGuarded(lua_State* L, const SPGuardedCall& call, const uint8_t* name, s
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     WriteFuzzFile("fuzz_stdin.txt", reinterpret_cast<const uint8_t*>("1 2\nline\n"), 9);
-    CPScriptBudget budget(kLimits);
+    SPScriptLimits limits = kLimits;
+    limits.fileBytes = GetScriptFileBytesWritten() + kFileBytes;
+    CPScriptBudget budget(limits);
     lua_State* L = NewGameState(&CPScriptBudget::Allocate, &budget);
     if (!L)
         return 0;

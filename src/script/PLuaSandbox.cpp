@@ -5,6 +5,7 @@
 #include "core/PUtilities.h"
 #include "platform/PPathResolver.h"
 #include "script/PScriptBudget.h"
+#include "script/PScriptFileCap.h"
 #include "script/PStringPatterns.h"
 
 #include <cstdlib>
@@ -455,6 +456,7 @@ void ApplySandbox(lua_State* L)
     lua_setfield(L, -2, "getenv");
     lua_pop(L, 1);
 
+    CapScriptFileWrites(L);
     lua_getglobal(L, "io");
     Remove(L, "popen");
     Remove(L, "tmpfile");

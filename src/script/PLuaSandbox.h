@@ -25,7 +25,10 @@
 //     zero byte, or a link on the way that leads out of the game folder); the documents the
 //     game offers the desktop ("play.url", "fscommand\kelmo.exe") cannot be written, under
 //     their own names nor through a link to them (io.open takes a mode with "w", "a" or "+",
-//     "r+" included, for a write).
+//     "r+" included, for a write);
+//   - write no more to files, all scripts together in a run, than their cap (PScriptFileCap.h):
+//     a write, io.write, print or a seek far past a file's end that would pass it raises an
+//     error.
 // A refused io.open answers nil and a message, as a failed open does; the others raise an error.
 #pragma once
 

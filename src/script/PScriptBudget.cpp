@@ -53,6 +53,7 @@ SPScriptLimits ScriptLimitsFromEnvironment()
     SPScriptLimits limits;
     limits.memoryBytes = BytesFromEnvironment("KORSAVIA_SCRIPT_MEMORY_MB", limits.memoryBytes);
     limits.allScriptsMemoryBytes = BytesFromEnvironment("KORSAVIA_SCRIPTS_MEMORY_MB", limits.allScriptsMemoryBytes);
+    limits.fileBytes = BytesFromEnvironment("KORSAVIA_SCRIPT_FILES_MB", limits.fileBytes);
     limits.instructions = FromEnvironment("KORSAVIA_SCRIPT_INSTRUCTIONS", limits.instructions, INT64_MAX);
     const int64_t milliseconds = FromEnvironment("KORSAVIA_SCRIPT_STEP_MS", int64_t(limits.stepSeconds * 1000.0), kMostStepMilliseconds);
     limits.stepSeconds = double(milliseconds) / 1000.0;

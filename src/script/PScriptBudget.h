@@ -38,9 +38,9 @@ struct lua_State;
 struct lua_Debug;
 
 // The caps of every script state. The environment may change the defaults:
-// KORSAVIA_SCRIPT_MEMORY_MB, KORSAVIA_SCRIPTS_MEMORY_MB, KORSAVIA_SCRIPT_INSTRUCTIONS and
-// KORSAVIA_SCRIPT_STEP_MS, whole numbers from 1 up (megabytes that a byte count holds, at most
-// an hour); any other value is logged and the default stands.
+// KORSAVIA_SCRIPT_MEMORY_MB, KORSAVIA_SCRIPTS_MEMORY_MB, KORSAVIA_SCRIPT_FILES_MB,
+// KORSAVIA_SCRIPT_INSTRUCTIONS and KORSAVIA_SCRIPT_STEP_MS, whole numbers from 1 up (megabytes
+// that a byte count holds, at most an hour); any other value is logged and the default stands.
 struct SPScriptLimits {
     size_t  memoryBytes = size_t(128) << 20;        // one state's allocations
     int64_t instructions = 100'000'000;             // one step (resume) of a script
@@ -50,6 +50,7 @@ struct SPScriptLimits {
     size_t  allScriptsMemoryBytes = size_t(512) << 20;   // every budget's memory together
     double  stepSeconds = 1.0;                      // a step's own time
     double  loadSeconds = 4.0;                      // a step's real time in loading calls, not its own
+    size_t  fileBytes = size_t(512) << 20;          // what all scripts write to files in a run
 };
 
 // The defaults as the environment changes them, read now.
