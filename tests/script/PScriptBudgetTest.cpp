@@ -519,7 +519,7 @@ TEST(ScriptLimits, TheEnvironmentSetsOnlyWholeNumbersInRange)
         unsetenv(c.name);
         const std::string setting = std::string(c.name) + "=" + c.value;
         EXPECT_EQ(LimitOf(limits, c.name), c.limit) << setting;
-        EXPECT_EQ(log.Contains(std::string("Scripts: ") + c.name + " is \"" + c.value + "\", not a whole number"), c.refused)
+        EXPECT_EQ(log.Contains(std::string(c.name) + " is \"" + c.value + "\", not a whole number"), c.refused)
             << setting;
         for (const char* other : {"KORSAVIA_SCRIPT_MEMORY_MB", "KORSAVIA_SCRIPTS_MEMORY_MB", "KORSAVIA_SCRIPT_INSTRUCTIONS",
                                   "KORSAVIA_SCRIPT_STEP_MS"}) {
