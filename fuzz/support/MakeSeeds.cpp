@@ -182,6 +182,49 @@ void SeedByteOrderMarks()
     SeedText("effect", "byte-order-mark.fx", mark + "technique t { pass p { AlphaBlendEnable = true; } }\n");
 }
 
+// The UTF-16 units of an ASCII text, and the text with its mark first (Windows Notepad's
+// "Unicode").
+std::string Utf16Units(const std::string& ascii, bool bigEndian)
+{
+    std::string bytes;
+    for (char c : ascii)
+        bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes;
+}
+
+std::string Utf16(const std::string& ascii, bool bigEndian)
+{
+    return (bigEndian ? "\xFE\xFF" : "\xFF\xFE") + Utf16Units(ascii, bigEndian);
+}
+
+// The other forms editors save text in: marks repeated or cut short, UTF-16 of either byte
+// order (with Cyrillic of the code page, a repeated mark), and UTF-16 that holds a character
+// the code page lacks (U+4E2D) or ends in half a character.
+void SeedTextForms()
+{
+    const std::string mark = kByteOrderMark, half = "\xEF\xBB";
+    const std::string cyrillic("\x10\x04\x4F\x04", 4);   // А я, little-endian
+    const std::string foreign("\x2D\x4E", 2);
+    SeedText("text_reader", "marks-repeated-and-cut-short.txt", mark + mark + half + "[s]\r\nkey value\r\n");
+    SeedText("config", "mark-cut-short.cfg", half + "screenWidth = 800\r\n");
+    SeedText("config", "utf-16-le.cfg", Utf16("screenWidth = 800\r\n+fullScreen\r\n", false));
+    SeedText("config", "utf-16-be.cfg", Utf16("screenHeight = 600\r\n", true));
+    SeedText("config", "utf-16-foreign.cfg", Utf16("screenWidth = 800\r\n", false) + foreign);
+    SeedText("actions", "marks-repeated.cfg", mark + mark + "forward;Accelerate;W\r\n");
+    SeedText("actions", "mark-cut-short.cfg", half + "forward;Accelerate;W\r\n");
+    SeedText("actions", "utf-16-le.cfg",
+             Utf16("forward;", false) + cyrillic + Utf16Units(";W\r\nfire;Fire;Space\r\n", false));
+    SeedText("actions", "utf-16-be.cfg", Utf16("forward;Accelerate;W\r\n", true));
+    SeedText("actions", "utf-16-half-character.cfg", Utf16("forward;Accelerate;W", false) + "\r");
+    SeedText("list", "marks-repeated.dat", mark + half + "probe t_system main\r\n");
+    SeedText("list", "utf-16-mark-repeated.dat", "\xFF\xFE" + Utf16("probe t_system main\r\n", false));
+    SeedText("list", "utf-16-foreign.dat", Utf16("probe t_system ", false) + foreign);
+    SeedText("lua_script", "marks-repeated.lua", "\x01" + mark + half + "x = 1\n");
+    SeedText("lua_script", "utf-16.lua", "\x01" + Utf16("x = 1\n", true));
+    SeedText("sounds_dat", "marks-repeated.dat", half + mark + "boom;boom.wav;3d\r\n");
+    SeedText("effect", "marks-repeated.fx", mark + mark + "technique t { pass p { AlphaBlendEnable = true; } }\n");
+}
+
 void SeedImages()
 {
     Seed("image_tga", "24-bit.tga", image_files::Tga24BottomUp());
@@ -242,6 +285,7 @@ int main(int argc, char** argv)
     SeedGameFiles();
     SeedTexts();
     SeedByteOrderMarks();
+    SeedTextForms();
     SeedImages();
     SeedLevels();
     return 0;

@@ -95,7 +95,7 @@ bool AI_ReadAttackFile(const std::string& path, SPAIAttack& melee1, SPAIAttack& 
                        CPHashMap<std::string>& sounds, SPAttackLines* found, const SPDataLine* from)
 {
     CPFile file(path);
-    if (FAILED(file.Load())) {
+    if (FAILED(file.LoadText())) {
         if (from)
             GetLog().Printf(EPLogLevel::Warning, kTag, "%s: [%s] line %d: the attack file [%s] cannot be read; its attacks stay empty",
                             GetLogTagName(kTag), from->file.c_str(), from->line, path.c_str());
@@ -174,7 +174,7 @@ void AI_ParseTypes(const char* text, int length, const std::string& source, CPHa
 bool AI_ReadTypes(const std::string& fileName, CPHashMap<SPAIType>& types, CPHashMap<std::string>& groupSounds)
 {
     CPFile file(fileName);
-    if (FAILED(file.Load())) {
+    if (FAILED(file.LoadText())) {
         GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] cannot be read; there are no enemy types", GetLogTagName(kTag), fileName.c_str());
         return false;
     }

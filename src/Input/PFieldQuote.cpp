@@ -17,11 +17,13 @@ bool FormsMarker(char previous, char c)
 }
 
 // A first field that the reader would not give back as it stands at the start of a line: one
-// beginning with "[" could read as a section, and one beginning with the byte-order mark would
-// lose it on the file's first line.
+// beginning with "[" could read as a section, one beginning with a UTF-8 byte-order mark would
+// lose it on the file's first line, and one beginning with a UTF-16 mark would make the whole
+// file read as UTF-16.
 bool CouldStartOtherwise(const std::string& field)
 {
-    return (!field.empty() && field[0] == '[') || ByteOrderMarkLength(field.data(), field.size()) > 0;
+    return (!field.empty() && field[0] == '[') || ByteOrderMarkLength(field.data(), field.size()) > 0 ||
+           Utf16MarkLength(field.data(), field.size()) > 0;
 }
 
 std::string Quoted(const std::string& text)

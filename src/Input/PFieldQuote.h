@@ -10,8 +10,9 @@
 // FormatFields: one line of a text data file (no line end) that CPTextReader and CPTokenizer
 // with quotes on give back as exactly these fields. Besides what QuoteField quotes, a field is
 // quoted when it holds a comment marker, is a single blank (the line would lose it at its
-// ends), or is the first and begins with "[" (the line could read as a section) or with the
-// byte-order mark (the file's first line would lose it; so no saved file begins with the mark).
+// ends), or is the first and begins with "[" (the line could read as a section) or with a
+// byte-order mark, UTF-8 (the file's first line would lose it) or UTF-16 (the file would read as
+// UTF-16); so no saved file begins with a mark.
 // What the reader can never give back is written as the reader would give it, so saving what
 // was loaded is stable: line ends (CR or LF) and zero bytes are left out, and blanks around a
 // field (other than a field of one space) are trimmed. An empty last field is written empty and

@@ -3,13 +3,13 @@
 #include "Input/PFieldQuote.h"
 #include "Input/PKeyNames.h"
 #include "core/PFile.h"
+#include "core/PFileAside.h"
 #include "core/PFileWriter.h"
 #include "base/PLog.h"
 #include "core/PTextReader.h"
 #include "core/PTokenizer.h"
 #include "platform/PPathResolver.h"
 
-#include <cstdio>
 #include <unordered_set>
 
 namespace {
@@ -19,28 +19,13 @@ const char kDelimiter = ';';
 bool HasKeyName(const SPKeyBinding& binding, const std::string& keyName) { return binding.keyName == keyName; }
 bool HasLabel(const SPKeyBinding& binding, const std::string& label) { return binding.text == label; }
 
-// The first of "<name>.bad", "<name>.bad2", "<name>.bad3", ... that nothing on disk has in any
-// letter case, so no earlier copy is replaced. There is one: a folder holds finitely many names.
-std::string FreeAsideName(const std::string& fileName)
-{
-    std::string taken;
-    for (int copy = 1;; ++copy) {
-        const std::string aside = fileName + ".bad" + (copy > 1 ? std::to_string(copy) : "");
-        if (!ResolveExistingPath(aside, taken))
-            return aside;
-    }
-}
-
-// Renames the loose file aside under a free name, so the defaults used in its place are never
+// Renames the loose file aside (core/PFileAside.h), so the defaults used in its place are never
 // saved over it; logs why and what became of it.
 void SetAside(const std::string& fileName, const char* why)
 {
-    const std::string aside = FreeAsideName(fileName);
-    std::string from, to;
-    const bool moved = ResolveExistingPath(fileName, from) && ResolveWritePath(aside, to) &&
-                       std::rename(from.c_str(), to.c_str()) == 0;
+    const std::string aside = SetFileAside(fileName);
     GetLog().Printf(EPLogLevel::Error, EPLogTag::Input, "Input: [%s] %s; %s, and the default bindings are used",
-                    fileName.c_str(), why, moved ? ("it is kept as [" + aside + "]").c_str() : "it is left as it is");
+                    fileName.c_str(), why, !aside.empty() ? ("it is kept as [" + aside + "]").c_str() : "it is left as it is");
 }
 
 // Logs, as an error, a line that binds the key of slot again, to another action: the later line
@@ -82,7 +67,7 @@ void CPKeyBindings::Clear()
 HRESULT CPKeyBindings::Load(const std::string& fileName)
 {
     CPFile file(fileName);
-    const HRESULT hr = file.Load();
+    const HRESULT hr = file.LoadText();
     if (FAILED(hr) && m_defaults.empty()) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Input, "Input: key bindings [%s] cannot be read; the bindings stay as they were",
                         fileName.c_str());

@@ -63,7 +63,7 @@ HRESULT CPBloom::Init(IDirect3DDevice9* device)
 void CPBloom::LoadEffect(const char* path, SPBloomEffect& slot)
 {
     CPFile file(path);
-    if (FAILED(file.Load()))
+    if (FAILED(file.LoadText()))
         return;
     ID3DXBuffer* errors = nullptr;
     const HRESULT hr = D3DXCreateEffect(m_device, file.GetData(), file.GetLength(), nullptr, nullptr, 0, nullptr,

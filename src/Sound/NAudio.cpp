@@ -120,7 +120,7 @@ void CNAudio::Release()
 HRESULT CNAudio::LoadNamedSounds(const std::string& fileName)
 {
     CPFile file(fileName);
-    if (FAILED(file.Load())) {
+    if (FAILED(file.LoadText())) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Sound, "Sound: [%s] cannot be read; no named sounds\n", fileName.c_str());
         return E_FAIL;
     }

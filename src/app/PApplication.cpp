@@ -7,6 +7,7 @@
 #include "app/PWindowSize.h"
 
 #include "Render/PRender.h"
+#include "base/PEnvironment.h"
 #include "base/PLog.h"
 #include "core/PArchiveSet.h"
 #include "core/PConfig.h"
@@ -21,6 +22,7 @@
 #include "script/PScriptBudget.h"
 #include "script/PScriptManager.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -52,29 +54,23 @@ void ResetRenderDevice()
         render->ResetDevice();
 }
 
-// Automated runs: KORSAVIA_MAX_FRAMES=N closes the window after N passes of the main loop.
+// Automated runs: KORSAVIA_MAX_FRAMES=N closes the window after N passes of the main loop (0,
+// the default: no limit).
 void ApplyFrameLimit(IPAppWindow& window)
 {
-    const char* limit = std::getenv("KORSAVIA_MAX_FRAMES");
-    const int passes = limit ? std::atoi(limit) : 0;
+    const int64_t passes = WholeNumberFromEnvironment("KORSAVIA_MAX_FRAMES", 0, 0, INT_MAX, EPLogTag::App);
     if (passes > 0)
-        window.SetAutoClose(passes);
+        window.SetAutoClose(int(passes));
 }
 
-// Runs that must not depend on the machine's speed: KORSAVIA_FRAME_DELTA=<seconds> (above 0, at
-// most 1) makes every frame advance the game's clock by exactly that much.
+// Runs that must not depend on the machine's speed: KORSAVIA_FRAME_DELTA=<seconds> makes every
+// frame advance the game's clock by exactly that much (0, the default: the measured time).
 void ApplyFixedFrameDelta()
 {
-    const char* text = std::getenv("KORSAVIA_FRAME_DELTA");
-    if (!text || !*text)
-        return;
-    char* end = nullptr;
-    const double seconds = std::strtod(text, &end);
-    if (*end != '\0' || !(seconds > 0.0) || !CPGlobalTimer::SetFixedDelta(seconds)) {
-        GetLog().Printf(EPLogLevel::Error, EPLogTag::App, "KORSAVIA_FRAME_DELTA \"%s\" ignored: seconds above 0 and at most 1 expected", text);
-        return;
-    }
-    GetLog().Printf(EPLogLevel::Report, EPLogTag::App, "Fixed frame delta - %g s", seconds);
+    const double seconds = SecondsFromEnvironment("KORSAVIA_FRAME_DELTA", 0.0, CPGlobalTimer::kShortestFixedDelta,
+                                                  CPGlobalTimer::kLongestFixedDelta, EPLogTag::App);
+    if (seconds > 0.0 && CPGlobalTimer::SetFixedDelta(seconds))
+        GetLog().Printf(EPLogLevel::Report, EPLogTag::App, "Fixed frame delta - %g s", seconds);
 }
 
 // The data every later part needs, read before the window opens: the enemy types, the scripts,

@@ -89,6 +89,18 @@ SPNumberRead ReadFloat32(const std::string& text, float& value)
 
 size_t ByteOrderMarkLength(const char* text, size_t length)
 {
-    const size_t markLength = sizeof(kByteOrderMark) - 1;
-    return text && length >= markLength && std::string_view(text, markLength) == kByteOrderMark ? markLength : 0;
+    const std::string_view bytes = text ? std::string_view(text, length) : std::string_view();
+    const std::string_view cutShort(kByteOrderMark, 2);
+    size_t skipped = 0;
+    while (bytes.substr(skipped, cutShort.size()) == cutShort)
+        skipped += bytes.substr(skipped, sizeof(kByteOrderMark) - 1) == kByteOrderMark ? 3 : 2;
+    return skipped;
+}
+
+size_t Utf16MarkLength(const char* text, size_t length)
+{
+    if (!text || length < 2)
+        return 0;
+    const std::string_view mark(text, 2);
+    return mark == "\xFF\xFE" || mark == "\xFE\xFF" ? 2 : 0;
 }

@@ -36,8 +36,14 @@ char ToLowerChar(char c);                        // 'A'..'Z' to 'a'..'z', every 
 std::string& ToLowerString(std::string& s);      // in place; answers s
 
 // The UTF-8 byte-order mark, which some editors put at the start of a text file (Windows
-// Notepad's "UTF-8" does). The game's text files never need it: every reader skips it at the
-// very start of a file (nowhere else), and nothing the game writes begins with it.
+// Notepad's "UTF-8" does). The game's text files never need it: every reader skips the marks at
+// the very start of a file (nowhere else), and nothing the game writes begins with one.
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-// 3 when the length bytes at text begin with the mark, otherwise 0 (a null text included).
+// The bytes of the UTF-8 marks that begin the length bytes at text: every mark, repeated ones
+// included, and one cut short to its first two bytes (EF BB), which no text of the game's code
+// page begins with (there they are a small Cyrillic pe and a closing guillemet). 0 when there is
+// none (a null text included); a lone EF is a letter of the code page and stays.
 size_t ByteOrderMarkLength(const char* text, size_t length);
+// 2 when the length bytes at text begin with a UTF-16 byte-order mark, FF FE (little-endian)
+// or FE FF (big-endian), as a file saved as "Unicode" by Windows Notepad does; otherwise 0.
+size_t Utf16MarkLength(const char* text, size_t length);

@@ -1,6 +1,7 @@
 #include "core/PConfig.h"
 
 #include "core/PFile.h"
+#include "core/PFileAside.h"
 #include "core/PFileWriter.h"
 #include "core/PFloatDator.h"
 #include "core/PIntDator.h"
@@ -8,6 +9,7 @@
 #include "base/PLog.h"
 #include "base/PStringUtils.h"
 #include "core/PUtilities.h"
+#include "platform/PPathResolver.h"
 
 #include <algorithm>
 #include <iterator>
@@ -123,12 +125,14 @@ void CPConfig::ReleaseKeys()
 void CPConfig::Load(const std::string& fileName)
 {
     CPFile file(fileName);
-    if (file.Load() != S_OK)
+    m_rejectedLines = 0;
+    if (file.LoadText() != S_OK) {
+        SetAsideUnreadable(fileName);
         return;
+    }
     const char* text = file.GetData();
     const size_t length = file.GetLength();
     int lineNumber = 0;
-    m_rejectedLines = 0;
     for (size_t start = ByteOrderMarkLength(text, length); start < length;) {
         size_t end = start;
         while (end < length && !LineEndLength(text, length, end))
@@ -144,6 +148,17 @@ void CPConfig::Load(const std::string& fileName)
         start = end + std::max<size_t>(LineEndLength(text, length, end), 1);
     }
     HoldToRanges(fileName);
+}
+
+void CPConfig::SetAsideUnreadable(const std::string& fileName)
+{
+    std::string path;
+    if (!ResolveExistingPath(fileName, path))
+        return;                                  // none yet: the defaults, saved at exit
+    const std::string aside = SetFileAside(fileName);
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Config, "Config: [%s] cannot be read; %s, and the default settings are used",
+                    fileName.c_str(), !aside.empty() ? ("it is kept as [" + aside + "]").c_str() : "it is left as it is");
+    ++m_rejectedLines;
 }
 
 void CPConfig::HoldToRanges(const std::string& fileName)

@@ -25,6 +25,13 @@ public:
     // archived file that cannot be read (logged), or a name found nowhere (silent). On failure
     // nothing stays loaded. The read position is not changed.
     HRESULT Load();
+    // Load for a text file (every text data file, script and settings file of the game). A text
+    // saved as UTF-16 with its byte-order mark (Windows Notepad's "Unicode") comes back in the
+    // game's code page, its marks dropped, as the same text saved in the code page would; one
+    // that holds a character the code page lacks, or ends in half a character, is not read:
+    // E_FAIL, logged, nothing loaded. Any other bytes stay as they are (the text readers skip
+    // UTF-8 marks themselves).
+    HRESULT LoadText();
 
     // The loaded bytes, followed by one zero byte that the length does not count (so text may
     // be handed on as a C string); never null.

@@ -11,7 +11,7 @@ double CPGlobalTimer::s_fixedDelta = 0.0;
 
 bool CPGlobalTimer::SetFixedDelta(double seconds)
 {
-    if (!(seconds >= 0.0 && seconds <= 1.0))    // NaN fails both
+    if (seconds != 0.0 && !(seconds >= kShortestFixedDelta && seconds <= kLongestFixedDelta))   // NaN fails
         return false;
     s_fixedDelta = seconds;
     return true;

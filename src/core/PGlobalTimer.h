@@ -26,10 +26,18 @@ public:
     bool IsStopped() const { return m_stopped; } // after Stop until the next Start
     bool IsHighResolution() const { return m_highResolution; }
 
+    // The fixed frame deltas a run may ask for, in seconds. The shortest is a millisecond, the
+    // step of the platform's millisecond clock: the frame delta is a float, and so are the
+    // clocks the game adds it to (the level's time left, animations, shots' and mines' timers).
+    // A float clock fed a millisecond a frame goes on for nine hours of game time (2^15 s, where
+    // half its step passes a millisecond); fed a microsecond it stops at 32 s, and 1e-300 is 0
+    // as a float, so the game's clock would stand still from the start.
+    static constexpr double kShortestFixedDelta = 0.001;
+    static constexpr double kLongestFixedDelta = 1.0;
     // Runs that must not depend on the machine's speed: every frame advances by exactly
     // seconds (still scaled, still zero while paused) instead of the measured time; 0 goes back
-    // to measuring. Refuses (false, nothing changed) a value that is not a number, negative, or
-    // above one second.
+    // to measuring. Refuses (false, nothing changed) any other value outside
+    // kShortestFixedDelta..kLongestFixedDelta, a NaN included.
     static bool SetFixedDelta(double seconds);
     static double GetFixedDelta() { return s_fixedDelta; }
 

@@ -29,7 +29,7 @@ CPEnemiesData::~CPEnemiesData() = default;
 int CPEnemiesData::Load(const std::string& fileName)
 {
     CPFile file(fileName);
-    if (FAILED(file.Load())) {
+    if (FAILED(file.LoadText())) {
         GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] cannot be read; no enemy type has data", GetLogTagName(kTag), fileName.c_str());
         return E_FAIL;
     }

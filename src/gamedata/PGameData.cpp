@@ -82,7 +82,7 @@ int CPGameData::Load()
 bool CPGameData::LoadFile(EPGameDataFile which)
 {
     CPFile file(GetFileName(which));
-    if (FAILED(file.Load())) {
+    if (FAILED(file.LoadText())) {
         GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] cannot be read; its data stays empty", GetLogTagName(kTag), GetFileName(which));
         ClearFileData(which);
         return false;

@@ -73,7 +73,7 @@ bool CPGameData::LoadMissionInfo(const std::string& name, const IPMissionWorld& 
     m_checkPoints.clear();
     const std::string fileName = "Data\\Levels\\" + name;
     CPFile file(fileName);
-    if (FAILED(file.Load())) {
+    if (FAILED(file.LoadText())) {
         GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] cannot be read; the mission has no checkpoints", GetLogTagName(kTag), fileName.c_str());
         return false;
     }

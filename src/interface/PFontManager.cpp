@@ -141,7 +141,7 @@ CPFontManager::~CPFontManager()
 void CPFontManager::Load()
 {
     CPFile list(kFontList);
-    if (FAILED(list.Load())) {
+    if (FAILED(list.LoadText())) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Fonts, "Fonts: [%s] cannot be read; no fonts\n", kFontList);
         return;
     }
@@ -153,7 +153,7 @@ void CPFontManager::Load()
 bool CPFontManager::LoadFont(const SPFontListEntry& entry)
 {
     CPFile file("Data\\Fonts\\" + entry.name + ".fnt");
-    if (FAILED(file.Load())) {
+    if (FAILED(file.LoadText())) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Fonts, "Fonts: [%s] cannot be read; font \"%s\" is left out\n", file.GetName().c_str(),
                         entry.name.c_str());
         return true;

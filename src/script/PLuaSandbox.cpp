@@ -3,6 +3,7 @@
 #include "base/PLog.h"
 #include "base/PStringUtils.h"
 #include "core/PUtilities.h"
+#include "platform/PCodePage.h"
 #include "platform/PPathResolver.h"
 #include "script/PScriptBudget.h"
 #include "script/PScriptFileCap.h"
@@ -109,6 +110,7 @@ void Guard(lua_State* L, const char* name, EPFileUse use, bool runsCode = false)
 }
 
 const char kBinaryRefused[] = "binary chunk refused (only script text loads)";
+const char kUtf16Refused[] = "UTF-16 text with a character the game's code page (Windows-1251) lacks, refused";
 
 // What a load answers a script: the function, or nil and the message.
 int LoadResult(lua_State* L, int status)
@@ -412,6 +414,15 @@ int OpenGameLibraries(lua_State* L)
 
 int LoadTextChunk(lua_State* L, const char* text, size_t size, const char* name)
 {
+    std::string converted;                       // a UTF-16 text in the game's code page
+    if (Utf16MarkLength(text, size)) {
+        if (!Utf16ToCp1251(text, size, converted)) {
+            lua_pushfstring(L, "%s: %s", name, kUtf16Refused);
+            return LUA_ERRSYNTAX;
+        }
+        text = converted.data();
+        size = converted.size();
+    }
     const size_t mark = ByteOrderMarkLength(text, size);   // Lua 5.1 would take it for code
     text += mark;
     size -= mark;

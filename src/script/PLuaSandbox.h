@@ -37,9 +37,11 @@
 struct lua_State;
 
 // Compiles a chunk of script text (luaL_loadbuffer's contract: 0 and the function pushed, or an
-// error code and the message pushed); a precompiled chunk is refused with LUA_ERRSYNTAX. A
-// byte-order mark at the start of the text is skipped, so a script saved by an editor that
-// writes one loads (through the script list, loadstring, loadfile and dofile alike).
+// error code and the message pushed); a precompiled chunk is refused with LUA_ERRSYNTAX. The
+// byte-order marks at the start of the text are skipped, and a UTF-16 text (its mark first) is
+// read in the game's code page (LUA_ERRSYNTAX when it holds a character the page lacks), so a
+// script saved by an editor that writes either loads (through the script list, loadstring,
+// loadfile and dofile alike).
 int LoadTextChunk(lua_State* L, const char* text, size_t size, const char* name);
 
 // Applies the sandbox to a state whose libraries are open.

@@ -119,7 +119,7 @@ HRESULT CPLuaScript::Load(const std::string& name)
     const std::string path = ScriptPath(name);
     GetLog().Printf(EPLogLevel::Note, EPLogTag::Script, "\nНачинается анализ скрипта - %s ------------------\n", path.c_str());
     CPFile file(path, false);
-    const HRESULT result = file.Load();
+    const HRESULT result = file.LoadText();
     if (FAILED(result)) {
         GetLog().Printf(EPLogLevel::Note, EPLogTag::Script, "Анализ скрипта завершен - %s ------------------\n", path.c_str());
         return result;

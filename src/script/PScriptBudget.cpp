@@ -1,11 +1,11 @@
 #include "script/PScriptBudget.h"
 
+#include "base/PEnvironment.h"
 #include "base/PLog.h"
 #include "platform/IPPlatform.h"
 #include "script/PStepWatch.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,28 +22,10 @@ namespace {
 constexpr int64_t kMostMegabytes = int64_t(std::min<uint64_t>(SIZE_MAX >> 20, INT64_MAX));
 constexpr int64_t kMostStepMilliseconds = 3'600'000;   // an hour
 
-// A whole number from 1 to most from the environment, or fallback; any other value of the
-// variable (out of range, no number, something after it) is logged and refused.
-int64_t FromEnvironment(const char* name, int64_t fallback, int64_t most)
-{
-    const char* text = std::getenv(name);
-    if (!text)
-        return fallback;
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text, &end, 10);
-    if (end != text && *end == '\0' && errno == 0 && value > 0 && value <= most)
-        return value;
-    GetLog().Printf(EPLogLevel::Error, EPLogTag::Script,
-                    "Scripts: %s is \"%s\", not a whole number from 1 to %lld: the default %lld stands", name, text,
-                    static_cast<long long>(most), static_cast<long long>(fallback));
-    return fallback;
-}
-
 // A cap in bytes given in megabytes by the environment.
 size_t BytesFromEnvironment(const char* name, size_t fallback)
 {
-    return size_t(FromEnvironment(name, int64_t(fallback >> 20), kMostMegabytes)) << 20;
+    return size_t(WholeNumberFromEnvironment(name, int64_t(fallback >> 20), 1, kMostMegabytes, EPLogTag::Script)) << 20;
 }
 
 } // namespace
@@ -54,8 +36,9 @@ SPScriptLimits ScriptLimitsFromEnvironment()
     limits.memoryBytes = BytesFromEnvironment("KORSAVIA_SCRIPT_MEMORY_MB", limits.memoryBytes);
     limits.allScriptsMemoryBytes = BytesFromEnvironment("KORSAVIA_SCRIPTS_MEMORY_MB", limits.allScriptsMemoryBytes);
     limits.fileBytes = BytesFromEnvironment("KORSAVIA_SCRIPT_FILES_MB", limits.fileBytes);
-    limits.instructions = FromEnvironment("KORSAVIA_SCRIPT_INSTRUCTIONS", limits.instructions, INT64_MAX);
-    const int64_t milliseconds = FromEnvironment("KORSAVIA_SCRIPT_STEP_MS", int64_t(limits.stepSeconds * 1000.0), kMostStepMilliseconds);
+    limits.instructions = WholeNumberFromEnvironment("KORSAVIA_SCRIPT_INSTRUCTIONS", limits.instructions, 1, INT64_MAX, EPLogTag::Script);
+    const int64_t milliseconds = WholeNumberFromEnvironment("KORSAVIA_SCRIPT_STEP_MS", int64_t(limits.stepSeconds * 1000.0), 1,
+                                                            kMostStepMilliseconds, EPLogTag::Script);
     limits.stepSeconds = double(milliseconds) / 1000.0;
     return limits;
 }

@@ -42,7 +42,7 @@ CPScriptManager::~CPScriptManager()
 bool CPScriptManager::LoadAll()
 {
     CPFile file(kScriptList, false);
-    if (FAILED(file.Load()))
+    if (FAILED(file.LoadText()))
         return false;
     CPTextReader reader(file.GetData(), file.GetLength());
     std::string line;

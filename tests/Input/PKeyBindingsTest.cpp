@@ -1,5 +1,6 @@
 #include "Input/PDefaultActions.h"
 #include "Input/PKeyBindings.h"
+#include "base/PStringUtils.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -339,20 +340,21 @@ TEST_F(KeyBindingsTest, OneKeyOnTwoActionsIsAnError)
     }
 }
 
-// The reader skips a byte-order mark at the start of the file, so a first action whose name
-// begins with those bytes is written in quotes: the saved file begins with no mark and reads back
-// the same.
-TEST_F(KeyBindingsTest, AFirstActionBeginningWithTheMarkIsSavedQuoted)
+// The reader skips the UTF-8 marks at the start of the file (one cut short too) and reads a file
+// that begins with a UTF-16 mark as UTF-16, so a first action whose name begins with those bytes
+// is written in quotes: the saved file begins with no mark and reads back the same.
+TEST_F(KeyBindingsTest, AFirstActionBeginningWithAMarkIsSavedQuoted)
 {
-    const std::string mark = "\xEF\xBB\xBF";
-    Parse("\"" + mark + "x\";X;W\r\n");
-    ASSERT_EQ(bindings.GetActionOrder(), std::vector<std::string>{mark + "x"});
-    const std::string saved = bindings.Format();
-    EXPECT_NE(saved.compare(0, mark.size(), mark), 0) << saved;
-    CPKeyBindings reloaded;
-    reloaded.Parse(saved.data(), int(saved.size()), "saved");
-    EXPECT_EQ(reloaded.GetActionOrder(), bindings.GetActionOrder());
-    EXPECT_EQ(reloaded.Format(), saved);
+    for (const std::string mark : {"\xEF\xBB\xBF", "\xEF\xBB", "\xFF\xFE", "\xFE\xFF"}) {
+        Parse("\"" + mark + "x\";X;W\r\n");
+        ASSERT_EQ(bindings.GetActionOrder(), std::vector<std::string>{mark + "x"});
+        const std::string saved = bindings.Format();
+        EXPECT_EQ(ByteOrderMarkLength(saved.data(), saved.size()) + Utf16MarkLength(saved.data(), saved.size()), 0u) << saved;
+        CPKeyBindings reloaded;
+        reloaded.Parse(saved.data(), int(saved.size()), "saved");
+        EXPECT_EQ(reloaded.GetActionOrder(), bindings.GetActionOrder());
+        EXPECT_EQ(reloaded.Format(), saved);
+    }
 }
 
 TEST(DefaultActions, TheShippedFileHoldsTheDefaults)

@@ -19,6 +19,8 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -329,6 +331,36 @@ TEST_F(ApplicationTest, WithoutSettingsTheWindowIsOneTheInterfaceFitsAndIsKept)
         IPMMObject::DeleteReleasedObjects();
         g_appActive = true;
         g_appExiting = false;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// KORSAVIA_MAX_FRAMES: a whole number of passes, blanks at either end alike, 0 for no limit;
+// anything else is refused with a log line, and the window then closes only when asked.
+TEST_F(ApplicationTest, TheFrameLimitIsAWholeNumberOrRefusedAloud)
+{
+    const struct { const char* value; int closesAt; } cases[] = {
+        {"5", 5}, {" 5", 5}, {"5 ", 5}, {"0", 0},
+        {"1e3", -1}, {"4294967301", -1}, {"0x10", -1}, {"abc", -1}, {"", -1},
+    };
+    for (const auto& c : cases) {
+        log.Clear();
+        CPScriptedWindow* window = platform.PrepareWindow(false);
+        setenv("KORSAVIA_MAX_FRAMES", c.value, 1);
+        ASSERT_EQ(CreateAppWindow(true, 640, 480, "Korsavia"), S_OK);
+        unsetenv("KORSAVIA_MAX_FRAMES");
+        int closedAt = 0;
+        for (int pass = 1; pass <= 20 && !closedAt; ++pass) {
+            window->Pump();
+            closedAt = window->HasMessage() && window->GetMessage().message == EPWindowMessage::Close ? pass : 0;
+        }
+        EXPECT_EQ(closedAt, std::max(c.closesAt, 0)) << '"' << c.value << '"';
+        EXPECT_EQ(log.Contains(std::string("KORSAVIA_MAX_FRAMES is \"") + c.value + "\", not a whole number"), c.closesAt < 0)
+            << '"' << c.value << '"';
+        DestroyAppWindow();
     }
 }
 

@@ -102,9 +102,10 @@ TEST_F(GlobalTimerTest, RestartAfterStopKeepsCounterAndTotal)
 
 TEST_F(GlobalTimerTest, FixedDeltaIgnoresTheClockButKeepsTheScaleAndRefusesBadValues)
 {
-    for (double bad : {-0.01, 1.5, std::nan(""), HUGE_VAL})
+    for (double bad : {-0.01, 1.5, std::nan(""), HUGE_VAL, 1e-300, 0.0009})   // below a millisecond
         EXPECT_FALSE(CPGlobalTimer::SetFixedDelta(bad)) << bad;
     EXPECT_EQ(CPGlobalTimer::GetFixedDelta(), 0.0);
+    EXPECT_TRUE(CPGlobalTimer::SetFixedDelta(0.001));
     ASSERT_TRUE(CPGlobalTimer::SetFixedDelta(0.025));
     EXPECT_FALSE(CPGlobalTimer::SetFixedDelta(2.0));
     EXPECT_EQ(CPGlobalTimer::GetFixedDelta(), 0.025);   // a refused value changes nothing

@@ -40,8 +40,10 @@ TEST(TextReader, CommentsBlocksSectionsAndBlanks)
         {"a mark alone is no line", "\xEF\xBB\xBF", {}},
         {"a section right after the mark", "\xEF\xBB\xBF" "[s]\nx", {"[s]", "x"}},
         {"a mark later in the text is text", "a\n\xEF\xBB\xBF" "b", {"a", "\xEF\xBB\xBF" "b"}},
-        {"two marks: the second is text", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", {"\xEF\xBB\xBF" "a"}},
-        {"a mark cut short is text", "\xEF\xBB" "a", {"\xEF\xBB" "a"}},
+        {"two marks are both skipped", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", {"a"}},
+        {"a mark cut short is skipped", "\xEF\xBB" "a\nb", {"a", "b"}},
+        {"a cut-short mark before a whole one", "\xEF\xBB\xEF\xBB\xBF" "a", {"a"}},
+        {"a lone EF is a letter of the code page", "\xEF" "a", {"\xEF" "a"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadAll(c.text), c.lines) << c.what;

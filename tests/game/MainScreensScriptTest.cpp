@@ -77,6 +77,8 @@ TEST_F(MainScreensScriptTest, TheBriefingAfterTheShopGoesBackToItAndTheShopLearn
         {"shop,save", "saves(save) "},
         {"saves,saved", ""},
         {"saves,back", "shop(saved) "},
+        {"shop,save", "saves(save) "},           // a later visit ...
+        {"saves,back", "shop(return) "},         // ... that saves nothing: what was bought since is not
         {"shop,back", "menu() "},
         {"menu,load", "saves(load) "},
         {"saves,back", "menu() "},

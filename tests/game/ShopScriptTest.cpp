@@ -2,15 +2,12 @@
 // by a small table of parts: a row whose part the money does not reach is darkened and its note
 // says how much is missing; a row that would replace a fitted part names it and what it brings
 // back; a purchase that hands a part in says so.
-#include "support/GameSourceFile.h"
-#include "support/ScriptFixture.h"
+#include "ScreenScriptFixture.h"
 
 namespace {
 
 // Two weapons for sale; the car has all three weapon slots full (so a weapon replaces the third,
-// "lgun", worth 500) and 1000 money. Texts are their keys; each text item and window visibility
-// the script sets lands in the globals text_<item> and shown_<window>, each choice reported to
-// "main" in "reported".
+// "lgun", worth 500) and 1000 money. Texts are their keys.
 const char kStandIns[] = R"(
 local parts = {lgun = {"Light gun", 500}, mgun = {"Machine gun", 1200}, gauss = {"Gauss gun", 9000}}
 local car = {"lgun", "lgun", "lgun", "", "", "", "", "", "", 0, ""}
@@ -32,44 +29,14 @@ CommitCarSettings = function() end
 GetMoney = function() return money end
 SetMoney = function(m) money = m end
 GetCurrentMission = function() return 2 end
-GetString = function(key) return key end
-CreateInterface = function() return StringToPointer("7") end
-SetText = function(screen, item, text) _G["text_" .. item] = text end
-SetWindowVisible = function(screen, name, on) _G["shown_" .. name] = on end
-GetWindowPosition = function() return 0, 0 end
-SetWindowPosition, UpdateInterfaceBuffers, UpdateInterface = function() end, function() end, function() end
-Release = function() end
-local send = SendCommandByName
-SendCommandByName = function(to, command, params)
-    if to == "main" then reported = params else send(to, command, params) end
-end
 )";
 
-class ShopScriptTest : public CPScriptFixture {
+class ShopScriptTest : public CPScreenScriptFixture {
 protected:
     void SetUp() override
     {
-        CPScriptFixture::SetUp();
-        WriteScript("menukit", ReadGameFile("Data/Scripts/menukit.lua"));
-        WriteScript("shop", kStandIns + ReadGameFile("Data/Scripts/shop.lua"));
-        ASSERT_TRUE(LoadList("shop t_interface interface action_listener\n"));
-        Started("shop");
-        Send("add_object", "7");
-        Send("show", "");
-    }
-    void Send(const std::string& command, const std::string& params)
-    {
-        manager->SendCommand("shop", command, params);
-        Passes(1);
-    }
-    std::string Item(const std::string& name) { return Text("shop", ("text_" + name).c_str()); }
-    bool Shown(const std::string& name) { return Flag("shop", ("shown_" + name).c_str()); }
-    // What the shop reported to main since the last call ("<nil>": nothing).
-    std::string Reported()
-    {
-        const std::string reported = Text("shop", "reported");
-        SetText("shop", "reported", "<nil>");
-        return reported;
+        CPScreenScriptFixture::SetUp();
+        StartScreen("shop", kStandIns, "");
     }
     // Whether the question before leaving shows: its answers in place of the buttons below the
     // rows, their labels with them, and the message asking.

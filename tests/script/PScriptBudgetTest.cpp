@@ -651,6 +651,8 @@ uint64_t LimitOf(const SPScriptLimits& limits, const std::string& variable)
         return limits.memoryBytes;
     if (variable == "KORSAVIA_SCRIPTS_MEMORY_MB")
         return limits.allScriptsMemoryBytes;
+    if (variable == "KORSAVIA_SCRIPT_FILES_MB")
+        return limits.fileBytes;
     if (variable == "KORSAVIA_SCRIPT_STEP_MS")
         return uint64_t(std::lround(limits.stepSeconds * 1000.0));
     return uint64_t(limits.instructions);
@@ -672,6 +674,12 @@ TEST(ScriptLimits, TheEnvironmentSetsOnlyWholeNumbersInRange)
         {"KORSAVIA_SCRIPTS_MEMORY_MB", "-512", defaultAll, true},
         {"KORSAVIA_SCRIPTS_MEMORY_MB", "12abc", defaultAll, true},
         {"KORSAVIA_SCRIPTS_MEMORY_MB", "", defaultAll, true},
+        {"KORSAVIA_SCRIPT_FILES_MB", "1", MB, false},
+        {"KORSAVIA_SCRIPT_FILES_MB", "4096", 4096 * MB, false},
+        {"KORSAVIA_SCRIPT_FILES_MB", "17592186044415", 17592186044415 * MB, false},
+        {"KORSAVIA_SCRIPT_FILES_MB", "17592186044416", defaultAll, true},
+        {"KORSAVIA_SCRIPT_FILES_MB", "1.5", defaultAll, true},
+        {"KORSAVIA_SCRIPT_FILES_MB", "-1", defaultAll, true},
         {"KORSAVIA_SCRIPT_INSTRUCTIONS", "1000", 1000, false},
         {"KORSAVIA_SCRIPT_INSTRUCTIONS", "9223372036854775807", INT64_MAX, false},
         {"KORSAVIA_SCRIPT_INSTRUCTIONS", "9223372036854775808", defaultCount, true},
@@ -690,10 +698,10 @@ TEST(ScriptLimits, TheEnvironmentSetsOnlyWholeNumbersInRange)
         unsetenv(c.name);
         const std::string setting = std::string(c.name) + "=" + c.value;
         EXPECT_EQ(LimitOf(limits, c.name), c.limit) << setting;
-        EXPECT_EQ(log.Contains(std::string("Scripts: ") + c.name + " is \"" + c.value + "\", not a whole number"), c.refused)
+        EXPECT_EQ(log.Contains(std::string(c.name) + " is \"" + c.value + "\", not a whole number"), c.refused)
             << setting;
-        for (const char* other : {"KORSAVIA_SCRIPT_MEMORY_MB", "KORSAVIA_SCRIPTS_MEMORY_MB", "KORSAVIA_SCRIPT_INSTRUCTIONS",
-                                  "KORSAVIA_SCRIPT_STEP_MS"}) {
+        for (const char* other : {"KORSAVIA_SCRIPT_MEMORY_MB", "KORSAVIA_SCRIPTS_MEMORY_MB", "KORSAVIA_SCRIPT_FILES_MB",
+                                  "KORSAVIA_SCRIPT_INSTRUCTIONS", "KORSAVIA_SCRIPT_STEP_MS"}) {
             if (std::string(other) != c.name) {
                 EXPECT_EQ(LimitOf(limits, other), LimitOf(SPScriptLimits(), other)) << setting;
             }

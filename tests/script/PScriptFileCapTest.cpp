@@ -235,23 +235,4 @@ TEST_F(PScriptFileCapTest, TwoScriptsShareTheCap)
     EXPECT_EQ(Written(), 600u);
 }
 
-TEST(ScriptLimits, TheFilesCapTakesWholeMegabytesFromTheEnvironment)
-{
-    const uint64_t defaultCap = 512 * kMegabyte;
-    const struct { const char* value; uint64_t cap; } cases[] = {
-        {"1", kMegabyte}, {"4096", 4096 * kMegabyte}, {"17592186044415", 17592186044415 * kMegabyte},
-        {"0", defaultCap}, {"-1", defaultCap}, {"1.5", defaultCap}, {"17592186044416", defaultCap}, {"", defaultCap},
-    };
-    for (const auto& c : cases) {
-        CPLogCapture log;
-        setenv("KORSAVIA_SCRIPT_FILES_MB", c.value, 1);
-        const SPScriptLimits limits = ScriptLimitsFromEnvironment();
-        unsetenv("KORSAVIA_SCRIPT_FILES_MB");
-        EXPECT_EQ(limits.fileBytes, c.cap) << c.value;
-        EXPECT_EQ(log.Contains("Scripts: KORSAVIA_SCRIPT_FILES_MB is \"" + std::string(c.value) + "\", not a whole number"),
-                  c.cap == defaultCap)
-            << c.value;
-    }
-}
-
 } // namespace

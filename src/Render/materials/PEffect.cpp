@@ -44,10 +44,10 @@ bool CPEffect::Load(const std::string& name)
         m_name = name;
     ReleaseEffect();
     CPFile file(kFolder + name);
-    if (SUCCEEDED(file.Load()))
+    if (SUCCEEDED(file.LoadText()))
         return Compile(file, kLineCompile);
     CPFile fallback(kFolder + kDefaultEffect);
-    if (FAILED(fallback.Load()))
+    if (FAILED(fallback.LoadText()))
         return false;
     return Compile(fallback, kLineCompileDefault);
 }

@@ -89,7 +89,7 @@ CPPtr<CPGameObject> CPRenderObjectLoader::LoadDescription(const std::string& nam
     CPFile file(path);
     CPRenderDescription description;
     bool damaged = false;
-    if (file.Load() != 0) {
+    if (file.LoadText() != 0) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Meshes, kCannotLoad, path.c_str());
         damaged = true;
     } else if (!description.Parse(file.GetData(), file.GetLength())) {

@@ -22,7 +22,7 @@ CPParticlesManager::~CPParticlesManager()
 bool CPParticlesManager::ReadTable(const char* fileName, void (CPParticlesManager::*read)(const char*, int))
 {
     CPFile file(fileName);
-    if (file.Load() != 0) {
+    if (file.LoadText() != 0) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Particles, "Particles: cannot load \"%s\"; particles are off", fileName);
         return false;
     }

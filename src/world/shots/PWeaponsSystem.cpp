@@ -55,7 +55,7 @@ bool CPWeaponsSystem::Load()
 bool CPWeaponsSystem::LoadFile(const std::string& fileName)
 {
     CPFile file(fileName);
-    if (file.Load() != 0) {
+    if (file.LoadText() != 0) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Weapons, "WEAPONS: cannot read \"%s\"; no shots\n", fileName.c_str());
         return false;
     }

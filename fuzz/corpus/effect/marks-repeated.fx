@@ -1,0 +1,1 @@
+﻿﻿technique t { pass p { AlphaBlendEnable = true; } }
