@@ -204,6 +204,7 @@ TEST_F(FontManagerTest, WrapsTextAtBlanksToTheWidth)
         {"aa aa", 20.9f, "aa^aa"},
         {"aa aa aa aa", 31.0f, "aa aa^aa aa"},   // "aa aa aa" would be 32
         {"a  aa aa", 16.0f, "a^aa^aa"},          // the blanks at a break go
+        {"aa   aa a", 21.0f, "aa^aa a"},         // ... and count for neither line: "aa a" is 17
         {"aa^aa aa", 13.0f, "aa^aa^aa"},         // the text's own break stays
         {"aaaaa a", 10.0f, "aaaaa^a"},           // a word too wide stands alone
         {"aa   ", 10.0f, "aa"},                  // blanks that do not fit at the end go

@@ -37,7 +37,13 @@ end
 )LUA";
     WriteScript("menu", recorder);
     WriteScript("other", recorder);
-    ASSERT_TRUE(LoadList("menu t_interface interface\nother t_interface interface\n"));
+    std::string list = "menu t_interface interface\nother t_interface interface\n";
+    for (const auto& [name, line] : shippedScripts) {
+        WriteScript(name, ReadGameFile("Data/Scripts/" + name + ".lua"));
+        if (!line.empty())
+            list += name + " " + line + "\n";
+    }
+    ASSERT_TRUE(LoadList(list));
     Started("menu");
     Started("other");
 }

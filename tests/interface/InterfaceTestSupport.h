@@ -28,4 +28,8 @@ protected:
     CPInterface* Make(const std::string& text);
 
     std::vector<CPPtr<CPInterface>> made;
+    // The game's own scripts (game/Data/Scripts) listed beside "menu" and "other", set before
+    // SetUp: each its name and the rest of its list line; an empty rest writes the file only
+    // (menukit.lua, which the screens' scripts read with dofile).
+    std::vector<std::pair<std::string, std::string>> shippedScripts;
 };

@@ -152,6 +152,8 @@ struct SPRenderedFont {
     int         advances[256] = {};
     int         lineHeight = 0;
     int         inset = 0;                       // pixels from the pen to the glyphs' run
+    int         capTop = 0, descentBottom = 0;   // pixels from the line's top to the top of the
+                                                 // capitals and the foot of the descenders, outline in
 };
 
 // The 160 bytes of a page in cell order.
@@ -255,6 +257,10 @@ bool RenderFont(FT_Library library, const std::string& folder, const SPFontSpec&
                 out.page.Blend(x, y, shade, c);
             }
         out.advances[cell.byte] = cell.advance;
+        if (cell.byte == 0xCD)                   // "Н": the capitals' top
+            out.capTop = ascender - cell.top;
+        if (cell.byte == 0xF3)                   // "у": the descenders' foot
+            out.descentBottom = ascender - cell.top + cell.rows + 2 * pad;
         if (cell.byte == ' ')
             std::snprintf(line, sizeof(line), "space\t%d\n", cell.advance);
         else
@@ -384,9 +390,10 @@ std::string WindowLine(const char* name, int x, int y, int w, int h, const SPReg
     return line;
 }
 
-// Set when a text was written wider than the screen's width less a margin on each side; it fails
-// the run, as a missing string does, so no screen ships a text the screen cuts.
-bool g_tooWide = false;
+// Set when a text was written wider than the screen's width less a margin on each side, or a
+// screen's texts would reach a ring or a border; it fails the run, as a missing string does, so no
+// screen ships a text the screen cuts or crowds.
+bool g_unfit = false;
 constexpr int kTextRoom = 1024 - 2 * 24;
 
 void CheckFits(const SPRenderedFont& font, const std::string& text)
@@ -395,7 +402,7 @@ void CheckFits(const SPRenderedFont& font, const std::string& text)
         return;
     std::fprintf(stderr, "uigen: \"%s\" is %d pixels wide, more than the %d a screen has room for\n",
                  text.c_str(), TextWidth(font, text), kTextRoom);
-    g_tooWide = true;
+    g_unfit = true;
 }
 
 // A text record at (x, y); with a wrap width its lines are broken at blanks to that width.
@@ -407,6 +414,13 @@ std::string TextLine(const char* item, const char* fontName, int x, int y, const
     if (wrap > 0)
         record += "," + std::to_string(wrap);
     return record + "\"\n";
+}
+
+// The line's top that centres the font's ink, capitals to descenders, on a box of height h at y
+// (the line holds room above the capitals for accents, so centring the line sets the ink low).
+int InkCentred(const SPRenderedFont& font, int y, int h)
+{
+    return y + int(std::floor((h - font.capTop - font.descentBottom) / 2.0));
 }
 
 // A text record of the text's width centred on cx, its line's top at top; shown holds the text
@@ -608,12 +622,15 @@ std::string ButtonScreen(const SPMenuSpec& spec, CPStrings& strings, const SPRen
 // and the text items the scripts write (label font over buttons, small font beside them).
 // Every button, and the keyboard's ring 16 pixels round it, lies wholly inside a panel or wholly
 // outside every panel (tests/interface/ScreenLayoutTest.cpp).
-constexpr int kRing = 16;
-constexpr int kShopPanelTop = 140, kShopPanelH = 500, kStockX = 416, kStockW = 588;
-constexpr int kShopRows = 7, kShopRowX = kStockX + 20, kShopRowW = kStockW - 40, kShopRowH = 40, kShopRowTop = 196,
-              kShopRowStep = 46;
-constexpr int kShopCarLines = 11, kShopBarY = 664, kBarW = 280, kBarH = 44;
-constexpr int kSlotX = 112, kSlotW = 800, kSlotH = 34, kSlotTop = 138, kSlotStep = 37, kSlotBarY = 680;
+// Between a ring, a text and a panel's border there stay kClearance units at least (about five pixels
+// at 800 x 600; tests/interface/ScreenScriptsGLTest.cpp measures them at three window sizes); a
+// panel's border is up to 3 units thick.
+constexpr int kRing = 16, kClearance = 6, kBorder = 3;
+constexpr int kShopRuleY = 100, kShopPanelTop = 122, kShopPanelH = 532, kStockX = 416, kStockW = 588;
+constexpr int kShopRows = 7, kShopRowX = kStockX + kBorder + kClearance + kRing + 1, kShopRowW = kStockW - 2 * (kShopRowX - kStockX),
+              kShopRowH = 40, kShopRowTop = 184, kShopRowStep = 46;
+constexpr int kShopCarLines = 11, kShopBarY = 678, kBarW = 280, kBarH = 44;
+constexpr int kSlotRuleY = 82, kSlotX = 112, kSlotW = 800, kSlotH = 36, kSlotTop = 119, kSlotStep = 37, kSlotBarY = 670;
 constexpr int kSlotBarW = 250, kSlotMargin = 40;
 const SPButtonSpec kShopBar[] = {{"category", "shop_category"}, {"save", "shop_save"}, {"go", "shop_go"}};
 // The question before leaving with unsaved purchases: its answers stand where "save" and "go" do.
@@ -651,7 +668,7 @@ std::string ButtonBar(const SPButtonSpec* buttons, int count, int y, int w, int 
 
 std::string ShopBackScreen(CPStrings& strings, const SPRenderedFont& title, const SPRenderedFont& small)
 {
-    std::string s = TitledBackdrop("shopback", "shop", strings.Get("shop_title"), 110, strings, title, small);
+    std::string s = TitledBackdrop("shopback", "shop", strings.Get("shop_title"), kShopRuleY, strings, title, small);
     s += "window\n" + WindowLine("carpanel", 20, kShopPanelTop, 382, kShopPanelH, kPanel);
     s += "window\n" + WindowLine("stockpanel", kStockX, kShopPanelTop, kStockW, kShopPanelH, kPanel);
     s += FocusWindow("focus", kShopRowX, kShopRowTop, kShopRowW, kShopRowH);
@@ -662,10 +679,10 @@ std::string ShopBackScreen(CPStrings& strings, const SPRenderedFont& title, cons
 std::string ShopScreen(CPStrings& strings, const SPRenderedFont& label, const SPRenderedFont& small)
 {
     std::string s = ScreenHead("shop", "the shop's buttons, texts and cursor", "shop");
-    s += TextLine("money", "label", 40, kShopPanelTop + 14, "");
+    s += TextLine("money", "label", 40, kShopPanelTop + 7, "");
     for (int i = 1; i <= kShopCarLines; ++i)
         s += TextLine(("car" + std::to_string(i)).c_str(), "small", 40, kShopPanelTop + 32 + i * 26, "");
-    s += TextLine("section", "label", kShopRowX + 8, kShopPanelTop + 14, "");
+    s += TextLine("section", "label", kShopRowX + 8, kShopPanelTop + 7, "");
     for (int i = 0; i < kShopRows; ++i) {
         const std::string row = "item" + std::to_string(i + 1);
         const int y = kShopRowTop + i * kShopRowStep;
@@ -678,10 +695,14 @@ std::string ShopScreen(CPStrings& strings, const SPRenderedFont& label, const SP
                                        kDim, false);
     }
     // Under the rows, two lines each, broken to the rows' width: the focused row's description,
-    // its note, then the message (after a trade-in what was bought and what was handed in), the
-    // last line ending 4 units above the panel's bottom.
+    // its note, then the message (after a trade-in what was bought and what was handed in); the
+    // first line clear of the last row's ring, the last one clear of the panel's bottom.
     const int block = 2 * small.lineHeight;
-    const int under = kShopPanelTop + kShopPanelH - 4 - 3 * block;
+    const int under = kShopRowTop + (kShopRows - 1) * kShopRowStep + kShopRowH + kRing + kClearance - small.capTop;
+    if (under + 3 * block + kClearance + kBorder > kShopPanelTop + kShopPanelH) {
+        std::fprintf(stderr, "uigen: the shop's texts under its rows reach its panel's border\n");
+        g_unfit = true;
+    }
     const char* const blocks[] = {"description", "note", "message"};
     for (int i = 0; i < 3; ++i)
         s += TextLine(blocks[i], "small", kShopRowX + 4, under + i * block, "", kShopRowW - 4);
@@ -696,8 +717,9 @@ std::string ShopScreen(CPStrings& strings, const SPRenderedFont& label, const SP
 std::string SlotsBackScreen(const char* use, const char* titleKey, CPStrings& strings, const SPRenderedFont& title,
                             const SPRenderedFont& small)
 {
-    std::string s = TitledBackdrop(std::string(use) + "back", "saves", strings.Get(titleKey), 100, strings, title, small);
-    const int top = kSlotTop - kRing - 8, bottom = kSlotBarY + kBarH + kRing + 2;
+    std::string s =
+        TitledBackdrop(std::string(use) + "back", "saves", strings.Get(titleKey), kSlotRuleY, strings, title, small);
+    const int top = kSlotTop - kRing - kClearance - kBorder, bottom = kSlotBarY + kBarH + kRing + kClearance + kBorder;
     s += "window\n" + WindowLine("panel", kSlotX - kSlotMargin, top, kSlotW + 2 * kSlotMargin, bottom - top, kPanel);
     s += FocusWindow("focus", kSlotX, kSlotTop, kSlotW, kSlotH);
     s += FocusWindow("focusbar", 62, kSlotBarY, kSlotBarW, kBarH);
@@ -711,10 +733,16 @@ std::string SlotsScreen(CPStrings& strings, const SPRenderedFont& label)
         const std::string slot = "slot" + std::to_string(i + 1);
         const int y = kSlotTop + i * kSlotStep;
         s += ButtonRecord(slot.c_str(), kSlotX, y, kSlotW, kSlotH);
-        s += TextLine(slot.c_str(), "label", kSlotX + 16, y + (kSlotH - label.lineHeight) / 2, "");
+        s += TextLine(slot.c_str(), "label", kSlotX + 16, InkCentred(label, y, kSlotH), "");
     }
-    s += TextLine("message", "label", kSlotX, kSlotTop + 13 * kSlotStep + 4, "");
-    s += ButtonBar(kSlotBar, 3, kSlotBarY, kSlotBarW, kBarH, strings, label, kSlotX - kRing, kSlotX + kSlotW + kRing);
+    // The message clear of the last slot's ring, the buttons' ring clear of the message.
+    const int message = kSlotTop + 12 * kSlotStep + kSlotH + kRing + kClearance - label.capTop;
+    if (message + label.descentBottom + kClearance + kRing > kSlotBarY) {
+        std::fprintf(stderr, "uigen: the save slots' message reaches the buttons' ring\n");
+        g_unfit = true;
+    }
+    s += TextLine("message", "label", kSlotX, message, "");
+    s += ButtonBar(kSlotBar, 3, kSlotBarY, kSlotBarW, kBarH, strings, label, kSlotX, kSlotX + kSlotW);
     s += "cursor\narrow cursor.rdf\n";
     return s;
 }
@@ -1000,13 +1028,16 @@ std::string LabelledButton(const char* name, int x, int y, int w, int h, const s
 // script.
 constexpr int kOptionRowTop = 272, kOptionRowStep = 56, kOptionLeft = 80;
 constexpr int kBindTop = 272, kBindStep = 27, kBindLeft = 548, kBindWidth = 400, kBindRows = 16;
+// The panel reaches a clearance and its border past the last key row's frame, clear of its rounded
+// corner; the focus bar is a key row's height (options.lua centres it on the focused row).
+constexpr int kOptionPanelH = kBindTop + kBindRows * kBindStep + 16 - kWideTop, kFocusBarH = kBindStep - 3;
 constexpr SPRegion kClear = {960, 960, 16, 16};          // nothing drawn there: see-through
 const char* const kOptionRows[][2] = {{"sound", "opt_sound"}, {"music", "opt_music"}, {"mouse", "opt_mouse"},
                                       {"bright", "opt_brightness"}, {"diff", "opt_difficulty"}};
 
 std::string OptionsBackScreen(CPStrings& strings, const SPRenderedFont& title, const SPRenderedFont& small)
 {
-    std::string s = WideBackdrop("options", strings, "opt_title", "opt_hint", 62, 900, 484, title, small);
+    std::string s = WideBackdrop("options", strings, "opt_title", "opt_hint", 62, 900, kOptionPanelH, title, small);
     s += TextLine("heading1", "small", kOptionLeft, kWideTop + 14, strings.Get("opt_settings"));
     s += TextLine("heading2", "small", kBindLeft + 14, kWideTop + 14, strings.Get("opt_keys"));
     for (size_t i = 0; i < std::size(kOptionRows); ++i) {
@@ -1025,7 +1056,8 @@ std::string OptionsBackScreen(CPStrings& strings, const SPRenderedFont& title, c
 std::string OptionsScreen(CPStrings& strings, const SPRenderedFont& label, const SPRenderedFont& small)
 {
     std::string s = WideHead("options");
-    s += "window\n" + WindowLine("focus", kOptionLeft - 12, kOptionRowTop, 6, 36, kButtons[1]);
+    s += "window\n" + WindowLine("focus", kOptionLeft - 10, kOptionRowTop + (36 - kFocusBarH) / 2, 6, kFocusBarH,
+                                  kButtons[1]);
     for (size_t i = 0; i < std::size(kOptionRows); ++i) {
         const std::string row = kOptionRows[i][0];
         const int y = kOptionRowTop + int(i) * kOptionRowStep;
@@ -1175,7 +1207,7 @@ bool WriteGame(const std::string& fontFolder, const std::string& licencePath, co
         const std::string file = "briefing" + std::to_string(n) + "back";
         ok &= Save("Data\\Interface\\" + file + "1024.int", BackScreen(spec, strings, fonts[0], fonts[2], file));
     }
-    return ok && !strings.Missing() && !g_tooWide;
+    return ok && !strings.Missing() && !g_unfit;
 }
 
 // Small valid inputs for the fuzz targets.

@@ -82,17 +82,22 @@ end
 
 local function Text(item, text) SetText(screen.front, item, text) end
 
+-- The buttons' sizes (menukit's hit test) and the focus bar's height, as options1024.int has them.
+local BAR_HEIGHT = 24
+local function Size(name)
+    if name:sub(1, 4) == "bind" then return 400, 24 end
+    if name == "back" then return 320, 60 end
+    return 44, 36
+end
+
+-- The focus bar left of the focused row, centred on the row's height.
 local function ShowFocus()
     local front = screen.front
-    local x, y
-    if focus <= #settings then
-        _, y = GetWindowPosition(front, settings[focus].name .. "_down")
-        x = focusLeft
-    else
-        x, y = GetWindowPosition(front, RowButton(focus))
-        x = x - 14
-    end
-    SetWindowPosition(front, "focus", x, y)
+    local button = RowButton(focus)
+    local x, y = GetWindowPosition(front, button)
+    local _, height = Size(button)
+    x = focus <= #settings and focusLeft or x - 14
+    SetWindowPosition(front, "focus", x, y + (height - BAR_HEIGHT) / 2)
 end
 
 local function Refresh()
@@ -204,11 +209,7 @@ RunScreen({
     name = "options",
     back = "optionsback",
     buttons = buttons,
-    size = function(name)
-        if name:sub(1, 4) == "bind" then return 400, 25 end
-        if name == "back" then return 320, 60 end
-        return 44, 36
-    end,
+    size = Size,
     Show = function(s)
         screen = s
         StopAssigning()

@@ -109,7 +109,7 @@ RunScreen({
     end,
     buttons = NORMAL_ORDER,
     size = function(name)
-        if string.sub(name, 1, 4) == "slot" then return 800, 34 end
+        if string.sub(name, 1, 4) == "slot" then return 800, 36 end
         return 250, 44
     end,
     focusOf = function(name) return string.sub(name, 1, 4) == "slot" and "focus" or "focusbar" end,

@@ -219,7 +219,7 @@ RunScreen({
     back = "shopback",
     buttons = BUTTONS,
     size = function(name)
-        if string.sub(name, 1, 4) == "item" then return 548, 40 end
+        if string.sub(name, 1, 4) == "item" then return 536, 40 end
         return 280, 44
     end,
     focusOf = function(name) return string.sub(name, 1, 4) == "item" and "focus" or "focusbar" end,
