@@ -152,7 +152,7 @@ const SPLuaFunction g_interfaceScriptFunctions[] = {
 
 const SPLuaFunction g_interfaceGameFunctions[] = {
     {"UpdateInterface", UpdateInterface},
-    {"CreateInterface", CreateInterface},
+    {"CreateInterface", CreateInterface, EPCallTime::Loading},
     {"ActivateInterface", ActivateInterface},
     {"SetWindowVisible", SetWindowVisible},
     {"SetWindowPosition", SetWindowPosition},

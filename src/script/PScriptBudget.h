@@ -15,13 +15,13 @@
 // table, a string comparison, the game's own functions). A step's time is the processor time of
 // the thread that runs it while the script runs (a stopped process or a busy core costs the
 // script nothing), and the real time of every call of the game's functions, which may wait (a
-// disk, the GPU). The real time of the calls that load a level or a save or write a file is
-// paid from an allowance of the step (loadSeconds) first. The time is checked at every count of
-// the hook (every kHookPeriod instructions), at every charge and with every
-// kBytesPerInstruction * kHookPeriod bytes allocated; and, since one instruction or one call can
-// take long, when the step's time may have run out the step watch (CPStepWatch) makes the
-// running thread's next instruction check it. A step that runs longer than a frame (real time)
-// kSlowStreak times in a row is logged once, with the script's name.
+// disk, the GPU). The real time of the calls that load a level, a screen or a save or write a
+// file is paid from an allowance of the step (loadSeconds) first. The time is checked after every
+// call of the game's, at every count of the hook (every kHookPeriod instructions), at every
+// charge and with every kBytesPerInstruction * kHookPeriod bytes allocated; and, since one
+// instruction or one call can take long, when the step's time may have run out the step watch
+// (CPStepWatch) makes the running thread's next instruction check it. A step that runs longer
+// than a frame (real time) kSlowStreak times in a row is logged once, with the script's name.
 //
 // Once the instructions or the time are spent the hook fires at every instruction of the
 // running threads, so a pcall, an error handler or a coroutine that catches the error still
@@ -105,7 +105,7 @@ public:
     void Running(lua_State* thread);
 
     // A function of the game's runs for the step (calls nest; the outermost counts): its real
-    // time is the step's, a loading call's (one that loads a level or a save or writes a file)
+    // time is the step's, a loading call's (one that loads a level, a screen or a save or writes a file)
     // paid from the step's allowance first.
     void EnterCall(bool loading);
     void LeaveCall();

@@ -14,8 +14,8 @@ typedef int (*lua_CFunction)(lua_State*);
 // How a function's real time counts in the calling script's step (PScriptBudget.h).
 enum class EPCallTime : unsigned char {
     Own,                                         // as the step's own time
-    Loading,                                     // loads a level or a save or writes a file: paid
-                                                 // from the step's allowance first
+    Loading,                                     // loads a level, a screen or a save or writes a
+                                                 // file: paid from the step's allowance first
 };
 
 struct SPLuaFunction {
