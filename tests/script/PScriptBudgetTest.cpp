@@ -69,12 +69,6 @@ int InterruptSoon(lua_State*)
     return 0;
 }
 
-// The calling thread's processor time in seconds: what a step's own time is measured by.
-int ThreadClock(lua_State* L)
-{
-    lua_pushnumber(L, GetThreadClockSeconds());
-    return 1;
-}
 
 class PScriptBudgetTest : public CPScriptFixture {
 protected:
@@ -304,38 +298,44 @@ TEST_F(PScriptBudgetTest, AFailingScriptWithNoMemoryLeftFailsAlone)
 // One instruction can take long without calling anything: comparing two long strings of zero
 // bytes, which the library compares run by run. A loop of them, in the script's thread or in a
 // coroutine, ends within a few turns of its time, not at the hook's next count of a thousand
-// instructions (about 200 turns). The comparison is sized on the machine the test runs on to take
-// about a twentieth of the step's time (a fifth of a second), and then timed: n, the turns of the
-// third step, may pass what the step's own time holds by a quarter and three turns. The game's
-// functions take from that time by their real time (a nap), except a loading call within its
-// allowance; after one, the watch waits for what is left of the time, not for all of it.
+// instructions (about 50 turns). The comparison is sized on the machine the test runs on to take
+// about a twentieth of the step's time (a fifth of a second); the turns of the second step are
+// timed as they go (processor time, as the step's), and the step may outlast its own time by
+// three of the longest. The game's functions take from that time by their real time (a nap),
+// except a loading call within its allowance; after one, the watch waits for what is left of
+// the time, not for all of it.
 TEST_F(PScriptBudgetTest, AStepOfSlowInstructionsEndsByItsTimeWithinAFewOfThem)
 {
     constexpr double kStep = 0.2;
     SPScriptLimits limits = TestLimits(size_t(96) << 20);
     limits.stepSeconds = kStep;
     SetScriptLimits(limits);
-    AddFunctions({{"Nap", Nap}, {"Load", Nap, EPCallTime::Loading}, {"ThreadClock", ThreadClock}});
-    const char* compare = "while true do local less = zeros < zeros n = n + 1 end";
+    AddFunctions({{"Nap", Nap}, {"Load", Nap, EPCallTime::Loading}});
+    const char* compare = "while true do Compare() end";
     const struct { const char* name; std::string text; double ownTime; } cases[] = {
         {"plain", compare, kStep},
         {"wrapped", std::string("coroutine.wrap(function() ") + compare + " end)()", kStep},
         {"napped", std::string("Nap(0.75 * limit) ") + compare, kStep * 0.25},
-        {"loaded", std::string("for i = 1, 16 do local less = zeros < zeros n = n + 1 end Load(0.6 * limit) before = n ") + compare,
-         kStep},
+        {"loaded", std::string("for i = 1, 16 do Compare() end Load(0.6 * limit) before = n ") + compare, kStep},
     };
     const std::string sizing = "limit = " + std::to_string(kStep) + R"LUA(
         local function PerComparison(s)
-            local start = ThreadClock()
+            local start = os.clock()
             for i = 1, 8 do local less = s < s end
-            return (ThreadClock() - start) / 8
+            return (os.clock() - start) / 8
         end
         local size = 2^16 * (limit / 20) / PerComparison(string.rep('\0', 2^16))
         zeros = string.rep('\0', math.floor(math.max(2^12, math.min(size, 2^25))))
+        n, before, longest = 0, 0, 0
+        function Compare()
+            local start = os.clock()
+            local less = zeros < zeros
+            last = os.clock()
+            longest = math.max(longest, last - start)
+            n = n + 1
+        end
         Update()
-        per = PerComparison(zeros)
-        n, before = 0, 0
-        Update()
+        first = os.clock()
     )LUA";
     std::vector<std::pair<std::string, std::string>> scripts = {
         {"loader", "for i = 1, 4 do Load(0.1) end done = true while true do Update() end"},
@@ -346,9 +346,10 @@ TEST_F(PScriptBudgetTest, AStepOfSlowInstructionsEndsByItsTimeWithinAFewOfThem)
     for (const auto& c : cases) {
         EXPECT_FALSE(Script(c.name)->IsRunning()) << c.name;
         EXPECT_TRUE(log.Contains(std::string("time budget spent (") + c.name + " ran longer than 200 ms in one step)")) << c.name;
-        const double per = Number(c.name, "per");
-        ASSERT_GT(per, 0.0) << c.name;
-        EXPECT_LE(Number(c.name, "n"), c.ownTime / per * 1.25 + 3) << c.name << ": a comparison took " << per * 1000 << " ms";
+        const double longest = Number(c.name, "longest"), ran = Number(c.name, "last") - Number(c.name, "first");
+        ASSERT_GT(longest, 0.0) << c.name;
+        EXPECT_LE(ran, c.ownTime + 3 * longest) << c.name << ": " << Number(c.name, "n") << " turns, the longest "
+                                                 << longest * 1000 << " ms";
     }
     EXPECT_GE(Number("napped", "n"), 1);         // the nap took its own time only
     EXPECT_GT(Number("loaded", "n"), Number("loaded", "before"));   // the load was not the step's
