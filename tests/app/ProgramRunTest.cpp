@@ -108,7 +108,7 @@ TEST(Program, AStepThatHoldsOnEndsByItsTimeAndTheGameCloses)
         {"comparisons", "local a, b = string.rep('\\0', 2^20), string.rep('\\0', 2^20 - 1) .. '\\1' "
                         "while true do local less = a < b end"},
         {"screenshots", "while true do SaveScreenshot('shot') end"},
-        {"names", "local s = string.rep('a', 2^25) while true do IsValidGameDataName(s) end"},
+        {"names", "local s = 'a' for i = 1, 25 do s = s .. s end Update() while true do IsValidGameDataName(s) end"},
     };
     for (const auto& c : cases) {
         CPTempDir game;
