@@ -11,11 +11,15 @@
 
 namespace {
 
+// The wall time after which a run of a few frames counts as hung and is killed: such a run takes
+// 3 s on the shared build machine, 11 s under load beside the other program runs.
+constexpr int kShortRunHungAfterSeconds = 600;
+
 // Runs the program in folder as RunProgram does, in the background of a shell (its process id in
 // $pid), and once the file mark exists there runs then, a shell command. A watchdog kills a run
 // that lasts longer than seconds. Answers what it printed, stderr included.
 std::string RunThen(const std::string& folder, const std::string& environment, const char* mark,
-                    const std::string& then, int& exitCode, int seconds = 120)
+                    const std::string& then, int& exitCode, int seconds = kShortRunHungAfterSeconds)
 {
     const std::string command =
         std::string("{ SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + kProgramFrameDelta + " " + environment +
@@ -37,7 +41,8 @@ TEST(Program, RunsAFewFramesAndExitsCleanly)
 {
     const std::string command = std::string("cd '") + KORSAVIA_GAME_DIR +
                                 "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null KORSAVIA_FRAME_DELTA=0.05 KORSAVIA_MAX_FRAMES=30 "
-                                "timeout 60 '" KORSAVIA_BINARY_DIR "/korsavia' > /dev/null 2>&1";
+                                "timeout -k 10 " + std::to_string(kShortRunHungAfterSeconds) +
+                                " '" KORSAVIA_BINARY_DIR "/korsavia' > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -116,7 +121,8 @@ TEST(Program, AStepThatHoldsOnEndsByItsTimeAndTheGameCloses)
         for (const char* file : {"config.cfg", "Actions.cfg"})
             std::filesystem::remove(game.Path() + "/" + file);
         int exitCode = -1;
-        const std::string output = RunProgram(game.Path(), 20, "KORSAVIA_LOG=game.log", true, exitCode, 120);
+        const std::string output =
+            RunProgram(game.Path(), 20, "KORSAVIA_LOG=game.log", true, exitCode, kShortRunHungAfterSeconds);
         EXPECT_EQ(exitCode, 0) << c.name << output;
         EXPECT_NE(game.Read("game.log").find("time budget spent (probe ran longer than 1000 ms in one step)"), std::string::npos)
             << c.name;
