@@ -11,8 +11,9 @@
 
 namespace {
 
-// The wall time after which a run of a few frames counts as hung and is killed: such a run takes
-// 3 s on the shared build machine, 11 s under load beside the other program runs.
+// The wall time after which a run of a few frames counts as hung and is killed: such a run, one
+// held step included, takes 2 to 6 s on the shared build machine, 11 s under load beside the
+// other program runs.
 constexpr int kShortRunHungAfterSeconds = 600;
 
 // Runs the program in folder as RunProgram does, in the background of a shell (its process id in
@@ -106,14 +107,16 @@ TEST(Program, ScriptsWithoutMemoryToStartFailAloneAndTheGameShutsDown)
 // A step that holds on ends by its time, named, whatever it spends the time on: instructions
 // that take long without calling anything (comparisons of two long strings of zero bytes), or
 // calls of the game's own functions that take long (a screenshot written, a long name checked).
-// The game goes on and closes, the settings written.
+// The game goes on and closes, the settings written. The long strings are made by doubling, a
+// millisecond of the step here (string.rep takes 40 ms for two of 1 MB, 0.8 s for one of 32 MB),
+// so that on any machine the step's second goes to the loop.
 TEST(Program, AStepThatHoldsOnEndsByItsTimeAndTheGameCloses)
 {
     const struct { const char* name; const char* loop; } cases[] = {
-        {"comparisons", "local a, b = string.rep('\\0', 2^20), string.rep('\\0', 2^20 - 1) .. '\\1' "
+        {"comparisons", "local a = '\\0' for i = 1, 20 do a = a .. a end local b = a:sub(1, -2) .. '\\1' "
                         "while true do local less = a < b end"},
         {"screenshots", "while true do SaveScreenshot('shot') end"},
-        {"names", "local s = string.rep('a', 2^25) while true do IsValidGameDataName(s) end"},
+        {"names", "local s = 'a' for i = 1, 20 do s = s .. s end while true do IsValidGameDataName(s) end"},
     };
     for (const auto& c : cases) {
         CPTempDir game;
