@@ -10,12 +10,12 @@
 #include "scene/SceneFakes.h"
 #include "script/PObjectText.h"
 #include "script/PScriptManager.h"
+#include "support/FastestTime.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -137,11 +137,18 @@ TEST_F(AnimationTest, PlayTimesFallIntoPassesAndFramesInOneStep)
     }
     EXPECT_EQ(empty->GetFrameMesh(1.0), nullptr);
 
-    // Ten hours of play cost what a second does.
-    const auto begin = std::chrono::steady_clock::now();
-    for (int i = 0; i < 100000; ++i)
-        ten->Locate(36000.0 + i);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(1));
+    // Ten hours of play cost what a second does: the same calls ten hours in take less than ten
+    // times what they take a second in, on this machine (a walk through the passes takes
+    // thousands of times as long).
+    volatile int64_t passes = 0;
+    const auto calls = [&](double from) {
+        return [&, from] {
+            for (int i = 0; i < 2000; ++i)
+                passes = passes + ten->Locate(from + i * 1e-3).pass;
+        };
+    };
+    const double aSecondIn = FastestSeconds(5, calls(1.0));
+    EXPECT_LT(FastestSeconds(5, calls(36000.0)), 10.0 * aSecondIn);
 }
 
 TEST_F(AnimationTest, TheLibrarySharesByNameRereadsAndForgetsTheDestroyed)

@@ -88,9 +88,12 @@ TEST(AppScriptFunctions, ClockMarkLogsTheTimesFromStartAndSinceTheLastMark)
     };
     const auto go = read(2, "clock: go %lf ms from start, %lf ms since the last mark");
     const auto level = read(1, "clock: screen level %lf ms from start, %lf ms since the last mark");
-    EXPECT_GE(go.first, go.second);
+    // Each figure is rounded to 0.1 ms, so it may be off by this much either way (and the clock
+    // is read once for each figure).
+    constexpr double kRounding = 0.05;
+    EXPECT_GE(go.first + 2 * kRounding, go.second);
     EXPECT_GE(level.second, 0.0);
-    EXPECT_LE(level.second, level.first - go.first + 0.1) << "counted from the mark before, not from start";
+    EXPECT_LE(level.second, level.first - go.first + 3 * kRounding) << "counted from the mark before, not from start";
     EXPECT_GT(PeakResidentKiB(), 0);
 }
 

@@ -302,10 +302,11 @@ if current == "level" then Leave() end
 Quit()
 )LUA";
 
-// A run's limits: the program's frames and its wall time (a newcomer's mission at normal may take
-// several minutes of game time, and three programs share the machine).
+// A run's limits: the program's frames and the wall time after which it counts as hung (a
+// newcomer's mission at normal may take several minutes of game time, and three programs share
+// the machine: each takes up to three and a half minutes on the shared build machine under load).
 constexpr int kMaxFrames = 40000;
-constexpr int kWallSeconds = 1800;
+constexpr int kWallSeconds = 2 * kHungAfterSeconds;
 
 // The car and money the shop starts from before missions 2 and 3, as the newcomer's own runs of
 // the missions before bring them (docs/playing.md).

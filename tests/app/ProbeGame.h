@@ -232,15 +232,22 @@ end
 // depends on how busy the machine is (a slow wall clock would lose missions on time).
 inline const char kProgramFrameDelta[] = "KORSAVIA_FRAME_DELTA=0.05";
 
+// The wall time after which a run counts as hung: its frames, not this, bound how long a run
+// plays, so this only ends a program held inside one frame. The longest run that keeps to it (the
+// campaign's first) takes about a minute on the shared 8-core build machine under load; the
+// limit is fifty times that, so a machine four times slower under the sanitizers (several times
+// slower again) still ends every run by its frames.
+inline constexpr int kHungAfterSeconds = 3600;
+
 // Runs korsavia in folder off-screen with null audio at the fixed frame delta, at most maxFrames
-// passes of its loop and seconds of wall time (420 unless given; killed 10 s after, since a
-// program held inside one frame cannot take the polite request to end); environment: further
-// "NAME=value " settings (they win over the defaults); keepErrors: stderr joins the output (else
-// it is read only for the leak checker). Answers what it printed; exitCode: its exit code, -1 when
-// it did not end normally. A run whose leak checker's tracer crashed at exit is made once more
-// from the same folder (ChildRun.h).
+// passes of its loop and seconds of wall time (kHungAfterSeconds unless given; killed 10 s
+// after, since a program held inside one frame cannot take the polite request to end; a run
+// ended so exits with 124 or more); environment: further "NAME=value " settings (they win over
+// the defaults); keepErrors: stderr joins the output (else it is read only for the leak checker).
+// Answers what it printed; exitCode: its exit code, -1 when it did not end normally. A run whose
+// leak checker's tracer crashed at exit is made once more from the same folder (ChildRun.h).
 inline std::string RunProgram(const std::string& folder, int maxFrames, const std::string& environment,
-                              bool keepErrors, int& exitCode, int seconds = 420)
+                              bool keepErrors, int& exitCode, int seconds = kHungAfterSeconds)
 {
     const std::string command = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + kProgramFrameDelta +
                                 " KORSAVIA_MAX_FRAMES=" + std::to_string(maxFrames) + " " + environment +

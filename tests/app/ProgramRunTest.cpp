@@ -11,11 +11,16 @@
 
 namespace {
 
+// The wall time after which a run of a few frames counts as hung and is killed: such a run, one
+// held step included, takes 2 to 6 s on the shared build machine, 11 s under load beside the
+// other program runs.
+constexpr int kShortRunHungAfterSeconds = 600;
+
 // Runs the program in folder as RunProgram does, in the background of a shell (its process id in
 // $pid), and once the file mark exists there runs then, a shell command. A watchdog kills a run
 // that lasts longer than seconds. Answers what it printed, stderr included.
 std::string RunThen(const std::string& folder, const std::string& environment, const char* mark,
-                    const std::string& then, int& exitCode, int seconds = 120)
+                    const std::string& then, int& exitCode, int seconds = kShortRunHungAfterSeconds)
 {
     const std::string command =
         std::string("{ SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + kProgramFrameDelta + " " + environment +
@@ -37,7 +42,8 @@ TEST(Program, RunsAFewFramesAndExitsCleanly)
 {
     const std::string command = std::string("cd '") + KORSAVIA_GAME_DIR +
                                 "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null KORSAVIA_FRAME_DELTA=0.05 KORSAVIA_MAX_FRAMES=30 "
-                                "timeout 60 '" KORSAVIA_BINARY_DIR "/korsavia' > /dev/null 2>&1";
+                                "timeout -k 10 " + std::to_string(kShortRunHungAfterSeconds) +
+                                " '" KORSAVIA_BINARY_DIR "/korsavia' > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -101,14 +107,16 @@ TEST(Program, ScriptsWithoutMemoryToStartFailAloneAndTheGameShutsDown)
 // A step that holds on ends by its time, named, whatever it spends the time on: instructions
 // that take long without calling anything (comparisons of two long strings of zero bytes), or
 // calls of the game's own functions that take long (a screenshot written, a long name checked).
-// The game goes on and closes, the settings written.
+// The game goes on and closes, the settings written. The long strings are made by doubling, a
+// millisecond of the step here (string.rep takes 40 ms for two of 1 MB, 0.8 s for one of 32 MB),
+// so that on any machine the step's second goes to the loop.
 TEST(Program, AStepThatHoldsOnEndsByItsTimeAndTheGameCloses)
 {
     const struct { const char* name; const char* loop; } cases[] = {
-        {"comparisons", "local a, b = string.rep('\\0', 2^20), string.rep('\\0', 2^20 - 1) .. '\\1' "
+        {"comparisons", "local a = '\\0' for i = 1, 20 do a = a .. a end local b = a:sub(1, -2) .. '\\1' "
                         "while true do local less = a < b end"},
         {"screenshots", "while true do SaveScreenshot('shot') end"},
-        {"names", "local s = 'a' for i = 1, 25 do s = s .. s end Update() while true do IsValidGameDataName(s) end"},
+        {"names", "local s = 'a' for i = 1, 20 do s = s .. s end while true do IsValidGameDataName(s) end"},
     };
     for (const auto& c : cases) {
         CPTempDir game;
@@ -116,7 +124,8 @@ TEST(Program, AStepThatHoldsOnEndsByItsTimeAndTheGameCloses)
         for (const char* file : {"config.cfg", "Actions.cfg"})
             std::filesystem::remove(game.Path() + "/" + file);
         int exitCode = -1;
-        const std::string output = RunProgram(game.Path(), 20, "KORSAVIA_LOG=game.log", true, exitCode, 120);
+        const std::string output =
+            RunProgram(game.Path(), 20, "KORSAVIA_LOG=game.log", true, exitCode, kShortRunHungAfterSeconds);
         EXPECT_EQ(exitCode, 0) << c.name << output;
         EXPECT_NE(game.Read("game.log").find("time budget spent (probe ran longer than 1000 ms in one step)"), std::string::npos)
             << c.name;

@@ -1,8 +1,8 @@
 // The real program without any sound device: OpenAL Soft is given a driver that does not exist,
-// so no output opens. The game must run silent and whole: the intro runs to its end on the
-// game's clock, the menu, the briefing and a mission where the car drives, fires, drops a mine
-// and meets enemies (every engine, weapon, creature and menu sound asked for by name or file and
-// not there), then back to the menu and out.
+// so no output opens. The game must run silent and whole: the intro runs to its end (with no
+// sound track heard, by the program's clock), the menu, the briefing and a mission where the car
+// drives, fires, drops a mine and meets enemies (every engine, weapon, creature and menu sound
+// asked for by name or file and not there), then back to the menu and out.
 #include "ProgramRun.h"
 #include "support/TempDir.h"
 
@@ -13,7 +13,13 @@
 namespace {
 
 const char kProbe[] = R"LUA(
-local intro = Await("menu", 3000)                -- the intro's end, unskipped
+-- The intro's end, unskipped. Its five seconds pass by the program's clock, so the frames they
+-- take are the machine's (450 to 900 on the shared build machine): it is waited for by the real
+-- clock, up to two minutes, which only a video that never ends takes.
+local introStart = os.time()
+local intro = Frames(math.huge, function() return current == "menu" or os.time() - introStart > 120 end)
+    and current == "menu"
+print(string.format("probe: await menu %s", tostring(intro)))
 Click("start")
 Await("briefing")
 Click("go")

@@ -110,6 +110,9 @@ TEST_F(PLuaSandboxTest, ScriptsGetNoFinalizers)
 
 TEST_F(PLuaSandboxTest, ALongPatternRaisesAnErrorInsteadOfOverflowingTheStack)
 {
+    // The step makes strings of 800 KB and searches one plainly through another: 0.1 to 0.15 s
+    // of its own here, more than its second on a machine four times slower under the sanitizers.
+    GiveStepsAnHour();
     RunScript(R"LUA(
         local long, subject = string.rep("a?", 400000), string.rep("a", 400000)
         local function refused(f, ...)

@@ -98,7 +98,10 @@ TEST_F(ScriptSafetyTest, TheSandboxKeepsScriptsInTheGameFolder)
 TEST_F(ScriptSafetyTest, AnErrorInsideAnEngineFunctionLeaksNothing)
 {
     // SplitString into more pieces than a script can take raises an error after the pieces
-    // were built: they must be freed all the same.
+    // were built: they must be freed all the same. The twenty calls take 0.1 to 0.15 s of the
+    // step's own time here, more than its second on a machine four times slower under the
+    // sanitizers.
+    GiveStepsAnHour();
     RunScript(R"LUA(
         local many = string.rep("a piece of text longer than a short string,", 9000)
         failures = 0

@@ -37,6 +37,18 @@ void CPScriptFixture::TearDown()
     delete kernel;
     kernel = nullptr;
     IPMMObject::DeleteReleasedObjects();
+    if (m_limitsBefore)
+        SetScriptLimits(*m_limitsBefore);
+    m_limitsBefore.reset();
+}
+
+void CPScriptFixture::GiveStepsAnHour()
+{
+    SPScriptLimits limits = GetScriptLimits();
+    limits.stepSeconds = 3600.0;
+    const SPScriptLimits before = SetScriptLimits(limits);
+    if (!m_limitsBefore)
+        m_limitsBefore = before;
 }
 
 void CPScriptFixture::WriteScript(const std::string& name, const std::string& text)

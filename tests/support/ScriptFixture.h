@@ -3,18 +3,25 @@
 #pragma once
 #include "core/PKernel.h"
 #include "script/PLuaScript.h"
+#include "script/PScriptBudget.h"
 #include "script/PScriptManager.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 class CPScriptFixture : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;                    // script manager, kernel, then the sweep
+    void TearDown() override;                    // script manager, kernel, the sweep, the limits
+
+    // Gives every step of the scripts made from now on an hour of its own, for a test whose steps
+    // do long work and that checks something else than time (the step's second would end them on
+    // a machine slow enough).
+    void GiveStepsAnHour();
 
     void WriteScript(const std::string& name, const std::string& text);
     bool LoadList(const std::string& list);      // writes list.dat and loads every script
@@ -42,4 +49,7 @@ protected:
     CPLogCapture     log;
     CPKernel*        kernel = nullptr;
     CPScriptManager* manager = nullptr;
+
+private:
+    std::optional<SPScriptLimits> m_limitsBefore;   // to restore, once GiveStepsAnHour changed them
 };
