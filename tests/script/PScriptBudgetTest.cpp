@@ -316,7 +316,7 @@ TEST_F(PScriptBudgetTest, AStepOfSlowInstructionsEndsByItsTimeWithinAFewOfThem)
         {"plain", compare, kStep},
         {"wrapped", std::string("coroutine.wrap(function() ") + compare + " end)()", kStep},
         {"napped", std::string("Nap(0.75 * limit) ") + compare, kStep * 0.25},
-        {"loaded", std::string("for i = 1, 16 do Compare() end Load(0.6 * limit) before = n ") + compare, kStep},
+        {"loaded", std::string("for i = 1, 4 do Compare() end before = n Load(0.9 * limit) ") + compare, kStep},
     };
     const std::string sizing = "limit = " + std::to_string(kStep) + R"LUA(
         local function PerComparison(s)
