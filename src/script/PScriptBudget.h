@@ -81,7 +81,6 @@ public:
     // Ends the step: a step longer than kSlowStepSeconds, kSlowStreak times in a row, is logged
     // once with the script's name (the streak ends with a quicker step).
     void EndStep();
-    bool InStep() const { return m_inStep; }
 
     // Closes a state that spends from its budget (or none). Closing one while its budget's step
     // runs is a caller's mistake (the watch would touch freed memory): logged, and the process
