@@ -104,6 +104,7 @@ void WndProc(const SPWindowEvent& event)
     switch (event.message) {
     case EPWindowMessage::Close:
     case EPWindowMessage::Destroy:
+        CPScriptBudget::InterruptStep();         // the scripts' farewell may not hold the close
         if (g_appWindow)
             g_appWindow->PostQuitMessage();
         if (CPKernel* kernel = CPKernel::GetInstance())

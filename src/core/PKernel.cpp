@@ -22,6 +22,8 @@ bool CPKernel::Contains(const TaskList& list, const IPTask* task)
     return std::any_of(list.begin(), list.end(), [task](const CPPtr<IPTask>& p) { return p.Get() == task; });
 }
 
+uint64_t CPKernel::s_frames = 0;
+
 void CPKernel::InsertByPriority(const CPPtr<IPTask>& task)
 {
     if (Contains(m_active, task.Get()))
@@ -102,6 +104,7 @@ void CPKernel::HandleOneMessage()
 void CPKernel::WalkActiveTasks(bool execute)
 {
     m_walking = true;
+    s_frames += execute ? 1 : 0;
     auto it = m_active.begin();
     while (it != m_active.end()) {
         m_cursor = it;

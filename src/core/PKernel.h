@@ -9,6 +9,7 @@
 #include "core/PPtr.h"
 #include "core/PSingleton.h"
 
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <vector>
@@ -44,6 +45,8 @@ public:
     void SetWindow(IPAppWindow* window) { m_window = window; }
     IPAppWindow* GetWindow() const { return m_window; }
     bool IsQuitSeen() const { return m_quitSeen; }
+    // The frame whose tasks run now: a number no other walk of any kernel had; 0 outside a walk.
+    uint64_t GetRunningFrame() const { return m_walking ? s_frames : 0; }
 
     std::vector<IPTask*> GetActiveTasks() const;    // in frame order
     std::vector<IPTask*> GetSuspendedTasks() const; // in order of suspension
@@ -62,6 +65,7 @@ private:
     TaskList     m_active;
     TaskList     m_suspended;
     bool         m_quitSeen = false;
+    static uint64_t s_frames;                    // walks that ran tasks, by every kernel
     std::vector<std::function<void()>> m_endOfLoopHooks;
 
     // The walk's position, kept valid when a task removes entries while it runs: once the

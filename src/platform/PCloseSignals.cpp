@@ -3,25 +3,62 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <ctime>
+#include <semaphore.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
 std::atomic<bool> g_closeSignalled{false};
+std::atomic<int> g_signals{0};                   // close signals that came, all told
 std::atomic<void (*)()> g_onSignal{nullptr};
+sem_t g_firstSignal;                             // posted by the first one: the watchdog's start
+
+// Writes text to standard error and ends the process, without allocating or taking a lock
+// that the stuck thread may hold (the log's): async-signal-safe.
+void SayAndEnd(const char* text)
+{
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, std::strlen(text));
+    _exit(1);
+}
 
 void OnCloseSignal(int)
 {
+    if (g_signals.fetch_add(1) > 0)
+        SayAndEnd("korsavia: a second close signal came while the game was closing: it ends now\n");
     g_closeSignalled.store(true);
+    sem_post(&g_firstSignal);
     if (void (*onSignal)() = g_onSignal.load())
         onSignal();
+}
+
+// Waits for the first signal, then gives the close kCloseWatchdogSeconds.
+void Watchdog()
+{
+    while (sem_wait(&g_firstSignal) != 0 && errno == EINTR) {
+    }
+    timespec rest{kCloseWatchdogSeconds, 0};
+    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+    }
+    SayAndEnd("korsavia: the game did not close within 10 s of the close signal: it ends now\n");
 }
 
 } // namespace
 
 void InstallCloseSignals(void (*onSignal)())
 {
+    static_assert(kCloseWatchdogSeconds == 10, "the watchdog's line names the seconds");
     g_onSignal.store(onSignal);
+    static const bool started = [] {
+        sem_init(&g_firstSignal, 0, 0);
+        std::thread(Watchdog).detach();
+        return true;
+    }();
+    (void)started;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     struct sigaction action {};
     action.sa_handler = OnCloseSignal;

@@ -1,6 +1,10 @@
 // PCloseSignals.h - SIGINT and SIGTERM close the game as its window's close box does. SDL's own
 // handlers stay off: they only queue a quit event, which waits for the next pump of the main
 // loop, behind whatever holds the current frame.
+//
+// A close always closes: once the first signal came, the process ends at the latest
+// kCloseWatchdogSeconds later, whatever it waits on (a step that holds, a call that never returns), with
+// a line on standard error (exit code 1); a second signal ends it at once, with its line.
 #pragma once
 
 // Installs the handlers (once is enough; again replaces onSignal). onSignal runs inside the
@@ -8,3 +12,6 @@
 void InstallCloseSignals(void (*onSignal)());
 // Whether a close signal came since the last call; the window's pump asks once a pass.
 bool TakeCloseSignal();
+
+// The longest a close by a signal may take.
+inline constexpr int kCloseWatchdogSeconds = 10;

@@ -5,6 +5,11 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <unistd.h>
+
 namespace {
 
 CPSdlWindow::InputObserver& Observer()
@@ -37,6 +42,33 @@ int ControlCharacter(SDL_Keycode key)
     }
 }
 
+// Xlib's answer to a connection to the display that is lost (the X server ended, the session
+// closed): it calls this, then exit(), whose handlers would still talk to the dead connection
+// (destroying the window waits for its reply for good). The game ends here instead, saying why.
+[[noreturn]] int OnDisplayLost(void*)
+{
+    const char text[] = "korsavia: the connection to the display is lost (its X server ended): the game ends\n";
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Window, "WINDOW: the connection to the display is lost (its X server ended): the game ends");
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, sizeof(text) - 1);
+    _exit(1);
+}
+
+// On X11 (SDL loads Xlib itself, so the game links none): the lost display ends the game.
+void EndOnDisplayLost()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return;
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!xlib)
+        return;
+    using IOErrorHandler = int (*)(void*);
+    using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+    if (auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler")))
+        set(OnDisplayLost);
+    dlclose(xlib);                               // SDL's own handle keeps it loaded
+}
+
 } // namespace
 
 std::unique_ptr<CPSdlWindow> CPSdlWindow::Create(bool windowed, int width, int height, const char* title)
@@ -45,6 +77,7 @@ std::unique_ptr<CPSdlWindow> CPSdlWindow::Create(bool windowed, int width, int h
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Window, "WINDOW: SDL video failed: %s", SDL_GetError());
         return nullptr;
     }
+    EndOnDisplayLost();
     RequestGLAttributes();
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;

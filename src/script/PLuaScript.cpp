@@ -2,9 +2,11 @@
 
 #include "base/PLog.h"
 #include "core/PFile.h"
+#include "core/PKernel.h"
 #include "script/PLuaSandbox.h"
 #include "script/PObjectText.h"
 #include "script/PScriptFunctions.h"
+#include "script/PScriptRound.h"
 
 #include <cmath>
 #include <cstdio>
@@ -32,52 +34,36 @@ int LuaUpdate(lua_State* L)
     return lua_yield(L, 1);
 }
 
-// The real time of an engine function is the calling step's (PScriptBudget.h); a loading call
-// is paid from the step's allowance first (a level loads inside one, a save waits for the disk).
-class CPCallTime {
-public:
-    CPCallTime(CPScriptBudget* budget, bool loading) : m_budget(budget)
-    {
-        if (m_budget)
-            m_budget->EnterCall(loading);
-    }
-    ~CPCallTime()
-    {
-        if (m_budget)
-            m_budget->LeaveCall();
-    }
-    CPCallTime(const CPCallTime&) = delete;
-    CPCallTime& operator=(const CPCallTime&) = delete;
-
-private:
-    CPScriptBudget* m_budget;
-};
-
-// Runs the engine function of upvalue 1 (upvalue 2: true for a loading call), then reads the
-// step's time, so a loop of slow calls ends at the first one past it. Lua errors pass through
-// (Lua's C++ build unwinds the function's frames); anything else the engine throws (out of
-// memory above all) becomes a Lua error of the calling script, raised once the handler has been
-// left, never an engine failure.
+// Runs the engine function of upvalue 1 (upvalue 2: true for a loading call) as a call of the
+// step (PScriptBudget.h: a loading call counts against the step's loading calls, and its time is
+// not the step's), then reads the step's time, so a loop of slow calls ends at the first one
+// past it. Lua errors pass through (Lua's C++ build unwinds the function's frames), the time
+// read on the way; anything else the engine throws (out of memory above all) becomes a Lua error
+// of the calling script, raised once the handler has been left, never an engine failure.
 int CallEngineFunction(lua_State* L)
 {
     auto function = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
     const bool loading = lua_toboolean(L, lua_upvalueindex(2)) != 0;
     CPScriptBudget* budget = CPScriptBudget::FromState(L);
+    if (budget)
+        budget->EnterCall(L, loading);
     std::string failure;
     int results = 0;
     try {
-        CPCallTime callTime(budget, loading);
         results = function(L);
     } catch (const std::bad_alloc&) {
         failure = "not enough memory";
     } catch (const std::exception& error) {
         failure = error.what();
-    }
-    if (failure.empty()) {
+    } catch (...) {                              // the function's Lua error
         if (budget)
-            budget->Charge(L, 1, true);
-        return results;
+            budget->LeaveCall(L, true);
+        throw;
     }
+    if (budget)
+        budget->LeaveCall(L, !failure.empty());
+    if (failure.empty())
+        return results;
     lua_pushlstring(L, failure.data(), failure.size());
     return lua_error(L);
 }
@@ -195,6 +181,7 @@ int CPLuaScript::Resume()
     m_budget->BeginStep(m_thread, m_name);
     const int status = lua_resume(m_thread, 0);
     m_budget->EndStep();
+    GetScriptRound().Spent(m_budget->GetLastStepSeconds());
     return status;
 }
 
@@ -208,10 +195,24 @@ const char* CPLuaScript::DeadCoroutine() const
     return nullptr;
 }
 
+// A step runs when the frame's round admits it: once the scripts of a frame have run the step's
+// time together, the rest wait for the next frame. Outside the kernel's frames (a script driven
+// by hand) every step runs.
+bool CPLuaScript::TakeTurn() const
+{
+    const CPKernel* kernel = CPKernel::GetInstance();
+    const uint64_t frame = kernel ? kernel->GetRunningFrame() : 0;
+    return frame == 0 || GetScriptRound().Admit(frame, m_budget->GetLimits().stepSeconds);
+}
+
 void CPLuaScript::Execute()
 {
-    if (m_finished || !m_thread)
-        return;
+    if (!m_finished && m_thread && TakeTurn())
+        Step();
+}
+
+void CPLuaScript::Step()
+{
     const char* dead = DeadCoroutine();
     const int status = dead ? LUA_ERRRUN : Resume();
     m_finished = true;
@@ -274,8 +275,8 @@ void CPLuaScript::ReleaseAll()
     const size_t held = m_current ? 1 : 0;      // the back entry
     m_queue.erase(m_queue.begin(), m_queue.end() - held);
     m_queue.push_front(SPQueuedCommand{CPScriptCommand{"release_all", {}}, {}});
-    if (m_thread && lua_status(m_thread) == LUA_YIELD)
-        Execute();
+    if (!m_finished && m_thread && lua_status(m_thread) == LUA_YIELD)
+        Step();
 }
 
 bool CPLuaScript::Deliver(const CPScriptCommand& command, CPScriptCharge charge)

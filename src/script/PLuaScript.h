@@ -94,6 +94,8 @@ private:
     // What a state holds besides the libraries (a protected call, the script its argument).
     static int SetUpState(lua_State* L);
     void CheckSyntax(const std::string& path) const;
+    bool TakeTurn() const;
+    void Step();                                 // one resume, and what its end says
     int  Resume();
     // Why the coroutine cannot go on (its main function returned nothing, or it failed), or null.
     // Answered here: lua_resume's own answer would allocate outside any protected call.

@@ -149,9 +149,8 @@ void CPScriptBudget::BeginStep(lua_State* thread, const std::string& scriptName)
     m_stepThread = thread;
     m_stepStart = GetThreadClockSeconds();
     m_stepRealStart = GetClockSeconds();
-    m_callSeconds = 0.0;
-    m_callRealSeconds = 0.0;
-    m_allowanceLeft = m_limits.loadSeconds;
+    m_loadingSeconds = 0.0;
+    m_loadingCalls = 0;
     m_callDepth = 0;
     lua_sethook(thread, CountHook, LUA_MASKCOUNT, kHookPeriod);
     StepWatch().Begin(thread, m_limits.stepSeconds);
@@ -160,6 +159,7 @@ void CPScriptBudget::BeginStep(lua_State* thread, const std::string& scriptName)
 void CPScriptBudget::EndStep()
 {
     StepWatch().Stop();
+    m_lastStepSeconds = StepSeconds();
     m_inStep = false;
     m_stepThread = nullptr;
     const double seconds = GetClockSeconds() - m_stepRealStart;
@@ -189,33 +189,49 @@ void CPScriptBudget::InterruptStep()
     CPStepWatch::Interrupt();
 }
 
-void CPScriptBudget::EnterCall(bool loading)
+void CPScriptBudget::ForgetClose()
 {
-    if (m_callDepth++ > 0)
-        return;
-    m_callLoads = loading;
-    m_callSince = GetThreadClockSeconds();
-    m_callRealSince = GetClockSeconds();
+    StepWatch().ForgetClose();
 }
 
-void CPScriptBudget::LeaveCall()
+void CPScriptBudget::EnterCall(lua_State* L, bool loading)
+{
+    if (m_callDepth > 0) {
+        ++m_callDepth;
+        return;
+    }
+    if (loading && m_inStep && ++m_loadingCalls > m_limits.loadingCalls) {
+        char text[200];
+        std::snprintf(text, sizeof(text), "loading budget spent (%s made more than %d loading calls in one step)",
+                      m_scriptName.c_str(), m_limits.loadingCalls);
+        Spend(text);
+        Exhausted(L);
+    }
+    m_callDepth = 1;
+    m_callLoads = loading;
+    m_callSince = GetThreadClockSeconds();
+    StepWatch().InCall(true);
+}
+
+void CPScriptBudget::LeaveCall(lua_State* L, bool raised)
 {
     if (--m_callDepth > 0)
         return;
-    m_callSeconds += GetThreadClockSeconds() - m_callSince;
-    double real = GetClockSeconds() - m_callRealSince;
-    if (m_callLoads) {
-        const double paid = std::min(real, m_allowanceLeft);
-        m_allowanceLeft -= paid;
-        real -= paid;
+    StepWatch().InCall(false);
+    if (m_callLoads)
+        m_loadingSeconds += GetThreadClockSeconds() - m_callSince;
+    if (raised) {
+        m_nextClockCheck = m_counted;            // read now; the next instruction raises once spent
+        Overrun();
+    } else {
+        Charge(L, 1, true);
     }
-    m_callRealSeconds += real;
 }
 
 double CPScriptBudget::StepSeconds() const
 {
-    const double now = m_callDepth > 0 ? m_callSince : GetThreadClockSeconds();
-    return now - m_stepStart - m_callSeconds + m_callRealSeconds;
+    const double now = m_callDepth > 0 && m_callLoads ? m_callSince : GetThreadClockSeconds();
+    return now - m_stepStart - m_loadingSeconds;
 }
 
 bool CPScriptBudget::Interrupted() const

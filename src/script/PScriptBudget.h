@@ -1,9 +1,9 @@
 // PScriptBudget.h - what one script state may spend: memory, through an allocator with a cap
-// of its own and one over all scripts together, and instructions and time in one step, through
-// a count hook. Past any of them the script fails with a Lua error ("not enough memory",
-// "instruction budget spent ...", "time budget spent ..."): the engine goes on. The limits also
-// cap what scripts can hold of the engine: object references, interfaces and enemies (the
-// functions that make them refuse more, with a log line).
+// of its own and one over all scripts together, and instructions, loading calls and time in one
+// step, through a count hook. Past any of them the script fails with a Lua error ("not enough
+// memory", "instruction budget spent ...", "loading budget spent ...", "time budget spent ..."):
+// the engine goes on. The limits also cap what scripts can hold of the engine: object
+// references, interfaces and enemies (the functions that make them refuse more, with a log line).
 //
 // Work that library calls do outside the interpreter is charged to the step as instructions:
 // pattern matching and plain searches by the bytes they examine, a replacement's bytes, every
@@ -13,21 +13,23 @@
 //
 // The time limit bounds what the counts do not see (a library call that goes through a long
 // table, a string comparison, the game's own functions). A step's time is the processor time of
-// the thread that runs it while the script runs (a stopped process or a busy core costs the
-// script nothing), and the real time of every call of the game's functions, which may wait (a
-// disk, the GPU). The real time of the calls that load a level, a screen or a save or write a
-// file is paid from an allowance of the step (loadSeconds) first. The time is checked after every
-// call of the game's, at every count of the hook (every kHookPeriod instructions), at every
-// charge and with every kBytesPerInstruction * kHookPeriod bytes allocated; and, since one
-// instruction or one call can take long, when the step's time may have run out the step watch
-// (CPStepWatch) makes the running thread's next instruction check it. A step that runs longer
-// than a frame (real time) kSlowStreak times in a row is logged once, with the script's name.
+// the thread that runs it, the game's functions it calls included: no wall clock, so a stopped
+// process, a busy core or a call that waits (the disk, a video, the music) costs a script
+// nothing, and a slow machine only makes the same work take longer. The calls that load a level,
+// a screen or a save or write a file are no step's time at all: they are bounded by their number
+// (loadingCalls a step), which no machine's speed moves. The time is checked after every call of
+// the game's (one that raises an error too), at every count of the hook (every kHookPeriod
+// instructions), at every charge and with every kBytesPerInstruction * kHookPeriod bytes
+// allocated; and, since one instruction or one library call can take long, when the step's time
+// may have run out the step watch (CPStepWatch) makes the running thread's next instruction check
+// it. A step that runs longer than a frame (real time) kSlowStreak times in a row is logged once,
+// with the script's name.
 //
 // Once the instructions or the time are spent the hook fires at every instruction of the
 // running threads, so a pcall, an error handler or a coroutine that catches the error still
 // cannot go on: the step ends in an error. Large blocks (kLargeBlock) are refused from then
-// on, so a coroutine that copies long strings fails at its next copy. InterruptStep (SIGINT,
-// SIGTERM) ends the running step the same way at its next instruction.
+// on, so a coroutine that copies long strings fails at its next copy. InterruptStep (a close of
+// the game) ends the running step the same way at its next instruction.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +50,8 @@ struct SPScriptLimits {
     size_t  interfaces = 64;                        // interfaces one script makes (kept for good)
     size_t  enemies = 256;                          // live enemies (the AI's entity list)
     size_t  allScriptsMemoryBytes = size_t(512) << 20;   // every budget's memory together
-    double  stepSeconds = 1.0;                      // a step's own time
-    double  loadSeconds = 4.0;                      // a step's real time in loading calls, not its own
+    double  stepSeconds = 1.0;                      // a step's own time (processor time)
+    int     loadingCalls = 32;                      // calls of a step that load or write a file
     size_t  fileBytes = size_t(512) << 20;          // what all scripts write to files in a run
 };
 
@@ -87,9 +89,12 @@ public:
     // stops.
     static void CloseState(lua_State* L);
 
-    // Ends the running step, if any, at its next instruction with the budget's error: callable
-    // from a signal handler (the game is asked to close and the step holds on).
+    // The game is asked to close: ends the running step, if any, at its next instruction with the
+    // budget's error, and bounds the real time of the steps after it together
+    // (CPStepWatch::kCloseSeconds). Callable from a signal handler.
     static void InterruptStep();
+    // The scripts of a new game start: no close was asked of them.
+    static void ForgetClose();
 
     // Counts cost instructions of work done for the step outside the interpreter (L: the thread
     // that asked); past the budget, instructions or time, raises its error in L. readClock: the
@@ -103,11 +108,14 @@ public:
     // The step goes on in thread (a coroutine it resumes, or the resumer once that returns).
     void Running(lua_State* thread);
 
-    // A function of the game's runs for the step (calls nest; the outermost counts): its real
-    // time is the step's, a loading call's (one that loads a level, a screen or a save or writes a file)
-    // paid from the step's allowance first.
-    void EnterCall(bool loading);
-    void LeaveCall();
+    // A function of the game's runs for the step (calls nest; the outermost counts). A loading
+    // call (one that loads a level, a screen or a save or writes a file) counts against the
+    // step's loadingCalls, and its processor time is not the step's; past the count the step is
+    // spent and the budget's error is raised in L before the call runs.
+    void EnterCall(lua_State* L, bool loading);
+    // The outermost call has returned, or raised an error (raised: the step's time is read, and
+    // once spent the next instruction raises the budget's error).
+    void LeaveCall(lua_State* L, bool raised);
 
     // Takes bytes of memory held outside the state on its behalf; false (nothing taken) when
     // they pass this budget's cap or the one of all scripts. Release gives them back.
@@ -117,6 +125,7 @@ public:
     const SPScriptLimits& GetLimits() const { return m_limits; }
     int64_t GetInstructions() const { return m_counted; }   // counted in the step (or since it)
     size_t GetMemoryUsed() const { return m_used; }
+    double GetLastStepSeconds() const { return m_lastStepSeconds; }   // the last step's own time
     bool   IsSpent() const { return m_spent; }   // the step ran out of instructions or time
     const std::string& GetSpentMessage() const { return m_spentMessage; }   // why, once spent
     // Whether a cap refused memory since the step began (or since the state was made).
@@ -162,12 +171,11 @@ private:
     lua_State*     m_stepThread = nullptr;       // the thread the step resumes
     double         m_stepStart = 0.0;            // the thread's processor time, seconds
     double         m_stepRealStart = 0.0;        // the platform clock, seconds
-    double         m_callSeconds = 0.0;          // processor time in calls: counted by...
-    double         m_callRealSeconds = 0.0;      // ... their real time, less what the allowance paid
-    double         m_allowanceLeft = 0.0;        // of loadSeconds, this step
-    double         m_callSince = 0.0;            // the outermost call's processor time...
-    double         m_callRealSince = 0.0;        // ... and real time at its start
+    double         m_loadingSeconds = 0.0;       // processor time of the step's loading calls
+    double         m_callSince = 0.0;            // the outermost loading call's processor time at its start
+    int            m_loadingCalls = 0;           // made in this step
     bool           m_callLoads = false;          // the outermost call loads
     int            m_callDepth = 0;              // calls running
     int            m_slowSteps = 0;              // slow steps in a row
+    double         m_lastStepSeconds = 0.0;
 };

@@ -11,11 +11,11 @@
 struct lua_State;
 typedef int (*lua_CFunction)(lua_State*);
 
-// How a function's real time counts in the calling script's step (PScriptBudget.h).
+// How a function's time counts in the calling script's step (PScriptBudget.h).
 enum class EPCallTime : unsigned char {
-    Own,                                         // as the step's own time
+    Own,                                         // its processor time is the step's
     Loading,                                     // loads a level, a screen or a save or writes a
-                                                 // file: paid from the step's allowance first
+                                                 // file: counted by number, not by time
 };
 
 struct SPLuaFunction {

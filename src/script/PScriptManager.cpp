@@ -29,7 +29,10 @@ std::string Normalised(std::string text)
 
 } // namespace
 
-CPScriptManager::CPScriptManager() : m_byName(100), m_byCategory(100) {}
+CPScriptManager::CPScriptManager() : m_byName(100), m_byCategory(100)
+{
+    CPScriptBudget::ForgetClose();
+}
 
 CPScriptManager::~CPScriptManager()
 {

@@ -3,6 +3,7 @@
 #include "script/PScriptBudget.h"
 
 #include "app/PScriptTables.h"
+#include "platform/IPPlatform.h"
 #include "scene/PGameObject.h"
 #include "script/PLuaSandbox.h"
 #include "support/FakePlatform.h"
@@ -10,11 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <sstream>
+#include <stdio_ext.h>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" {
 #include <lauxlib.h>
@@ -73,18 +81,21 @@ int InterruptSoon(lua_State*)
 class PScriptBudgetTest : public CPScriptFixture {
 protected:
     // The steps' time runs by the platform's fake clock, with the default limit of a second and
-    // allowance of loading calls; the scripts get the game's functions Spend(seconds), which
-    // works that long, and Wait(seconds), which waits that long, and the same as loading calls,
-    // Load and LoadWaiting.
-    void UseFakeClock(CPFakePlatform& platform)
+    // count of loading calls; the scripts get the game's functions Spend(seconds), which works
+    // that long, and Wait(seconds), which waits that long, and the same as loading calls, Load and
+    // LoadWaiting.
+    void UseFakeClock(CPFakePlatform& platform, const SPLuaFunctionTable& more = {})
     {
         SPScriptLimits limits = GetScriptLimits();
         limits.stepSeconds = SPScriptLimits().stepSeconds;
-        limits.loadSeconds = SPScriptLimits().loadSeconds;
+        limits.loadingCalls = SPScriptLimits().loadingCalls;
         SetScriptLimits(limits);
         g_clock = &platform.Clock();
-        AddFunctions({{"Spend", AdvanceClock}, {"Wait", WaitClock}, {"Load", AdvanceClock, EPCallTime::Loading},
-                      {"LoadWaiting", WaitClock, EPCallTime::Loading}});
+        SPLuaFunctionTable functions = {{"Spend", AdvanceClock}, {"Wait", WaitClock},
+                                        {"Load", AdvanceClock, EPCallTime::Loading},
+                                        {"LoadWaiting", WaitClock, EPCallTime::Loading}};
+        functions.insert(functions.end(), more.begin(), more.end());
+        AddFunctions(functions);
     }
 
     // The game's functions and these beside them, for the states made from now on.
@@ -301,9 +312,9 @@ TEST_F(PScriptBudgetTest, AFailingScriptWithNoMemoryLeftFailsAlone)
 // instructions (about 50 turns). The comparison is sized on the machine the test runs on to take
 // about a twentieth of the step's time (a fifth of a second); the turns of the second step are
 // timed as they go (processor time, as the step's), and the step may outlast its own time by
-// three of the longest. The game's functions take from that time by their real time (a nap),
-// except a loading call within its allowance; after one, the watch waits for what is left of
-// the time, not for all of it.
+// three of the longest. A call of the game's that waits (a nap) or a loading call takes nothing
+// of that time, though the real time it took has passed: the watch, armed by the real clock,
+// then finds time left and waits for it.
 TEST_F(PScriptBudgetTest, AStepOfSlowInstructionsEndsByItsTimeWithinAFewOfThem)
 {
     constexpr double kStep = 0.2;
@@ -315,7 +326,7 @@ TEST_F(PScriptBudgetTest, AStepOfSlowInstructionsEndsByItsTimeWithinAFewOfThem)
     const struct { const char* name; std::string text; double ownTime; } cases[] = {
         {"plain", compare, kStep},
         {"wrapped", std::string("coroutine.wrap(function() ") + compare + " end)()", kStep},
-        {"napped", std::string("Nap(0.75 * limit) ") + compare, kStep * 0.25},
+        {"napped", std::string("Nap(0.75 * limit) ") + compare, kStep},
         {"loaded", std::string("for i = 1, 4 do Compare() end before = n Load(0.9 * limit) ") + compare, kStep},
     };
     const std::string sizing = "limit = " + std::to_string(kStep) + R"LUA(
@@ -342,7 +353,7 @@ TEST_F(PScriptBudgetTest, AStepOfSlowInstructionsEndsByItsTimeWithinAFewOfThem)
     };
     for (const auto& c : cases)
         scripts.push_back({c.name, sizing + c.text});
-    RunBeside(scripts, 4);
+    RunBeside(scripts, 8);
     for (const auto& c : cases) {
         EXPECT_FALSE(Script(c.name)->IsRunning()) << c.name;
         EXPECT_TRUE(log.Contains(std::string("time budget spent (") + c.name + " ran longer than 200 ms in one step)")) << c.name;
@@ -351,11 +362,11 @@ TEST_F(PScriptBudgetTest, AStepOfSlowInstructionsEndsByItsTimeWithinAFewOfThem)
         EXPECT_LE(ran, c.ownTime + 3 * longest) << c.name << ": " << Number(c.name, "n") << " turns, the longest "
                                                  << longest * 1000 << " ms";
     }
-    EXPECT_GE(Number("napped", "n"), 1);         // the nap took its own time only
+    EXPECT_GT(Number("napped", "last") - Number("napped", "first"), 0.5 * kStep);   // the nap took none of it
     EXPECT_GT(Number("loaded", "n"), Number("loaded", "before"));   // the load was not the step's
     EXPECT_TRUE(Flag("loader", "done"));
     EXPECT_TRUE(Script("loader")->IsRunning());
-    EXPECT_EQ(Number("t", "steps"), 4);
+    EXPECT_GE(Number("t", "steps"), 4);          // it waited in the frames the others spent
 }
 
 // An interrupt (the close signals' handlers send one) ends the step running at that moment at its
@@ -376,6 +387,123 @@ TEST_F(PScriptBudgetTest, AnInterruptEndsTheRunningStepAlone)
     EXPECT_TRUE(log.Contains("step ended: the game is asked to close (holder)"));
     EXPECT_EQ(Number("after", "steps"), 3);
     EXPECT_EQ(Number("t", "steps"), 3);
+}
+
+// Once the game is asked to close, the steps after it share a second of real time: six scripts
+// that would each hold their step for twenty seconds end, all of them, in about that second
+// together, each at its next instruction past it, so a close waits a bounded time whatever the
+// number of scripts. A new game's scripts are asked nothing.
+TEST_F(PScriptBudgetTest, TheStepsAfterACloseTogetherTakeASecond)
+{
+    SPScriptLimits limits = GetScriptLimits();
+    limits.stepSeconds = 20.0;
+    limits.instructions = INT64_MAX;
+    SetScriptLimits(limits);
+    std::vector<std::pair<std::string, std::string>> holders;
+    for (int i = 1; i <= 6; ++i)
+        holders.push_back({"h" + std::to_string(i), "Update() while true do end"});
+    RunBeside(holders, 1);
+    CPScriptBudget::InterruptStep();             // as the window's close box or a signal does
+    const auto start = std::chrono::steady_clock::now();
+    Passes(1);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Passes(1);                                   // the failed scripts leave
+    for (const auto& holder : holders) {
+        EXPECT_FALSE(Script(holder.first)->IsRunning()) << holder.first;
+        EXPECT_TRUE(log.Contains("step ended: the game is asked to close (" + holder.first + ")")) << holder.first;
+    }
+    EXPECT_LT(took, limits.stepSeconds);         // less than one of them alone would have held
+    EXPECT_EQ(Number("t", "steps"), 3);
+    CPScriptBudget::ForgetClose();
+}
+
+// Standard output made a pipe that is full and that nobody reads, for as long as the object
+// lives (a drainer reads it after kPatience, so a test that fails still ends).
+class CPFullStandardOutput {
+public:
+    CPFullStandardOutput()
+    {
+        std::fflush(stdout);
+        m_saved = dup(STDOUT_FILENO);
+        if (pipe(m_ends) != 0)
+            return;
+        dup2(m_ends[1], STDOUT_FILENO);
+        fcntl(m_ends[1], F_SETFL, O_NONBLOCK);   // the description fd 1 shares: fill, then block again
+        const std::string block(1 << 16, 'x');
+        while (write(m_ends[1], block.data(), block.size()) > 0) {
+        }
+        fcntl(m_ends[1], F_SETFL, 0);
+        m_drainer = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_ended.wait_for(lock, kPatience, [this] { return m_done; }))
+                return;
+            m_drained = true;
+            fcntl(m_ends[0], F_SETFL, O_NONBLOCK);
+            char bytes[1 << 16];
+            while (!m_done) {
+                lock.unlock();
+                while (read(m_ends[0], bytes, sizeof(bytes)) > 0) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                lock.lock();
+            }
+        });
+    }
+    ~CPFullStandardOutput()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_ended.notify_one();
+        m_drainer.join();
+        __fpurge(stdout);
+        std::clearerr(stdout);
+        dup2(m_saved, STDOUT_FILENO);
+        for (int end : {m_saved, m_ends[0], m_ends[1]})
+            close(end);
+    }
+
+    // Whether the drainer had to read the pipe (what wrote to it did not give up before).
+    bool Drained()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_drained;
+    }
+
+    static constexpr std::chrono::seconds kPatience{60};
+
+private:
+    int                     m_saved = -1;
+    int                     m_ends[2] = {-1, -1};
+    std::mutex              m_mutex;
+    std::condition_variable m_ended;
+    bool                    m_done = false;
+    bool                    m_drained = false;
+    std::thread             m_drainer;
+};
+
+// A step that waits in a write nobody reads (standard output a full pipe, which costs the step no
+// time) ends when the game is asked to close: the watch's signal ends the write, and the step
+// ends at its next instruction.
+TEST_F(PScriptBudgetTest, ACloseEndsAStepThatWaitsInAWrite)
+{
+    std::thread interrupter;
+    g_interrupter = &interrupter;
+    AddFunctions({{"InterruptSoon", InterruptSoon}});
+    {
+        CPFullStandardOutput full;
+        RunBeside({{"writer", "Update() InterruptSoon() local s = string.rep('y', 4096) "
+                              "for i = 1, 1000 do io.write(s) end finished = true"}},
+                  2);
+        interrupter.join();
+        EXPECT_FALSE(full.Drained());
+    }
+    Passes(1);
+    EXPECT_FALSE(Script("writer")->IsRunning());
+    EXPECT_FALSE(Flag("writer", "finished"));
+    EXPECT_TRUE(log.Contains("step ended: the game is asked to close (writer)"));
+    CPScriptBudget::ForgetClose();
 }
 
 TEST_F(PScriptBudgetTest, MemoryAScriptFreesIsTakenOffItsCount)
@@ -482,7 +610,7 @@ TEST_F(PScriptBudgetTest, AStepSlowerThanAFrameIsLoggedOncePerStreak)
 
 // A step whose own time passes its limit (1 s) fails, named, whatever it does between the
 // checks; n counts the pieces of work (0.1 s each unless given) done before it ends. Loading calls
-// within their allowance are not the script's time, and the limit holds for each step.
+// are not the script's time, and the limit holds for each step.
 TEST_F(PScriptBudgetTest, AStepEndsWhenItsOwnTimeIsSpent)
 {
     CPFakePlatform platform;
@@ -509,45 +637,78 @@ TEST_F(PScriptBudgetTest, AStepEndsWhenItsOwnTimeIsSpent)
     RunBeside(scripts, 0);
     for (const auto& script : scripts)           // Work(seconds): a library call that long
         lua_register(Script(script.first)->GetState(), "Work", AdvanceClock);
-    Passes(4);
+    Passes(12);
     for (const auto& c : cases)
         ExpectEndedByTime(c.name, 10, c.most);
     EXPECT_TRUE(Flag("engine", "done"));
     for (const char* name : {"engine", "steady", "t"})
         EXPECT_TRUE(Script(name)->IsRunning()) << name;
     EXPECT_FALSE(log.Contains("ran out of memory"));
-    EXPECT_EQ(Number("t", "steps"), 4);
+    EXPECT_GE(Number("t", "steps"), 4);          // it waited in the frames the others spent
     CPScriptFixture::TearDown();                 // the last steps (release_all) use the clock
 }
 
-// The game's functions cost a step their real time, whether they work or wait (a disk): a loop of
-// them ends when it has taken the step's second, within one call (n counts the calls done). A
-// loading call is paid from the step's allowance of four seconds first. What the calls took, and
-// the allowance, start afresh with every step.
-TEST_F(PScriptBudgetTest, TheGamesFunctionsCostAStepTheirRealTime)
+// The game's functions cost a step the processor time they work, never the time they wait (a
+// disk, a video): a loop of working calls ends when it has taken the step's second, within one
+// call (n counts the calls done); one of waiting calls goes on. Loading calls are no step's
+// time: a step makes up to its count of them, and the next call past it ends the step. A call
+// that raises an error has its time read all the same. The time and the count start afresh with
+// every step.
+TEST_F(PScriptBudgetTest, TheGamesFunctionsCostAStepTheProcessorTimeTheyWork)
 {
     CPFakePlatform platform;
-    UseFakeClock(platform);
+    UseFakeClock(platform, {{"SpendAndFail", [](lua_State* L) {
+                                 g_clock->AdvanceSeconds(lua_tonumber(L, 1));
+                                 return luaL_error(L, "failed");
+                             }}});
     const struct { const char* name; const char* text; double least, most; } cases[] = {
         {"working", "while true do Spend(0.1) n = n + 1 end", 9, 10},
-        {"waiting", "while true do Wait(0.1) n = n + 1 end", 9, 10},
-        {"loading", "while true do Load(0.5) n = n + 1 end", 9, 10},          // eight paid, two own
-        {"loadwaiting", "while true do LoadWaiting(0.5) n = n + 1 end", 9, 10},
+        {"failing", "while true do pcall(SpendAndFail, 0.1) n = n + 1 end", 9, 10},
         // the second step has its whole second again, not more
         {"second", "Spend(0.9) Update() while true do Spend(0.1) n = n + 1 end", 9, 10},
+        {"loadworking", "while true do Load(0.5) Spend(0.1) n = n + 1 end", 9, 10},
     };
     std::vector<std::pair<std::string, std::string>> scripts = {
-        {"loader", "Load(3.5) Spend(0.9) Update() Load(3.5) Wait(0.9) Update() LoadWaiting(3.9) Wait(0.9) Update() "
-                   "done = true while true do Update() end"},
+        {"waiter", "for i = 1, 100 do Wait(0.1) end for i = 1, 32 do LoadWaiting(0.1) end Update() done = true while true do Update() end"},
+        {"loader", "for step = 1, 3 do for i = 1, 32 do Load(0.5) end Update() end done = true while true do Update() end"},
+        {"overloader", "for i = 1, 32 do Load(0.01) end Update() n = 0 while true do LoadWaiting(0) n = n + 1 end"},
     };
     for (const auto& c : cases)
         scripts.push_back({c.name, std::string("n = 0 ") + c.text});
-    RunBeside(scripts, 4);
+    RunBeside(scripts, 12);
     for (const auto& c : cases)
         ExpectEndedByTime(c.name, c.least, c.most);
-    EXPECT_TRUE(Flag("loader", "done"));
-    EXPECT_TRUE(Script("loader")->IsRunning());
-    EXPECT_EQ(Number("t", "steps"), 4);
+    EXPECT_FALSE(Script("overloader")->IsRunning());
+    EXPECT_EQ(Number("overloader", "n"), 32);
+    EXPECT_TRUE(log.Contains("loading budget spent (overloader made more than 32 loading calls in one step)"));
+    for (const char* name : {"waiter", "loader"}) {
+        EXPECT_TRUE(Flag(name, "done")) << name;
+        EXPECT_TRUE(Script(name)->IsRunning()) << name;
+    }
+    CPScriptFixture::TearDown();                 // the last steps (release_all) use the clock
+}
+
+// Many scripts that each hold a frame for most of their second (a mod may list many) share it:
+// once the steps of a frame have run a second together the rest wait for the next frame, which
+// begins with them, so a frame lasts at most its second and one step, and every script keeps its
+// turn.
+TEST_F(PScriptBudgetTest, ManyScriptsThatHoldTheFrameShareIt)
+{
+    CPFakePlatform platform;
+    UseFakeClock(platform);
+    std::vector<std::pair<std::string, std::string>> holders;
+    for (int i = 1; i <= 10; ++i)
+        holders.push_back({"h" + std::to_string(i), "steps = 0 while true do Spend(0.6) steps = steps + 1 Update() end"});
+    RunBeside(holders, 0);
+    for (int pass = 0; pass < 10; ++pass) {
+        const double before = GetThreadClockSeconds();
+        Passes(1);
+        EXPECT_LE(GetThreadClockSeconds() - before, 1.0 + 0.6 + 1e-9) << "pass " << pass;
+    }
+    for (const auto& holder : holders)
+        EXPECT_EQ(Number(holder.first, "steps"), 2) << holder.first;
+    EXPECT_GE(Number("t", "steps"), 2);
+    EXPECT_FALSE(log.Contains("time budget spent"));
     CPScriptFixture::TearDown();                 // the last steps (release_all) use the clock
 }
 
