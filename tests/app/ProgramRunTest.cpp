@@ -1,6 +1,7 @@
 // Starts the real program in the staged game folder, off-screen, for a few frames.
 #include "ProgramRun.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -79,6 +80,32 @@ TEST(Program, RunsAFewFramesAndExitsCleanly)
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A probe that waits in vain for a screen ends the run: the game closes a few frames after the
+// wait's bound, far short of the run's cap, and the test is told the screen it waited for with
+// the end of the game's log (there the census the program logs at its end).
+TEST(Program, AScreenWaitedForInVainEndsTheRunAtOnce)
+{
+    constexpr int kCap = 1000;
+    CPTempDir game;
+    ASSERT_TRUE(MakeProbeGame(game, "Await('nowhere', 10)\nwhile true do Frames(1) end\n"));
+    ::testing::TestPartResultArray failures;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        RunProbe(game.Path(), kCap, "KORSAVIA_LOG=game.log KORSAVIA_FRAME_STATS=frames.txt");
+    }
+    std::string messages;
+    for (int i = 0; i < failures.size(); ++i)
+        messages += std::string(failures.GetTestPartResult(i).message()) + "\n";
+    ASSERT_EQ(failures.size(), 1) << messages;
+    EXPECT_NE(messages.find("probe: await nowhere false"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("End dump memory managed objects"), std::string::npos) << messages;
+    const std::string frames = game.Read("frames.txt");
+    const size_t count = frames.find("all_frames = ");
+    ASSERT_NE(count, std::string::npos) << frames;
+    EXPECT_LT(std::atoi(frames.c_str() + count + 13), kCap / 2) << frames;
 }
 
 // A window that cannot be made (no video driver here) is said on standard error and in the log,
