@@ -37,9 +37,7 @@ int AdvanceClock(lua_State* L)
 // memory or instructions. The tests of time use the fake clock and the default second.
 SPScriptLimits TestLimits(size_t memoryBytes = size_t(16) << 20, int64_t instructions = 2'000'000)
 {
-    SPScriptLimits limits{memoryBytes, instructions, 5, 3, 256};
-    limits.stepSeconds = 3600.0;
-    return limits;
+    return WithAnHourToEachStep(SPScriptLimits{memoryBytes, instructions, 5, 3, 256});
 }
 
 // Moves the fake clock's real time on by argument 1, in seconds: the thread waits (a disk).
