@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <sstream>
@@ -629,18 +630,21 @@ TEST(ScriptCharges, LibraryCallsPayForTheBytesAndElementsTheyGoThrough)
 }
 
 // Closing a state while its budget's step runs would leave the step's watch holding freed memory:
-// a mistake of the caller's, which stops the process.
+// a mistake of the caller's, which stops the process, named in the log (here on standard error).
 TEST(ScriptCharges, AStateClosedWhileItsStepRunsStopsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
+            GetLog().SetSink([](EPLogLevel, EPLogTag, const std::string& text) {
+                std::fprintf(stderr, "%s\n", text.c_str());
+            });
             CPScriptBudget budget(TestLimits());
             lua_State* L = NewGameState(&CPScriptBudget::Allocate, &budget);
             budget.BeginStep(L, "closing");
             CPScriptBudget::CloseState(L);
         },
-        "");
+        "Script: a state of closing closed while its step runs");
 }
 
 // The limit a variable sets.
