@@ -4,12 +4,11 @@
 // list in the category "campaign", where "main" announces every screen. kProbeCommon is the
 // probe's Lua toolkit (kProbeDrive its driving part): the flow followed (current), frames and the game seconds run (clock),
 // further commands heard (heard[command] = function(params)), waiting for a screen (one that
-// never comes ends the run), clicks (to
-// the shown screen's script), keys (to the action listeners) and typed text, screenshots, the
-// game's state printed, and the way into mission 1, its restart and the way out (ToLevel,
-// Restart, Leave); a new game's briefing, a later mission's car from a shop state and the way
-// out from a result (ToBriefing, FitFor, ShopState, Quit). FailedAwaits, AliveAtExit,
-// ProbeText and TextEnd read what a run printed and logged.
+// never comes ends the run), clicks (to the shown screen's script), keys (to the action
+// listeners) and typed text, screenshots, the game's state printed, and the way into mission 1,
+// its restart and the way out (ToLevel, Restart, Leave); a new game's briefing, a later
+// mission's car from a shop state and the way out from a result (ToBriefing, FitFor, ShopState,
+// Quit). FailedAwaits, AliveAtExit, ProbeText and TextEnd read what a run printed and logged.
 // Shared by the program-run tests and the benchmarks, so it asks nothing of a test framework.
 #pragma once
 
