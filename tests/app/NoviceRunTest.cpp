@@ -382,7 +382,7 @@ void PlayAll(std::vector<SPNoviceRun>& runs)
     for (SPNoviceRun& run : runs) {
         ReadLine(run);
         ShowRun(run.output);
-        EXPECT_FALSE(run.result.empty()) << run.output.substr(run.output.size() > 6000 ? run.output.size() - 6000 : 0);
+        EXPECT_FALSE(run.result.empty()) << TextEnd(run.output, 6000);
         for (size_t at = run.output.find("novice: "); at != std::string::npos; at = run.output.find("novice: ", at + 1))
             std::printf("%s\n", run.output.substr(at, run.output.find('\n', at) - at).c_str());
     }

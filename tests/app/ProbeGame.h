@@ -3,12 +3,12 @@
 // settings; the probe owns the title screen (so it starts with the intro) and joins the script
 // list in the category "campaign", where "main" announces every screen. kProbeCommon is the
 // probe's Lua toolkit (kProbeDrive its driving part): the flow followed (current), frames and the game seconds run (clock),
-// further commands heard (heard[command] = function(params)), waiting for a screen, clicks (to
-// the shown screen's script), keys (to the action listeners) and typed text, screenshots, the
-// game's state printed, and the way into mission 1, its restart and the way out (ToLevel,
-// Restart, Leave); a new game's briefing, a later mission's car from a shop state and the way
-// out from a result (ToBriefing, FitFor, ShopState, Quit). FailedAwaits, AliveAtExit and
-// ProbeText read what a run printed and logged.
+// further commands heard (heard[command] = function(params)), waiting for a screen (one that
+// never comes ends the run), clicks (to the shown screen's script), keys (to the action
+// listeners) and typed text, screenshots, the game's state printed, and the way into mission 1,
+// its restart and the way out (ToLevel, Restart, Leave); a new game's briefing, a later
+// mission's car from a shop state and the way out from a result (ToBriefing, FitFor, ShopState,
+// Quit). FailedAwaits, AliveAtExit, ProbeText and TextEnd read what a run printed and logged.
 // Shared by the program-run tests and the benchmarks, so it asks nothing of a test framework.
 #pragma once
 
@@ -50,9 +50,13 @@ local function Frames(n, until_)
     Drain()
     return until_ == nil or until_()
 end
+-- Waits at most n frames (200) for the screen. One that does not come ends the run: the game is
+-- asked to close (every task stopped, as the menu's "exit" does), so a walk gone astray ends
+-- here, not at the run's cap of frames.
 local function Await(name, n)
     local ok = Frames(n or 200, function() return current == name end)
     print(string.format("probe: await %s %s", name, tostring(ok)))
+    if not ok then KillAllTasks() end
     return ok
 end
 local function Click(name) SendCommandByName(current, "button", name) Frames(3) end
@@ -312,6 +316,12 @@ inline bool MakeProbeGame(const CPTempDir& game, const std::string& body = std::
     if (!body.empty())
         game.Write("Data/Scripts/probe.lua", kProbeCommon + body);
     return true;
+}
+
+// The last count characters of text (all of it when shorter).
+inline std::string TextEnd(const std::string& text, size_t count)
+{
+    return text.substr(text.size() > count ? text.size() - count : 0);
 }
 
 // The "probe: await <screen> false" lines of a run's output: the screens waited for in vain.

@@ -1,13 +1,17 @@
 // Starts the real program in the staged game folder, off-screen, for a few frames.
 #include "ProgramRun.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -16,19 +20,48 @@ namespace {
 // other program runs.
 constexpr int kShortRunHungAfterSeconds = 600;
 
+// The other processes whose working folder is folder now (the test's own works there too), each
+// as "<process id> <name>".
+std::vector<std::string> ProcessesWorkingIn(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path target = fs::canonical(folder, error);
+    const std::string self = std::to_string(::getpid());
+    std::vector<std::string> found;
+    for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
+        const std::string id = process.path().filename().string();
+        std::error_code unreadable;                  // another user's process, or one gone meanwhile
+        if (id.find_first_not_of("0123456789") != std::string::npos || id == self ||
+            fs::read_symlink(process.path() / "cwd", unreadable) != target || unreadable)
+            continue;
+        std::ifstream comm(process.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        found.push_back(id + " " + name);
+    }
+    return found;
+}
+
 // Runs the program in folder as RunProgram does, in the background of a shell (its process id in
 // $pid), and once the file mark exists there runs then, a shell command. A watchdog kills a run
-// that lasts longer than seconds. Answers what it printed, stderr included.
+// that lasts longer than seconds (counted in naps of a twentieth, so a little longer); it ends a
+// nap after the program, so the run leaves nothing running. Answers what it printed, stderr
+// included; fails the test for every process of the run still there after it.
 std::string RunThen(const std::string& folder, const std::string& environment, const char* mark,
                     const std::string& then, int& exitCode, int seconds = kShortRunHungAfterSeconds)
 {
     const std::string command =
         std::string("{ SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + kProgramFrameDelta + " " + environment +
         " '" KORSAVIA_BINARY_DIR "/korsavia' & pid=$!; "
-        "( sleep " + std::to_string(seconds) + "; kill -KILL $pid ) > /dev/null 2>&1 & dog=$!; "
+        "( naps=0; while [ $naps -lt " + std::to_string(seconds * 20) + " ] && kill -0 $pid 2> /dev/null; "
+        "do sleep 0.05; naps=$((naps + 1)); done; kill -0 $pid 2> /dev/null && kill -KILL $pid ) > /dev/null 2>&1 & dog=$!; "
         "while [ ! -e '" + mark + "' ] && kill -0 $pid 2> /dev/null; do sleep 0.05; done; " + then + "; "
-        "wait $pid; status=$?; kill $dog 2> /dev/null; exit $status; }";
-    return RunLeakChecked(folder, command, true, exitCode);
+        "wait $pid; status=$?; wait $dog; exit $status; }";
+    const std::string output = RunLeakChecked(folder, command, true, exitCode);
+    for (const std::string& process : ProcessesWorkingIn(folder))
+        ADD_FAILURE() << "still running after the run: " << process;
+    return output;
 }
 
 // Whether each file was written by the run (they were removed before it).
@@ -47,6 +80,32 @@ TEST(Program, RunsAFewFramesAndExitsCleanly)
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A probe that waits in vain for a screen ends the run: the game closes a few frames after the
+// wait's bound, far short of the run's cap, and the test is told the screen it waited for with
+// the end of the game's log (there the census the program logs at its end).
+TEST(Program, AScreenWaitedForInVainEndsTheRunAtOnce)
+{
+    constexpr int kCap = 1000;
+    CPTempDir game;
+    ASSERT_TRUE(MakeProbeGame(game, "Await('nowhere', 10)\nwhile true do Frames(1) end\n"));
+    ::testing::TestPartResultArray failures;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        RunProbe(game.Path(), kCap, "KORSAVIA_LOG=game.log KORSAVIA_FRAME_STATS=frames.txt");
+    }
+    std::string messages;
+    for (int i = 0; i < failures.size(); ++i)
+        messages += std::string(failures.GetTestPartResult(i).message()) + "\n";
+    ASSERT_EQ(failures.size(), 1) << messages;
+    EXPECT_NE(messages.find("probe: await nowhere false"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("End dump memory managed objects"), std::string::npos) << messages;
+    const std::string frames = game.Read("frames.txt");
+    const size_t count = frames.find("all_frames = ");
+    ASSERT_NE(count, std::string::npos) << frames;
+    EXPECT_LT(std::atoi(frames.c_str() + count + 13), kCap / 2) << frames;
 }
 
 // A window that cannot be made (no video driver here) is said on standard error and in the log,

@@ -47,9 +47,8 @@ TEST(SilentRun, TheGamePlaysWholeWithoutASoundDevice)
     ASSERT_TRUE(MakeProbeGame(game, std::string(kProbeDrive) + kProbe, "campaign level"));
     const std::string output = RunProbe(game.Path(), 20000, "ALSOFT_DRIVERS=nodevice KORSAVIA_LOG=game.log");
     const std::string log = game.Read("game.log");
-    const std::string logEnd = log.substr(log.size() > 8000 ? log.size() - 8000 : 0);
     EXPECT_NE(output.find("probe: silent intro=true met=true back=true"), std::string::npos)
-        << output << "\nthe log's end:\n" << logEnd;
+        << output << "\nthe log's end:\n" << TextEnd(log, 8000);
     EXPECT_NE(output.find("main: leaving the game"), std::string::npos) << output;
     EXPECT_NE(log.find("AUDIO: no output device can be opened"), std::string::npos);
     EXPECT_NE(log.find("DXError if Sound\\NAudio on line 57"), std::string::npos) << "the sound device's first step";

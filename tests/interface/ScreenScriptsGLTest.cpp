@@ -3,9 +3,10 @@
 // drawn on the OpenGL back-end (Mesa off-screen). ShopTextsGLTest drives the shop as a player
 // does (every page of every section, every row focused and bought, with every part fitted in
 // turn so that each purchase trades one in, no money and more money than a campaign earns) and
-// holds every text the running shop wrote into its items to its room. ScreenMarginsGLTest finds,
-// in the pixels of frames at three window sizes, what the highlights, the texts, the other
-// windows and the panels' borders cover, and holds a margin between them.
+// holds every text the running shop wrote into its items to its room. OptionsFocusGLTest walks
+// the options' rows with the keys and holds the focus bar beside each, centred on it.
+// ScreenMarginsGLTest finds, in the pixels of frames at three window sizes, what the highlights,
+// the texts, the other windows and the panels' borders cover, and holds a margin between them.
 #include "MenuGLFixture.h"
 
 #include "Input/NInput.h"
@@ -322,6 +323,34 @@ TEST_F(ShopTextsGLTest, EveryTextTheRunningShopWritesStaysInItsRoom)
     ShowWith(0, "2100", 1);
     DrawScriptedFrames("shop-texts");
     WritePng(TestPicturePath("shop-texts"), std::vector<uint32_t>(pixels.begin(), pixels.end()), width, height);
+}
+
+// ---- the options' focus bar ---------------------------------------------------------------------
+
+class OptionsFocusGLTest : public CPScreenScriptsTest {};
+
+// Down steps the focus over the rows (the five settings, the sixteen key rows, "back"); on each
+// the focus bar stands left of the row's button, a key row high, its middle on the row's middle.
+TEST_F(OptionsFocusGLTest, TheFocusBarIsAKeyRowHighAndCentredOnTheFocusedRow)
+{
+    std::vector<std::string> rows = {"sound_down", "music_down", "mouse_down", "bright_down", "diff_down"};
+    for (int key = 1; key <= 16; ++key)
+        rows.push_back("bind" + std::to_string(key));
+    rows.push_back("back");
+    Show("options");
+    const CPWindow* bar = front->FindWindow("focus");
+    const CPWindow* keyRow = front->FindWindow("bind1");
+    ASSERT_TRUE(bar && keyRow);
+    for (size_t row = 0; row < rows.size(); ++row) {
+        if (row > 0)
+            Send("options", "key_action", "down,1");
+        const CPWindow* button = front->FindWindow(rows[row]);
+        ASSERT_NE(button, nullptr) << rows[row];
+        EXPECT_TRUE(bar->IsVisible()) << rows[row];
+        EXPECT_FLOAT_EQ(bar->GetHeight(), keyRow->GetHeight()) << rows[row];
+        EXPECT_FLOAT_EQ(bar->GetY() + bar->GetHeight() / 2, button->GetY() + button->GetHeight() / 2) << rows[row];
+        EXPECT_LE(bar->GetX() + bar->GetWidth(), button->GetX()) << rows[row];
+    }
 }
 
 // ---- margins in the pixels of three window sizes ---------------------------------------------------

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -45,9 +46,7 @@ int AdvanceClock(lua_State* L)
 // memory or instructions. The tests of time use the fake clock and the default second.
 SPScriptLimits TestLimits(size_t memoryBytes = size_t(16) << 20, int64_t instructions = 2'000'000)
 {
-    SPScriptLimits limits{memoryBytes, instructions, 5, 3, 256};
-    limits.stepSeconds = 3600.0;
-    return limits;
+    return WithAnHourToEachStep(SPScriptLimits{memoryBytes, instructions, 5, 3, 256});
 }
 
 // Moves the fake clock's real time on by argument 1, in seconds: the thread waits (a disk).
@@ -792,18 +791,21 @@ TEST(ScriptCharges, LibraryCallsPayForTheBytesAndElementsTheyGoThrough)
 }
 
 // Closing a state while its budget's step runs would leave the step's watch holding freed memory:
-// a mistake of the caller's, which stops the process.
+// a mistake of the caller's, which stops the process, named in the log (here on standard error).
 TEST(ScriptCharges, AStateClosedWhileItsStepRunsStopsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
+            GetLog().SetSink([](EPLogLevel, EPLogTag, const std::string& text) {
+                std::fprintf(stderr, "%s\n", text.c_str());
+            });
             CPScriptBudget budget(TestLimits());
             lua_State* L = NewGameState(&CPScriptBudget::Allocate, &budget);
             budget.BeginStep(L, "closing");
             CPScriptBudget::CloseState(L);
         },
-        "");
+        "Script: a state of closing closed while its step runs");
 }
 
 // The limit a variable sets.

@@ -35,9 +35,8 @@ protected:
     // machine ends none by time. Answers the cap.
     uint64_t AllowWriting(uint64_t room)
     {
-        SPScriptLimits limits = m_previous;
+        SPScriptLimits limits = WithAnHourToEachStep(m_previous);
         limits.fileBytes = GetScriptFileBytesWritten() + room;
-        limits.stepSeconds = 3600.0;
         SetScriptLimits(limits);
         return limits.fileBytes;
     }

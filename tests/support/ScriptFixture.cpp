@@ -23,6 +23,12 @@ auto ReadGlobal(const CPPtr<CPLuaScript>& script, const char* global, Read read)
 
 } // namespace
 
+SPScriptLimits WithAnHourToEachStep(SPScriptLimits limits)
+{
+    limits.stepSeconds = 3600.0;
+    return limits;
+}
+
 void CPScriptFixture::SetUp()
 {
     g_appActive = true;
@@ -44,9 +50,7 @@ void CPScriptFixture::TearDown()
 
 void CPScriptFixture::GiveStepsAnHour()
 {
-    SPScriptLimits limits = GetScriptLimits();
-    limits.stepSeconds = 3600.0;
-    const SPScriptLimits before = SetScriptLimits(limits);
+    const SPScriptLimits before = SetScriptLimits(WithAnHourToEachStep(GetScriptLimits()));
     if (!m_limitsBefore)
         m_limitsBefore = before;
 }

@@ -13,14 +13,16 @@
 #include <optional>
 #include <string>
 
+// The limits with an hour to each step, for a test whose steps do long work and that checks
+// something else than time (the step's second would end them on a machine slow enough).
+SPScriptLimits WithAnHourToEachStep(SPScriptLimits limits);
+
 class CPScriptFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;                    // script manager, kernel, the sweep, the limits
 
-    // Gives every step of the scripts made from now on an hour of its own, for a test whose steps
-    // do long work and that checks something else than time (the step's second would end them on
-    // a machine slow enough).
+    // Gives every step of the scripts made from now on an hour of its own (WithAnHourToEachStep).
     void GiveStepsAnHour();
 
     void WriteScript(const std::string& name, const std::string& text);
