@@ -9,6 +9,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -48,12 +49,14 @@ std::vector<std::string> ProcessesWorkingIn(const std::string& folder)
 // that lasts longer than seconds (counted in naps of a twentieth, so a little longer); it ends a
 // nap after the program, so the run leaves nothing running. Answers what it printed, stderr
 // included; fails the test for every process of the run still there after it.
+// redirect: the shell's redirections of the program's files ("" leaves its output to the test).
 std::string RunThen(const std::string& folder, const std::string& environment, const char* mark,
-                    const std::string& then, int& exitCode, int seconds = kShortRunHungAfterSeconds)
+                    const std::string& then, int& exitCode, int seconds = kShortRunHungAfterSeconds,
+                    const std::string& redirect = std::string())
 {
     const std::string command =
         std::string("{ SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + kProgramFrameDelta + " " + environment +
-        " '" KORSAVIA_BINARY_DIR "/korsavia' & pid=$!; "
+        " '" KORSAVIA_BINARY_DIR "/korsavia' " + redirect + " & pid=$!; "
         "( naps=0; while [ $naps -lt " + std::to_string(seconds * 20) + " ] && kill -0 $pid 2> /dev/null; "
         "do sleep 0.05; naps=$((naps + 1)); done; kill -0 $pid 2> /dev/null && kill -KILL $pid ) > /dev/null 2>&1 & dog=$!; "
         "while [ ! -e '" + mark + "' ] && kill -0 $pid 2> /dev/null; do sleep 0.05; done; " + then + "; "
@@ -163,19 +166,21 @@ TEST(Program, ScriptsWithoutMemoryToStartFailAloneAndTheGameShutsDown)
     EXPECT_FALSE(game.Read("config.cfg").empty());
 }
 
-// A step that holds on ends by its time, named, whatever it spends the time on: instructions
-// that take long without calling anything (comparisons of two long strings of zero bytes), or
-// calls of the game's own functions that take long (a screenshot written, a long name checked).
-// The game goes on and closes, the settings written. The long strings are made by doubling, a
-// millisecond of the step here (string.rep takes 40 ms for two of 1 MB, 0.8 s for one of 32 MB),
-// so that on any machine the step's second goes to the loop.
+// A step that holds on ends, named, whatever it spends its time on: instructions that take long
+// without calling anything (comparisons of two long strings of zero bytes), or calls of the
+// game's own functions that take long (a long name checked) end it by its time; calls that write
+// a file (a screenshot) by their number. The game goes on and closes, the settings written. The
+// long strings are made by doubling, a millisecond of the step here (string.rep takes 40 ms for
+// two of 1 MB, 0.8 s for one of 32 MB), so that on any machine the step's second goes to the loop.
 TEST(Program, AStepThatHoldsOnEndsByItsTimeAndTheGameCloses)
 {
-    const struct { const char* name; const char* loop; } cases[] = {
+    const char kTime[] = "time budget spent (probe ran longer than 1000 ms in one step)";
+    const struct { const char* name; const char* loop; const char* why; } cases[] = {
         {"comparisons", "local a = '\\0' for i = 1, 20 do a = a .. a end local b = a:sub(1, -2) .. '\\1' "
-                        "while true do local less = a < b end"},
-        {"screenshots", "while true do SaveScreenshot('shot') end"},
-        {"names", "local s = 'a' for i = 1, 20 do s = s .. s end while true do IsValidGameDataName(s) end"},
+                        "while true do local less = a < b end", kTime},
+        {"screenshots", "while true do SaveScreenshot('shot') end",
+         "loading budget spent (probe made more than 32 loading calls in one step)"},
+        {"names", "local s = 'a' for i = 1, 20 do s = s .. s end while true do IsValidGameDataName(s) end", kTime},
     };
     for (const auto& c : cases) {
         CPTempDir game;
@@ -186,35 +191,91 @@ TEST(Program, AStepThatHoldsOnEndsByItsTimeAndTheGameCloses)
         const std::string output =
             RunProgram(game.Path(), 20, "KORSAVIA_LOG=game.log", true, exitCode, kShortRunHungAfterSeconds);
         EXPECT_EQ(exitCode, 0) << c.name << output;
-        EXPECT_NE(game.Read("game.log").find("time budget spent (probe ran longer than 1000 ms in one step)"), std::string::npos)
-            << c.name;
+        EXPECT_NE(game.Read("game.log").find(c.why), std::string::npos) << c.name;
         ExpectWritten(game, {"config.cfg", "Actions.cfg"}, c.name);
     }
 }
 
-// SIGTERM or SIGINT while a step holds on (comparisons of long strings, with an hour for the step)
-// ends the step at its next instruction, named in the log, and the game shuts down as it always
-// does: code 0, the settings written.
+// SIGTERM or SIGINT while a step holds on (with an hour for the step) ends the step at its next
+// instruction, named in the log, and the game shuts down as it always does, well before the
+// close's watchdog: code 0, the settings written. The step holds on comparisons of long strings,
+// or waits in a print to a standard output nobody reads (a pipe that is full); or six scripts of
+// a mod hold their steps one after the other, which then share a second.
 TEST(Program, ACloseSignalEndsAHeldStepAndTheGameShutsDown)
 {
-    const char kProbe[] = R"LUA(
-Frames(3)
-local a = string.rep("\0", 2^24)
-local mark = io.open("holding.txt", "w") mark:close()
-while true do local less = a < a end
-)LUA";
-    for (const char* signal : {"TERM", "INT"}) {
-        CPTempDir game;
-        ASSERT_TRUE(MakeProbeGame(game, kProbe));
-        for (const char* file : {"config.cfg", "Actions.cfg"})
-            std::filesystem::remove(game.Path() + "/" + file);
-        int exitCode = -1;
-        const std::string output = RunThen(game.Path(), "KORSAVIA_SCRIPT_STEP_MS=3600000 KORSAVIA_LOG=game.log", "holding.txt",
-                                           std::string("kill -") + signal + " $pid", exitCode);
-        EXPECT_EQ(exitCode, 0) << signal << output;
-        EXPECT_NE(game.Read("game.log").find("step ended: the game is asked to close (probe)"), std::string::npos) << signal;
-        ExpectWritten(game, {"config.cfg", "Actions.cfg"}, signal);
+    const char kMark[] = "local mark = io.open('holding.txt', 'w') mark:close()\n";
+    const char kHolder[] = "local a = string.rep('\\0', 2^22) "
+                           "while true do local f = io.open('holding.txt') if f then f:close() break end Update() end "
+                           "while true do local less = a < a end\n";
+    const struct { const char* name; std::string probe; int holders; const char* redirect; } cases[] = {
+        {"comparisons", std::string("Frames(3)\nlocal a = string.rep('\\0', 2^24)\n") + kMark +
+                            "while true do local less = a < a end\n", 0, ""},
+        {"output", std::string("Frames(3)\n") + kMark + "local s = string.rep('x', 4096) while true do print(s) end\n", 0,
+         "3<> out.fifo >&3"},
+        {"six scripts", std::string("Frames(3)\nfor i = 1, 6 do ActivateInterface(CreateInterface('hold' .. i, 2)) end\n"
+                                    "Frames(3)\n") + kMark + "while true do Frames(1) end\n", 6, ""},
+    };
+    for (const auto& c : cases)
+        for (const char* signal : {"TERM", "INT"}) {
+            const std::string label = std::string(c.name) + ", SIG" + signal;
+            CPTempDir game;
+            ASSERT_TRUE(MakeProbeGame(game, c.probe));
+            for (const char* file : {"config.cfg", "Actions.cfg"})
+                std::filesystem::remove(game.Path() + "/" + file);
+            std::string list = game.Read("Data/Scripts/list.dat");
+            const std::string title = game.Read("Data/Interface/title1024.int");   // the probe's screen
+            for (int i = 1; i <= c.holders; ++i) {
+                const std::string name = "hold" + std::to_string(i);
+                game.Write("Data/Scripts/" + name + ".lua", kHolder);
+                list += name + " t_interface\n";
+                std::string screen = title;
+                screen.replace(screen.find("\nprobe\n"), 7, "\n" + name + "\n");
+                game.Write("Data/Interface/" + name + "1024.int", screen);
+            }
+            game.Write("Data/Scripts/list.dat", list);
+            ASSERT_EQ(mkfifo((game.Path() + "/out.fifo").c_str(), 0600), 0);
+            int exitCode = -1;
+            const std::string output =
+                RunThen(game.Path(), "KORSAVIA_SCRIPT_STEP_MS=3600000 KORSAVIA_LOG=game.log", "holding.txt",
+                        std::string("sleep 0.2; kill -") + signal + " $pid", exitCode, kShortRunHungAfterSeconds, c.redirect);
+            EXPECT_EQ(exitCode, 0) << label << output;
+            const std::string log = game.Read("game.log");
+            const int ended = c.holders == 0 ? 1 : c.holders;
+            for (int i = 1; i <= ended; ++i) {
+                const std::string name = c.holders == 0 ? "probe" : "hold" + std::to_string(i);
+                EXPECT_NE(log.find("step ended: the game is asked to close (" + name + ")"), std::string::npos)
+                    << label << ": " << name << "\n" << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+            }
+            ExpectWritten(game, {"config.cfg", "Actions.cfg"}, label);
+        }
+}
+
+// The display's server ending while the game runs (a log-out, a crash of the X server) ends the
+// game within seconds, saying why, where Xlib's own answer (exit, whose handlers wait on the dead
+// connection for good) would spin at a full core.
+TEST(Program, ALostDisplayEndsTheGameSayingWhy)
+{
+    CPTempDir game;
+    ASSERT_TRUE(MakeProbeGame(game, "Frames(3)\nlocal mark = io.open('drawing.txt', 'w') mark:close()\n"
+                                    "while true do Frames(1) end\n"));
+    const std::string start = "cd '" + game.Path() + "' && { Xvfb -displayfd 5 -nolisten tcp -screen 0 800x600x24 "
+                              "5> display.txt > /dev/null 2>&1 & echo $! > xvfb.pid; }";
+    ASSERT_EQ(std::system(start.c_str()), 0);
+    std::string display;
+    for (int i = 0; i < 600 && display.empty(); ++i) {
+        display = game.Read("display.txt");
+        if (display.empty())
+            usleep(50'000);
     }
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    display.erase(display.find_last_not_of("\n") + 1);
+    int exitCode = -1;
+    const std::string output = RunThen(game.Path(), "SDL_VIDEODRIVER=x11 DISPLAY=:" + display + " KORSAVIA_LOG=game.log",
+                                       "drawing.txt", "kill -KILL $(cat xvfb.pid)", exitCode, 120);
+    EXPECT_EQ(exitCode, 1) << output;
+    const char kWhy[] = "the connection to the display is lost (its X server ended): the game ends";
+    EXPECT_NE(output.find(kWhy), std::string::npos) << output;
+    EXPECT_NE(game.Read("game.log").find(kWhy), std::string::npos);
 }
 
 // A step's time is the processor time of the thread that runs it: a process stopped for longer

@@ -105,6 +105,22 @@ TEST(ScriptTables, EveryExportedFunctionHasItsSlotAndNoNameRepeats)
         }
 }
 
+// The calls that load a level, a screen or a save or write a file are counted by number in a
+// step, not by its time (a slow machine takes longer over them): exactly these.
+TEST(ScriptTables, TheCallsThatLoadOrWriteAreMarkedSo)
+{
+    std::vector<std::string> loading;
+    for (const SPLuaFunctionTable& table : BuildScriptFunctionTables())
+        for (const SPLuaFunction& entry : table)
+            if (entry.time == EPCallTime::Loading)
+                loading.push_back(entry.name);
+    std::sort(loading.begin(), loading.end());
+    const std::vector<std::string> expected = {"CreateInterface", "DeleteLevel", "InitLevel",   "LoadGame",
+                                               "LoadMissionInfo", "SaveActions", "SaveGame",    "SaveScreenshot",
+                                               "SetScoreLine",    "StartLevel",  "StopLevel"};
+    EXPECT_EQ(loading, expected);
+}
+
 // The strict texts of every table raise the Lua argument error when they get something else
 // than a text or a number, before anything else is looked at (here no subsystem exists);
 // loose texts never raise.
