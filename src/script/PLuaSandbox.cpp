@@ -131,7 +131,7 @@ int WithoutStandardInput(lua_State* L)
     if (!standard)
         return CallOriginal(L);
     if (use != kAnswersInput)
-        return luaL_error(L, kNoStandardInput);
+        return luaL_error(L, "%s", kNoStandardInput);
     lua_pushnil(L);
     return 1;
 }

@@ -14,8 +14,9 @@
 // A file opened with truncation ("w", "w+", io.output of a name) is written to a new file beside
 // it (CPDiskFile::CreateTemporary), which replaces it only when the handle is closed whole: by
 // close, io.close, the collector or the state's close, as the game's saves replace theirs. After
-// a write to it was refused or failed, the close drops the new file and answers nil and why: the
-// old file stays as it was. "a", "a+" and "r+" (and "w" with "x", which makes a new file only)
+// a write to it was refused, or the handle's file failed (a full disk; also a read of a handle
+// open only to write, which the C library counts alike), the close drops the new file and
+// answers nil and why: the old file stays as it was. "a", "a+" and "r+" (and "w" with "x", which makes a new file only)
 // write in place. A file opened for reading cannot be written and costs nothing.
 //
 // A script's log lines are no files of the game folder and do not count: print, a write to

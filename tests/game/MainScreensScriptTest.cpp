@@ -7,6 +7,7 @@
 #include "support/GameSourceFile.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -99,17 +100,28 @@ TEST_F(MainScreensScriptTest, TheBriefingAfterTheShopGoesBackToItAndTheShopLearn
 // them killed main and left the options screen unshown.
 class MainBesideAModTest : public CPMainScriptFixture {
 protected:
+    void SetUp() override
+    {
+        CPMainScriptFixture::SetUp();
+        const char* log = std::getenv("KORSAVIA_LOG");
+        m_log = log ? std::optional<std::string>(log) : std::nullopt;
+        setenv("KORSAVIA_LOG", "-", 1);          // main prints its log lines
+    }
     void TearDown() override
     {
-        unsetenv("KORSAVIA_LOG");
+        if (m_log)
+            setenv("KORSAVIA_LOG", m_log->c_str(), 1);
+        else
+            unsetenv("KORSAVIA_LOG");
         CPMainScriptFixture::TearDown();
     }
+
+private:
+    std::optional<std::string> m_log;            // the variable as the test found it
 };
 
 TEST_F(MainBesideAModTest, AModThatSpentTheFilesCapAndItsLogLinesSilencesNotMain)
 {
-    ASSERT_EQ(std::getenv("KORSAVIA_LOG"), nullptr);
-    setenv("KORSAVIA_LOG", "-", 1);              // main prints its log lines
     GiveStepsAnHour();
     SPScriptLimits limits = GetScriptLimits();
     limits.fileBytes = 64 << 10;
