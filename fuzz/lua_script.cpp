@@ -3,14 +3,16 @@
 // one of the modes, io.lines, io.input, io.output, dofile, loadfile) called with the rest as
 // the file name, so the fuzzer steers names through the game-folder check. Standard input and
 // output are files of the fuzz folder. The state spends from a script budget (a memory cap,
-// instructions per step) as the game's scripts do, with smaller caps; each input may write a
-// megabyte more to files than all inputs before it. What must hold: any script and any name
-// leave the process standing, and a closed state has given back all it took.
+// instructions per step) as the game's scripts do, with smaller caps; each input's files may
+// take a megabyte more of the disk than all inputs' before it. What must hold: any script and
+// any name leave the process standing, and a closed state has given back all it took.
 #include "FuzzSupport.h"
 
 #include "script/PLuaSandbox.h"
 #include "script/PScriptBudget.h"
-#include "script/PScriptFileCap.h"
+#include "script/PScriptDiskRoom.h"
+
+#include <algorithm>
 
 extern "C" {
 #include <lauxlib.h>
@@ -67,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     WriteFuzzFile("fuzz_stdin.txt", reinterpret_cast<const uint8_t*>("1 2\nline\n"), 9);
     SPScriptLimits limits = kLimits;
-    limits.fileBytes = GetScriptFileBytesWritten() + kFileBytes;
+    limits.fileBytes = uint64_t(std::max<int64_t>(CPScriptDiskRoom::Get().GetTaken(), 0)) + kFileBytes;
     CPScriptBudget budget(limits);
     lua_State* L = NewGameState(&CPScriptBudget::Allocate, &budget);
     if (!L)

@@ -1,6 +1,7 @@
 #include "core/PDiskFile.h"
 
 #include "base/PLog.h"
+#include "core/IPDiskWriteObserver.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,28 +42,28 @@ bool IsLetterOrDigit(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Writes the whole buffer to a new file beside path, named by mkstemp from TemporaryName (created
-// with O_CREAT | O_EXCL, so nothing planted under a name is followed or overwritten), with the
-// permissions of the file it will replace (or the usual ones for a new file), and flushes it to
-// the disk. temporary receives its name once it exists.
+IPDiskWriteObserver* g_observer = nullptr;      // of Replace
+
+// The permissions of the file at path, or the usual ones of a new file when there is none.
+mode_t ModeFor(const std::string& path)
+{
+    struct stat previous;
+    if (stat(path.c_str(), &previous) == 0)
+        return previous.st_mode & 07777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Writes the whole buffer to a new temporary file beside path (CreateTemporary) and flushes it
+// to the disk. temporary receives its name once it exists.
 EPWriteResult WriteNewFile(const std::string& path, const uint8_t* data, size_t size,
                            const CPDiskFile::SPReplaceCalls& calls, std::string& temporary)
 {
-    std::string pattern = CPDiskFile::TemporaryName(path);
-    const int fd = mkostemp(&pattern[0], O_CLOEXEC);
+    const int fd = CPDiskFile::CreateTemporary(path, temporary);
     if (fd < 0)
         return EPWriteResult::NotCreated;
-    temporary = pattern;
-    struct stat previous;
-    mode_t mode;
-    if (stat(path.c_str(), &previous) == 0) {
-        mode = previous.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool written = fchmod(fd, mode) == 0;
+    bool written = true;
     for (size_t done = 0; written && done < size;) {
         const ssize_t count = calls.write(fd, data + done, size - done);
         if (count < 0 && errno == EINTR)
@@ -76,6 +77,27 @@ EPWriteResult WriteNewFile(const std::string& path, const uint8_t* data, size_t 
     const bool closed = close(fd) == 0;
     errno = code;
     return written && closed ? EPWriteResult::Written : EPWriteResult::NotWritten;
+}
+
+// Replace without its observer.
+bool WriteAndRename(const std::string& path, const uint8_t* data, size_t size, const CPDiskFile::SPReplaceCalls& calls)
+{
+    std::string temporary;
+    const EPWriteResult result = WriteNewFile(path, data, size, calls, temporary);
+    if (result == EPWriteResult::Written && calls.rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    const int code = errno;
+    if (result == EPWriteResult::NotCreated && (code == ENOENT || code == ENOTDIR))
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s not found\n", path.c_str());   // no folder to hold it
+    else if (result == EPWriteResult::NotCreated)
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s cannot be created: %s\n", path.c_str(), std::strerror(code));
+    else
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s not saved: %s (%s)\n", path.c_str(),
+                        result == EPWriteResult::Written ? "cannot replace the previous file" : "write failed",
+                        std::strerror(code));
+    if (!temporary.empty())
+        std::remove(temporary.c_str());
+    return false;
 }
 
 } // namespace
@@ -154,22 +176,36 @@ const CPDiskFile::SPReplaceCalls CPDiskFile::kSystemCalls = {::write, ::fsync, s
 
 bool CPDiskFile::Replace(const std::string& path, const uint8_t* data, size_t size, const SPReplaceCalls& calls)
 {
-    std::string temporary;
-    const EPWriteResult result = WriteNewFile(path, data, size, calls, temporary);
-    if (result == EPWriteResult::Written && calls.rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    const int code = errno;
-    if (result == EPWriteResult::NotCreated && (code == ENOENT || code == ENOTDIR))
-        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s not found\n", path.c_str());   // no folder to hold it
-    else if (result == EPWriteResult::NotCreated)
-        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s cannot be created: %s\n", path.c_str(), std::strerror(code));
-    else
-        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s not saved: %s (%s)\n", path.c_str(),
-                        result == EPWriteResult::Written ? "cannot replace the previous file" : "write failed",
-                        std::strerror(code));
-    if (!temporary.empty())
-        std::remove(temporary.c_str());
-    return false;
+    if (g_observer && !g_observer->MayReplace(path, size))
+        return false;
+    const bool replaced = WriteAndRename(path, data, size, calls);
+    if (g_observer)
+        g_observer->Replaced(path);
+    return replaced;
+}
+
+IPDiskWriteObserver* CPDiskFile::SetWriteObserver(IPDiskWriteObserver* observer)
+{
+    IPDiskWriteObserver* previous = g_observer;
+    g_observer = observer;
+    return previous;
+}
+
+int CPDiskFile::CreateTemporary(const std::string& path, std::string& temporary)
+{
+    std::string pattern = TemporaryName(path);
+    const int fd = mkostemp(&pattern[0], O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (fchmod(fd, ModeFor(path)) != 0) {
+        const int code = errno;
+        close(fd);
+        std::remove(pattern.c_str());
+        errno = code;
+        return -1;
+    }
+    temporary = pattern;
+    return fd;
 }
 
 std::string CPDiskFile::TemporaryName(const std::string& path)

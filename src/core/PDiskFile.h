@@ -10,6 +10,8 @@
 
 #include <sys/types.h>
 
+class IPDiskWriteObserver;
+
 class CPDiskFile {
 public:
     CPDiskFile() = default;
@@ -61,8 +63,19 @@ public:
     // only then is the temporary file renamed over path; it keeps the permissions of the file
     // it replaces. False on any failure, logged here; the previous file at path is then left as
     // it was and the temporary file is removed.
+    // An observer installed (SetWriteObserver) is asked first and may refuse the write: false
+    // then, with nothing written and nothing logged here (the observer logs).
     static bool Replace(const std::string& path, const uint8_t* data, size_t size,
                         const SPReplaceCalls& calls = kSystemCalls);
+    // Installs the observer of Replace (null: none); answers the previous one. Not owned.
+    static IPDiskWriteObserver* SetWriteObserver(IPDiskWriteObserver* observer);
+
+    // Creates the new, empty temporary file of a replacement of path, beside it: named by
+    // TemporaryName (mkstemp, created exclusively, so nothing planted under a name is followed or
+    // overwritten), with the permissions of the file at path (or the usual ones for a new file).
+    // Its descriptor (close-on-exec), temporary receiving its name; -1 with errno set when it
+    // cannot be made (nothing is left then).
+    static int CreateTemporary(const std::string& path, std::string& temporary);
 
     // The temporary files of Replace are named path + ".korsavia-tmp-" + six random letters or
     // digits: a mark no person gives a file, so that what an interrupted save left behind can

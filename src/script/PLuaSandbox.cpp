@@ -9,6 +9,7 @@
 #include "script/PScriptFileCap.h"
 #include "script/PStringPatterns.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -28,11 +29,6 @@ enum EPFileUse : int {
     kWriteFile = 1,                              // io.output
     kFileByMode = 2,                             // io.open: the mode decides
 };
-
-bool IsWriteMode(const char* mode)
-{
-    return std::strpbrk(mode, "wa+") != nullptr;
-}
 
 // The path on disk for a game name, or false when the name reaches outside the game folder,
 // itself or through a link, or leads (to write), by its name or through a link, to a document
@@ -107,6 +103,63 @@ void Guard(lua_State* L, const char* name, EPFileUse use, bool runsCode = false)
     lua_pushboolean(L, runsCode);
     lua_pushcclosure(L, GuardedFileFunction, 3);
     lua_setfield(L, -2, name);
+}
+
+// How a function of the io library meets the default input, standard input until io.input names
+// a file.
+enum EPInputUse : int {
+    kReadsInput = 0,                             // io.read: always
+    kLinesOfInput = 1,                           // io.lines: without a file name
+    kAnswersInput = 2,                           // io.input: without a file, answers it
+};
+
+const char kNoStandardInput[] = "standard input is not for scripts: io.input names a file of the game folder to read";
+
+// The form of an io function that never reaches standard input (upvalue 1 the original, 2 the
+// library's io.input, 3 the EPInputUse): reading it raises kNoStandardInput, and io.input
+// answers nil in its place. A read of a silent terminal or pipe would hold the game for good.
+int WithoutStandardInput(lua_State* L)
+{
+    const int use = static_cast<int>(lua_tointeger(L, lua_upvalueindex(3)));
+    if (use != kReadsInput && !lua_isnoneornil(L, 1))
+        return CallOriginal(L);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_call(L, 0, 1);
+    FILE* const* input = static_cast<FILE**>(lua_touserdata(L, -1));
+    const bool standard = input && *input == stdin;
+    lua_pop(L, 1);
+    if (!standard)
+        return CallOriginal(L);
+    if (use != kAnswersInput)
+        return luaL_error(L, "%s", kNoStandardInput);
+    lua_pushnil(L);
+    return 1;
+}
+
+void Remove(lua_State* L, const char* name)
+{
+    lua_pushnil(L);
+    lua_setfield(L, -2, name);
+}
+
+// Takes standard input out of the io library (the table on top of the stack): io.stdin goes,
+// and io.read, io.lines and io.input no longer reach it.
+void HideStandardInput(lua_State* L)
+{
+    Remove(L, "stdin");
+    lua_getfield(L, -1, "input");
+    const struct {
+        const char* name;
+        EPInputUse  use;
+    } kUses[] = {{"read", kReadsInput}, {"lines", kLinesOfInput}, {"input", kAnswersInput}};
+    for (const auto& function : kUses) {
+        lua_getfield(L, -2, function.name);
+        lua_pushvalue(L, -2);
+        lua_pushinteger(L, function.use);
+        lua_pushcclosure(L, WithoutStandardInput, 3);
+        lua_setfield(L, -3, function.name);
+    }
+    lua_pop(L, 1);
 }
 
 const char kBinaryRefused[] = "binary chunk refused (only script text loads)";
@@ -390,12 +443,6 @@ void OpenLibrary(lua_State* L, lua_CFunction open)
     lua_call(L, 0, 0);
 }
 
-void Remove(lua_State* L, const char* name)
-{
-    lua_pushnil(L);
-    lua_setfield(L, -2, name);
-}
-
 // The libraries and the sandbox; a protected call, so that a state whose memory runs out on the
 // way fails instead of ending the program through the panic.
 int OpenGameLibraries(lua_State* L)
@@ -471,6 +518,7 @@ void ApplySandbox(lua_State* L)
     lua_getglobal(L, "io");
     Remove(L, "popen");
     Remove(L, "tmpfile");
+    HideStandardInput(L);
     Guard(L, "open", kFileByMode);
     Guard(L, "lines", kReadFile);
     Guard(L, "input", kReadFile);

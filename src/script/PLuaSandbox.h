@@ -24,11 +24,16 @@
 //     (case-blind) and refuses when they reach outside (a root, a drive, a ".." component, a
 //     zero byte, or a link on the way that leads out of the game folder); the documents the
 //     game offers the desktop ("play.url", "fscommand\kelmo.exe") cannot be written, under
-//     their own names nor through a link to them (io.open takes a mode with "w", "a" or "+",
-//     "r+" included, for a write);
-//   - write no more to files, all scripts together in a run, than their cap (PScriptFileCap.h):
-//     a write, io.write, print or a seek far past a file's end that would pass it raises an
-//     error.
+//     their own names nor through a link to them (io.open takes a mode that begins with "w" or
+//     "a" or holds a "+", "r+" included, for a write);
+//   - read no standard input: io.stdin is gone, and io.read and io.lines raise an error while
+//     the default input is standard input (until io.input names a file), where io.input answers
+//     nil (a read of a silent terminal or pipe held the game for good);
+//   - make their files take no more of the disk, all scripts together in a run, than their cap
+//     (PScriptFileCap.h): a write or a seek far past a file's end that would pass it raises an
+//     error; a file opened with truncation is replaced only when closed whole, so a refused
+//     write leaves it as it was; log lines (print, the console, SaveLog) have an allowance of
+//     each script's own.
 // A refused io.open answers nil and a message, as a failed open does; the others raise an error.
 #pragma once
 

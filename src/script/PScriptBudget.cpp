@@ -66,6 +66,7 @@ SPScriptLimits SetScriptLimits(const SPScriptLimits& limits)
 }
 
 size_t CPScriptBudget::s_allUsed = 0;
+CPScriptBudget* CPScriptBudget::s_stepping = nullptr;
 
 bool CPScriptBudget::Fits(size_t growth)
 {
@@ -142,6 +143,7 @@ void CPScriptBudget::BeginStep(lua_State* thread, const std::string& scriptName)
     m_counted = 0;
     m_nextClockCheck = kHookPeriod;
     m_inStep = true;
+    s_stepping = this;
     m_spent = false;
     m_refused = false;
     m_spentMessage.clear();
@@ -162,6 +164,7 @@ void CPScriptBudget::EndStep()
     m_lastStepSeconds = StepSeconds();
     m_inStep = false;
     m_stepThread = nullptr;
+    s_stepping = nullptr;
     const double seconds = GetClockSeconds() - m_stepRealStart;
     if (seconds <= kSlowStepSeconds) {
         m_slowSteps = 0;

@@ -52,7 +52,7 @@ struct SPScriptLimits {
     size_t  allScriptsMemoryBytes = size_t(512) << 20;   // every budget's memory together
     double  stepSeconds = 1.0;                      // a step's own time (processor time)
     int     loadingCalls = 32;                      // calls of a step that load or write a file
-    size_t  fileBytes = size_t(512) << 20;          // what all scripts write to files in a run
+    size_t  fileBytes = size_t(512) << 20;          // disk all scripts' files take more in a run
 };
 
 // The defaults as the environment changes them, read now.
@@ -104,6 +104,9 @@ public:
     void ChargeBytes(lua_State* L, size_t bytes) { Charge(L, int64_t(bytes / kBytesPerInstruction) + 1); }
     // Counts cost without raising; the next instruction or Charge raises.
     void AddWork(int64_t cost) { m_counted += cost; }
+
+    // The budget whose step runs now; null between steps.
+    static CPScriptBudget* GetStepping() { return s_stepping; }
 
     // The step goes on in thread (a coroutine it resumes, or the resumer once that returns).
     void Running(lua_State* thread);
@@ -158,6 +161,7 @@ private:
     void Exhausted(lua_State* L);               // raises the budget's error in L
 
     static size_t  s_allUsed;                    // every budget's m_used together
+    static CPScriptBudget* s_stepping;           // whose step runs
 
     SPScriptLimits m_limits;
     size_t         m_used = 0;                   // bytes allocated now (state and charges)

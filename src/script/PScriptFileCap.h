@@ -1,28 +1,45 @@
-// PScriptFileCap.h - what game scripts may write to files. All scripts together, in one run of
-// the program, write at most SPScriptLimits::fileBytes (KORSAVIA_SCRIPT_FILES_MB, 512 MB by
-// default): a mod that writes in every frame, or seeks far past a file's end and writes there
-// (which makes a sparse file of that size at once), fills no disk.
+// PScriptFileCap.h - what game scripts may write. The files they write, all scripts together in
+// one run of the program, may take at most SPScriptLimits::fileBytes (KORSAVIA_SCRIPT_FILES_MB,
+// 512 MB by default) more of the disk than before they were written, measured as
+// PScriptDiskRoom.h says: a mod that grows a file or makes new ones in every frame, or seeks far
+// past a file's end and writes there (which makes a sparse file of that size at once), fills no
+// disk, while one that rewrites its state in every frame spends nothing. What the game's
+// functions write for a script (saves, screenshots) counts the same way.
 //
-// Counted as written: the bytes of a file handle's write, of io.write (to the default output,
-// standard output included) and of print, and the hole a write leaves between a file's end and
-// its position after a seek past the end (none in append mode, where every write goes to the
-// end). Bytes written over a file's own bytes count as well. Nothing is given back: a file
-// truncated or overwritten returns nothing to the cap. A write to a file open only for reading
-// fails as it always did, and costs nothing.
+// Past the cap, before anything is written: a write (file:write, io.write to a file) raises a
+// Lua error naming the cap and its variable, as does a seek so far past a file's end that the
+// file up to there would pass it (the position stays); an open that would make a new file
+// answers nil and the reason, as a failed open does.
 //
-// Past the cap the call raises a Lua error naming the cap and its variable, before anything is
-// written: a write (or a print) that would pass it, and a seek that would leave a hole larger
-// than what is left of it, whatever the file's mode. The other file methods (lines, setvbuf,
-// flush, close) write only what a counted write put in the file's buffer.
+// A file opened with truncation ("w", "w+", io.output of a name) is written to a new file beside
+// it (CPDiskFile::CreateTemporary), which replaces it only when the handle is closed whole: by
+// close, io.close, the collector or the state's close, as the game's saves replace theirs. After
+// a write to it was refused, or the handle's file failed (a full disk; also a read of a handle
+// open only to write, which the C library counts alike), the close drops the new file and
+// answers nil and why: the old file stays as it was. "a", "a+" and "r+" (and "w" with "x", which makes a new file only)
+// write in place. A file opened for reading cannot be written and costs nothing.
+//
+// A script's log lines are no files of the game folder and do not count: print, a write to
+// standard output or standard error (io.write while one is the default output) and SaveLog.
+// Each script may put out as many bytes of them in a run as the files cap; past that its lines
+// are dropped (nothing is raised, the script goes on) and the log says so once, naming the
+// script. So no mod fills the disk through the log, and none silences another script.
 #pragma once
 #include <cstdint>
 
 struct lua_State;
 
 // Puts the cap on the writing functions of L, a state whose base and io libraries are open:
-// the file handles' write and seek, io.write and print. The cap is the one of the limits the
-// state's budget was made with (the current limits for a state without a budget).
+// io.open in a mode that writes, io.output of a name, the file handles' write and seek, io.write
+// and print. The names io.open and io.output get are opened as they are: the sandbox maps them
+// into the game folder first. The cap is the one of the limits the state's budget was made with
+// (the current limits for a state without a budget).
 void CapScriptFileWrites(lua_State* L);
 
-// Bytes all scripts have written to files since the program started, holes included.
-uint64_t GetScriptFileBytesWritten();
+// Whether an io.open mode writes, as the C library reads it: it begins with "w" or "a", or holds
+// a "+".
+bool IsWriteMode(const char* mode);
+
+// Takes bytes of a log line of L's script from the script's allowance for the run; false (the
+// line is to be dropped) once it is spent.
+bool TakeScriptLogBytes(lua_State* L, uint64_t bytes);

@@ -5,6 +5,7 @@
 #include "script/PLuaArgs.h"
 #include "script/PLuaScript.h"
 #include "script/PObjectText.h"
+#include "script/PScriptFileCap.h"
 
 #include <string>
 
@@ -27,7 +28,7 @@ int StopScript(lua_State* L)
 int SaveLog(lua_State* L)
 {
     std::string text;
-    if (LooseText(L, 1, text))
+    if (LooseText(L, 1, text) && TakeScriptLogBytes(L, text.size() + 1))   // the line's end
         GetLog().Printf(EPLogLevel::Report, EPLogTag::Script, "%s", text.c_str());
     return 0;
 }

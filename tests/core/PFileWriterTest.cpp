@@ -1,5 +1,6 @@
 #include "core/PFileWriter.h"
 
+#include "core/IPDiskWriteObserver.h"
 #include "core/PDiskFile.h"
 #include "core/PFile.h"
 
@@ -166,6 +167,44 @@ TEST_F(FileWriterTest, TheBytesReachTheDiskBeforeTheRename)
     ASSERT_TRUE(CPDiskFile::Replace("save1.sav", bytes, sizeof(bytes), watched));
     EXPECT_EQ(g_calls, (std::vector<std::string>{"write |old|", "fsync |old|", "rename |old|"}));
     EXPECT_EQ(dir.Read("save1.sav"), "new");
+}
+
+// Watches replacements as the script layer does: records what it is asked and told.
+struct SPRecordingObserver : IPDiskWriteObserver {
+    bool MayReplace(const std::string& path, uint64_t size) override
+    {
+        calls.push_back("may " + path + " " + std::to_string(size) + " |" + ReadTarget(path) + "|");
+        return allow;
+    }
+    void Replaced(const std::string& path) override { calls.push_back("replaced " + path + " |" + ReadTarget(path) + "|"); }
+    static std::string ReadTarget(const std::string& path)
+    {
+        std::ifstream target(path);
+        return std::string(std::istreambuf_iterator<char>(target), {});
+    }
+
+    bool                     allow = true;
+    std::vector<std::string> calls;
+};
+
+// The observer of the engine's writes is asked before anything is written, and a write it
+// refuses leaves the previous file and nothing beside it, without a line of the writer's.
+TEST_F(FileWriterTest, AWriteObserverIsAskedFirstAndMayRefuseTheWrite)
+{
+    dir.Write("score.dat", "previous");
+    SPRecordingObserver observer;
+    IPDiskWriteObserver* const previous = CPDiskFile::SetWriteObserver(&observer);
+    for (const bool allow : {false, true}) {
+        observer.allow = allow;
+        CPFileWriter writer("score.dat");
+        writer.Write("new", 3);
+        EXPECT_EQ(writer.Save() == 0, allow);
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"score.dat"}) << "nothing beside it";
+    }
+    CPDiskFile::SetWriteObserver(previous);
+    EXPECT_EQ(observer.calls,
+              (std::vector<std::string>{"may score.dat 3 |previous|", "may score.dat 3 |previous|", "replaced score.dat |new|"}));
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 } // namespace

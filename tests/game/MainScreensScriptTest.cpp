@@ -4,6 +4,12 @@
 // calls are stand-ins; each screen shown lands in the global "shown" as "<name>(<params>) ".
 #include "MainScriptFixture.h"
 
+#include "support/GameSourceFile.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 namespace {
 
 const char kStandIns[] = R"(
@@ -87,6 +93,62 @@ TEST_F(MainScreensScriptTest, TheBriefingAfterTheShopGoesBackToItAndTheShopLearn
         Send("choice", step.choice);
         EXPECT_EQ(Shown(), step.shows) << step.choice;
     }
+}
+
+// A mod that spent the files cap and its own log lines, beside "main": with KORSAVIA_LOG set,
+// main prints a line for every screen it shows, and once a mod had spent the cap the first of
+// them killed main and left the options screen unshown.
+class MainBesideAModTest : public CPMainScriptFixture {
+protected:
+    void SetUp() override
+    {
+        CPMainScriptFixture::SetUp();
+        const char* log = std::getenv("KORSAVIA_LOG");
+        m_log = log ? std::optional<std::string>(log) : std::nullopt;
+        setenv("KORSAVIA_LOG", "-", 1);          // main prints its log lines
+    }
+    void TearDown() override
+    {
+        if (m_log)
+            setenv("KORSAVIA_LOG", m_log->c_str(), 1);
+        else
+            unsetenv("KORSAVIA_LOG");
+        CPMainScriptFixture::TearDown();
+    }
+
+private:
+    std::optional<std::string> m_log;            // the variable as the test found it
+};
+
+TEST_F(MainBesideAModTest, AModThatSpentTheFilesCapAndItsLogLinesSilencesNotMain)
+{
+    GiveStepsAnHour();
+    SPScriptLimits limits = GetScriptLimits();
+    limits.fileBytes = 64 << 10;
+    SetScriptLimits(limits);
+    WriteScript("main", kStandIns + ReadGameFile("Data/Scripts/main.lua"));
+    WriteScript("mod", R"(
+        local f = io.open("Data/mod.bin", "wb")
+        if f then pcall(function() while true do f:write(string.rep("x", 4096)) end end) end
+        filesSpent = not pcall(function() io.open("Data/more.bin", "wb"):write(string.rep("x", 2^20)) end)
+        for i = 1, 100 do print(string.rep("m", 1000)) end
+        while true do Update() end)");
+    ASSERT_TRUE(LoadList("main t_system main interface action_listener\nmod t_system\n"));
+    ::testing::internal::CaptureStdout();
+    Started("mod");
+    Passes(1);
+    Started("main");
+    Passes(1);
+    Send("any_key", "");
+    const std::string modLines = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(Flag("mod", "filesSpent"));
+    ASSERT_LT(modLines.size(), size_t(64 << 10) + 1000);
+    SetText("main", "shown", "");
+    ::testing::internal::CaptureStdout();
+    Send("choice", "menu,options");
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("main: screen options"), std::string::npos);
+    EXPECT_EQ(Text("main", "shown"), "options() ");
+    EXPECT_TRUE(Script("main")->IsRunning());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -242,6 +243,46 @@ TEST_F(PLuaSandboxTest, NoNameOrModeWritesTheDocumentsOfferedToTheDesktop)
     EXPECT_EQ(game.Read("play.url"), shipped);
     EXPECT_FALSE(fs::exists(game.Path() + "/fscommand/kelmo.exe"));
     EXPECT_TRUE(fs::exists(game.Path() + "/fscommand/notes.txt"));
+}
+
+// io.read() with standard input open and silent (a terminal, a pipe) held the game for good: no
+// script reaches standard input. Here it is a pipe holding a line, so a script that reached it
+// would read the line instead of waiting for one.
+TEST_F(PLuaSandboxTest, StandardInputIsNotForScripts)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], "typed\n", 6), 6);
+    close(ends[1]);
+    const int standardInput = dup(STDIN_FILENO);
+    dup2(ends[0], STDIN_FILENO);
+    close(ends[0]);
+    game.Write("Data/notes.txt", "first\nsecond\nthird\n");
+    RunScript(R"LUA(
+        local function refused(f, ...)
+            local ok, message = pcall(f, ...)
+            return not ok and tostring(message):find("standard input is not for scripts", 1, true) ~= nil
+        end
+        stdinGone = io.stdin == nil
+        readRefused = refused(io.read) and refused(io.read, "*n")
+        linesRefused = refused(io.lines)
+        inputAnswersNone = io.input() == nil
+        local notes = io.open("Data/notes.txt")
+        handleReads = notes:read("*l") == "first" and notes:lines()() == "second"
+        notes:close()
+        io.input("Data/notes.txt")
+        defaultReads = io.read("*l") == "first" and io.type(io.input()) == "file"
+        local rest = ""
+        for line in io.lines() do rest = rest .. line end
+        defaultLinesRead = rest == "secondthird"
+        while true do Update() end)LUA");
+    Passes(1);
+    dup2(standardInput, STDIN_FILENO);
+    close(standardInput);
+    clearerr(stdin);
+    for (const char* flag : {"stdinGone", "readRefused", "linesRefused", "inputAnswersNone", "handleReads", "defaultReads",
+                             "defaultLinesRead"})
+        EXPECT_TRUE(Flag("s", flag)) << flag;
 }
 
 } // namespace

@@ -1,20 +1,33 @@
-// What scripts may write to files: all of them together, in one run, up to a cap; a write, a
-// print or a seek that would pass it is refused with an error the script sees, and nothing of it
-// reaches the disk.
+// What scripts may write: their files, all scripts' together in one run, take up to a cap more of
+// the disk than before (what the game writes for them included); a write, a seek or an open that
+// would pass it is refused, nothing of it reaches the disk, and a file opened with truncation is
+// replaced only when closed whole. Log lines are no files: each script has an allowance of them.
 #include "script/PScriptFileCap.h"
 
+#include "game/PSaveGame.h"
+#include "gamedata/PGameData.h"
 #include "script/PScriptBudget.h"
+#include "script/PScriptDiskRoom.h"
 #include "support/ScriptFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 
+#include <sys/resource.h>
+
 namespace {
 
-constexpr uint64_t kMegabyte = uint64_t(1) << 20;
+constexpr int64_t kMegabyte = int64_t(1) << 20;
+constexpr int64_t kBlock = CPScriptDiskRoom::kBlock;
+
+int64_t Room(int64_t size)
+{
+    return CPScriptDiskRoom::RoomOf(size);
+}
 
 class PScriptFileCapTest : public CPScriptFixture {
 protected:
@@ -22,7 +35,7 @@ protected:
     {
         CPScriptFixture::SetUp();
         m_previous = GetScriptLimits();
-        m_start = GetScriptFileBytesWritten();
+        m_start = CPScriptDiskRoom::Get().GetTaken();
     }
     void TearDown() override
     {
@@ -30,25 +43,36 @@ protected:
         SetScriptLimits(m_previous);
     }
 
-    // Scripts loaded from now on may write room bytes more than all scripts have written so far
-    // (the count runs on over the tests of one program), with an hour to each step, so a busy
-    // machine ends none by time. Answers the cap.
-    uint64_t AllowWriting(uint64_t room)
+    // Scripts loaded from now on may make their files take room bytes more than all scripts'
+    // files take now (the ledger runs on over the tests of one program), with an hour to each
+    // step, so a busy machine ends none by time. Answers the cap.
+    uint64_t AllowWriting(int64_t room)
     {
         SPScriptLimits limits = WithAnHourToEachStep(m_previous);
-        limits.fileBytes = GetScriptFileBytesWritten() + room;
+        limits.fileBytes = uint64_t(CPScriptDiskRoom::Get().GetTaken() + room);
         SetScriptLimits(limits);
         return limits.fileBytes;
     }
-    // Bytes scripts wrote since the test began.
-    uint64_t Written() const { return GetScriptFileBytesWritten() - m_start; }
+    // The room scripts' files took since the test began.
+    int64_t Taken() const { return CPScriptDiskRoom::Get().GetTaken() - m_start; }
     uint64_t SizeOf(const std::string& name) const
     {
         return uint64_t(std::filesystem::file_size(game.Path() + "/" + name));
     }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(game.Path() + "/" + name); }
+    // Whether a replacement's new file is left in the folder.
+    bool TemporaryLeftIn(const std::string& folder) const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(game.Path() + "/" + folder))
+            if (entry.path().filename().string().find(".korsavia-tmp-") != std::string::npos)
+                return true;
+        return false;
+    }
+    // Closes every script's state, as the program's end does.
+    void CloseScripts() { CPScriptFixture::TearDown(); }
 
     SPScriptLimits m_previous;
-    uint64_t       m_start = 0;
+    int64_t        m_start = 0;
 };
 
 // A script's helper: try(f, ...) calls f and answers "passed", or what its error says was
@@ -60,10 +84,11 @@ const std::string kTry = R"LUA(
     end)LUA";
 
 // A mod wrote 150 MB in one step: the write that passes the cap is refused whole, with its
-// arguments before it (a write puts out argument after argument), and the script is told why.
-TEST_F(PScriptFileCapTest, AStepThatWritesOnIsStoppedAtTheCapWithNothingOfTheRefusedWrite)
+// arguments before it (a write puts out argument after argument), and the script is told why;
+// the new file of the refused writes is dropped at the close, which says so.
+TEST_F(PScriptFileCapTest, AStepThatWritesOnIsStoppedAtTheCapAndItsNewFileDropped)
 {
-    const uint64_t cap = AllowWriting(3 * kMegabyte + 100);
+    const uint64_t cap = AllowWriting(Room(3 * kMegabyte) + 100);
     RunScript(R"LUA(
         local f = io.open("Data/big.bin", "wb")
         local megabyte = string.rep("x", 2^20)
@@ -73,21 +98,145 @@ TEST_F(PScriptFileCapTest, AStepThatWritesOnIsStoppedAtTheCapWithNothingOfTheRef
         end)
         refusal = tostring(message):match(": (.*)")
         severalRefused = not pcall(f.write, f, string.rep("y", 50), megabyte)
-        f:close()
+        local closed, why = f:close()
+        dropped = closed == nil and why:find("big.bin: left as it was: a write to it was refused or failed", 1, true) ~= nil
         while true do Update() end)LUA");
     Passes(1);
     EXPECT_EQ(Number("s", "written"), 3);
-    EXPECT_EQ(Text("s", "refusal"), "write of 1048576 bytes refused: all scripts together may write " + std::to_string(cap) +
-                                        " bytes to files in a run (KORSAVIA_SCRIPT_FILES_MB) and 100 bytes are left");
+    EXPECT_EQ(Text("s", "refusal"), "write of 1048576 bytes refused: the files scripts write may take " + std::to_string(cap) +
+                                        " bytes more of the disk in a run (KORSAVIA_SCRIPT_FILES_MB) and 100 bytes are left");
     EXPECT_TRUE(Flag("s", "severalRefused"));
-    EXPECT_EQ(SizeOf("Data/big.bin"), 3 * kMegabyte);
-    EXPECT_EQ(Written(), 3 * kMegabyte);
+    EXPECT_TRUE(Flag("s", "dropped"));
+    EXPECT_FALSE(Exists("Data/big.bin"));
+    EXPECT_FALSE(TemporaryLeftIn("Data"));
+    EXPECT_EQ(Taken(), 0);
+}
+
+// A mod's state file rewritten in every frame was left empty by the rewrite the cap refused. A
+// file opened with truncation keeps its bytes until its new ones are closed whole, however the
+// handle is closed; after a refused write, or one the disk failed, it keeps them for good.
+TEST_F(PScriptFileCapTest, AFileOpenedWithTruncationIsReplacedOnlyWhenClosedWhole)
+{
+    const char* const kNames[] = {"close", "ioclose", "output", "collected", "state"};
+    for (const char* name : kNames) {
+        game.Write("Data/" + std::string(name) + ".txt", "previous");
+        game.Write("Data/" + std::string(name) + "_refused.txt", "previous");
+    }
+    game.Write("Data/failed.txt", "previous");
+    AllowWriting(16 * kBlock);
+    RunScript(R"LUA(
+        local megabyte = string.rep("x", 2^20)
+        refusals = 0
+        local function open(name, refused)
+            local f = io.open("Data/" .. name .. (refused and "_refused" or "") .. ".txt", "w")
+            f:write("new")
+            if refused and not pcall(f.write, f, megabyte) then refusals = refusals + 1 end
+            return f
+        end
+        local closed, why = open("close", true):close()
+        answers = tostring(open("close"):close()) .. " " .. tostring(closed) .. " " .. tostring(why):match("left as it was.*")
+        io.close(open("ioclose"))
+        io.close(open("ioclose", true))
+        for _, refused in ipairs({false, true}) do
+            io.output("Data/output" .. (refused and "_refused" or "") .. ".txt")
+            io.write("new")
+            if refused and not pcall(io.write, megabyte) then refusals = refusals + 1 end
+            io.close()
+        end
+        io.output(io.stdout)
+        open("collected") open("collected", true)
+        collectgarbage("collect")
+        kept = {open("state"), open("state", true)}
+        local failed = io.open("Data/failed.txt", "w")
+        failed:setvbuf("no")
+        writeFailed = failed:write(string.rep("x", 100)) == nil
+        failedClosed = failed:close()
+        while true do Update() end)LUA");
+    // Files of the step grow to 64 bytes at most: a write beyond fails as on a full disk (the
+    // signal the kernel sends for it ignored).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t unlimited = limit.rlim_cur;
+    limit.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Passes(1);
+    limit.rlim_cur = unlimited;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_TRUE(Flag("s", "writeFailed"));
+    EXPECT_FALSE(Flag("s", "failedClosed"));
+    EXPECT_EQ(game.Read("Data/failed.txt"), "previous");
+    EXPECT_EQ(Number("s", "refusals"), 5);
+    EXPECT_EQ(Text("s", "answers"), "true nil left as it was: a write to it was refused or failed");
+    EXPECT_EQ(game.Read("Data/state.txt"), "previous") << "still open";
+    CloseScripts();
+    for (const char* name : kNames) {
+        EXPECT_EQ(game.Read("Data/" + std::string(name) + ".txt"), "new") << name;
+        EXPECT_EQ(game.Read("Data/" + std::string(name) + "_refused.txt"), "previous") << name;
+    }
+    EXPECT_FALSE(TemporaryLeftIn("Data"));
+    EXPECT_EQ(Taken(), 0);
+}
+
+// A mod that rewrote a 100 KB state file in every frame was refused after 87 seconds: a rewrite
+// of the same size costs nothing, and a file made smaller gives its room back, to the block.
+TEST_F(PScriptFileCapTest, ARewriteOfTheSameSizeCostsNothingAndASmallerFileGivesRoomBack)
+{
+    AllowWriting(kMegabyte);
+    const int64_t fits = kMegabyte - 3 * kBlock;   // with the small state file and its new file's block
+    RunScript(kTry + R"LUA(
+        local state = string.rep("s", 100 * 1024)
+        rewrites = 0
+        for i = 1, 100 do
+            local f = io.open("Data/state.bin", "wb")
+            f:write(state)
+            if f:close() then rewrites = rewrites + 1 end
+        end
+        local f = io.open("Data/state.bin", "wb")
+        f:write(string.rep("s", 1000))
+        f:close()
+        local big = io.open("Data/big.bin", "wb")
+        fits = try(big.write, big, string.rep("b", )LUA" + std::to_string(fits) + R"LUA())
+        byteMore = try(big.write, big, "b")
+        big:close()
+        while true do Update() end)LUA");
+    Passes(1);
+    EXPECT_EQ(Number("s", "rewrites"), 100);
+    EXPECT_EQ(Text("s", "fits"), "passed");
+    EXPECT_EQ(Text("s", "byteMore"), "write of 1 bytes");
+    EXPECT_EQ(SizeOf("Data/state.bin"), 1000u);
+    EXPECT_EQ(Taken(), Room(1000));
+}
+
+// Every file takes a block, an empty one too: a mod that makes empty files fills no folder.
+TEST_F(PScriptFileCapTest, EveryFileTakesABlockAndAnOpenThatMakesOnePastTheCapFails)
+{
+    AllowWriting(3 * kBlock);
+    RunScript(R"LUA(
+        made = ""
+        for i = 1, 4 do
+            local f, why = io.open("Data/empty" .. i .. ".txt", "w")
+            if f then f:close() made = made .. i .. " " else refusal = why:match("empty4.txt: refused: (.*)") end
+        end
+        appendRefused = io.open("Data/new.log", "a") == nil
+        outputRefused = not pcall(io.output, "Data/new.txt")
+        local existing = io.open("Data/empty1.txt", "a")
+        existingOpens = existing ~= nil
+        existing:close()
+        while true do Update() end)LUA");
+    Passes(1);
+    EXPECT_EQ(Text("s", "made"), "1 2 3 ");
+    EXPECT_EQ(Text("s", "refusal").rfind("the files scripts write may take", 0), 0u) << Text("s", "refusal");
+    for (const char* flag : {"appendRefused", "outputRefused", "existingOpens"})
+        EXPECT_TRUE(Flag("s", flag)) << flag;
+    EXPECT_FALSE(Exists("Data/new.log") || Exists("Data/new.txt"));
+    EXPECT_EQ(Taken(), 3 * kBlock);
 }
 
 // f:seek("set", 2^40) f:write("x") made a sparse file of a terabyte at once. A seek is refused
-// when the hole a write there would leave is larger than what is left of the cap (whence, and
-// the bytes still in the file's buffer, taken into account); the position stays.
-TEST_F(PScriptFileCapTest, ASeekFarPastTheEndIsRefusedAndLeavesNoLargeFile)
+// when the file up to the new position would pass the cap (whence, and the bytes still in the
+// file's buffer, taken into account); the position stays. A hole takes the room of its size.
+TEST_F(PScriptFileCapTest, ASeekFarPastTheEndIsRefusedAndAHoleTakesItsRoom)
 {
     AllowWriting(kMegabyte);
     RunScript(kTry + R"LUA(
@@ -95,14 +244,14 @@ TEST_F(PScriptFileCapTest, ASeekFarPastTheEndIsRefusedAndLeavesNoLargeFile)
         reproducer = try(function() g:seek("set", 2^40) g:write("x") end)
         g:close()
         local f = io.open("Data/sparse.bin", "wb")
-        f:write(string.rep("a", 2000))           -- 1046576 bytes left
+        f:write(string.rep("a", 2000))
         refusals = table.concat({
             try(f.seek, f, "set", 2^40), try(f.seek, f, "end", 2^40), try(f.seek, f, "cur", 2^40),
-            try(f.seek, f, "cur", 2^63 - 1024), try(f.seek, f, "end", 1046577),
+            try(f.seek, f, "cur", 2^63 - 1024),
         }, "; ")
         position = f:seek()
-        farthest = try(f.seek, f, "end", 1046576)
-        write = try(f.write, f, "x")
+        f:seek("set", 100000)
+        f:write("y")
         f:close()
         while true do Update() end)LUA");
     Passes(1);
@@ -110,26 +259,23 @@ TEST_F(PScriptFileCapTest, ASeekFarPastTheEndIsRefusedAndLeavesNoLargeFile)
     EXPECT_EQ(SizeOf("Data/tera.bin"), 0u);
     EXPECT_EQ(Text("s", "refusals"),
               "seek 1099511625776 bytes past the file's end; seek 1099511627776 bytes past the file's end; "
-              "seek 1099511627776 bytes past the file's end; seek beyond any size past the file's end; "
-              "seek 1046577 bytes past the file's end");
+              "seek 1099511627776 bytes past the file's end; seek beyond any size past the file's end");
     EXPECT_EQ(Number("s", "position"), 2000);
-    EXPECT_EQ(Text("s", "farthest"), "passed");   // the hole alone fits; the hole and a byte do not
-    EXPECT_EQ(Text("s", "write"), "write of 1046577 bytes");
-    EXPECT_EQ(SizeOf("Data/sparse.bin"), 2000u);
-    EXPECT_EQ(Written(), 2000u);
+    EXPECT_EQ(SizeOf("Data/sparse.bin"), 100001u);
+    EXPECT_EQ(Taken(), Room(0) + Room(100001));
 }
 
 // Under the cap writes pass and read back, in any buffering: numbers as the library prints
-// them, a hole once (the write after a seek past the end), bytes over the file's own; a write to
-// a file open for reading fails and costs nothing. The count is exact, so the cap is reached to
-// the byte.
-TEST_F(PScriptFileCapTest, WritesUnderTheCapPassReadBackAndCountTheirHoleOnce)
+// them, a hole (the write after a seek past the end), bytes over the file's own; a write to a
+// file open for reading fails and costs nothing. The room is exact, so the cap is reached to
+// the block.
+TEST_F(PScriptFileCapTest, WritesUnderTheCapPassAndReadBack)
 {
-    game.Write("Data/no.bin", "");
-    AllowWriting(3 * 111);
+    game.Write("Data/readonly.bin", "");
+    AllowWriting(3 * Room(110) + kBlock);
     RunScript(kTry + R"LUA(
-        local r = io.open("Data/no.bin", "rb")
-        readOnlyFails = r:write("x") == nil     -- and costs nothing
+        local r = io.open("Data/readonly.bin", "rb")
+        readOnlyFails = r:write("x") == nil
         r:close()
         texts = ""
         for _, buffering in ipairs({"no", "full", "line"}) do
@@ -156,15 +302,15 @@ TEST_F(PScriptFileCapTest, WritesUnderTheCapPassReadBackAndCountTheirHoleOnce)
     EXPECT_EQ(Text("s", "texts"), text + text + text);
     EXPECT_TRUE(Flag("s", "readOnlyFails"));
     EXPECT_EQ(Text("s", "last"), "write of 1 bytes");
-    EXPECT_EQ(Written(), 3u * 111u);
+    EXPECT_EQ(Taken(), 3 * Room(110));
 }
 
-// In append mode every write goes to the end whatever the position: it leaves no hole and costs
-// its bytes only.
-TEST_F(PScriptFileCapTest, AnAppendingWriteCostsItsBytesWhereverTheFileWasSought)
+// In append mode every write goes to the end whatever the position: it leaves no hole, and
+// costs what it grows the file by.
+TEST_F(PScriptFileCapTest, AnAppendingWriteCostsWhatItGrowsTheFileByWhereverTheFileWasSought)
 {
     game.Write("Data/log.txt", "0123456789");
-    AllowWriting(100);
+    AllowWriting(kBlock);
     RunScript(kTry + R"LUA(
         local f = io.open("Data/log.txt", "a+")
         f:seek("end", 50)
@@ -174,45 +320,22 @@ TEST_F(PScriptFileCapTest, AnAppendingWriteCostsItsBytesWhereverTheFileWasSought
         f:close()
         local g = io.open("Data/log.txt", "a")
         g:seek("end", 60)
-        fits = try(g.write, g, string.rep("z", 97))
+        fits = try(g.write, g, string.rep("z", 8192 - 12))
         refused = try(g.write, g, "zz")
         g:close()
         while true do Update() end)LUA");
     Passes(1);
     EXPECT_EQ(Text("s", "fits"), "passed");
     EXPECT_EQ(Text("s", "refused"), "write of 2 bytes");
-    EXPECT_EQ(game.Read("Data/log.txt"), "0123456789xy" + std::string(97, 'z'));
-    EXPECT_EQ(Written(), 99u);
+    EXPECT_EQ(game.Read("Data/log.txt"), "0123456789xy" + std::string(8192 - 12, 'z'));
+    EXPECT_EQ(Taken(), kBlock);
 }
 
-// io.write to the default output, a file or standard output, and print count as writes; past
-// the cap neither puts out anything.
-TEST_F(PScriptFileCapTest, TheDefaultOutputAndPrintAreCountedAndRefusedPastTheCap)
-{
-    AllowWriting(4 + 13 + 1);
-    RunScript(kTry + R"LUA(
-        io.output("Data/out.txt")
-        io.write("abc", 1)
-        io.close()
-        io.output(io.stdout)
-        print("a", 1, nil, true)
-        io.write("b")
-        refusals = table.concat({try(io.write, "c"), try(print), try(io.stdout.write, io.stdout, "d"),
-                                 try(io.stderr.write, io.stderr, "e")}, "; ")
-        while true do Update() end)LUA");
-    ::testing::internal::CaptureStdout();
-    Passes(1);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "a\t1\tnil\ttrue\nb");
-    EXPECT_EQ(game.Read("Data/out.txt"), "abc1");
-    EXPECT_EQ(Text("s", "refusals"), "write of 1 bytes; print of 1 bytes; write of 1 bytes; write of 1 bytes");
-    EXPECT_EQ(Written(), 18u);
-}
-
-// The cap is the scripts' together: what one wrote is not left to another. A refusal the script
+// The cap is the scripts' together: what one took is not left to another. A refusal the script
 // does not catch stops it, logged with the reason.
 TEST_F(PScriptFileCapTest, TwoScriptsShareTheCap)
 {
-    AllowWriting(1000);
+    AllowWriting(Room(600) + kBlock);
     const std::string write = R"LUA(
         local f = io.open("Data/" .. name .. ".txt", "w")
         f:write(string.rep("x", 600))
@@ -228,10 +351,73 @@ TEST_F(PScriptFileCapTest, TwoScriptsShareTheCap)
     EXPECT_TRUE(Flag("a", "wrote"));
     EXPECT_FALSE(Flag("b", "wrote"));
     EXPECT_FALSE(b->IsRunning());
-    EXPECT_TRUE(log.Contains("write of 600 bytes refused: all scripts together may write"));
+    EXPECT_TRUE(log.Contains("write of 600 bytes refused: the files scripts write may take"));
     EXPECT_EQ(SizeOf("Data/a.txt"), 600u);
-    EXPECT_EQ(SizeOf("Data/b.txt"), 0u);
-    EXPECT_EQ(Written(), 600u);
+    EXPECT_FALSE(Exists("Data/b.txt"));
+}
+
+// With a cap of a megabyte, 60 screenshots wrote 4.6 MB and SaveGame made 1,119 files: what the
+// game writes while a script's step runs is the script's, and past the cap it is refused, with
+// nothing written; the function fails as for any failed write. The game's own writes between
+// steps are not the scripts'.
+TEST_F(PScriptFileCapTest, WhatTheGameWritesForAScriptCountsAndIsRefusedPastTheCap)
+{
+    CPGameData data;
+    AllowWriting(3 * Room(1));
+    RunScript(R"LUA(
+        saved = ""
+        for i = 1, 5 do saved = saved .. tostring(SaveGame("save" .. i .. ".sav")) .. " " end
+        rewritten = SaveGame("save1.sav")        -- the same size again
+        while true do Update() end)LUA");
+    Passes(1);
+    ASSERT_LT(SizeOf("Data/Saves/save1.sav"), uint64_t(kBlock));   // a save takes two blocks
+    EXPECT_EQ(Text("s", "saved"), "true true true false false ");
+    EXPECT_TRUE(Flag("s", "rewritten"));
+    EXPECT_FALSE(Exists("Data/Saves/save4.sav"));
+    EXPECT_FALSE(TemporaryLeftIn("Data/Saves"));
+    EXPECT_TRUE(log.Contains("save4.sav (", EPLogLevel::Error));
+    EXPECT_TRUE(log.Contains("not written: the files scripts write may take"));
+    EXPECT_EQ(Taken(), 3 * Room(1));
+    EXPECT_TRUE(SaveGame(data, "save4.sav"));
+    EXPECT_EQ(Taken(), 3 * Room(1));
+}
+
+// Log lines are no files: a script's print, console writes and SaveLog count against an
+// allowance of its own, as large as the files cap. Past it the script's lines are dropped, the
+// script goes on, the log says so once, and another script's lines still come.
+TEST_F(PScriptFileCapTest, EachScriptHasAnAllowanceOfLogLinesOfItsOwn)
+{
+    SPScriptLimits limits = m_previous;
+    limits.fileBytes = 100;                      // and so each script's allowance of log lines
+    limits.stepSeconds = 3600.0;
+    SetScriptLimits(limits);
+    WriteScript("chatty", R"LUA(
+        print(string.rep("a", 39))               -- 40 bytes with the line's end
+        io.write(string.rep("b", 29), "\n")      -- 70
+        io.stdout:write("c\n")                   -- 72
+        SaveLog(string.rep("d", 19))             -- 92
+        print(string.rep("e", 9))                -- 102: dropped
+        print("f")                               -- as is every line after it
+        SaveLog("g")
+        wentOn = true
+        while true do Update() end)LUA");
+    WriteScript("quiet", R"LUA(
+        Update()
+        print("quiet")
+        while true do Update() end)LUA");
+    ASSERT_TRUE(LoadList("chatty t_system\nquiet t_system\n"));
+    Started("chatty");
+    Started("quiet");
+    ::testing::internal::CaptureStdout();
+    Passes(2);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string(39, 'a') + "\n" + std::string(29, 'b') + "\nc\nquiet\n");
+    EXPECT_TRUE(Flag("chatty", "wentOn"));
+    const std::vector<std::string>& lines = log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(19, 'd')), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "g"), 0);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                  return line.find("Script: chatty has put out its 100 bytes of log lines for the run") != std::string::npos;
+              }), 1);
 }
 
 } // namespace

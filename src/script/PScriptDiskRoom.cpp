@@ -1,0 +1,100 @@
+#include "script/PScriptDiskRoom.h"
+
+#include "base/PLog.h"
+#include "core/PDiskFile.h"
+#include "script/PScriptBudget.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
+
+CPScriptDiskRoom& CPScriptDiskRoom::Get()
+{
+    // Never destroyed: the engine still saves its settings while the program ends.
+    static CPScriptDiskRoom* const room = [] {
+        auto* made = new CPScriptDiskRoom;
+        CPDiskFile::SetWriteObserver(made);
+        return made;
+    }();
+    return *room;
+}
+
+int64_t CPScriptDiskRoom::RoomOf(int64_t size)
+{
+    const int64_t blocks = std::max<int64_t>(size, 0) / kBlock + (size % kBlock > 0 ? 1 : 0) + 1;
+    return blocks > INT64_MAX / kBlock ? INT64_MAX : blocks * kBlock;
+}
+
+int64_t CPScriptDiskRoom::RoomOnDisk(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 ? RoomOf(status.st_size) : 0;
+}
+
+std::string CPScriptDiskRoom::KeyOf(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    if (error)
+        return path;
+    const fs::path key = fs::weakly_canonical(absolute, error);
+    return error ? absolute.string() : key.string();
+}
+
+int64_t CPScriptDiskRoom::GetLeft(uint64_t cap) const
+{
+    const int64_t limit = cap > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(cap);
+    int64_t left = 0;
+    if (__builtin_sub_overflow(limit, m_taken, &left))
+        return INT64_MAX;                        // files made smaller gave back more than a cap holds
+    return std::max<int64_t>(left, 0);
+}
+
+void CPScriptDiskRoom::Note(const std::string& key, int64_t was, int64_t now)
+{
+    const auto file = m_files.try_emplace(key, SPFile{was, was}).first;
+    m_taken += now - file->second.now;
+    file->second.now = now;
+    if (file->second.now == file->second.before)
+        m_files.erase(file);                     // met again, it is measured afresh
+}
+
+std::string CPScriptDiskRoom::DescribeCap(uint64_t cap) const
+{
+    return "the files scripts write may take " + SizeText(cap) + " more of the disk in a run (KORSAVIA_SCRIPT_FILES_MB) and " +
+           std::to_string(GetLeft(cap)) + " bytes are left";
+}
+
+std::string CPScriptDiskRoom::SizeText(uint64_t bytes)
+{
+    const uint64_t megabyte = uint64_t(1) << 20;
+    return bytes % megabyte == 0 ? std::to_string(bytes / megabyte) + " MB" : std::to_string(bytes) + " bytes";
+}
+
+bool CPScriptDiskRoom::MayReplace(const std::string& path, uint64_t size)
+{
+    const CPScriptBudget* budget = CPScriptBudget::GetStepping();
+    m_replacing = budget != nullptr;
+    if (!m_replacing)
+        return true;
+    m_replaced = KeyOf(path);
+    m_replacedWas = RoomOnDisk(m_replaced);
+    const uint64_t cap = budget->GetLimits().fileBytes;
+    if (RoomOf(int64_t(std::min<uint64_t>(size, INT64_MAX))) - m_replacedWas <= GetLeft(cap))
+        return true;
+    m_replacing = false;
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Script: %s (%llu bytes) not written: %s", path.c_str(),
+                    static_cast<unsigned long long>(size), DescribeCap(cap).c_str());
+    return false;
+}
+
+void CPScriptDiskRoom::Replaced(const std::string&)
+{
+    if (!m_replacing)
+        return;
+    m_replacing = false;
+    Note(m_replaced, m_replacedWas, RoomOnDisk(m_replaced));
+}
