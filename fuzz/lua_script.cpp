@@ -1,5 +1,6 @@
 // Game scripts in the sandbox. The first byte picks the form: a byte below 0x80 makes the rest a
-// script chunk that runs; otherwise its low bits pick a guarded file function (io.open with
+// script chunk that runs, read as a script of the list, a file loadfile read or text loadstring
+// took (the byte modulo 3); otherwise its low bits pick a guarded file function (io.open with
 // one of the modes, io.lines, io.input, io.output, dofile, loadfile) called with the rest as
 // the file name, so the fuzzer steers names through the game-folder check. Standard input and
 // output are files of the fuzz folder. The state spends from a script budget (a memory cap,
@@ -42,9 +43,11 @@ const SPGuardedCall kCalls[] = {
     {nullptr, "dofile", nullptr}, {nullptr, "loadfile", nullptr},
 };
 
-void RunChunk(lua_State* L, const uint8_t* data, size_t size)
+const EPChunkSource kSources[] = {EPChunkSource::Text, EPChunkSource::ListedScript, EPChunkSource::ScriptFile};
+
+void RunChunk(lua_State* L, EPChunkSource source, const uint8_t* data, size_t size)
 {
-    if (LoadTextChunk(L, reinterpret_cast<const char*>(data), size, "fuzz") == 0)
+    if (LoadTextChunk(L, reinterpret_cast<const char*>(data), size, "fuzz", source) == 0)
         lua_pcall(L, 0, 0, 0);
 }
 
@@ -77,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     budget.BeginStep(L, "fuzz");
     if (size > 0 && luaL_dostring(L, kQuietConsole) == 0) {
         if (data[0] < 0x80)
-            RunChunk(L, data + 1, size - 1);
+            RunChunk(L, kSources[data[0] % 3], data + 1, size - 1);
         else
             CallGuarded(L, kCalls[data[0] % (sizeof(kCalls) / sizeof(kCalls[0]))], data + 1, size - 1);
     }

@@ -14,6 +14,7 @@
 #include "game/PSaveGame.h"
 #include "gamedata/PGameData.h"
 #include "support/ImageFiles.h"
+#include "support/TextBytes.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -182,24 +183,10 @@ void SeedByteOrderMarks()
     SeedText("effect", "byte-order-mark.fx", mark + "technique t { pass p { AlphaBlendEnable = true; } }\n");
 }
 
-// The UTF-16 units of an ASCII text, and the text with its mark first (Windows Notepad's
-// "Unicode").
-std::string Utf16Units(const std::string& ascii, bool bigEndian)
-{
-    std::string bytes;
-    for (char c : ascii)
-        bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
-    return bytes;
-}
-
-std::string Utf16(const std::string& ascii, bool bigEndian)
-{
-    return (bigEndian ? "\xFE\xFF" : "\xFF\xFE") + Utf16Units(ascii, bigEndian);
-}
-
 // The other forms editors save text in: marks repeated or cut short, UTF-16 of either byte
-// order (with Cyrillic of the code page, a repeated mark), and UTF-16 that holds a character
-// the code page lacks (U+4E2D) or ends in half a character.
+// order, with its mark or without (with Cyrillic of the code page, a repeated mark), and UTF-16
+// that holds a character the code page lacks (U+4E2D) or ends in half a character; and files
+// that are not text at all.
 void SeedTextForms()
 {
     const std::string mark = kByteOrderMark, half = "\xEF\xBB";
@@ -207,22 +194,37 @@ void SeedTextForms()
     const std::string foreign("\x2D\x4E", 2);
     SeedText("text_reader", "marks-repeated-and-cut-short.txt", mark + mark + half + "[s]\r\nkey value\r\n");
     SeedText("config", "mark-cut-short.cfg", half + "screenWidth = 800\r\n");
-    SeedText("config", "utf-16-le.cfg", Utf16("screenWidth = 800\r\n+fullScreen\r\n", false));
-    SeedText("config", "utf-16-be.cfg", Utf16("screenHeight = 600\r\n", true));
-    SeedText("config", "utf-16-foreign.cfg", Utf16("screenWidth = 800\r\n", false) + foreign);
+    SeedText("config", "utf-16-le.cfg", Utf16Text("screenWidth = 800\r\n+fullScreen\r\n", false));
+    SeedText("config", "utf-16-be.cfg", Utf16Text("screenHeight = 600\r\n", true));
+    SeedText("config", "utf-16-foreign.cfg", Utf16Text("screenWidth = 800\r\n", false) + foreign);
     SeedText("actions", "marks-repeated.cfg", mark + mark + "forward;Accelerate;W\r\n");
     SeedText("actions", "mark-cut-short.cfg", half + "forward;Accelerate;W\r\n");
     SeedText("actions", "utf-16-le.cfg",
-             Utf16("forward;", false) + cyrillic + Utf16Units(";W\r\nfire;Fire;Space\r\n", false));
-    SeedText("actions", "utf-16-be.cfg", Utf16("forward;Accelerate;W\r\n", true));
-    SeedText("actions", "utf-16-half-character.cfg", Utf16("forward;Accelerate;W", false) + "\r");
+             Utf16Text("forward;", false) + cyrillic + Utf16Units(";W\r\nfire;Fire;Space\r\n", false));
+    SeedText("actions", "utf-16-be.cfg", Utf16Text("forward;Accelerate;W\r\n", true));
+    SeedText("actions", "utf-16-half-character.cfg", Utf16Text("forward;Accelerate;W", false) + "\r");
     SeedText("list", "marks-repeated.dat", mark + half + "probe t_system main\r\n");
-    SeedText("list", "utf-16-mark-repeated.dat", "\xFF\xFE" + Utf16("probe t_system main\r\n", false));
-    SeedText("list", "utf-16-foreign.dat", Utf16("probe t_system ", false) + foreign);
+    SeedText("list", "utf-16-mark-repeated.dat", "\xFF\xFE" + Utf16Text("probe t_system main\r\n", false));
+    SeedText("list", "utf-16-foreign.dat", Utf16Text("probe t_system ", false) + foreign);
     SeedText("lua_script", "marks-repeated.lua", "\x01" + mark + half + "x = 1\n");
-    SeedText("lua_script", "utf-16.lua", "\x01" + Utf16("x = 1\n", true));
+    SeedText("lua_script", "utf-16.lua", "\x01" + Utf16Text("x = 1\n", true));
     SeedText("sounds_dat", "marks-repeated.dat", half + mark + "boom;boom.wav;3d\r\n");
     SeedText("effect", "marks-repeated.fx", mark + mark + "technique t { pass p { AlphaBlendEnable = true; } }\n");
+
+    const std::string junk = JunkBytes(256, 7);
+    const std::string foreignComment = Utf16Units("// ", false) + foreign + Utf16Units("\r\n", false);
+    SeedText("config", "utf-16-no-mark.cfg", Utf16Units("screenWidth = 800\r\n", false) + foreignComment +
+                                                 Utf16Units("+fullScreen\r\n", false));
+    SeedText("config", "utf-16-be-no-mark.cfg", Utf16Units("screenHeight = 600\r\n", true));
+    SeedText("config", "junk.cfg", junk);
+    SeedText("actions", "utf-16-no-mark.cfg", Utf16Units("forward;", false) + cyrillic +
+                                                  Utf16Units(";W\r\n", false) + foreignComment);
+    SeedText("actions", "junk.cfg", junk);
+    SeedText("list", "utf-16-no-mark.dat", foreignComment + Utf16Units("probe t_system main\r\n", false));
+    SeedText("list", "junk.dat", junk);
+    SeedText("lua_script", "utf-16-no-mark-listed.lua", "\x01" + Utf16Units("x = 1\n", false) + foreignComment);
+    SeedText("lua_script", "utf-16-no-mark-file.lua", "\x02" + Utf16Units("#!/bin/lua\nx = 1\n", true));
+    SeedText("lua_script", "junk-listed.lua", "\x01" + junk);
 }
 
 void SeedImages()

@@ -26,12 +26,13 @@ public:
     // Reads the file (loose first, then the game archives) and replaces the tables with it.
     // Without defaults: 0, or the file's failure result (negative; logged) with the tables
     // untouched. With defaults set it always answers 0 and leaves bindings to save: a file found
-    // nowhere gives the defaults (logged); a loose file that cannot be read, or that yields no
-    // binding (empty, or all inside an unclosed comment), is renamed aside (logged) to the first
-    // of "<name>.bad", "<name>.bad2", "<name>.bad3", ... that no file has, so neither it nor an
-    // earlier copy is ever overwritten, and the defaults are used; an action of the defaults
-    // that the file lacks is added with its default key (the key name "undefined" when the file
-    // gave that key to another action), logged.
+    // nowhere gives the defaults (logged); a loose file that cannot be read (one that is not
+    // text included, core/PTextDecoding.h), or that yields no binding (empty, all inside an
+    // unclosed comment, or every line unreadable UTF-16), is renamed aside (logged) to the
+    // first of "<name>.bad", "<name>.bad2", "<name>.bad3", ... that no file has, so neither it
+    // nor an earlier copy is ever overwritten, and the defaults are used; an action of the
+    // defaults that the file lacks is added with its default key (the key name "undefined" when
+    // the file gave that key to another action), logged.
     HRESULT Load(const std::string& fileName);
     // The bindings Load falls back on, in the file's text (the input task sets the game's,
     // PDefaultActions.h); none until set.

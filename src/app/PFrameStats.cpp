@@ -1,14 +1,15 @@
 #include "app/PFrameStats.h"
 
 #include "Render/PRender.h"
+#include "base/PEnvironment.h"
 #include "base/PLog.h"
 #include "core/PGlobalTimer.h"
 #include "world/level/PLevel.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <numeric>
 #include <sched.h>
 #include <sstream>
@@ -30,15 +31,29 @@ unsigned UsableCores()
 const char kVariable[] = "KORSAVIA_FRAME_STATS";
 const char kToLog[] = "log";
 
+// Writes text to a new file at path; false, with errno set, when it cannot be opened or written
+// whole.
+bool WriteWhole(const std::string& path, const std::string& text)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int error = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written)
+        errno = error;
+    return written && closed;
+}
+
 } // namespace
 
 CPFrameStats::CPFrameStats()
 {
-    const char* target = std::getenv(kVariable);
-    if (target && *target) {
-        m_target = target;
+    if (TextFromEnvironment(kVariable, m_target) && !m_target.empty())
         CPRender::SetFrameObserver(this);
-    }
+    else
+        m_target.clear();
 }
 
 CPFrameStats::~CPFrameStats()
@@ -54,13 +69,12 @@ CPFrameStats::~CPFrameStats()
         return;
     }
     // An operator's report at a path of their choosing: written beside it, then moved over it.
+    // Said on standard error when that fails, since the log may go nowhere.
     const std::string temporary = m_target + ".tmp";
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << report;
-    file.close();
-    if (!file || std::rename(temporary.c_str(), m_target.c_str()) != 0) {
+    if (!WriteWhole(temporary, report) || std::rename(temporary.c_str(), m_target.c_str()) != 0) {
+        const int error = errno;
         std::remove(temporary.c_str());
-        GetLog().Printf(EPLogLevel::Error, EPLogTag::Frames, "FRAMES: cannot write the frame figures to %s", m_target.c_str());
+        SayUnopenedFile(kVariable, m_target, error, "the frame figures are not written");
     }
 }
 

@@ -1,7 +1,8 @@
 // PFrameStats.h - the frame figures of a run, asked for by the environment: with
-// KORSAVIA_FRAME_STATS set (a file path, or "log" for the log) the program reports at exit how
-// fast the frames of the levels came (frames per second: the mean and the slowest 1 %), what each
-// cost in draw calls and triangles, and the machine's core count.
+// KORSAVIA_FRAME_STATS set (a file path, or "log" for the log; blanks at either end dropped) the
+// program reports at exit how fast the frames of the levels came (frames per second: the mean
+// and the slowest 1 %), what each cost in draw calls and triangles, and the machine's core
+// count. A file that cannot be written is said on standard error.
 //
 // Only frames drawn while a level is loaded count, less the first of each stretch (the frame
 // that loaded the level): menus and loading would blur the level's figures. Each frame's time is

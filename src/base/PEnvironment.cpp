@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -55,19 +56,35 @@ template <typename T>
 T FromEnvironment(const char* name, T fallback, T low, T high, EPLogTag tag, bool (*read)(const std::string&, T&),
                   const char* kind)
 {
-    const char* raw = std::getenv(name);
-    if (!raw)
+    std::string text;
+    if (!TextFromEnvironment(name, text))
         return fallback;
-    std::string text = raw;
     T value{};
-    if (read(TrimString(text), value) && value >= low && value <= high)
+    if (read(text, value) && value >= low && value <= high)
         return value;
+    const char* raw = std::getenv(name);
     GetLog().Printf(EPLogLevel::Error, tag, "%s is \"%s\", not %s from %s to %s: the default %s stands", name, raw, kind,
                     Text(low).c_str(), Text(high).c_str(), Text(fallback).c_str());
     return fallback;
 }
 
 } // namespace
+
+bool TextFromEnvironment(const char* name, std::string& text)
+{
+    const char* raw = std::getenv(name);
+    if (!raw)
+        return false;
+    text = raw;
+    TrimString(text);
+    return true;
+}
+
+void SayUnopenedFile(const char* name, const std::string& path, int error, const char* consequence)
+{
+    std::fprintf(stderr, "%s is \"%s\", which cannot be opened: %s; %s\n", name, path.c_str(), std::strerror(error),
+                 consequence);
+}
 
 int64_t WholeNumberFromEnvironment(const char* name, int64_t fallback, int64_t low, int64_t high, EPLogTag tag)
 {

@@ -1,9 +1,10 @@
 #include "base/PLog.h"
 
+#include "base/PEnvironment.h"
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -16,26 +17,27 @@ const char* const kTagNames[] = {
 };
 static_assert(sizeof(kTagNames) / sizeof(kTagNames[0]) == size_t(EPLogTag::Count), "one name per tag");
 
-// Sink for KORSAVIA_LOG: one formatted line per message.
-CPLog::Sink MakeEnvironmentSink()
+const char kLogVariable[] = "KORSAVIA_LOG";
+
+} // namespace
+
+CPLog::Sink MakeEnvironmentLogSink()
 {
-    const char* target = std::getenv("KORSAVIA_LOG");
-    if (!target || !target[0])
+    std::string target;
+    if (!TextFromEnvironment(kLogVariable, target) || target.empty())
         return nullptr;
-    std::shared_ptr<FILE> file;
-    if (std::strcmp(target, "-") == 0)
-        file.reset(stderr, [](FILE*) {});
-    else
-        file.reset(std::fopen(target, "a"), [](FILE* f) { if (f) std::fclose(f); });
-    if (!file)
+    const bool toStandardError = target == "-";
+    FILE* opened = toStandardError ? stderr : std::fopen(target.c_str(), "a");
+    if (!opened) {
+        SayUnopenedFile(kLogVariable, target, errno, "the log writes nowhere");
         return nullptr;
+    }
+    std::shared_ptr<FILE> file(opened, [toStandardError](FILE* f) { if (!toStandardError) std::fclose(f); });
     return [file](EPLogLevel level, EPLogTag tag, const std::string& text) {
         std::fprintf(file.get(), "%s\n", FormatLogLine(level, tag, text).c_str());
         std::fflush(file.get());
     };
 }
-
-} // namespace
 
 const char* GetLogTagName(EPLogTag tag)
 {
@@ -52,7 +54,7 @@ std::string FormatLogLine(EPLogLevel level, EPLogTag tag, const std::string& tex
     return line + text;
 }
 
-CPLog::CPLog() : m_sink(MakeEnvironmentSink()) {}
+CPLog::CPLog() : m_sink(MakeEnvironmentLogSink()) {}
 
 CPLog& GetLog()
 {

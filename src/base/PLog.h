@@ -4,8 +4,8 @@
 // the system's own, matched as they stand, so the tag travels beside the text, never inside it;
 // a text that already begins with its tag keeps it. The log writes nowhere unless a sink is
 // attached: tests attach one to capture lines, and the environment variable KORSAVIA_LOG (a file
-// path, or "-" for standard error) attaches one for diagnosis when the log is first used, which
-// writes each message as one FormatLogLine. Callers never depend on where the output goes.
+// path, or "-" for standard error) attaches one for diagnosis when the log is first used
+// (MakeEnvironmentLogSink). Callers never depend on where the output goes.
 #pragma once
 #include <functional>
 #include <string>
@@ -95,3 +95,9 @@ private:
 
 // The log object, built on first use.
 CPLog& GetLog();
+
+// The sink KORSAVIA_LOG asks for, which the log attaches when it is built: one FormatLogLine per
+// message, to standard error for "-", otherwise appended to the file at that path (blanks at
+// either end of the value dropped, base/PEnvironment.h). None when the variable is unset or
+// blank, or when the file cannot be opened (said on standard error).
+CPLog::Sink MakeEnvironmentLogSink();

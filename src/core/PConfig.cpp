@@ -130,6 +130,7 @@ void CPConfig::Load(const std::string& fileName)
         SetAsideUnreadable(fileName);
         return;
     }
+    m_rejectedLines = file.GetUnreadableLineCount();
     const char* text = file.GetData();
     const size_t length = file.GetLength();
     int lineNumber = 0;

@@ -79,9 +79,24 @@ EPWriteResult WriteNewFile(const std::string& path, const uint8_t* data, size_t 
     return written && closed ? EPWriteResult::Written : EPWriteResult::NotWritten;
 }
 
+// A file at path that may not be written: marked read-only (no write permission for anyone,
+// which root's access() would pass), or one this process may not write. The folder would let a
+// rename replace it all the same; the game never does.
+bool IsReadOnlyFile(const std::string& path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
 // Replace without its observer.
 bool WriteAndRename(const std::string& path, const uint8_t* data, size_t size, const CPDiskFile::SPReplaceCalls& calls)
 {
+    if (IsReadOnlyFile(path)) {
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s not saved: it is read-only, and stays as it was\n", path.c_str());
+        return false;
+    }
     std::string temporary;
     const EPWriteResult result = WriteNewFile(path, data, size, calls, temporary);
     if (result == EPWriteResult::Written && calls.rename(temporary.c_str(), path.c_str()) == 0)

@@ -62,7 +62,8 @@ public:
     // file is never followed), every write is checked, the bytes are flushed to the disk, and
     // only then is the temporary file renamed over path; it keeps the permissions of the file
     // it replaces. False on any failure, logged here; the previous file at path is then left as
-    // it was and the temporary file is removed.
+    // it was and the temporary file is removed. A file that is read-only (no write permission
+    // for anyone, or none for this process) is not replaced: false, logged.
     // An observer installed (SetWriteObserver) is asked first and may refuse the write: false
     // then, with nothing written and nothing logged here (the observer logs).
     static bool Replace(const std::string& path, const uint8_t* data, size_t size,

@@ -4,9 +4,8 @@
 #include "core/PDiskFile.h"
 #include "base/PLog.h"
 #include "core/PScramble.h"
-#include "core/PTextReader.h"
+#include "core/PTextDecoding.h"
 #include "core/PUtilities.h"
-#include "platform/PCodePage.h"
 #include "platform/PPathResolver.h"
 
 #include <cstring>
@@ -31,19 +30,6 @@ void UnscrambleLargePiece(uint8_t* to, const uint8_t* piece, size_t count, size_
 CPDiskFile::PieceFn UnscrambleFor(uint64_t size)
 {
     return size > CPDiskFile::kPieceSize ? UnscrambleLargePiece : UnscramblePiece;
-}
-
-// The number of the line (from 1) that the end of text lies on, its line ends counted as the
-// text readers count them.
-int LineAtEnd(const std::string& text)
-{
-    int line = 1;
-    for (size_t pos = 0; pos < text.size();) {
-        const size_t end = LineEndLength(text.data(), text.size(), pos);
-        line += end ? 1 : 0;
-        pos += end ? end : 1;
-    }
-    return line;
 }
 
 } // namespace
@@ -90,20 +76,23 @@ HRESULT CPFile::Load()
 
 HRESULT CPFile::LoadText()
 {
+    m_unreadableLines = 0;
     const HRESULT hr = Load();
-    if (FAILED(hr) || !Utf16MarkLength(GetData(), m_length))
+    if (FAILED(hr))
         return hr;
-    std::string text;
-    if (!Utf16ToCp1251(GetData(), m_length, text)) {
-        const int line = LineAtEnd(text);
-        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files,
-                        "Files: [%s] is UTF-16 text with a character on line %d that the game's code page (Windows-1251) lacks, or half a character at its end; it is not read",
-                        m_name.c_str(), line);
+    const SPDecodedText decoded = DecodeText(GetData(), m_length, EPTextSource::File);
+    if (decoded.notText) {
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, kNotTextFormat, m_name.c_str());
         Forget();
         return E_FAIL;
     }
-    std::memcpy(m_data.get(), text.data(), text.size());   // half the UTF-16 bytes at most: it fits
-    Attach(uint32_t(text.size()));
+    for (int line : decoded.unreadableLines)
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, kUnreadableLineFormat, m_name.c_str(), line);
+    m_unreadableLines = int(decoded.unreadableLines.size());
+    if (decoded.utf16) {
+        std::memcpy(m_data.get(), decoded.text.data(), decoded.text.size());   // half the UTF-16 bytes at most: it fits
+        Attach(uint32_t(decoded.text.size()));
+    }
     return S_OK;
 }
 

@@ -25,13 +25,17 @@ public:
     // archived file that cannot be read (logged), or a name found nowhere (silent). On failure
     // nothing stays loaded. The read position is not changed.
     HRESULT Load();
-    // Load for a text file (every text data file, script and settings file of the game). A text
-    // saved as UTF-16 with its byte-order mark (Windows Notepad's "Unicode") comes back in the
-    // game's code page, its marks dropped, as the same text saved in the code page would; one
-    // that holds a character the code page lacks, or ends in half a character, is not read:
+    // Load for a text file (every settings file and text data file of the game), read as
+    // core/PTextDecoding.h says: a text saved as UTF-16, with its byte-order mark or plainly
+    // without one, comes back in the game's code page, as the same text saved in the code page
+    // would. A UTF-16 line with a character the code page lacks comes back empty, logged with
+    // its number: the other lines are read. A file that is not text (binary junk) is not read:
     // E_FAIL, logged, nothing loaded. Any other bytes stay as they are (the text readers skip
-    // UTF-8 marks themselves).
+    // UTF-8 marks themselves). Scripts are not read so: the script loader compiles what Load
+    // gave, and refuses a line it cannot read rather than skip it.
     HRESULT LoadText();
+    // The lines the last LoadText read as empty because they could not be read.
+    int GetUnreadableLineCount() const { return m_unreadableLines; }
 
     // The loaded bytes, followed by one zero byte that the length does not count (so text may
     // be handed on as a C string); never null.
@@ -65,5 +69,6 @@ private:
     uint32_t             m_length = 0;
     std::string          m_name;                 // lower case
     bool                 m_scrambled;
+    int                  m_unreadableLines = 0;
     CPByteReader         m_reader;
 };

@@ -22,8 +22,8 @@ public:
 
     // Writes the collected bytes (scrambled when the flag is set; the collected bytes stay as
     // they are, so a second Save writes the same file). 0, or E_FAIL when the name is refused
-    // or the file cannot be written (logged); the previous file is then left as it was. The
-    // folders on the way must exist.
+    // or the file cannot be written, a read-only one included (logged); the previous file is
+    // then left as it was. The folders on the way must exist.
     HRESULT Save();
 
     const std::vector<uint8_t>& GetBuffer() const { return m_buffer; } // unscrambled

@@ -1,7 +1,5 @@
 #include "platform/PCodePage.h"
 
-#include "base/PStringUtils.h"
-
 namespace {
 
 // Code points of the bytes 0x80..0xBF of the page (0 where the byte is unused).
@@ -34,8 +32,6 @@ long DecodeUtf8(const std::string& text, size_t& pos)
     return static_cast<long>(cp);
 }
 
-constexpr unsigned kUtf16Mark = 0xFEFF;
-
 } // namespace
 
 int CodePointToCp1251(unsigned codePoint)
@@ -61,24 +57,4 @@ std::string Utf8ToCp1251(const std::string& utf8)
             out.push_back(static_cast<char>(byte));
     }
     return out;
-}
-
-bool Utf16ToCp1251(const char* text, size_t length, std::string& out)
-{
-    out.clear();
-    const bool bigEndian = length >= 2 && static_cast<unsigned char>(text[0]) == 0xFE;
-    auto unitAt = [text, bigEndian](size_t pos) {
-        const unsigned first = static_cast<unsigned char>(text[pos]), second = static_cast<unsigned char>(text[pos + 1]);
-        return bigEndian ? (first << 8 | second) : (second << 8 | first);
-    };
-    size_t pos = Utf16MarkLength(text, length);
-    while (pos + 1 < length && unitAt(pos) == kUtf16Mark)
-        pos += 2;
-    for (; pos < length; pos += 2) {
-        const int byte = pos + 1 < length ? CodePointToCp1251(unitAt(pos)) : -1;
-        if (byte < 0)
-            return false;
-        out.push_back(static_cast<char>(byte));
-    }
-    return true;
 }

@@ -2,8 +2,8 @@
 
 #include "base/PLog.h"
 #include "base/PStringUtils.h"
+#include "core/PTextDecoding.h"
 #include "core/PUtilities.h"
-#include "platform/PCodePage.h"
 #include "platform/PPathResolver.h"
 #include "script/PScriptBudget.h"
 #include "script/PScriptFileCap.h"
@@ -14,6 +14,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 extern "C" {
 #include <lauxlib.h>
@@ -162,8 +163,46 @@ void HideStandardInput(lua_State* L)
     lua_pop(L, 1);
 }
 
-const char kBinaryRefused[] = "binary chunk refused (only script text loads)";
-const char kUtf16Refused[] = "UTF-16 text with a character the game's code page (Windows-1251) lacks, refused";
+const char kBinaryRefusedFormat[] = "%s: binary chunk refused (only script text loads)";
+
+// Why a chunk does not compile: no format when nothing stops it; otherwise the message's format
+// (of the chunk's name, and the line's number when line is not 0).
+struct SPRefusal {
+    const char* format = nullptr;
+    int         line = 0;
+};
+
+// Lua's own loadfile skips a first line that starts with "#" (a Unix "#!" line); its line end
+// stays, so the lines after it keep their numbers.
+std::string_view SkipHashLine(std::string_view code)
+{
+    if (code.empty() || code[0] != '#')
+        return code;
+    const size_t end = code.find_first_of("\r\n");
+    return code.substr(end == std::string_view::npos ? code.size() : end);
+}
+
+// Reads the text as its source asks (core/PTextDecoding.h) and compiles it, or leaves it refused:
+// refusal then says why and nothing is pushed. The C++ objects live in this frame only (the
+// compile is a protected call), so the message pushed afterwards can fail without skipping
+// their destructors.
+int CompileText(lua_State* L, const char* text, size_t size, const char* name, EPChunkSource source, SPRefusal& refusal)
+{
+    const SPDecodedText decoded = DecodeText(text, size, source == EPChunkSource::Text ? EPTextSource::Memory : EPTextSource::File);
+    std::string_view code = decoded.View(text, size);
+    code.remove_prefix(ByteOrderMarkLength(code.data(), code.size()));   // Lua 5.1 would take it for code
+    if (source == EPChunkSource::ScriptFile)
+        code = SkipHashLine(code);
+    if (!code.empty() && code[0] == LUA_SIGNATURE[0])
+        refusal.format = kBinaryRefusedFormat;
+    else if (decoded.notText && source == EPChunkSource::ListedScript)
+        refusal.format = kNotTextFormat;
+    else if (!decoded.unreadableLines.empty())
+        refusal = {kUnreadableLineFormat, decoded.unreadableLines.front()};
+    else
+        return luaL_loadbuffer(L, code.data(), code.size(), name);
+    return LUA_ERRSYNTAX;
+}
 
 // What a load answers a script: the function, or nil and the message.
 int LoadResult(lua_State* L, int status)
@@ -181,7 +220,16 @@ int TextLoadString(lua_State* L)
     size_t size = 0;
     const char* text = luaL_checklstring(L, 1, &size);
     const char* name = luaL_optstring(L, 2, text);
-    return LoadResult(L, LoadTextChunk(L, text, size, name));
+    return LoadResult(L, LoadTextChunk(L, text, size, name, EPChunkSource::Text));
+}
+
+// The text of a script file that loadfile or dofile read, and its chunk name.
+int TextLoadFile(lua_State* L)
+{
+    size_t size = 0;
+    const char* text = luaL_checklstring(L, 1, &size);
+    const char* name = luaL_checkstring(L, 2);
+    return LoadResult(L, LoadTextChunk(L, text, size, name, EPChunkSource::ScriptFile));
 }
 
 // load (reader [, chunk name]), text only: the reader's pieces are gathered first, so the
@@ -207,25 +255,23 @@ int TextLoad(lua_State* L)
     luaL_pushresult(&pieces);
     size_t size = 0;
     const char* text = lua_tolstring(L, -1, &size);
-    return LoadResult(L, LoadTextChunk(L, text, size, name));
+    return LoadResult(L, LoadTextChunk(L, text, size, name, EPChunkSource::Text));
 }
 
 // Library functions written in Lua over the originals, which are upvalues of the chunk, so a
 // script cannot swap them:
-// - loadfile and dofile on top of io.open and the text-only loadstring; a first line starting
-//   with "#" is skipped, as Lua does;
+// - loadfile and dofile on top of io.open and the loader of script files' text (TextLoadFile);
 // - xpcall runs its handler after the call has unwound: Lua 5.1 runs a handler with hooks off
 //   when the error came from a hook, which would let it run past the instruction budget.
 const char kLuaForms[] = R"LUA(
-local open, loadstring, error, sub, pcall = ...
+local open, loadtext, error, pcall = ...
 local function loadfile(name)
     local file, message = open(name, "rb")
     if not file then return nil, message end
     local text = file:read("*a")
     file:close()
     if not text then return nil, "cannot read " .. name end
-    if sub(text, 1, 1) == "#" then text = "--" .. text end
-    return loadstring(text, "@" .. name)
+    return loadtext(text, "@" .. name)
 end
 local function dofile(name)
     local chunk, message = loadfile(name)
@@ -265,11 +311,10 @@ void InstallLoadersAndHandlers(lua_State* L)
     lua_setfield(L, -2, "load");
     luaL_loadbuffer(L, kLuaForms, sizeof(kLuaForms) - 1, "=sandbox");
     PushLibraryFunction(L, "io", "open");
-    PushLibraryFunction(L, nullptr, "loadstring");
+    lua_pushcfunction(L, TextLoadFile);
     PushLibraryFunction(L, nullptr, "error");
-    PushLibraryFunction(L, "string", "sub");
     PushLibraryFunction(L, nullptr, "pcall");
-    lua_call(L, 5, 3);
+    lua_call(L, 4, 3);
     lua_setfield(L, -4, "xpcall");
     lua_setfield(L, -3, "dofile");
     lua_setfield(L, -2, "loadfile");
@@ -459,25 +504,17 @@ int OpenGameLibraries(lua_State* L)
 
 } // namespace
 
-int LoadTextChunk(lua_State* L, const char* text, size_t size, const char* name)
+int LoadTextChunk(lua_State* L, const char* text, size_t size, const char* name, EPChunkSource source)
 {
-    std::string converted;                       // a UTF-16 text in the game's code page
-    if (Utf16MarkLength(text, size)) {
-        if (!Utf16ToCp1251(text, size, converted)) {
-            lua_pushfstring(L, "%s: %s", name, kUtf16Refused);
-            return LUA_ERRSYNTAX;
-        }
-        text = converted.data();
-        size = converted.size();
-    }
-    const size_t mark = ByteOrderMarkLength(text, size);   // Lua 5.1 would take it for code
-    text += mark;
-    size -= mark;
-    if (size > 0 && text[0] == LUA_SIGNATURE[0]) {
-        lua_pushfstring(L, "%s: %s", name, kBinaryRefused);
-        return LUA_ERRSYNTAX;
-    }
-    return luaL_loadbuffer(L, text, size, name);
+    SPRefusal refusal;
+    const int status = CompileText(L, text, size, name, source, refusal);
+    if (!refusal.format)
+        return status;
+    if (refusal.line)
+        lua_pushfstring(L, refusal.format, name, refusal.line);
+    else
+        lua_pushfstring(L, refusal.format, name);
+    return LUA_ERRSYNTAX;
 }
 
 void ApplySandbox(lua_State* L)

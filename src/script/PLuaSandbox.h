@@ -41,13 +41,25 @@
 
 struct lua_State;
 
+// Where a chunk of script text comes from, which decides how its bytes are read
+// (core/PTextDecoding.h).
+enum class EPChunkSource {
+    ListedScript,                                // a script of the list: a file, refused when not text
+    ScriptFile,                                  // read by loadfile or dofile: a file, whose other bytes
+                                                 // the compiler judges (a file a script wrote may hold
+                                                 // any bytes in its strings); a first "#" line skipped
+    Text,                                        // loadstring, load: UTF-16 only by its mark
+};
+
 // Compiles a chunk of script text (luaL_loadbuffer's contract: 0 and the function pushed, or an
 // error code and the message pushed); a precompiled chunk is refused with LUA_ERRSYNTAX. The
-// byte-order marks at the start of the text are skipped, and a UTF-16 text (its mark first) is
-// read in the game's code page (LUA_ERRSYNTAX when it holds a character the page lacks), so a
-// script saved by an editor that writes either loads (through the script list, loadstring,
-// loadfile and dofile alike).
-int LoadTextChunk(lua_State* L, const char* text, size_t size, const char* name);
+// byte-order marks at the start of the text are skipped, and a UTF-16 text is read in the game's
+// code page, so a script saved by an editor that writes either loads (through the script list,
+// loadstring, loadfile and dofile alike). A line the code page cannot hold is not dropped, which
+// would change the program: the chunk is refused with LUA_ERRSYNTAX and the message
+// "<name>:<line>: UTF-16 text with a character the game's code page (Windows-1251) lacks,
+// refused", naming the first such line.
+int LoadTextChunk(lua_State* L, const char* text, size_t size, const char* name, EPChunkSource source);
 
 // Applies the sandbox to a state whose libraries are open.
 void ApplySandbox(lua_State* L);

@@ -105,7 +105,7 @@ HRESULT CPLuaScript::Load(const std::string& name)
     const std::string path = ScriptPath(name);
     GetLog().Printf(EPLogLevel::Note, EPLogTag::Script, "\nНачинается анализ скрипта - %s ------------------\n", path.c_str());
     CPFile file(path, false);
-    const HRESULT result = file.LoadText();
+    const HRESULT result = file.Load();          // the compile reads the text (LoadTextChunk)
     if (FAILED(result)) {
         GetLog().Printf(EPLogLevel::Note, EPLogTag::Script, "Анализ скрипта завершен - %s ------------------\n", path.c_str());
         return result;
@@ -132,7 +132,7 @@ void CPLuaScript::CheckSyntax(const std::string& path) const
     lua_State* scratch = luaL_newstate();
     if (!scratch)
         return;
-    if (LoadTextChunk(scratch, m_source.data(), m_source.size(), m_name.c_str()) != 0) {
+    if (LoadTextChunk(scratch, m_source.data(), m_source.size(), m_name.c_str(), EPChunkSource::ListedScript) != 0) {
         const char* message = lua_tostring(scratch, -1);
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Ощибка\n%s - %s\n", m_name.c_str(), message ? message : "");
     }
@@ -162,7 +162,7 @@ int CPLuaScript::SetUpState(lua_State* L)
     lua_setfield(L, LUA_REGISTRYINDEX, kThreadKey);
     // Compiled here and moved, so that no allocation of the coroutine's happens unprotected.
     const std::vector<char>& source = script->m_source;
-    if (LoadTextChunk(L, source.data(), source.size(), script->m_name.c_str()) == LUA_ERRMEM)
+    if (LoadTextChunk(L, source.data(), source.size(), script->m_name.c_str(), EPChunkSource::ListedScript) == LUA_ERRMEM)
         return lua_error(L);
     lua_xmove(L, script->m_thread, 1);           // the main function, or the compile's message
     return 0;

@@ -34,8 +34,9 @@ public:
     ~CPLuaScript() override;                     // closes the Lua state
 
     // Loads "Data\Scripts\<name>.lua" and prepares the coroutine. 0 on success (a syntax error
-    // still loads: the first step then fails and stops the script); the file's failure result
-    // when it cannot be read.
+    // still loads: the first step then fails and stops the script; so does a file that is not
+    // text, or one with a UTF-16 line the game's code page cannot hold, PLuaSandbox.h); the
+    // file's failure result when it cannot be read.
     HRESULT Load(const std::string& name);
 
     bool Start() override;                       // also clears the finished flag
@@ -112,7 +113,7 @@ private:
     std::string                 m_name;
     lua_State*                  m_state = nullptr;
     lua_State*                  m_thread = nullptr;  // the coroutine, held by m_state's registry
-    std::vector<char>           m_source;
+    std::vector<char>           m_source;          // the file's bytes as they stand
     bool                        m_finished = true;
     struct SPQueuedCommand {
         CPScriptCommand command;

@@ -57,14 +57,28 @@ TEST(FrameStats, LevelFramesGiveTheMeanTheSlowestHundredthAndTheCountsPerFrame)
     EXPECT_FALSE(figures["cores"].empty());
 }
 
+// The variable is read as every other, blanks at either end dropped; a file that cannot be
+// written is said on standard error, since the log may go nowhere.
 TEST(FrameStats, TheReportGoesToTheFileTheEnvironmentNames)
 {
     CPTempDir folder;
-    const std::string path = folder.Path() + "/frames.txt";
-    ASSERT_EQ(setenv("KORSAVIA_FRAME_STATS", path.c_str(), 1), 0);
-    {
-        CPFrameStats stats;
-        stats.AddFrame(0.02, 0.02f, SPFrameCounts(), true);
+    const std::string missing = folder.Path() + "/missing/frames.txt";
+    const struct {
+        std::string value;
+        std::string said;                        // on standard error; empty: frames.txt written
+    } cases[] = {
+        {" " + folder.Path() + "/frames.txt\t", ""},
+        {missing, "KORSAVIA_FRAME_STATS is \"" + missing +
+                      "\", which cannot be opened: No such file or directory; the frame figures are not written\n"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(setenv("KORSAVIA_FRAME_STATS", c.value.c_str(), 1), 0);
+        testing::internal::CaptureStderr();
+        {
+            CPFrameStats stats;
+            stats.AddFrame(0.02, 0.02f, SPFrameCounts(), true);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.value;
     }
     unsetenv("KORSAVIA_FRAME_STATS");
     std::map<std::string, std::string> figures = Figures(folder.Read("frames.txt"));

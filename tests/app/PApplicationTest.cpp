@@ -144,6 +144,25 @@ TEST_F(ApplicationTest, WithoutActionsFileTheGameRunsOnTheDefaultsAndWritesThem)
     EXPECT_EQ(game.Read("Actions.cfg"), kDefaultActions);
 }
 
+// Files the player marked read-only keep what they hold at exit, and the log says why.
+TEST_F(ApplicationTest, ReadOnlySettingsFilesAreNotWrittenAndTheLogSaysSo)
+{
+    game.Write("config.cfg", "screenWidth = 800\r\n");
+    for (const char* file : {"config.cfg", "Actions.cfg"})
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    CPScriptedWindow* window = platform.PrepareWindow(true);
+    if (!window->GetNativeHandle())
+        GTEST_SKIP() << "no off-screen window on this machine";
+    window->At(3, {EPWindowMessage::Close, 0});
+
+    EXPECT_EQ(GameMain(), 0);
+
+    EXPECT_EQ(game.Read("config.cfg"), "screenWidth = 800\r\n");
+    EXPECT_EQ(game.Read("Actions.cfg"), "forward;Forward;W\r\n") << "the actions it lacks are not added";
+    for (const char* file : {"config.cfg", "Actions.cfg"})
+        EXPECT_TRUE(log.Contains(std::string(file) + " not saved: it is read-only", EPLogLevel::Error)) << file;
+}
+
 TEST_F(ApplicationTest, RefusedInputShutsDownFromTheBindings)
 {
     CPInjectedInputBackend input;

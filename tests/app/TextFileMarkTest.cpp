@@ -1,8 +1,10 @@
 // Some editors begin a text file with a byte-order mark (Windows Notepad's "UTF-8" does), some
-// repeat it or leave half of one, and Notepad's "Unicode" saves UTF-16 with its mark. Every
-// reader of the game's text files reads such a file as it reads the same file plain, and the
-// files the game writes carry no mark. A UTF-16 file the game's code page cannot hold is not
-// read: the settings files are set aside, never overwritten by the defaults used instead.
+// repeat it or leave half of one, Notepad's "Unicode" saves UTF-16 with its mark and other tools
+// without one. Every reader of the game's text files reads such a file as it reads the same file
+// plain, and the files the game writes carry no mark. A UTF-16 line the game's code page cannot
+// hold costs that line, logged, not the file; a script is refused rather than run without it. A
+// file that is not text is not read: the settings files are set aside, never overwritten by the
+// defaults used instead.
 #include "Input/PDefaultActions.h"
 #include "Input/PKeyBindings.h"
 #include "Sound/PSoundList.h"
@@ -12,6 +14,7 @@
 #include "platform/d3d/PFxParser.h"
 
 #include "support/ScriptFixture.h"
+#include "support/TextBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +25,6 @@
 namespace {
 
 using Form = std::function<std::string(const std::string&)>;
-
-// The UTF-16 form of an ASCII text, its mark first; extra: units after it, little-endian.
-std::string Utf16(const std::string& ascii, bool bigEndian, const std::string& extra = "")
-{
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char c : ascii)
-        bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
-    return bytes + extra;
-}
 
 std::string Plain(const std::string& text) { return text; }
 
@@ -43,8 +37,10 @@ const struct {
     {"with the UTF-8 mark", [](const std::string& t) { return kByteOrderMark + t; }},
     {"with two marks", [](const std::string& t) { return kByteOrderMark + (kByteOrderMark + t); }},
     {"with half a mark", [](const std::string& t) { return "\xEF\xBB" + t; }},
-    {"as UTF-16, little-endian", [](const std::string& t) { return Utf16(t, false); }},
-    {"as UTF-16, big-endian", [](const std::string& t) { return Utf16(t, true); }},
+    {"as UTF-16, little-endian", [](const std::string& t) { return Utf16Text(t, false); }},
+    {"as UTF-16, big-endian", [](const std::string& t) { return Utf16Text(t, true); }},
+    {"as UTF-16 without a mark, little-endian", [](const std::string& t) { return Utf16Units(t, false); }},
+    {"as UTF-16 without a mark, big-endian", [](const std::string& t) { return Utf16Units(t, true); }},
 };
 
 class TextFileMarkTest : public CPScriptFixture {
@@ -142,37 +138,74 @@ TEST_F(TextFileMarkTest, EveryReaderReadsMarkedAndUtf16FilesAsPlainOnesAndNoWrit
             EXPECT_EQ(c.read(form.form), c.expected) << c.file << " " << form.name;
 }
 
-// A UTF-16 text with a character the code page lacks (U+4E2D) on its second line.
-std::string Unreadable(const std::string& firstLine)
+// A UTF-16 text, little-endian and without a mark, of the lines given with a character the
+// code page lacks (U+4E2D) in a comment between them.
+std::string WithForeignComment(const std::string& before, const std::string& after)
 {
-    return Utf16(firstLine, false, std::string("\x2D\x4E\r\0\n\0", 6));
+    return Utf16Units(before + "// ", false) + std::string("\x2D\x4E", 2) + Utf16Units("\r\n" + after, false);
 }
 
-TEST_F(TextFileMarkTest, AUtf16FileTheCodePageCannotHoldIsRefusedAndTheSettingsFilesAreSetAside)
+TEST_F(TextFileMarkTest, AUtf16LineTheCodePageCannotHoldCostsThatLineAndRefusesAScript)
 {
-    const std::string actions = Unreadable("forward;Accelerate;W\r\n");
-    game.Write("Actions.cfg", actions);
+    game.Write("Actions.cfg", WithForeignComment("forward;Accelerate;Up\r\n", "fire;Fire;W\r\n"));
+    CPKeyBindings bindings;
+    bindings.SetDefaults(kDefaultActions);
+    bindings.Load("Actions.cfg");
+    EXPECT_EQ(bindings.FindAction("forward")->keyName, "Up");
+    EXPECT_EQ(bindings.GetSlot(0x11).text, "fire") << "the line after the comment";
+    EXPECT_TRUE(log.Contains("actions.cfg:2: UTF-16 text with a character the game's code page (Windows-1251) lacks, refused",
+                             EPLogLevel::Error));
+    EXPECT_EQ(game.Read("Actions.cfg.bad"), "") << "not set aside";
+
+    game.Write("config.cfg", WithForeignComment("screenWidth = 800\r\n", "screenHeight = 600\r\n"));
+    {
+        CPConfig config;
+        config.Load("config.cfg");
+        EXPECT_EQ(g_screenWidth, 800);
+        EXPECT_EQ(g_screenHeight, 600);
+        EXPECT_EQ(config.GetRejectedLineCount(), 1) << "the options screen says a line was lost";
+    }
+    EXPECT_TRUE(log.Contains("config.cfg:2: UTF-16 text", EPLogLevel::Error));
+    CPConfig defaults;
+
+    log.Clear();
+    WriteScript("probe", "marked = 1\n");
+    WriteScript("refused", WithForeignComment("x = 1\n", "x = 2\n"));
+    game.Write("Data/Scripts/list.dat", WithForeignComment("probe t_system\r\n", "refused t_system\r\n"));
+    delete manager;
+    manager = new CPScriptManager;
+    EXPECT_TRUE(manager->LoadAll());
+    EXPECT_TRUE(log.Contains("data\\scripts\\list.dat:2: UTF-16 text", EPLogLevel::Error));
+    ASSERT_TRUE(Script("probe")) << "the list's other lines are read";
+    ASSERT_TRUE(Script("refused"));
+    EXPECT_TRUE(log.Contains("refused:2: UTF-16 text with a character the game's code page (Windows-1251) lacks, refused",
+                             EPLogLevel::Error))
+        << "the script does not compile: its line is not dropped";
+}
+
+TEST_F(TextFileMarkTest, AFileThatIsNotTextIsRefusedAndTheSettingsFilesAreSetAside)
+{
+    const std::string junk = JunkBytes(256, 7);
+    game.Write("Actions.cfg", junk);
     CPKeyBindings bindings;
     bindings.SetDefaults(kDefaultActions);
     bindings.Load("Actions.cfg");
     bindings.Save("Actions.cfg");
     EXPECT_EQ(bindings.GetSlot(0x11).text, "forward") << "the defaults";
-    EXPECT_EQ(game.Read("Actions.cfg.bad"), actions);
+    EXPECT_EQ(game.Read("Actions.cfg.bad"), junk);
     EXPECT_EQ(game.Read("Actions.cfg"), kDefaultActions);
-    EXPECT_TRUE(log.Contains("Files: [actions.cfg] is UTF-16 text with a character on line 2", EPLogLevel::Error));
+    EXPECT_TRUE(log.Contains("actions.cfg: not text (a zero byte, or many control characters), refused", EPLogLevel::Error));
     EXPECT_TRUE(log.Contains("Input: [Actions.cfg] cannot be read; it is kept as [Actions.cfg.bad]", EPLogLevel::Error));
 
-    const std::string settings = Unreadable("screenWidth = 800\r\n");
     for (const char* aside : {"config.cfg.bad", "config.cfg.bad2"}) {   // a second start keeps the first copy
-        game.Write("config.cfg", settings);
+        game.Write("config.cfg", junk);
         {
             CPConfig config;
             config.Load("config.cfg");
-            EXPECT_EQ(g_screenWidth, 640) << "the default";
             EXPECT_EQ(config.GetRejectedLineCount(), 1) << "the options screen says the file was damaged";
             config.Save("config.cfg");
         }
-        EXPECT_EQ(game.Read(aside), settings);
+        EXPECT_EQ(game.Read(aside), junk);
         EXPECT_TRUE(log.Contains(std::string("Config: [config.cfg] cannot be read; it is kept as [") + aside + "]",
                                  EPLogLevel::Error));
     }
@@ -180,11 +213,15 @@ TEST_F(TextFileMarkTest, AUtf16FileTheCodePageCannotHoldIsRefusedAndTheSettingsF
     CPConfig defaults;
 
     log.Clear();
-    game.Write("Data/Scripts/list.dat", Unreadable("probe t_system\r\n"));
-    CPScriptManager scripts;
-    EXPECT_FALSE(scripts.LoadAll());
-    EXPECT_EQ(log.Lines().size(), 1u) << "one line says why nothing loads";
-    EXPECT_TRUE(log.Contains("Files: [data\\scripts\\list.dat] is UTF-16 text with a character on line 2", EPLogLevel::Error));
+    WriteScript("junk", junk);
+    game.Write("Data/Scripts/list.dat", "junk t_system\r\n");
+    delete manager;
+    manager = new CPScriptManager;
+    manager->LoadAll();
+    EXPECT_TRUE(log.Contains("junk: not text (a zero byte, or many control characters), refused", EPLogLevel::Error));
+    game.Write("Data/Scripts/list.dat", junk);
+    EXPECT_FALSE(manager->LoadAll());
+    EXPECT_TRUE(log.Contains("data\\scripts\\list.dat: not text", EPLogLevel::Error));
 }
 
 } // namespace

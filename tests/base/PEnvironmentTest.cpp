@@ -54,7 +54,8 @@ TEST(Environment, SecondsInRangeAreTakenAndAnythingElseIsRefused)
     const SPReading<double> cases[] = {
         {"0.05", 0.05}, {" 0.05", 0.05}, {"0.05 ", 0.05}, {"5e-2", 0.05}, {"1", 1.0}, {"0.001", 0.001},
         {"1e-300", -1}, {"0.0005", -1}, {"0", -1}, {"1.5", -1}, {"-0.05", -1}, {"inf", -1}, {"nan", -1},
-        {"0x1p-4", -1}, {"0.05s", -1}, {"0.0.5", -1}, {"", -1}, {"abc", -1},
+        {"0x1p-4", -1}, {"0.05s", -1}, {"0.0.5", -1}, {"0.05.5", -1}, {"5e-2.5", -1}, {"0.05 .5", -1}, {"", -1},
+        {"abc", -1},
     };
     ExpectReadings<double>(cases, [] { return SecondsFromEnvironment(kName, -1.0, 0.001, 1.0, EPLogTag::App); },
                            "a number of seconds from 0.001 to 1");

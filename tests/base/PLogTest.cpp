@@ -1,7 +1,10 @@
 #include "base/PLog.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,6 +79,43 @@ TEST(LogLine, PutsTheTagInFrontOnce)
     };
     for (const auto& c : kCases)
         EXPECT_EQ(FormatLogLine(c.level, c.tag, c.text), c.line) << c.text;
+}
+
+// KORSAVIA_LOG is read as every variable of the game is, blanks at either end dropped; "-" is
+// standard error. A file that cannot be opened is said on standard error, since the log cannot.
+TEST(LogFromEnvironment, TakesTheValueTrimmedAndSaysAFileThatCannotBeOpened)
+{
+    CPTempDir folder;
+    const std::string missing = folder.Path() + "/missing/game.log";
+    const struct {
+        std::string value;
+        const char* file;                        // where the line goes: a file of the folder, or
+                                                 // "" for standard error
+        std::string said;                        // on standard error besides the line; the sink is
+                                                 // then none
+    } cases[] = {
+        {" -", "", ""},
+        {"\t" + folder.Path() + "/game.log \r\n", "game.log", ""},
+        {missing, "", "KORSAVIA_LOG is \"" + missing + "\", which cannot be opened: No such file or directory; the log writes nowhere\n"},
+    };
+    const std::string line = "[0] App: probe\n";
+    for (const auto& c : cases) {
+        setenv("KORSAVIA_LOG", c.value.c_str(), 1);
+        testing::internal::CaptureStderr();
+        const CPLog::Sink sink = MakeEnvironmentLogSink();
+        if (sink)
+            sink(EPLogLevel::Error, EPLogTag::App, "probe");
+        const std::string standardError = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(bool(sink), c.said.empty()) << c.value;
+        EXPECT_EQ(standardError, c.said.empty() && !*c.file ? line : c.said) << c.value;
+        if (*c.file) {
+            EXPECT_EQ(folder.Read(c.file), line) << c.value;
+        }
+    }
+    setenv("KORSAVIA_LOG", " \t", 1);
+    EXPECT_FALSE(MakeEnvironmentLogSink()) << "blank: no log";
+    unsetenv("KORSAVIA_LOG");
+    EXPECT_FALSE(std::filesystem::exists(" -")) << "no file named after the blank and the dash";
 }
 
 } // namespace

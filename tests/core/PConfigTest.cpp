@@ -97,7 +97,8 @@ TEST_F(ConfigTest, LoadReadsEveryLineOfTheFile)
     EXPECT_EQ(config->GetRejectedLineCount(), 2);            // the long line, the unknown key
 
     // A damaged file: each line that sets nothing counts; blank lines do not; a new load recounts.
-    const char damaged[] = "soundVolume = 0.7\r\n\r\nmusicVolume = \x01\x7f\r\n\xff\xfe\x00garbage\r\n";
+    // (A zero byte would make it no text at all: set aside whole, core/PTextDecoding.h.)
+    const char damaged[] = "soundVolume = 0.7\r\n\r\nmusicVolume = \x01\x7f\r\n\xff\xfegarbage\r\n";
     dir.Write("config.cfg", std::string(damaged, sizeof(damaged) - 1));
     config->Load("config.cfg");
     EXPECT_FLOAT_EQ(g_soundVolume, 0.7f);

@@ -106,6 +106,8 @@ TEST_F(FileWriterTest, AFailedSaveKeepsThePreviousFile)
         {"folder missing", "NoFolder\\score.dat", [] {}, "NoFolder/score.dat not found"},
         {"name too long", tooLong, [] {}, "cannot be created: File name too long"},
         {"name refused", "..\\score.dat", [] {}, "refused"},
+        {"read-only", "score.dat", [] { fs::permissions("score.dat", fs::perms::owner_read | fs::perms::group_read); },
+         "score.dat not saved: it is read-only"},
     };
     for (const auto& c : cases) {
         dir.Write("score.dat", "previous");

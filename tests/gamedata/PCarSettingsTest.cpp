@@ -176,7 +176,7 @@ TEST_F(CarSettingsTest, CoefficientRule)
         "0.5\n0.25\n2\n3\n",                     // life, damage, bonus, time
         "0.5\n0.25\n",
         nullptr,
-        "\x89PNG\x01\x02\n0.25\n#\n",
+        "\x89PNG\n0.25\n#\n",                   // lines no number (binary bytes would make it no text)
         "0\n0\n0\n0\n",
     };
     const struct {

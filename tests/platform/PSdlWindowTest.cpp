@@ -24,31 +24,6 @@ TEST(CodePage, ConvertsAsciiAndCyrillicAndDropsTheRest)
         EXPECT_EQ(Utf8ToCp1251(c.utf8), c.cp1251) << c.utf8;
 }
 
-// A string of every byte of a literal, zero bytes included.
-template <size_t N>
-std::string Bytes(const char (&literal)[N])
-{
-    return std::string(literal, N - 1);
-}
-
-TEST(CodePage, Utf16TextsConvertUpToACharacterThePageLacks)
-{
-    const struct { std::string utf16; bool converts; std::string cp1251; } cases[] = {
-        {Bytes("\xFF\xFE" "A\0\x10\x04\x4F\x04"), true, "A\xC0\xFF"},        // A А я, little-endian
-        {Bytes("\xFE\xFF" "\0A\x04\x10\x04\x4F"), true, "A\xC0\xFF"},        // big-endian
-        {Bytes("\xFF\xFE\xFF\xFE" "a\0\r\0\n\0"), true, "a\r\n"},          // a repeated mark
-        {Bytes("\xFF\xFE"), true, ""},
-        {Bytes("\xFF\xFE" "a\0b"), false, "a"},                              // half a character
-        {Bytes("\xFF\xFE" "a\0\x2D\x4E" "b\0"), false, "a"},                // U+4E2D
-        {Bytes("\xFF\xFE" "a\0\x3D\xD8\x00\xDE"), false, "a"},             // a pair: U+1F600
-    };
-    for (const auto& c : cases) {
-        std::string out = "old";
-        EXPECT_EQ(Utf16ToCp1251(c.utf16.data(), c.utf16.size(), out), c.converts) << c.cp1251;
-        EXPECT_EQ(out, c.cp1251);
-    }
-}
-
 class SdlWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
