@@ -352,7 +352,7 @@ TEST_F(PScriptBudgetTest, AStepOfSlowInstructionsEndsByItsTimeWithinAFewOfThem)
     };
     for (const auto& c : cases)
         scripts.push_back({c.name, sizing + c.text});
-    RunBeside(scripts, 8);
+    RunBeside(scripts, 16);                      // a frame shares its 0.2 s: one holder a frame
     for (const auto& c : cases) {
         EXPECT_FALSE(Script(c.name)->IsRunning()) << c.name;
         EXPECT_TRUE(log.Contains(std::string("time budget spent (") + c.name + " ran longer than 200 ms in one step)")) << c.name;
