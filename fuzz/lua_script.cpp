@@ -25,6 +25,7 @@ namespace {
 // The fuzz run's own caps: small enough for many runs a second.
 const SPScriptLimits kLimits{size_t(64) << 20, 200000};
 const uint64_t kFileBytes = uint64_t(1) << 20;     // one input's files
+const char kStateLedger[] = "a script state";       // the ledger of a state that is no game script's
 
 const char kQuietConsole[] =
     "print = function() end\n"
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     WriteFuzzFile("fuzz_stdin.txt", reinterpret_cast<const uint8_t*>("1 2\nline\n"), 9);
     SPScriptLimits limits = kLimits;
-    limits.fileBytes = uint64_t(std::max<int64_t>(CPScriptDiskRoom::Get().GetTaken(), 0)) + kFileBytes;
+    limits.fileBytes = uint64_t(std::max<int64_t>(CPScriptDiskRoom::Get().GetTaken(kStateLedger), 0)) + kFileBytes;
     CPScriptBudget budget(limits);
     lua_State* L = NewGameState(&CPScriptBudget::Allocate, &budget);
     if (!L)

@@ -182,8 +182,7 @@ void CPApplication::ReportStartFailure(const char* what)
 
 int RemoveGameTemporaries()
 {
-    return RemoveStaleTemporaries("", "config\\.cfg|Actions\\.cfg") + RemoveStaleTemporaries("Data", "scores\\.dat") +
-           RemoveStaleTemporaries("Data\\Saves", "save[0-9]+\\.sav");
+    return RemoveStaleTemporaries(".");
 }
 
 int GameMain()

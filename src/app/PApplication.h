@@ -38,8 +38,8 @@ void WndProc(const SPWindowEvent& event);
 // The entry point: runs the application, then hands over to the two external documents.
 int GameMain();
 
-// The start-up's clean-up, before anything is read: removes the temporary files that saves cut
-// short by a kill left beside the game's own files ("config.cfg", "Actions.cfg",
-// "Data\scores.dat", the save slots "Data\Saves\saveN.sav"), and nothing else
-// (core/PStaleTemporaries.h). Answers how many were removed.
+// The start-up's clean-up, before anything is read: removes the temporary files that
+// replacements cut short by a kill left anywhere in the game folder (the game's saves and
+// settings, the files scripts rewrite), and nothing else (core/PStaleTemporaries.h). Answers how
+// many were removed.
 int RemoveGameTemporaries();

@@ -10,6 +10,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -29,8 +30,6 @@ bool SizeBuffer(std::vector<uint8_t>& out, size_t size)
         return false;
     }
 }
-
-enum class EPWriteResult { Written, NotCreated, NotWritten };
 
 // What marks a temporary file of Replace, between the name of its target and the six letters
 // or digits mkstemp puts in place of its pattern's "XXXXXX".
@@ -55,14 +54,22 @@ mode_t ModeFor(const std::string& path)
     return 0666 & ~mask;
 }
 
-// Writes the whole buffer to a new temporary file beside path (CreateTemporary) and flushes it
-// to the disk. temporary receives its name once it exists.
-EPWriteResult WriteNewFile(const std::string& path, const uint8_t* data, size_t size,
-                           const CPDiskFile::SPReplaceCalls& calls, std::string& temporary)
+// Writes the whole buffer to a new temporary file beside path (CreateTemporary) and ends the
+// replacement (FinishReplace). False, logged, when it fails; path is then as it was.
+bool WriteAndRename(const std::string& path, const uint8_t* data, size_t size, const CPDiskFile::SPReplaceCalls& calls)
 {
+    if (!CPDiskFile::MayReplaceFile(path))
+        return false;
+    std::string temporary;
     const int fd = CPDiskFile::CreateTemporary(path, temporary);
-    if (fd < 0)
-        return EPWriteResult::NotCreated;
+    if (fd < 0) {
+        const int code = errno;
+        if (code == ENOENT || code == ENOTDIR)
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s not found\n", path.c_str());   // no folder to hold it
+        else
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s cannot be created: %s\n", path.c_str(), std::strerror(code));
+        return false;
+    }
     bool written = true;
     for (size_t done = 0; written && done < size;) {
         const ssize_t count = calls.write(fd, data + done, size - done);
@@ -72,11 +79,7 @@ EPWriteResult WriteNewFile(const std::string& path, const uint8_t* data, size_t 
         if (written)
             done += size_t(count);
     }
-    written = written && calls.fsync(fd) == 0;
-    const int code = errno;
-    const bool closed = close(fd) == 0;
-    errno = code;
-    return written && closed ? EPWriteResult::Written : EPWriteResult::NotWritten;
+    return CPDiskFile::FinishReplace(fd, temporary, path, written, calls);
 }
 
 // A file at path that may not be written: marked read-only (no write permission for anyone,
@@ -88,31 +91,6 @@ bool IsReadOnlyFile(const std::string& path)
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
-}
-
-// Replace without its observer.
-bool WriteAndRename(const std::string& path, const uint8_t* data, size_t size, const CPDiskFile::SPReplaceCalls& calls)
-{
-    if (IsReadOnlyFile(path)) {
-        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s not saved: it is read-only, and stays as it was\n", path.c_str());
-        return false;
-    }
-    std::string temporary;
-    const EPWriteResult result = WriteNewFile(path, data, size, calls, temporary);
-    if (result == EPWriteResult::Written && calls.rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    const int code = errno;
-    if (result == EPWriteResult::NotCreated && (code == ENOENT || code == ENOTDIR))
-        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s not found\n", path.c_str());   // no folder to hold it
-    else if (result == EPWriteResult::NotCreated)
-        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s cannot be created: %s\n", path.c_str(), std::strerror(code));
-    else
-        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s not saved: %s (%s)\n", path.c_str(),
-                        result == EPWriteResult::Written ? "cannot replace the previous file" : "write failed",
-                        std::strerror(code));
-    if (!temporary.empty())
-        std::remove(temporary.c_str());
-    return false;
 }
 
 } // namespace
@@ -199,6 +177,68 @@ bool CPDiskFile::Replace(const std::string& path, const uint8_t* data, size_t si
     return replaced;
 }
 
+bool CPDiskFile::MayReplaceFile(const std::string& path)
+{
+    if (!IsReadOnlyFile(path))
+        return true;
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s not saved: it is read-only, and stays as it was\n", path.c_str());
+    errno = EACCES;
+    return false;
+}
+
+bool CPDiskFile::FinishReplace(int fd, const std::string& temporary, const std::string& path, bool written,
+                               const SPReplaceCalls& calls)
+{
+    written = written && calls.fsync(fd) == 0;
+    const int code = errno;
+    const bool closed = close(fd) == 0;
+    if (!written || !closed) {
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s not saved: write failed (%s)\n", path.c_str(),
+                        std::strerror(written ? errno : code));
+        AbandonReplace(-1, temporary);
+        return false;
+    }
+    if (!MayReplaceFile(path)) {
+        AbandonReplace(-1, temporary);
+        return false;
+    }
+    if (calls.rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s not saved: cannot replace the previous file (%s)\n",
+                    path.c_str(), std::strerror(errno));
+    AbandonReplace(-1, temporary);
+    return false;
+}
+
+void CPDiskFile::AbandonReplace(int fd, const std::string& temporary)
+{
+    const int code = errno;
+    if (fd >= 0)
+        close(fd);
+    std::remove(temporary.c_str());
+    errno = code;
+}
+
+bool CPDiskFile::IsOpenInProcess(const std::string& path)
+{
+    struct stat file;
+    if (stat(path.c_str(), &file) != 0)
+        return false;
+    DIR* descriptors = opendir("/proc/self/fd");
+    if (!descriptors)
+        return false;
+    bool open = false;
+    for (dirent* entry = readdir(descriptors); entry && !open; entry = readdir(descriptors)) {
+        struct stat held;
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        open = end != entry->d_name && *end == '\0' && fd != dirfd(descriptors) && fstat(int(fd), &held) == 0 &&
+               held.st_dev == file.st_dev && held.st_ino == file.st_ino;
+    }
+    closedir(descriptors);
+    return open;
+}
+
 IPDiskWriteObserver* CPDiskFile::SetWriteObserver(IPDiskWriteObserver* observer)
 {
     IPDiskWriteObserver* previous = g_observer;
@@ -228,15 +268,12 @@ std::string CPDiskFile::TemporaryName(const std::string& path)
     return path + kTemporaryMark + std::string(kRandomLength, 'X');
 }
 
-bool CPDiskFile::IsTemporaryName(const std::string& name, std::string& stem)
+bool CPDiskFile::IsTemporaryName(const std::string& name)
 {
     const size_t markLength = sizeof(kTemporaryMark) - 1;
     if (name.size() <= markLength + kRandomLength)
         return false;
     const size_t random = name.size() - kRandomLength;
-    if (name.compare(random - markLength, markLength, kTemporaryMark) != 0 ||
-        !std::all_of(name.begin() + random, name.end(), IsLetterOrDigit))
-        return false;
-    stem = name.substr(0, random - markLength);
-    return true;
+    return name.compare(random - markLength, markLength, kTemporaryMark) == 0 &&
+           std::all_of(name.begin() + random, name.end(), IsLetterOrDigit);
 }

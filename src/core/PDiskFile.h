@@ -58,12 +58,11 @@ public:
     static const SPReplaceCalls kSystemCalls;
 
     // Replaces the file at path with size bytes at data: they are written to a new temporary
-    // file beside it (named by TemporaryName, created exclusively, so a link planted beside the
-    // file is never followed), every write is checked, the bytes are flushed to the disk, and
-    // only then is the temporary file renamed over path; it keeps the permissions of the file
-    // it replaces. False on any failure, logged here; the previous file at path is then left as
-    // it was and the temporary file is removed. A file that is read-only (no write permission
-    // for anyone, or none for this process) is not replaced: false, logged.
+    // file beside it (CreateTemporary) and the replacement ends as FinishReplace ends it, which
+    // is also how a script's file opened with truncation replaces its file: one path for every
+    // file the game replaces. False on any failure, logged here; the previous file at path is
+    // then left as it was and the temporary file is removed. A read-only file is not replaced
+    // (MayReplaceFile).
     // An observer installed (SetWriteObserver) is asked first and may refuse the write: false
     // then, with nothing written and nothing logged here (the observer logs).
     static bool Replace(const std::string& path, const uint8_t* data, size_t size,
@@ -71,21 +70,41 @@ public:
     // Installs the observer of Replace (null: none); answers the previous one. Not owned.
     static IPDiskWriteObserver* SetWriteObserver(IPDiskWriteObserver* observer);
 
+    // Whether the file at path may be replaced: not when it is read-only (no write permission
+    // for anyone, which even root's access() would pass; or none for this process). A refusal
+    // is logged ("File - <path> not saved: it is read-only, and stays as it was"), errno EACCES.
+    static bool MayReplaceFile(const std::string& path);
+
     // Creates the new, empty temporary file of a replacement of path, beside it: named by
     // TemporaryName (mkstemp, created exclusively, so nothing planted under a name is followed or
     // overwritten), with the permissions of the file at path (or the usual ones for a new file).
     // Its descriptor (close-on-exec), temporary receiving its name; -1 with errno set when it
     // cannot be made (nothing is left then).
     static int CreateTemporary(const std::string& path, std::string& temporary);
+    // Ends the replacement of path by temporary, whose bytes were written through fd (written:
+    // every write succeeded): flushes them to the disk, closes fd and, unless path has become
+    // read-only (MayReplaceFile), renames temporary over path. False on any failure, logged
+    // ("File - <path> not saved: ..."), errno telling why; temporary is removed then and path
+    // left as it was.
+    static bool FinishReplace(int fd, const std::string& temporary, const std::string& path, bool written,
+                              const SPReplaceCalls& calls = kSystemCalls);
+    // Drops a replacement that is not to take place: closes fd (when not -1) and removes
+    // temporary. errno is kept.
+    static void AbandonReplace(int fd, const std::string& temporary);
 
-    // The temporary files of Replace are named path + ".korsavia-tmp-" + six random letters or
-    // digits: a mark no person gives a file, so that what an interrupted save left behind can
-    // be told from the player's own copies ("save1.sav.backup", "config.cfg.MyKeys").
+    // Whether this process holds the file at path open through any descriptor (the same file:
+    // its device and inode, whatever name it was opened by). A file replaced under an open
+    // descriptor leaves that descriptor on the old file: what is written through it is lost and
+    // the old bytes stay on the disk until it is closed.
+    static bool IsOpenInProcess(const std::string& path);
+
+    // The temporary files of a replacement are named path + ".korsavia-tmp-" + six random
+    // letters or digits: a mark no person gives a file, so that what an interrupted save left
+    // behind can be told from the player's own copies ("save1.sav.backup", "config.cfg.MyKeys").
     // TemporaryName is the mkstemp pattern for path; IsTemporaryName answers whether name (a
-    // file name without folder) has that form, and then its stem, the name of the file it
-    // would have replaced.
+    // file name without folder) has that form.
     static std::string TemporaryName(const std::string& path);
-    static bool IsTemporaryName(const std::string& name, std::string& stem);
+    static bool IsTemporaryName(const std::string& name);
 
 private:
     bool ReadFully(uint64_t offset, size_t size, uint8_t* out); // positioned reads until done

@@ -1,30 +1,26 @@
-// PStaleTemporaries.cpp - removing the temporary files of interrupted saves.
+// PStaleTemporaries.cpp - removing the temporary files of interrupted replacements.
 #include "core/PStaleTemporaries.h"
 
 #include "base/PLog.h"
 #include "core/PDiskFile.h"
-#include "platform/PPathResolver.h"
 
-#include <cstdio>
-#include <regex>
-#include <vector>
+#include <filesystem>
+#include <system_error>
 
-int RemoveStaleTemporaries(const std::string& folder, const std::string& stemPattern)
+int RemoveStaleTemporaries(const std::string& folder)
 {
-    std::vector<SPFolderEntry> entries;
-    if (!ListFolder(folder, entries))
-        return 0;
-    const std::regex ourFile(stemPattern, std::regex::icase);
+    namespace fs = std::filesystem;
+    std::error_code error;
+    // A folder that cannot be read is passed over: the rest is still cleared.
+    fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error);
     int removed = 0;
-    for (const SPFolderEntry& entry : entries) {
-        std::string stem;
-        if (!entry.isFile || !CPDiskFile::IsTemporaryName(entry.name, stem) || !std::regex_match(stem, ourFile))
+    for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+        // symlink_status: a link is no file of ours, whatever it points at.
+        if (!fs::is_regular_file(entry->symlink_status(error)) ||
+            !CPDiskFile::IsTemporaryName(entry->path().filename().string()) || !fs::remove(entry->path(), error))
             continue;
-        const std::string name = folder.empty() ? entry.name : folder + "\\" + entry.name;
-        std::string path;
-        if (!ResolveExistingPath(name, path) || std::remove(path.c_str()) != 0)
-            continue;
-        GetLog().Printf(EPLogLevel::Note, EPLogTag::Files, "Files: [%s] was left by an interrupted save; removed", name.c_str());
+        GetLog().Printf(EPLogLevel::Note, EPLogTag::Files, "Files: [%s] was left by an interrupted save; removed",
+                        entry->path().lexically_relative(folder).generic_string().c_str());
         ++removed;
     }
     return removed;

@@ -126,6 +126,7 @@ public:
     void Release(size_t bytes);
 
     const SPScriptLimits& GetLimits() const { return m_limits; }
+    const std::string& GetScriptName() const { return m_scriptName; }   // of the step (the last one between steps)
     int64_t GetInstructions() const { return m_counted; }   // counted in the step (or since it)
     size_t GetMemoryUsed() const { return m_used; }
     double GetLastStepSeconds() const { return m_lastStepSeconds; }   // the last step's own time

@@ -44,28 +44,42 @@ std::string CPScriptDiskRoom::KeyOf(const std::string& path)
     return error ? absolute.string() : key.string();
 }
 
-int64_t CPScriptDiskRoom::GetLeft(uint64_t cap) const
+const CPScriptDiskRoom::SPLedger* CPScriptDiskRoom::Find(const std::string& script) const
+{
+    const auto ledger = m_ledgers.find(script);
+    return ledger == m_ledgers.end() ? nullptr : &ledger->second;
+}
+
+int64_t CPScriptDiskRoom::GetTaken(const std::string& script) const
+{
+    const SPLedger* ledger = Find(script);
+    return ledger ? ledger->taken : 0;
+}
+
+int64_t CPScriptDiskRoom::GetLeft(const std::string& script, uint64_t cap) const
 {
     const int64_t limit = cap > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(cap);
     int64_t left = 0;
-    if (__builtin_sub_overflow(limit, m_taken, &left))
+    if (__builtin_sub_overflow(limit, GetTaken(script), &left))
         return INT64_MAX;                        // files made smaller gave back more than a cap holds
     return std::max<int64_t>(left, 0);
 }
 
-void CPScriptDiskRoom::Note(const std::string& key, int64_t was, int64_t now)
+void CPScriptDiskRoom::Note(const std::string& script, const std::string& key, int64_t was, int64_t now)
 {
-    const auto file = m_files.try_emplace(key, SPFile{was, was}).first;
-    m_taken += now - file->second.now;
+    SPLedger& ledger = m_ledgers[script];
+    const auto file = ledger.files.try_emplace(key, SPFile{was, was}).first;
+    ledger.taken += now - file->second.now;
     file->second.now = now;
     if (file->second.now == file->second.before)
-        m_files.erase(file);                     // met again, it is measured afresh
+        ledger.files.erase(file);                // met again, it is measured afresh
 }
 
-std::string CPScriptDiskRoom::DescribeCap(uint64_t cap) const
+std::string CPScriptDiskRoom::DescribeCap(const std::string& script, uint64_t cap) const
 {
-    return "the files scripts write may take " + SizeText(cap) + " more of the disk in a run (KORSAVIA_SCRIPT_FILES_MB) and " +
-           std::to_string(GetLeft(cap)) + " bytes are left";
+    return "the files " + script + " writes may take " + SizeText(cap) +
+           " more of the disk in a run (KORSAVIA_SCRIPT_FILES_MB) and " + std::to_string(GetLeft(script, cap)) +
+           " bytes are left";
 }
 
 std::string CPScriptDiskRoom::SizeText(uint64_t bytes)
@@ -74,20 +88,42 @@ std::string CPScriptDiskRoom::SizeText(uint64_t bytes)
     return bytes % megabyte == 0 ? std::to_string(bytes / megabyte) + " MB" : std::to_string(bytes) + " bytes";
 }
 
+bool CPScriptDiskRoom::TakeLogBytes(const std::string& script, uint64_t bytes, uint64_t cap)
+{
+    SPLedger& ledger = m_ledgers[script];
+    if (!ledger.logSpent && bytes <= cap - std::min(cap, ledger.logBytes)) {
+        ledger.logBytes += bytes;
+        return true;
+    }
+    if (!ledger.logSpent)
+        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Script,
+                        "Script: %s has put out its %s of log lines for the run (print, io.write to the console, SaveLog; as "
+                        "much as the files cap, KORSAVIA_SCRIPT_FILES_MB): its further lines are dropped",
+                        script.c_str(), SizeText(cap).c_str());
+    ledger.logSpent = true;                      // no shorter line comes after a dropped one
+    return false;
+}
+
+void CPScriptDiskRoom::Forget()
+{
+    m_ledgers.clear();
+}
+
 bool CPScriptDiskRoom::MayReplace(const std::string& path, uint64_t size)
 {
     const CPScriptBudget* budget = CPScriptBudget::GetStepping();
     m_replacing = budget != nullptr;
     if (!m_replacing)
         return true;
+    m_replacingScript = budget->GetScriptName();
     m_replaced = KeyOf(path);
     m_replacedWas = RoomOnDisk(m_replaced);
     const uint64_t cap = budget->GetLimits().fileBytes;
-    if (RoomOf(int64_t(std::min<uint64_t>(size, INT64_MAX))) - m_replacedWas <= GetLeft(cap))
+    if (RoomOf(int64_t(std::min<uint64_t>(size, INT64_MAX))) - m_replacedWas <= GetLeft(m_replacingScript, cap))
         return true;
     m_replacing = false;
     GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Script: %s (%llu bytes) not written: %s", path.c_str(),
-                    static_cast<unsigned long long>(size), DescribeCap(cap).c_str());
+                    static_cast<unsigned long long>(size), DescribeCap(m_replacingScript, cap).c_str());
     return false;
 }
 
@@ -96,5 +132,5 @@ void CPScriptDiskRoom::Replaced(const std::string&)
     if (!m_replacing)
         return;
     m_replacing = false;
-    Note(m_replaced, m_replacedWas, RoomOnDisk(m_replaced));
+    Note(m_replacingScript, m_replaced, m_replacedWas, RoomOnDisk(m_replaced));
 }

@@ -10,8 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <stdio_ext.h>
@@ -28,16 +29,26 @@ namespace {
 
 // What the environment of a handle a script opened for writing holds besides its __close (the
 // io library closes a handle through the __close of the handle's environment).
-const char kWrittenField[] = "path";            // the file it writes (CPScriptDiskRoom::KeyOf)
-const char kTargetField[] = "target";           // the file its new file replaces at the close
-const char kRefusedField[] = "refused";         // a write was refused: the new file is dropped
+const char kFileField[] = "file";       // the file it writes or replaces (CPScriptDiskRoom::KeyOf)
+const char kNewField[] = "new";         // a replacement's new file, which the handle writes; "" in place
+const char kScriptField[] = "script";   // whose ledger it counts in
+const char kFloorField[] = "floor";     // a replacement: the room the file it replaces took at the open
+const char kRefusedField[] = "refused"; // a write was refused: the new file is dropped
+const char kClosingField[] = "closing"; // the script itself closes it (close, io.close)
 
-// Log lines a script put out in the run, by its name.
-struct SPLogAllowance {
-    uint64_t spent = 0;
-    bool     told = false;                       // the log said that its lines are dropped
+// The files that a replacing handle is open on, which no other handle may write until it closes.
+std::set<std::string> g_replacing;
+
+// What a handle a script opened for writing writes, from its environment.
+struct SPWriting {
+    std::string file;
+    std::string fresh;                           // kNewField
+    std::string script;
+    int64_t     floor = 0;
+    // The room the file takes in the script's ledger once the handle's file is size bytes: a
+    // replacement costs only what its new file adds to the room of the file it replaces.
+    int64_t Charged(int64_t size) const { return std::max(floor, CPScriptDiskRoom::RoomOf(size)); }
 };
-std::map<std::string, SPLogAllowance> g_logLines;
 
 CPScriptDiskRoom& Room()
 {
@@ -51,15 +62,22 @@ uint64_t CapOf(lua_State* L)
     return (budget ? budget->GetLimits() : GetScriptLimits()).fileBytes;
 }
 
+// The name whose ledger L's writes and log lines count in.
+std::string ScriptNameOf(lua_State* L)
+{
+    const CPLuaScript* script = CPLuaScript::FromState(L);
+    return script ? script->GetName() : "a script state";
+}
+
 int64_t LeftOf(lua_State* L)
 {
-    return Room().GetLeft(CapOf(L));
+    return Room().GetLeft(ScriptNameOf(L), CapOf(L));
 }
 
 // Raises the refusal of what (the call and its size: "write of 10 bytes") in L.
 int Refuse(lua_State* L, const std::string& what)
 {
-    return luaL_error(L, "%s refused: %s", what.c_str(), Room().DescribeCap(CapOf(L)).c_str());
+    return luaL_error(L, "%s refused: %s", what.c_str(), Room().DescribeCap(ScriptNameOf(L), CapOf(L)).c_str());
 }
 
 bool IsStandardStream(FILE* f)
@@ -142,14 +160,47 @@ std::string FieldText(lua_State* L, const char* name)
     return value;
 }
 
-// The file the handle at index handle writes, as the ledger knows it; empty for a handle no
-// script opened for writing (a standard stream, a file open for reading).
-std::string WrittenFile(lua_State* L, int handle)
+bool FieldFlag(lua_State* L, const char* name)
 {
-    lua_getfenv(L, handle);
-    std::string file = FieldText(L, kWrittenField);
+    lua_getfield(L, -1, name);
+    const bool flag = lua_toboolean(L, -1) != 0;
     lua_pop(L, 1);
-    return file;
+    return flag;
+}
+
+// What the handle at index handle writes, from its environment; file stays empty for a handle no
+// script opened for writing (a standard stream, a file open for reading).
+SPWriting WritingOf(lua_State* L, int handle)
+{
+    SPWriting writing;
+    lua_getfenv(L, handle);
+    if (lua_istable(L, -1)) {
+        writing.file = FieldText(L, kFileField);
+        writing.fresh = FieldText(L, kNewField);
+        writing.script = FieldText(L, kScriptField);
+        lua_getfield(L, -1, kFloorField);
+        writing.floor = int64_t(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return writing;
+}
+
+// Sets flag name in the environment of the handle at index handle, when a script opened it for
+// writing. The key exists from the open on, so this allocates nothing.
+void MarkHandle(lua_State* L, int handle, const char* name)
+{
+    if (lua_type(L, handle) != LUA_TUSERDATA)
+        return;
+    lua_getfenv(L, handle);
+    lua_getfield(L, -1, kFileField);
+    const bool writing = lua_isstring(L, -1) != 0;
+    lua_pop(L, 1);
+    if (writing) {
+        lua_pushboolean(L, 1);
+        lua_setfield(L, -2, name);
+    }
+    lua_pop(L, 1);
 }
 
 // What the library's close answers: true, or nil and why.
@@ -164,51 +215,84 @@ int CloseResult(lua_State* L, bool closed, const std::string& why)
     return 2;
 }
 
+// Ends the replacement of writing.file by the new file f writes, closing f: the new file takes
+// its place through the game's one replacing path (CPDiskFile::FinishReplace: flushed to the
+// disk, a read-only file left alone) when the script closed the handle itself (byScript) and
+// every write to it succeeded; it is dropped otherwise. False, why receiving the reason, when
+// the file is left as it was.
+bool FinishRewrite(FILE* f, const SPWriting& writing, bool byScript, bool refused, std::string& why)
+{
+    const bool whole = byScript && !refused && !ferror(f) && std::fflush(f) == 0;
+    const int fd = whole ? dup(fileno(f)) : -1;  // to flush to the disk once the stream is closed
+    const bool closed = std::fclose(f) == 0;
+    if (!byScript) {
+        why = "the script did not close it";
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Script,
+                        "Script: %s left %s as it was: the script did not close the file it opened with truncation (its "
+                        "step ended, or the script was closed or collected it), so the new bytes are dropped",
+                        writing.script.c_str(), writing.file.c_str());
+    } else if (!whole || !closed || fd < 0) {
+        why = "a write to it was refused or failed";
+    } else if (CPDiskFile::IsOpenInProcess(writing.file)) {
+        why = "it is open in another handle";    // replaced, the old bytes would stay on the disk uncounted
+    } else {
+        if (CPDiskFile::FinishReplace(fd, writing.fresh, writing.file, true))
+            return true;
+        why = std::strerror(errno);
+        return false;
+    }
+    CPDiskFile::AbandonReplace(fd, writing.fresh);
+    return false;
+}
+
 // The __close of a handle a script opened for writing. The io library calls it directly, with
 // the handle at index 1, from close, io.close, the collector and the state's close. Closes the
-// file; the new file of a handle that replaces one then replaces it when it was written whole,
-// and is dropped otherwise. Answers as the library's close does.
+// file; a replacing handle's new file then replaces its file only when the script closed it
+// (close, io.close: CappedClose) and every write to it succeeded (FinishRewrite). Answers as
+// the library's close does.
 int CloseWritten(lua_State* L)
 {
     auto** handle = static_cast<FILE**>(lua_touserdata(L, 1));
+    const SPWriting writing = WritingOf(L, 1);
     lua_getfenv(L, 1);
-    const std::string written = FieldText(L, kWrittenField);
-    const std::string target = FieldText(L, kTargetField);
-    lua_getfield(L, -1, kRefusedField);
-    const bool whole = !lua_toboolean(L, -1) && !ferror(*handle);
-    const bool closed = std::fclose(*handle) == 0;
-    const int code = errno;
+    const bool refused = FieldFlag(L, kRefusedField);
+    const bool byScript = FieldFlag(L, kClosingField);
+    lua_pop(L, 1);
+    FILE* f = *handle;
     *handle = nullptr;
-    if (target.empty())
-        return CloseResult(L, closed, written + ": " + std::strerror(code));
-    const int64_t was = CPScriptDiskRoom::RoomOnDisk(target);
-    const bool replaced = closed && whole && std::rename(written.c_str(), target.c_str()) == 0;
-    const std::string why = !whole ? target + ": left as it was: a write to it was refused or failed"
-                                   : target + ": left as it was: " + std::strerror(closed ? errno : code);
-    if (!replaced)
-        std::remove(written.c_str());
-    Room().Note(written, 0, 0);                  // gone either way
-    Room().Note(target, was, CPScriptDiskRoom::RoomOnDisk(target));
-    return CloseResult(L, replaced, why);
+    if (writing.fresh.empty()) {
+        const bool closed = std::fclose(f) == 0;
+        return CloseResult(L, closed, writing.file + ": " + std::strerror(errno));
+    }
+    g_replacing.erase(writing.file);
+    std::string why;
+    const bool replaced = FinishRewrite(f, writing, byScript, refused, why);
+    Room().Note(writing.script, writing.file, writing.floor, CPScriptDiskRoom::RoomOnDisk(writing.file));
+    return CloseResult(L, replaced, writing.file + ": left as it was: " + why);
 }
 
-// Pushes a new, closed handle that writes the file written (a ledger key) and, with a target,
-// replaces target by it at the close.
-FILE** PushWritingHandle(lua_State* L, const std::string& written, const std::string& target)
+// Pushes a new, closed handle that writes for writing.
+FILE** PushWritingHandle(lua_State* L, const SPWriting& writing)
 {
     auto** handle = static_cast<FILE**>(lua_newuserdata(L, sizeof(FILE*)));
     *handle = nullptr;
     luaL_getmetatable(L, LUA_FILEHANDLE);
     lua_setmetatable(L, -2);
-    lua_createtable(L, 0, 4);
+    lua_createtable(L, 0, 7);
     lua_pushcfunction(L, CloseWritten);
     lua_setfield(L, -2, "__close");
-    lua_pushlstring(L, written.data(), written.size());
-    lua_setfield(L, -2, kWrittenField);
-    lua_pushlstring(L, target.data(), target.size());
-    lua_setfield(L, -2, kTargetField);
-    lua_pushboolean(L, 0);                       // the key exists: marking a refusal allocates nothing
-    lua_setfield(L, -2, kRefusedField);
+    const std::pair<const char*, const std::string*> texts[] = {
+        {kFileField, &writing.file}, {kNewField, &writing.fresh}, {kScriptField, &writing.script}};
+    for (const auto& text : texts) {
+        lua_pushlstring(L, text.second->data(), text.second->size());
+        lua_setfield(L, -2, text.first);
+    }
+    lua_pushnumber(L, lua_Number(writing.floor));
+    lua_setfield(L, -2, kFloorField);
+    for (const char* flag : {kRefusedField, kClosingField}) {
+        lua_pushboolean(L, 0);                   // the key exists: marking allocates nothing
+        lua_setfield(L, -2, flag);
+    }
     lua_setfenv(L, -2);
     return handle;
 }
@@ -221,65 +305,73 @@ int OpenFailed(lua_State* L, const std::string& name, const std::string& why)
     return 2;
 }
 
-// Opens target (a ledger key) for a replacement: the handle writes a new file beside it.
-int OpenReplacing(lua_State* L, const std::string& name, const std::string& target, const char* mode)
+// Opens writing.file for a replacement: the handle writes a new file beside it.
+int OpenReplacing(lua_State* L, const std::string& name, SPWriting writing, const char* mode)
 {
-    std::string written;
-    const int fd = CPDiskFile::CreateTemporary(target, written);
+    const int fd = CPDiskFile::CreateTemporary(writing.file, writing.fresh);
     if (fd < 0)
         return OpenFailed(L, name, std::strerror(errno));
     FILE** handle = nullptr;
     try {
-        handle = PushWritingHandle(L, written, target);
+        handle = PushWritingHandle(L, writing);
     } catch (...) {                              // out of memory: the new file goes
-        close(fd);
-        std::remove(written.c_str());
+        CPDiskFile::AbandonReplace(fd, writing.fresh);
         throw;
     }
     FILE* file = fdopen(fd, mode);
     if (!file) {
-        const int code = errno;
-        close(fd);
-        std::remove(written.c_str());
-        return OpenFailed(L, name, std::strerror(code));
+        CPDiskFile::AbandonReplace(fd, writing.fresh);
+        return OpenFailed(L, name, std::strerror(errno));
     }
     *handle = file;
-    Room().Note(written, 0, CPScriptDiskRoom::RoomOnDisk(written));
+    g_replacing.insert(writing.file);
+    Room().Note(writing.script, writing.file, writing.floor, writing.Charged(0));
     return 1;
 }
 
-// Opens target (a ledger key) to write in place; was: the room it takes before.
-int OpenInPlace(lua_State* L, const std::string& name, const std::string& target, const char* mode, int64_t was)
+// Opens writing.file to write in place; was: the room it takes before.
+int OpenInPlace(lua_State* L, const std::string& name, const SPWriting& writing, const char* mode, int64_t was)
 {
-    FILE** handle = PushWritingHandle(L, target, std::string());
-    FILE* file = std::fopen(target.c_str(), mode);
+    FILE** handle = PushWritingHandle(L, writing);
+    FILE* file = std::fopen(writing.file.c_str(), mode);
     if (!file)
         return OpenFailed(L, name, std::strerror(errno));
     *handle = file;
-    Room().Note(target, was, CPScriptDiskRoom::RoomOnDisk(target));
+    Room().Note(writing.script, writing.file, was, CPScriptDiskRoom::RoomOnDisk(writing.file));
     return 1;
 }
 
 // Opens the file named at index 1 (a path) in mode, which writes: answers the handle, or nil and
-// why. Only a regular file is written, as the library would (a folder fails to open), and a
-// replacement writes no file the script could not write in place.
+// why. Only a regular file is written, as the library would (a folder fails to open). No file is
+// written by two handles when one of them replaces it: a handle written to the old file after
+// the replacement would lose its bytes, and the old file would keep its room uncounted until
+// that handle closed.
 int OpenForWriting(lua_State* L, const char* mode)
 {
     const std::string name = luaL_checkstring(L, 1);
-    const std::string target = CPScriptDiskRoom::KeyOf(name);
+    SPWriting writing;
+    writing.file = CPScriptDiskRoom::KeyOf(name);
+    writing.script = ScriptNameOf(L);
     struct stat status;
-    const bool exists = stat(target.c_str(), &status) == 0;
+    const bool exists = stat(writing.file.c_str(), &status) == 0;
     if (exists && !S_ISREG(status.st_mode))
         return OpenFailed(L, name, S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    if (g_replacing.count(writing.file))
+        return OpenFailed(L, name, "refused: a handle that replaces it is open (close that one first)");
     const bool replacing = mode[0] == 'w' && !std::strchr(mode, 'x');
-    if (replacing && exists && access(target.c_str(), W_OK) != 0)
+    if (replacing && exists && CPDiskFile::IsOpenInProcess(writing.file))
+        return OpenFailed(L, name, "refused: it is open in another handle, and a file replaced under an open handle "
+                                   "loses what is written through it (close that one first)");
+    if (replacing && exists && !CPDiskFile::MayReplaceFile(writing.file))
         return OpenFailed(L, name, std::strerror(errno));
-    const bool makesFile = replacing || (!exists && mode[0] != 'r');
+    const bool makesFile = !exists && mode[0] != 'r';
     if (makesFile && CPScriptDiskRoom::RoomOf(0) > LeftOf(L))
-        return OpenFailed(L, name, "refused: " + Room().DescribeCap(CapOf(L)));
-    if (replacing)
-        return OpenReplacing(L, name, target, mode);
-    return OpenInPlace(L, name, target, mode, exists ? CPScriptDiskRoom::RoomOf(status.st_size) : 0);
+        return OpenFailed(L, name, "refused: " + Room().DescribeCap(writing.script, CapOf(L)));
+    if (replacing) {
+        writing.floor = CPScriptDiskRoom::RoomOnDisk(writing.file);
+        return OpenReplacing(L, name, writing, mode);
+    }
+    return OpenInPlace(L, name, writing, mode, exists ? CPScriptDiskRoom::RoomOf(status.st_size) : 0);
 }
 
 // io.open (name [, mode]): a mode that writes opens through OpenForWriting.
@@ -302,6 +394,23 @@ int CappedOutput(lua_State* L)
     return Original(L)(L);
 }
 
+// file:close () and io.close ([file]): the script closes the handle itself, which only these do
+// (the collector and the state's close call __close directly). The handle is marked so before
+// the library's close runs its __close: only then may a replacing handle replace its file.
+// io.close () closes the default output (upvalue 2: io.output).
+int CappedClose(lua_State* L)
+{
+    if (lua_isnone(L, 1) && !lua_isnone(L, lua_upvalueindex(2))) {
+        lua_pushvalue(L, lua_upvalueindex(2));
+        lua_call(L, 0, 1);
+    } else {
+        lua_pushvalue(L, 1);
+    }
+    MarkHandle(L, lua_gettop(L), kClosingField);
+    lua_pop(L, 1);
+    return Original(L)(L);
+}
+
 // A write through the handle at index handle, whose file is f (null when closed: the original
 // refuses it), of the arguments first to last. io.write's handle, the default output, lies
 // above its arguments and is taken away before the original, which writes every argument, runs.
@@ -311,13 +420,11 @@ int CappedWrite(lua_State* L, FILE* f, int handle, int first, int last)
     uint64_t bytes = 0;
     for (int i = first; i <= last; ++i)
         bytes += BytesOf(L, i);
-    const std::string written = f && !IsStandardStream(f) ? WrittenFile(L, handle) : std::string();
+    const SPWriting writing = f && !IsStandardStream(f) ? WritingOf(L, handle) : SPWriting();
     const int64_t end = f ? EndOf(f) : -1;
-    const int64_t was = CPScriptDiskRoom::RoomOf(end);
-    if (!written.empty() && CPScriptDiskRoom::RoomOf(SizeAfterWrite(f, end, bytes)) - was > LeftOf(L)) {
-        lua_getfenv(L, handle);
-        lua_pushboolean(L, 1);
-        lua_setfield(L, -2, kRefusedField);
+    const int64_t was = writing.Charged(end);
+    if (!writing.file.empty() && writing.Charged(SizeAfterWrite(f, end, bytes)) - was > LeftOf(L)) {
+        MarkHandle(L, handle, kRefusedField);
         return Refuse(L, "write of " + std::to_string(bytes) + " bytes");
     }
     lua_settop(L, last);
@@ -326,8 +433,8 @@ int CappedWrite(lua_State* L, FILE* f, int handle, int first, int last)
         return 1;
     }
     const int results = Original(L)(L);
-    if (!written.empty())
-        Room().Note(written, was, CPScriptDiskRoom::RoomOf(EndOf(f)));
+    if (!writing.file.empty())
+        Room().Note(writing.script, writing.file, was, writing.Charged(EndOf(f)));
     return results;
 }
 
@@ -353,14 +460,15 @@ int CappedSeek(lua_State* L)
 {
     static const char* const kWhence[] = {"set", "cur", "end", nullptr};
     FILE* f = HandleFile(L);
-    if (f && !IsStandardStream(f) && !WrittenFile(L, 1).empty()) {
+    const SPWriting writing = f && !IsStandardStream(f) ? WritingOf(L, 1) : SPWriting();
+    if (!writing.file.empty()) {
         const int whence = luaL_checkoption(L, 2, "cur", kWhence);
         const int64_t offset = luaL_optlong(L, 3, 0);
         const int64_t end = EndOf(f);
         const int64_t base = whence == 0 ? 0 : whence == 1 ? ftello(f) : end;
         int64_t position = 0;
         const bool beyond = __builtin_add_overflow(base, offset, &position);
-        const int64_t growth = beyond ? INT64_MAX : CPScriptDiskRoom::RoomOf(std::max(position, end)) - CPScriptDiskRoom::RoomOf(end);
+        const int64_t growth = beyond ? INT64_MAX : writing.Charged(std::max(position, end)) - writing.Charged(end);
         if (growth > LeftOf(L))
             return Refuse(L, "seek " + (beyond ? std::string("beyond any size") : std::to_string(position - end) + " bytes") +
                                  " past the file's end");
@@ -412,13 +520,6 @@ void Cap(lua_State* L, const char* name, lua_CFunction capped, const char* partn
     lua_pop(L, 1);
 }
 
-// The name a script's log lines are counted under.
-std::string ScriptNameOf(lua_State* L)
-{
-    const CPLuaScript* script = CPLuaScript::FromState(L);
-    return script ? script->GetName() : "a script state";
-}
-
 } // namespace
 
 void CapScriptFileWrites(lua_State* L)
@@ -427,11 +528,13 @@ void CapScriptFileWrites(lua_State* L)
     luaL_getmetatable(L, LUA_FILEHANDLE);
     Cap(L, "write", CappedFileWrite);
     Cap(L, "seek", CappedSeek);
+    Cap(L, "close", CappedClose);
     lua_pop(L, 1);
     lua_getglobal(L, "io");
     Cap(L, "write", CappedDefaultWrite, "output");
     Cap(L, "open", CappedOpen);
     Cap(L, "output", CappedOutput);
+    Cap(L, "close", CappedClose, "output");
     lua_pop(L, 1);
     lua_pushcfunction(L, CappedPrint);
     lua_setglobal(L, "print");
@@ -444,19 +547,5 @@ bool IsWriteMode(const char* mode)
 
 bool TakeScriptLogBytes(lua_State* L, uint64_t bytes)
 {
-    const std::string name = ScriptNameOf(L);
-    SPLogAllowance& allowance = g_logLines[name];
-    const uint64_t cap = CapOf(L);
-    if (bytes <= cap - std::min(cap, allowance.spent)) {
-        allowance.spent += bytes;
-        return true;
-    }
-    if (!allowance.told)
-        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Script,
-                        "Script: %s has put out its %s of log lines for the run (print, io.write to the console, SaveLog; as "
-                        "much as the files cap, KORSAVIA_SCRIPT_FILES_MB): its further lines are dropped",
-                        name.c_str(), CPScriptDiskRoom::SizeText(cap).c_str());
-    allowance.told = true;
-    allowance.spent = cap;                       // no shorter line comes after a dropped one
-    return false;
+    return Room().TakeLogBytes(ScriptNameOf(L), bytes, CapOf(L));
 }

@@ -1,7 +1,8 @@
-// What scripts may write: their files, all scripts' together in one run, take up to a cap more of
-// the disk than before (what the game writes for them included); a write, a seek or an open that
-// would pass it is refused, nothing of it reaches the disk, and a file opened with truncation is
-// replaced only when closed whole. Log lines are no files: each script has an allowance of them.
+// What scripts may write: the files of each script take up to a cap of its own more of the disk in
+// a run than before (what the game writes for it included); a write, a seek or an open that would
+// pass it is refused, nothing of it reaches the disk, and a file opened with truncation is
+// replaced only when the script closes it whole. Log lines are no files: each script has an
+// allowance of them.
 #include "script/PScriptFileCap.h"
 
 #include "game/PSaveGame.h"
@@ -35,7 +36,6 @@ protected:
     {
         CPScriptFixture::SetUp();
         m_previous = GetScriptLimits();
-        m_start = CPScriptDiskRoom::Get().GetTaken();
     }
     void TearDown() override
     {
@@ -43,18 +43,17 @@ protected:
         SetScriptLimits(m_previous);
     }
 
-    // Scripts loaded from now on may make their files take room bytes more than all scripts'
-    // files take now (the ledger runs on over the tests of one program), with an hour to each
-    // step, so a busy machine ends none by time. Answers the cap.
+    // Each script loaded from now on may make its files take room bytes more of the disk, with an
+    // hour to each step, so a busy machine ends none by time. Answers the cap.
     uint64_t AllowWriting(int64_t room)
     {
         SPScriptLimits limits = WithAnHourToEachStep(m_previous);
-        limits.fileBytes = uint64_t(CPScriptDiskRoom::Get().GetTaken() + room);
+        limits.fileBytes = uint64_t(room);
         SetScriptLimits(limits);
         return limits.fileBytes;
     }
-    // The room scripts' files took since the test began.
-    int64_t Taken() const { return CPScriptDiskRoom::Get().GetTaken() - m_start; }
+    // The room the files of a script took in the test.
+    int64_t Taken(const std::string& script = "s") const { return CPScriptDiskRoom::Get().GetTaken(script); }
     uint64_t SizeOf(const std::string& name) const
     {
         return uint64_t(std::filesystem::file_size(game.Path() + "/" + name));
@@ -72,7 +71,6 @@ protected:
     void CloseScripts() { CPScriptFixture::TearDown(); }
 
     SPScriptLimits m_previous;
-    int64_t        m_start = 0;
 };
 
 // A script's helper: try(f, ...) calls f and answers "passed", or what its error says was
@@ -103,7 +101,7 @@ TEST_F(PScriptFileCapTest, AStepThatWritesOnIsStoppedAtTheCapAndItsNewFileDroppe
         while true do Update() end)LUA");
     Passes(1);
     EXPECT_EQ(Number("s", "written"), 3);
-    EXPECT_EQ(Text("s", "refusal"), "write of 1048576 bytes refused: the files scripts write may take " + std::to_string(cap) +
+    EXPECT_EQ(Text("s", "refusal"), "write of 1048576 bytes refused: the files s writes may take " + std::to_string(cap) +
                                         " bytes more of the disk in a run (KORSAVIA_SCRIPT_FILES_MB) and 100 bytes are left");
     EXPECT_TRUE(Flag("s", "severalRefused"));
     EXPECT_TRUE(Flag("s", "dropped"));
@@ -112,23 +110,28 @@ TEST_F(PScriptFileCapTest, AStepThatWritesOnIsStoppedAtTheCapAndItsNewFileDroppe
     EXPECT_EQ(Taken(), 0);
 }
 
-// A mod's state file rewritten in every frame was left empty by the rewrite the cap refused. A
-// file opened with truncation keeps its bytes until its new ones are closed whole, however the
-// handle is closed; after a refused write, or one the disk failed, it keeps them for good.
-TEST_F(PScriptFileCapTest, AFileOpenedWithTruncationIsReplacedOnlyWhenClosedWhole)
+// A mod's state file rewritten in every frame was left empty by the rewrite the cap refused, and
+// cut short when its step ended in the middle of a rewrite. A file opened with truncation ("w",
+// "w+", io.output) keeps its bytes until the script itself closes the handle (close, io.close,
+// io.close() of the default output) with every write made; a refused or failed write, or a
+// handle the script left open (collected, its step ended by an error, the state's close), leaves
+// the file as it was, and the log says which.
+TEST_F(PScriptFileCapTest, AFileOpenedWithTruncationIsReplacedOnlyWhenTheScriptClosesItWhole)
 {
-    const char* const kNames[] = {"close", "ioclose", "output", "collected", "state"};
-    for (const char* name : kNames) {
+    const char* const kReplaced[] = {"close", "ioclose", "output", "wplus"};
+    const char* const kKept[] = {"collected", "state", "failed", "error"};
+    for (const char* name : kReplaced) {
         game.Write("Data/" + std::string(name) + ".txt", "previous");
         game.Write("Data/" + std::string(name) + "_refused.txt", "previous");
     }
-    game.Write("Data/failed.txt", "previous");
+    for (const char* name : kKept)
+        game.Write("Data/" + std::string(name) + ".txt", "previous");
     AllowWriting(16 * kBlock);
-    RunScript(R"LUA(
+    WriteScript("s", R"LUA(
         local megabyte = string.rep("x", 2^20)
         refusals = 0
-        local function open(name, refused)
-            local f = io.open("Data/" .. name .. (refused and "_refused" or "") .. ".txt", "w")
+        local function open(name, refused, mode)
+            local f = io.open("Data/" .. name .. (refused and "_refused" or "") .. ".txt", mode or "w")
             f:write("new")
             if refused and not pcall(f.write, f, megabyte) then refusals = refusals + 1 end
             return f
@@ -137,6 +140,8 @@ TEST_F(PScriptFileCapTest, AFileOpenedWithTruncationIsReplacedOnlyWhenClosedWhol
         answers = tostring(open("close"):close()) .. " " .. tostring(closed) .. " " .. tostring(why):match("left as it was.*")
         io.close(open("ioclose"))
         io.close(open("ioclose", true))
+        open("wplus", false, "w+"):close()
+        open("wplus", true, "w+"):close()
         for _, refused in ipairs({false, true}) do
             io.output("Data/output" .. (refused and "_refused" or "") .. ".txt")
             io.write("new")
@@ -144,14 +149,21 @@ TEST_F(PScriptFileCapTest, AFileOpenedWithTruncationIsReplacedOnlyWhenClosedWhol
             io.close()
         end
         io.output(io.stdout)
-        open("collected") open("collected", true)
+        open("collected")
         collectgarbage("collect")
-        kept = {open("state"), open("state", true)}
+        kept = open("state")
         local failed = io.open("Data/failed.txt", "w")
         failed:setvbuf("no")
         writeFailed = failed:write(string.rep("x", 100)) == nil
         failedClosed = failed:close()
         while true do Update() end)LUA");
+    WriteScript("e", R"LUA(
+        local f = io.open("Data/error.txt", "w")
+        f:write("new")
+        error("the step ends with the file open"))LUA");
+    ASSERT_TRUE(LoadList("s t_system\ne t_system\n"));
+    Started("s");
+    Started("e");
     // Files of the step grow to 64 bytes at most: a write beyond fails as on a full disk (the
     // signal the kernel sends for it ignored).
     std::signal(SIGXFSZ, SIG_IGN);
@@ -165,29 +177,117 @@ TEST_F(PScriptFileCapTest, AFileOpenedWithTruncationIsReplacedOnlyWhenClosedWhol
     setrlimit(RLIMIT_FSIZE, &limit);
     EXPECT_TRUE(Flag("s", "writeFailed"));
     EXPECT_FALSE(Flag("s", "failedClosed"));
-    EXPECT_EQ(game.Read("Data/failed.txt"), "previous");
-    EXPECT_EQ(Number("s", "refusals"), 5);
+    EXPECT_EQ(Number("s", "refusals"), 4);
     EXPECT_EQ(Text("s", "answers"), "true nil left as it was: a write to it was refused or failed");
+    EXPECT_TRUE(log.Contains("Script: s left " + CPScriptDiskRoom::KeyOf(game.Path() + "/Data/collected.txt") +
+                             " as it was: the script did not close the file it opened with truncation"));
     EXPECT_EQ(game.Read("Data/state.txt"), "previous") << "still open";
     CloseScripts();
-    for (const char* name : kNames) {
+    for (const char* name : kReplaced) {
         EXPECT_EQ(game.Read("Data/" + std::string(name) + ".txt"), "new") << name;
         EXPECT_EQ(game.Read("Data/" + std::string(name) + "_refused.txt"), "previous") << name;
     }
+    for (const char* name : kKept)
+        EXPECT_EQ(game.Read("Data/" + std::string(name) + ".txt"), "previous") << name;
+    EXPECT_TRUE(log.Contains("Script: e left "));
     EXPECT_FALSE(TemporaryLeftIn("Data"));
-    EXPECT_EQ(Taken(), 0);
+    EXPECT_EQ(Taken("s") + Taken("e"), 0);
 }
 
-// A mod that rewrote a 100 KB state file in every frame was refused after 87 seconds: a rewrite
-// of the same size costs nothing, and a file made smaller gives its room back, to the block.
+// An append through a handle opened before a "w" handle replaced the file was lost while write
+// and close answered true, and a file replaced while a script still held it open kept its bytes
+// on the disk uncounted (200 rounds of a megabyte held 200 MB under a cap of one). No file is
+// replaced while a handle holds it open, none is written while a handle that replaces it is open,
+// and the replacing close looks again.
+TEST_F(PScriptFileCapTest, AFileHeldOpenIsNotReplacedAndOneBeingReplacedIsNotWritten)
+{
+    game.Write("Data/held.txt", "previous");
+    game.Write("Data/late.txt", "previous");
+    AllowWriting(kMegabyte);
+    RunScript(R"LUA(
+        local function opened(f, why) if f then f:close() return "opened" end return why end
+        local appending = io.open("Data/held.txt", "a")
+        local reading = io.open("Data/held.txt", "r")
+        held = opened(io.open("Data/held.txt", "w")) .. "|" .. opened(io.open("Data/held.txt", "w+b")) .. "|" ..
+               select(2, pcall(io.output, "Data/held.txt"))
+        appended = appending:write(" appended") and appending:close()
+        reading:close()
+        local replacing = io.open("Data/new.txt", "w")
+        pending = opened(io.open("Data/new.txt", "a")) .. "|" .. opened(io.open("Data/new.txt", "r+")) .. "|" ..
+                  opened(io.open("Data/new.txt", "w"))
+        replacing:write("new")
+        replaced = replacing:close()
+        local late = io.open("Data/late.txt", "w")
+        late:write("new")
+        local reader = io.open("Data/late.txt", "r")
+        lateClosed, lateWhy = late:close()
+        reader:close()
+        local again = io.open("Data/held.txt", "w")
+        again:write("new")
+        againClosed = again:close()
+        while true do Update() end)LUA");
+    Passes(1);
+    const std::string heldOpen = "Data/held.txt: refused: it is open in another handle, and a file replaced under an open "
+                                 "handle loses what is written through it (close that one first)";
+    EXPECT_EQ(Text("s", "held"), heldOpen + "|" + heldOpen + "|" + heldOpen);
+    const std::string replacing = "Data/new.txt: refused: a handle that replaces it is open (close that one first)";
+    EXPECT_EQ(Text("s", "pending"), replacing + "|" + replacing + "|" + replacing);
+    EXPECT_TRUE(Flag("s", "appended"));
+    EXPECT_TRUE(Flag("s", "replaced"));
+    EXPECT_EQ(game.Read("Data/new.txt"), "new");
+    EXPECT_FALSE(Flag("s", "lateClosed"));
+    EXPECT_NE(Text("s", "lateWhy").find("late.txt: left as it was: it is open in another handle"), std::string::npos);
+    EXPECT_EQ(game.Read("Data/late.txt"), "previous");
+    EXPECT_TRUE(Flag("s", "againClosed"));
+    EXPECT_EQ(game.Read("Data/held.txt"), "new");
+    EXPECT_FALSE(TemporaryLeftIn("Data"));
+}
+
+// Run as root, a script's "w" replaced a file of mode 0444, which the game's saves leave alone.
+// Scripts' files and the game's saves are replaced by one path: it flushes the new file to the
+// disk and leaves a read-only file as it was, with the same log line, whether the file was
+// read-only at the open or became so before the close.
+TEST_F(PScriptFileCapTest, AReadOnlyFileIsNotReplaced)
+{
+    for (const char* name : {"Data/locked.txt", "Data/later.txt"})
+        game.Write(name, "previous");
+    std::filesystem::permissions(game.Path() + "/Data/locked.txt", std::filesystem::perms::owner_read |
+                                 std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    AllowWriting(kMegabyte);
+    RunScript(R"LUA(
+        local f, why = io.open("Data/locked.txt", "w")
+        openWhy = why
+        outputRefused = not pcall(io.output, "Data/locked.txt")
+        local later = io.open("Data/later.txt", "w")
+        later:write("new")
+        Update()
+        laterClosed = later:close()
+        while true do Update() end)LUA");
+    Passes(1);
+    std::filesystem::permissions(game.Path() + "/Data/later.txt", std::filesystem::perms::owner_read);
+    Passes(1);
+    EXPECT_NE(Text("s", "openWhy").find("locked.txt: Permission denied"), std::string::npos) << Text("s", "openWhy");
+    EXPECT_TRUE(Flag("s", "outputRefused"));
+    EXPECT_FALSE(Flag("s", "laterClosed"));
+    for (const char* name : {"locked.txt", "later.txt"}) {
+        EXPECT_EQ(game.Read("Data/" + std::string(name)), "previous") << name;
+        EXPECT_TRUE(log.Contains(std::string(name) + " not saved: it is read-only, and stays as it was", EPLogLevel::Error)) << name;
+    }
+    EXPECT_FALSE(TemporaryLeftIn("Data"));
+}
+
+// A mod that rewrote a 100 KB state file in every frame was refused after 87 seconds, and a
+// 600 KB rewrite under a cap of a megabyte at once (its new file was charged whole while the old
+// one still counted): a rewrite costs what it adds to the old file's room, one of the same size
+// nothing, and a file made smaller gives its room back, to the block.
 TEST_F(PScriptFileCapTest, ARewriteOfTheSameSizeCostsNothingAndASmallerFileGivesRoomBack)
 {
     AllowWriting(kMegabyte);
     const int64_t fits = kMegabyte - 3 * kBlock;   // with the small state file and its new file's block
     RunScript(kTry + R"LUA(
-        local state = string.rep("s", 100 * 1024)
+        local state = string.rep("s", 600 * 1024)
         rewrites = 0
-        for i = 1, 100 do
+        for i = 1, 10 do
             local f = io.open("Data/state.bin", "wb")
             f:write(state)
             if f:close() then rewrites = rewrites + 1 end
@@ -201,7 +301,7 @@ TEST_F(PScriptFileCapTest, ARewriteOfTheSameSizeCostsNothingAndASmallerFileGives
         big:close()
         while true do Update() end)LUA");
     Passes(1);
-    EXPECT_EQ(Number("s", "rewrites"), 100);
+    EXPECT_EQ(Number("s", "rewrites"), 10);
     EXPECT_EQ(Text("s", "fits"), "passed");
     EXPECT_EQ(Text("s", "byteMore"), "write of 1 bytes");
     EXPECT_EQ(SizeOf("Data/state.bin"), 1000u);
@@ -226,7 +326,7 @@ TEST_F(PScriptFileCapTest, EveryFileTakesABlockAndAnOpenThatMakesOnePastTheCapFa
         while true do Update() end)LUA");
     Passes(1);
     EXPECT_EQ(Text("s", "made"), "1 2 3 ");
-    EXPECT_EQ(Text("s", "refusal").rfind("the files scripts write may take", 0), 0u) << Text("s", "refusal");
+    EXPECT_EQ(Text("s", "refusal").rfind("the files s writes may take", 0), 0u) << Text("s", "refusal");
     for (const char* flag : {"appendRefused", "outputRefused", "existingOpens"})
         EXPECT_TRUE(Flag("s", flag)) << flag;
     EXPECT_FALSE(Exists("Data/new.log") || Exists("Data/new.txt"));
@@ -331,29 +431,36 @@ TEST_F(PScriptFileCapTest, AnAppendingWriteCostsWhatItGrowsTheFileByWhereverTheF
     EXPECT_EQ(Taken(), kBlock);
 }
 
-// The cap is the scripts' together: what one took is not left to another. A refusal the script
-// does not catch stops it, logged with the reason.
-TEST_F(PScriptFileCapTest, TwoScriptsShareTheCap)
+// After a mod had filled a cap of a megabyte, the other scripts' SaveGame answered false, the
+// player's autosave among them. Each script has a cap of its own, and what the game writes for a
+// script counts against that script's alone. A refusal the script does not catch stops it, logged.
+TEST_F(PScriptFileCapTest, EachScriptHasACapOfItsOwn)
 {
-    AllowWriting(Room(600) + kBlock);
-    const std::string write = R"LUA(
-        local f = io.open("Data/" .. name .. ".txt", "w")
+    CPGameData data;
+    AllowWriting(4 * Room(600));
+    WriteScript("mod", R"LUA(
+        local f = io.open("Data/mod.bin", "wb")
+        while true do f:write(string.rep("x", 1000)) end)LUA");
+    WriteScript("other", R"LUA(
+        Update()
+        saved = SaveGame("save13.sav")
+        SetScoreLine("other", 10, 0)
+        local f = io.open("Data/other.txt", "w")
         f:write(string.rep("x", 600))
-        f:close()
-        wrote = true
-        while true do Update() end)LUA";
-    WriteScript("a", "local name = 'a'" + write);
-    WriteScript("b", "local name = 'b'" + write);
-    ASSERT_TRUE(LoadList("a t_system\nb t_system\n"));
-    Started("a");
-    CPPtr<CPLuaScript> b = Started("b");
+        wrote = f:close()
+        while true do Update() end)LUA");
+    ASSERT_TRUE(LoadList("mod t_system\nother t_system\n"));
+    CPPtr<CPLuaScript> mod = Started("mod");
+    Started("other");
     Passes(2);
-    EXPECT_TRUE(Flag("a", "wrote"));
-    EXPECT_FALSE(Flag("b", "wrote"));
-    EXPECT_FALSE(b->IsRunning());
-    EXPECT_TRUE(log.Contains("write of 600 bytes refused: the files scripts write may take"));
-    EXPECT_EQ(SizeOf("Data/a.txt"), 600u);
-    EXPECT_FALSE(Exists("Data/b.txt"));
+    EXPECT_FALSE(mod->IsRunning());
+    EXPECT_TRUE(log.Contains("write of 1000 bytes refused: the files mod writes may take"));
+    EXPECT_GT(Taken("mod"), 4 * Room(600) - Room(1000));
+    EXPECT_TRUE(Flag("other", "saved"));
+    EXPECT_TRUE(Exists("Data/Saves/save13.sav"));
+    EXPECT_TRUE(Exists("Data/scores.dat"));
+    EXPECT_TRUE(Flag("other", "wrote"));
+    EXPECT_TRUE(Exists("Data/other.txt") && SizeOf("Data/other.txt") == 600u);
 }
 
 // With a cap of a megabyte, 60 screenshots wrote 4.6 MB and SaveGame made 1,119 files: what the
@@ -376,7 +483,7 @@ TEST_F(PScriptFileCapTest, WhatTheGameWritesForAScriptCountsAndIsRefusedPastTheC
     EXPECT_FALSE(Exists("Data/Saves/save4.sav"));
     EXPECT_FALSE(TemporaryLeftIn("Data/Saves"));
     EXPECT_TRUE(log.Contains("save4.sav (", EPLogLevel::Error));
-    EXPECT_TRUE(log.Contains("not written: the files scripts write may take"));
+    EXPECT_TRUE(log.Contains("not written: the files s writes may take"));
     EXPECT_EQ(Taken(), 3 * Room(1));
     EXPECT_TRUE(SaveGame(data, "save4.sav"));
     EXPECT_EQ(Taken(), 3 * Room(1));
@@ -387,9 +494,8 @@ TEST_F(PScriptFileCapTest, WhatTheGameWritesForAScriptCountsAndIsRefusedPastTheC
 // script goes on, the log says so once, and another script's lines still come.
 TEST_F(PScriptFileCapTest, EachScriptHasAnAllowanceOfLogLinesOfItsOwn)
 {
-    SPScriptLimits limits = m_previous;
+    SPScriptLimits limits = WithAnHourToEachStep(m_previous);
     limits.fileBytes = 100;                      // and so each script's allowance of log lines
-    limits.stepSeconds = 3600.0;
     SetScriptLimits(limits);
     WriteScript("chatty", R"LUA(
         print(string.rep("a", 39))               -- 40 bytes with the line's end

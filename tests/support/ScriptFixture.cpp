@@ -3,6 +3,7 @@
 #include "app/PScriptTables.h"
 #include "support/GameSourceFile.h"
 #include "script/PObjectText.h"
+#include "script/PScriptDiskRoom.h"
 
 extern "C" {
 #include <lua.h>
@@ -32,6 +33,7 @@ SPScriptLimits WithAnHourToEachStep(SPScriptLimits limits)
 void CPScriptFixture::SetUp()
 {
     g_appActive = true;
+    CPScriptDiskRoom::Get().Forget();           // each test is a run of its own: no script has written or logged
     SetScriptFunctionTables(BuildScriptFunctionTables());   // what the game's scripts see
     kernel = new CPKernel;
 }
