@@ -1,10 +1,11 @@
-// PScriptFileCap.h - what game scripts may write. The files they write, all scripts together in
-// one run of the program, may take at most SPScriptLimits::fileBytes (KORSAVIA_SCRIPT_FILES_MB,
-// 512 MB by default) more of the disk than before they were written, measured as
-// PScriptDiskRoom.h says: a mod that grows a file or makes new ones in every frame, or seeks far
-// past a file's end and writes there (which makes a sparse file of that size at once), fills no
-// disk, while one that rewrites its state in every frame spends nothing. What the game's
-// functions write for a script (saves, screenshots) counts the same way.
+// PScriptFileCap.h - what game scripts may write. The files each script writes in one run of
+// the program may take at most SPScriptLimits::fileBytes (KORSAVIA_SCRIPT_FILES_MB, 512 MB by
+// default) more of the disk than before they were written, measured as PScriptDiskRoom.h says:
+// a mod that grows a file or makes new ones in every frame, or seeks far past a file's end and
+// writes there (which makes a sparse file of that size at once), fills no disk, while one that
+// rewrites its state in every frame spends nothing. What the game's functions write for a script
+// (saves, screenshots) counts the same way. Each script has a cap of its own: what one mod spent
+// takes nothing from the game's scripts or another mod.
 //
 // Past the cap, before anything is written: a write (file:write, io.write to a file) raises a
 // Lua error naming the cap and its variable, as does a seek so far past a file's end that the
@@ -12,12 +13,17 @@
 // answers nil and the reason, as a failed open does.
 //
 // A file opened with truncation ("w", "w+", io.output of a name) is written to a new file beside
-// it (CPDiskFile::CreateTemporary), which replaces it only when the handle is closed whole: by
-// close, io.close, the collector or the state's close, as the game's saves replace theirs. After
-// a write to it was refused, or the handle's file failed (a full disk; also a read of a handle
-// open only to write, which the C library counts alike), the close drops the new file and
-// answers nil and why: the old file stays as it was. "a", "a+" and "r+" (and "w" with "x", which makes a new file only)
-// write in place. A file opened for reading cannot be written and costs nothing.
+// it (CPDiskFile::CreateTemporary), which replaces it only when the script itself closes the
+// handle (close, io.close) after every write to it succeeded, through the path the game's saves
+// take (CPDiskFile::FinishReplace: flushed to the disk, a read-only file left alone). A handle
+// the script left open (collected, its step ended, the state closed) drops its new file, logged;
+// so does one after a refused or failed write (a full disk; also a read of a handle open only to
+// write, which the C library counts alike), whose close answers nil and why. Either way the old
+// file stays as it was. No file is replaced while any handle of the process holds it open (its
+// writes would be lost, and the old bytes would stay on the disk uncounted), and no file is
+// opened for writing while a handle that replaces it is open: such opens answer nil and why.
+// "a", "a+" and "r+" (and "w" with "x", which makes a new file only) write in place. A file
+// opened for reading cannot be written and costs nothing.
 //
 // A script's log lines are no files of the game folder and do not count: print, a write to
 // standard output or standard error (io.write while one is the default output) and SaveLog.
@@ -30,10 +36,10 @@
 struct lua_State;
 
 // Puts the cap on the writing functions of L, a state whose base and io libraries are open:
-// io.open in a mode that writes, io.output of a name, the file handles' write and seek, io.write
-// and print. The names io.open and io.output get are opened as they are: the sandbox maps them
-// into the game folder first. The cap is the one of the limits the state's budget was made with
-// (the current limits for a state without a budget).
+// io.open in a mode that writes, io.output of a name, the file handles' write, seek and close,
+// io.write, io.close and print. The names io.open and io.output get are opened as they are: the
+// sandbox maps them into the game folder first. The cap is the one of the limits the state's
+// budget was made with (the current limits for a state without a budget).
 void CapScriptFileWrites(lua_State* L);
 
 // Whether an io.open mode writes, as the C library reads it: it begins with "w" or "a", or holds
