@@ -4,6 +4,7 @@
 #include "base/PLog.h"
 #include "core/PDiskFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -19,8 +20,9 @@ int RemoveStaleTemporaries(const std::string& folder)
         if (!fs::is_regular_file(entry->symlink_status(error)) ||
             !CPDiskFile::IsTemporaryName(entry->path().filename().string()) || !fs::remove(entry->path(), error))
             continue;
-        GetLog().Printf(EPLogLevel::Note, EPLogTag::Files, "Files: [%s] was left by an interrupted save; removed",
-                        entry->path().lexically_relative(folder).generic_string().c_str());
+        std::string name = entry->path().lexically_relative(folder).generic_string();
+        std::replace(name.begin(), name.end(), '/', '\\');   // as the game names its files
+        GetLog().Printf(EPLogLevel::Note, EPLogTag::Files, "Files: [%s] was left by an interrupted save; removed", name.c_str());
         ++removed;
     }
     return removed;

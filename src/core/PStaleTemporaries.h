@@ -11,5 +11,6 @@
 
 // Removes every regular file under folder (a path on disk, its subfolders included) whose name
 // CPDiskFile::IsTemporaryName takes for a temporary file; links are neither followed nor removed.
-// Logs each by its path under folder. Answers how many were removed.
+// Logs each by its game name under folder ("Data\Saves\save1.sav.korsavia-tmp-a1B2c3").
+// Answers how many were removed.
 int RemoveStaleTemporaries(const std::string& folder);

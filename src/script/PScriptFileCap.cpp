@@ -262,7 +262,8 @@ int CloseWritten(lua_State* L)
     *handle = nullptr;
     if (writing.fresh.empty()) {
         const bool closed = std::fclose(f) == 0;
-        return CloseResult(L, closed, writing.file + ": " + std::strerror(errno));
+        const int code = errno;
+        return CloseResult(L, closed, writing.file + ": " + std::strerror(code));
     }
     g_replacing.erase(writing.file);
     std::string why;

@@ -57,7 +57,7 @@ TEST(StaleTemporaries, EveryTemporaryInTheGameFolderIsRemovedAndNothingElse)
     EXPECT_TRUE(fs::exists(outside.Path() + "/kept.txt.korsavia-tmp-a1B2c3"));
     EXPECT_TRUE(fs::is_symlink(dir.Path() + "/link.txt.korsavia-tmp-a1B2c3"));
     EXPECT_TRUE(fs::exists(outside.Path() + "/target.txt"));
-    EXPECT_TRUE(log.Contains("[Data/Mods/deep/state.bin.korsavia-tmp-000000] was left by an interrupted save; removed"));
+    EXPECT_TRUE(log.Contains("[Data\\Mods\\deep\\state.bin.korsavia-tmp-000000] was left by an interrupted save; removed"));
     EXPECT_EQ(RemoveStaleTemporaries("No/Such/Folder"), 0);
 }
 
