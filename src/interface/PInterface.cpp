@@ -129,6 +129,7 @@ void CPInterface::Load(const std::string& name, int32_t layer)
 {
     SetName(name);
     CPFile file("Data\\Interface\\" + name + "1024.int");
+    file.SetMaxLength(kMaxFileBytes);
     if (FAILED(file.LoadText())) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Interface, "Interface: \"%s\" cannot be read; the screen stays empty", file.GetName().c_str());
         UpdateBuffers();
