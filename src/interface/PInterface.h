@@ -66,6 +66,9 @@ public:
     int GetSize() const override { return sizeof(*this); }
     std::string GetClassName() const override { return "CPInterface - " + GetName(); }
 
+    // A new interface loaded from "<name>1024.int" (Load). Null, logged, when memory runs out
+    // while it is built: what it had built goes with it, and the engine stays as it was.
+    static CPPtr<CPInterface> Create(const std::string& name, int32_t layer);
     // Reads "Data\Interface\<name>1024.int" and builds everything from it; the node takes the
     // name. A file that cannot be read (logged) leaves an empty interface without script.
     void Load(const std::string& name, int32_t layer);
