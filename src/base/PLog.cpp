@@ -69,22 +69,42 @@ CPLog::Sink CPLog::SetSink(Sink sink)
     return previous;
 }
 
+namespace {
+
+// The bytes of a cut message to keep: its first length bytes less a UTF-8 character they end
+// inside of (the log's own texts are UTF-8).
+size_t WholeCharacters(const char* text, size_t length)
+{
+    for (size_t back = 1; back <= 4 && back <= length; ++back) {
+        const unsigned char c = static_cast<unsigned char>(text[length - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;                            // a continuation byte: look further back
+        const size_t needs = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return needs > back ? length - back : length;
+    }
+    return length;
+}
+
+} // namespace
+
 void CPLog::Printf(EPLogLevel level, EPLogTag tag, const char* format, ...)
 {
     if (!m_sink || !format)
         return;
+    // Formatted into a buffer of the bound itself: a script's megabyte of text quoted by a game
+    // function costs its length in counting, never a copy.
+    char bounded[kMaxMessageBytes + 1];
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text;
-    if (length > 0) {
-        text.resize(static_cast<size_t>(length) + 1);
-        std::vsnprintf(&text[0], text.size(), format, args);
-        text.resize(static_cast<size_t>(length));
-    }
+    const int length = std::vsnprintf(bounded, sizeof(bounded), format, args);
     va_end(args);
+    std::string text;
+    if (length > 0 && size_t(length) <= kMaxMessageBytes) {
+        text.assign(bounded, size_t(length));
+    } else if (length > 0) {
+        const size_t kept = WholeCharacters(bounded, kMaxMessageBytes);
+        text.assign(bounded, kept);
+        text += "... (" + std::to_string(size_t(length) - kept) + " more bytes left out)";
+    }
     m_sink(level, tag, text);
 }

@@ -73,7 +73,13 @@ class CPLog {
 public:
     using Sink = std::function<void(EPLogLevel level, EPLogTag tag, const std::string& text)>;
 
-    // Formats and hands the text to the sink; with no sink attached nothing is formatted.
+    // The most of one message the sink receives: a longer one (a script's text quoted whole)
+    // keeps its first bytes, cut before a UTF-8 character that would not fit, and ends in
+    // "... (<n> more bytes left out)". The engine's own lines are a few hundred bytes at most.
+    static constexpr size_t kMaxMessageBytes = 4096;
+
+    // Formats and hands the text to the sink, bounded as above; with no sink attached nothing
+    // is formatted.
     void Printf(EPLogLevel level, EPLogTag tag, const char* format, ...)
 #if defined(__GNUC__)
         __attribute__((format(printf, 4, 5)))

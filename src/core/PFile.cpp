@@ -47,6 +47,15 @@ bool CPFile::Allocate(uint32_t length)
     return m_data != nullptr;
 }
 
+bool CPFile::IsTooLong(uint64_t length) const
+{
+    if (length <= m_maxLength)
+        return false;
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "Files: [%s] is %llu bytes, more than the %u a file of its kind may hold: not read",
+                    m_name.c_str(), static_cast<unsigned long long>(length), m_maxLength);
+    return true;
+}
+
 void CPFile::Attach(uint32_t length)
 {
     m_data[length] = 0;
@@ -102,6 +111,8 @@ CPFile::EPFound CPFile::LoadLoose(const std::string& path)
     if (!file.Open(path))
         return EPFound::Missing;                 // a folder of that name: try the archives
     const uint64_t size = file.GetSize();
+    if (IsTooLong(size))
+        return EPFound::Damaged;
     if (size > std::numeric_limits<uint32_t>::max() || !Allocate(uint32_t(size)) ||
         !file.ReadInto(0, size_t(size), m_data.get(), m_scrambled ? UnscrambleFor(size) : nullptr)) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "Unknown error in file - %s\n", m_name.c_str());
@@ -124,6 +135,8 @@ CPFile::EPFound CPFile::LoadArchived()
             GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s not found\n", archive.GetPath().c_str());
             continue;
         }
+        if (IsTooLong(entry->size))
+            return EPFound::Damaged;
         // Archived bytes are always scrambled. The range is checked before anything is sized.
         if (!file.HasRange(entry->offset, entry->size) || !Allocate(entry->size) ||
             !file.ReadInto(entry->offset, entry->size, m_data.get(), UnscrambleFor(entry->size))) {

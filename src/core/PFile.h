@@ -34,6 +34,10 @@ public:
     // UTF-8 marks themselves). Scripts are not read so: the script loader compiles what Load
     // gave, and refuses a line it cannot read rather than skip it.
     HRESULT LoadText();
+    // The most bytes a file of this kind may hold, set by its loader before Load: a longer one
+    // is not read (E_FAIL, logged with the name, its length and the limit), so a giant file a
+    // mod wrote costs no memory. No limit unless set.
+    void SetMaxLength(uint32_t bytes) { m_maxLength = bytes; }
     // The lines the last LoadText read as empty because they could not be read.
     int GetUnreadableLineCount() const { return m_unreadableLines; }
 
@@ -62,11 +66,13 @@ private:
     // A buffer of length bytes plus the zero byte, its bytes not yet set (every one is about to
     // be read over); false when the memory cannot be had.
     bool    Allocate(uint32_t length);
+    bool    IsTooLong(uint64_t length) const;    // past the kind's limit: logged
     void    Attach(uint32_t length);             // takes the buffer as loaded, ends it with 0
     void    Forget();                            // nothing loaded
 
     std::unique_ptr<uint8_t[]> m_data;           // loaded bytes + a zero byte; never null
     uint32_t             m_length = 0;
+    uint32_t             m_maxLength = UINT32_MAX; // the kind's limit (SetMaxLength)
     std::string          m_name;                 // lower case
     bool                 m_scrambled;
     int                  m_unreadableLines = 0;

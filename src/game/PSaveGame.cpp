@@ -18,6 +18,9 @@ constexpr EPLogTag kTag = EPLogTag::SaveGame;
 const char kSaveFolder[] = "DATA\\Saves";
 const char kAutosaveFile[] = "save13.sav";
 const char kAutosaveKey[] = "autosave";
+// The longest save file read: some forty times one of the game's (under 400 bytes: a title and
+// the car's part names).
+constexpr uint32_t kMaxFileBytes = 16 * 1024;
 // "МИССИЯ %02d" in CP1251.
 const char kMissionFormat[] = "\xCC\xC8\xD1\xD1\xC8\xDF %02d";
 
@@ -43,6 +46,7 @@ bool MakeSaveFolder()
 bool ReadSaveFile(const std::string& path, SPSaveGame& save)
 {
     CPFile file(path, true);
+    file.SetMaxLength(kMaxFileBytes);
     if (FAILED(file.Load()))
         return false;
     if (ReadSaveGameBytes(reinterpret_cast<const uint8_t*>(file.GetData()), file.GetLength(), save))

@@ -15,6 +15,8 @@ constexpr EPLogTag kTag = EPLogTag::Mission;
 const char kSourcesLine[] = "sources";
 constexpr size_t kCheckPointFields = 7;
 constexpr size_t kSourceFields = 5;
+// The longest mission description read: about forty times the largest the game ships (1.7 KB).
+constexpr uint32_t kMaxFileBytes = 64 * 1024;
 
 int32_t Clamp32(int64_t value)
 {
@@ -73,6 +75,7 @@ bool CPGameData::LoadMissionInfo(const std::string& name, const IPMissionWorld& 
     m_checkPoints.clear();
     const std::string fileName = "Data\\Levels\\" + name;
     CPFile file(fileName);
+    file.SetMaxLength(kMaxFileBytes);
     if (FAILED(file.LoadText())) {
         GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] cannot be read; the mission has no checkpoints", GetLogTagName(kTag), fileName.c_str());
         return false;

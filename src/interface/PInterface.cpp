@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -125,10 +126,24 @@ CPInterface::~CPInterface()
 
 // ---- loading --------------------------------------------------------------------------------
 
+CPPtr<CPInterface> CPInterface::Create(const std::string& name, int32_t layer)
+{
+    try {
+        CPPtr<CPInterface> made(new CPInterface);
+        made->Load(name, layer);
+        return made;
+    } catch (const std::bad_alloc&) {            // the half-built interface is released on the way
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Interface, "Interface: \"%s\" ran out of memory while it was built; it is not made",
+                        name.c_str());
+        return CPPtr<CPInterface>();
+    }
+}
+
 void CPInterface::Load(const std::string& name, int32_t layer)
 {
     SetName(name);
     CPFile file("Data\\Interface\\" + name + "1024.int");
+    file.SetMaxLength(kMaxFileBytes);
     if (FAILED(file.LoadText())) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Interface, "Interface: \"%s\" cannot be read; the screen stays empty", file.GetName().c_str());
         UpdateBuffers();

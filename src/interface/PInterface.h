@@ -56,6 +56,9 @@ public:
     static constexpr int32_t kWindowLayer = 200;  // added to the load's layer
     static constexpr int32_t kCursorLayer = 206;
     static constexpr size_t  kMaxQuads = 16383;   // drawn elements: indices stay 16-bit
+    // The longest ".int" file read: about fifty times the largest screen the game ships (5 KB).
+    // An element costs some kilobytes built, so a screen stays within a few megabytes.
+    static constexpr uint32_t kMaxFileBytes = 256 * 1024;
 
     CPInterface();                               // named "Interface", inactive, joins the live list
     ~CPInterface() override;                     // leaves the live list
@@ -63,6 +66,9 @@ public:
     int GetSize() const override { return sizeof(*this); }
     std::string GetClassName() const override { return "CPInterface - " + GetName(); }
 
+    // A new interface loaded from "<name>1024.int" (Load). Null, logged, when memory runs out
+    // while it is built: what it had built goes with it, and the engine stays as it was.
+    static CPPtr<CPInterface> Create(const std::string& name, int32_t layer);
     // Reads "Data\Interface\<name>1024.int" and builds everything from it; the node takes the
     // name. A file that cannot be read (logged) leaves an empty interface without script.
     void Load(const std::string& name, int32_t layer);

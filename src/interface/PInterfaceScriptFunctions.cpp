@@ -44,10 +44,10 @@ int CreateInterface(lua_State* L)
         PushObject(L, nullptr);
         return 1;
     }
-    CPInterface* menu = new CPInterface;
-    CPInterface::KeepForScripts(menu);
-    menu->Load(name, IntegerArg(L, 2));
-    PushObject(L, menu);
+    CPPtr<CPInterface> menu = CPInterface::Create(name, IntegerArg(L, 2));
+    if (menu)
+        CPInterface::KeepForScripts(menu.Get());
+    PushObject(L, menu.Get());
     return 1;
 }
 

@@ -3,6 +3,8 @@
 #include "base/PLog.h"
 #include "base/PStringUtils.h"
 
+#include <dirent.h>
+#include <memory>
 #include <algorithm>
 #include <filesystem>
 
@@ -87,10 +89,13 @@ bool MatchComponent(const std::string& folder, const std::string& component, std
         match = component;
         return true;
     }
+    // The folder is read with the system's own calls: the standard library's iterator allocates
+    // inside noexcept functions, and memory running out there would end the process instead of
+    // the load that asked.
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()), &closedir);
     bool found = false;
-    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), error);
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        const std::string entry = it->path().filename().string();
+    while (const dirent* it = dir ? readdir(dir.get()) : nullptr) {
+        const std::string entry = it->d_name;
         if (EqualsIgnoringCase(entry, component) && (!found || entry < match)) {
             match = entry;
             found = true;

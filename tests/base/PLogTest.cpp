@@ -46,6 +46,32 @@ TEST_F(LogTest, TheSinkReceivesLevelTagAndText)
     EXPECT_EQ(messages[1].text, "\nНачинается анализ скрипта - main\n");
 }
 
+// One message reaches the sink bounded: a script's text quoted by a game function keeps its
+// first bytes and says how much was left out, never splitting a UTF-8 character.
+TEST_F(LogTest, AMessageIsCutAtItsBoundSayingWhatWasLeftOut)
+{
+    const size_t bound = CPLog::kMaxMessageBytes;
+    const std::string cyrillic = "\xD0\xB6";       // one character of two bytes
+    const struct {
+        std::string text;
+        std::string kept;                        // the text's first bytes the sink receives
+        size_t      leftOut;                     // 0: the text whole, no mark
+    } cases[] = {
+        {std::string(bound, 'a'), std::string(bound, 'a'), 0},
+        {std::string(bound + 1, 'a'), std::string(bound, 'a'), 1},
+        {std::string(bound - 1, 'a') + cyrillic, std::string(bound - 1, 'a'), 2},
+        {std::string(1 << 20, 'x'), std::string(bound, 'x'), (1u << 20) - bound},
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Game, "%s", c.text.c_str());
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string expected =
+            c.leftOut ? c.kept + "... (" + std::to_string(c.leftOut) + " more bytes left out)" : c.kept;
+        EXPECT_EQ(messages[0].text, expected) << "text of " << c.text.size() << " bytes";
+    }
+}
+
 // Every component has a name of its own, so no two components' lines read alike.
 TEST(LogTag, EveryTagHasItsOwnName)
 {

@@ -56,6 +56,32 @@ TEST_F(FileTest, LooseFilesWinOverArchivesAndHigherArchivesOverLower)
     EXPECT_TRUE(log.Lines().empty());                             // a missing file is silent
 }
 
+// A loader's limit for its kind of file holds loose and archived alike: a longer file is not
+// read, with a line naming it and the limit, and a file of the limit's length is read whole.
+TEST_F(FileTest, AFileLongerThanItsKindsLimitIsNotRead)
+{
+    WriteBytes("Data\\game1.dat", BuildArchive({{"data\\fits.int", "12345678"}, {"data\\over.int", "123456789"}}));
+    dir.Write("Data/LooseFits.int", "abcdefgh");
+    dir.Write("Data/LooseOver.int", "abcdefghi");
+    ASSERT_EQ(OpenArchives(), 0);
+    const struct { const char* name; const char* text; } cases[] = {
+        {"data\\fits.int", "12345678"},
+        {"data\\over.int", "<E_FAIL>"},
+        {"data\\loosefits.int", "abcdefgh"},
+        {"data\\looseover.int", "<E_FAIL>"},
+    };
+    for (const auto& c : cases) {
+        log.Clear();
+        CPFile file(c.name);
+        file.SetMaxLength(8);
+        EXPECT_EQ(file.Load() == 0 ? Loaded(file) : "<E_FAIL>", c.text) << c.name;
+        const bool refused = std::strcmp(c.text, "<E_FAIL>") == 0;
+        EXPECT_EQ(log.Contains(std::string("[") + c.name + "] is 9 bytes, more than the 8 a file of its kind may hold"),
+                  refused) << c.name;
+        EXPECT_EQ(log.Lines().size(), refused ? 1u : 0u) << "one line, no second from the read";
+    }
+}
+
 TEST_F(FileTest, FallsBackWhenTheLooseNameIsAFolderOrAnArchiveVanished)
 {
     WriteBytes("Data\\game1.dat", BuildArchive({{"data\\x.txt", "one"}}));

@@ -264,4 +264,21 @@ TEST_F(InterfaceLoadTest, LoadReadsTheFileOfTheNameWhateverTheLayer)
     }
 }
 
+// A screen file past the kind's limit builds nothing: a mod's giant file cannot take the
+// memory its thousands of elements would.
+TEST_F(InterfaceLoadTest, AFileLongerThanTheLimitIsNotRead)
+{
+    const std::string screen = std::string(kHeader) + "window\nw 0,0,1,1,0,0,1,1\n//";
+    const std::string atLimit = screen + std::string(CPInterface::kMaxFileBytes - screen.size(), '/');
+    for (const std::string& text : {atLimit, atLimit + "/"}) {
+        log.Clear();
+        game.Write("Data/Interface/big1024.int", text);
+        CPPtr<CPInterface> big(new CPInterface);
+        big->Load("big", 0);
+        const bool over = text.size() > CPInterface::kMaxFileBytes;
+        EXPECT_EQ(big->GetElements().size(), over ? 0u : 1u) << text.size();
+        EXPECT_EQ(log.Contains("[data\\interface\\big1024.int] is 262145 bytes, more than the 262144"), over);
+    }
+}
+
 } // namespace

@@ -247,6 +247,17 @@ TEST_F(LevelLoadTest, AMissingFileBuildsNothingAndCannotStart)
     EXPECT_TRUE(log.Contains("cannot start"));
 }
 
+// A level file past the kind's limit is not read, as a missing one: a mod's giant level cannot
+// take the memory of its copies of models.
+TEST_F(LevelLoadTest, AFileLongerThanTheLimitIsNotRead)
+{
+    game->Write("Data/Levels/big.lvl", std::string(CPLevelLoader::kMaxFileBytes + 1, '\0'));
+    CPLevel* level = CPLevel::InitLevel("big");
+    EXPECT_EQ(level->GetState(), CPLevel::EPState::Failed);
+    EXPECT_FALSE(level->GetPlayer());
+    EXPECT_TRUE(log.Contains("[data\\levels\\big.lvl] is 262145 bytes, more than the 262144 a file of its kind may hold"));
+}
+
 TEST_F(LevelLoadTest, DamagedFilesStopWhereTheDamageIsAndStillBuildTheCar)
 {
     SPLevelSource source = Plain();

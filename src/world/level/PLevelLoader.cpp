@@ -74,6 +74,7 @@ void CopyWhatCopiesLeave(const CPGameObject& model, CPGameObject& copy)
 CPLevelLoader::CPLevelLoader(const std::string& name)
     : m_name(name), m_path("Data\\Levels\\" + name + ".lvl"), m_file(m_path)
 {
+    m_file.SetMaxLength(kMaxFileBytes);
 }
 
 bool CPLevelLoader::Open()

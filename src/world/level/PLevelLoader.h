@@ -44,6 +44,9 @@ struct SPLevelContents {
 class CPLevelLoader {
 public:
     static constexpr int kModelLayer = 20;         // render layer of the level's models
+    // The longest ".lvl" file read: about fifty times the largest level the game ships (5 KB),
+    // some thousands of objects, each a copy of its model when built.
+    static constexpr uint32_t kMaxFileBytes = 256 * 1024;
 
     // The file of the level of that name; nothing is read yet.
     explicit CPLevelLoader(const std::string& name);
