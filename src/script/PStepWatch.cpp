@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 extern "C" {
@@ -15,6 +14,10 @@ extern "C" {
 }
 
 namespace {
+
+// How often the close's signal comes again until the step has ended: a write that a pipe took in
+// part answers the bytes it wrote, and the library writes the rest.
+constexpr double kCloseRepeatSeconds = 0.05;
 
 // The work timer's signal: ignored by default, so one that comes where no watch is harms nothing.
 constexpr int kWorkSignal = SIGURG;
@@ -57,15 +60,20 @@ timer_t MakeTimer(clockid_t clock, int signal)
     return timer_t{};
 }
 
-// Fires once, seconds from now by its clock; 0 disarms it.
-void Set(timer_t timer, double seconds)
+// Fires seconds from now by its clock, and then every repeat seconds (0: once); 0 disarms it.
+// Async-signal-safe.
+void Set(timer_t timer, double seconds, double repeat = 0.0)
 {
-    itimerspec spec {};
-    if (seconds > 0.0) {
-        const double whole = std::min(seconds, 1e9);
-        spec.it_value.tv_sec = time_t(whole);
-        spec.it_value.tv_nsec = std::max(1L, long((whole - double(spec.it_value.tv_sec)) * 1e9));
-    }
+    const auto ToTimespec = [](double value) {
+        timespec time {};
+        if (value > 0.0) {
+            const double whole = std::min(value, 1e9);
+            time.tv_sec = time_t(whole);
+            time.tv_nsec = std::max(1L, long((whole - double(time.tv_sec)) * 1e9));
+        }
+        return time;
+    };
+    const itimerspec spec{ToTimespec(repeat), ToTimespec(seconds)};
     timer_settime(timer, 0, &spec, nullptr);
 }
 
@@ -132,17 +140,17 @@ void CPStepWatch::BlockSignals(bool block)
 
 void CPStepWatch::Begin(lua_State* running, double seconds)
 {
-    m_stepThread.store(gettid());
+    const CPThreadTimers& timers = ThreadTimers();
+    m_closeTimer.store(timers.Close());
     m_running.store(running);
     m_stepBegun = Clock::now();
     // The serial first, then the close: a close that comes meanwhile is seen by one of the two.
     m_step.store(++m_steps);
     const bool closing = m_closeAsked.load();
     m_closeDeadline = closing ? m_stepBegun + m_closeLeft : Clock::time_point::max();
-    const CPThreadTimers& timers = ThreadTimers();
     Set(timers.Work(), std::max(seconds, 1e-9));
     if (closing)
-        Set(timers.Close(), std::max(std::chrono::duration<double>(m_closeDeadline - m_stepBegun).count(), 1e-9));
+        Set(timers.Close(), std::max(std::chrono::duration<double>(m_closeLeft).count(), 1e-9), kCloseRepeatSeconds);
     BlockSignals(false);
 }
 
@@ -193,8 +201,7 @@ void CPStepWatch::Interrupt()
     if (step == 0)
         return;
     watch->m_interrupted.store(step);
-    // tgkill itself: async-signal-safe, where pthread_kill takes a lock of the thread's.
-    syscall(SYS_tgkill, getpid(), watch->m_stepThread.load(), CloseSignal());
+    Set(watch->m_closeTimer.load(), 1e-9, kCloseRepeatSeconds);   // now, and again until the step ends
 }
 
 void CPStepWatch::ForgetClose()

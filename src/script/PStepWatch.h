@@ -11,10 +11,12 @@
 // short, so a print to a pipe read late waits for its reader.
 //
 // Only a close ends a wait. Interrupt (a close of the game: its window, SIGINT, SIGTERM) sends the
-// step's thread the close signal once, whose handler has no SA_RESTART: a read or a write the
-// step waits in ends, and the step ends at its next instruction. The steps that come after a
-// close (the rest of that frame, the scripts' farewell) share kCloseSeconds of real time: a timer
-// on the real clock sends each the close signal when the share runs out, so a close waits a
+// step's thread the close's signal, whose handler has no SA_RESTART: a read or a write the step
+// waits in ends, and the step ends at its next instruction. The signal comes again every few
+// hundredths of a second until the step has ended, since a write that a pipe took in part answers
+// what it wrote and the library waits again for the rest. The steps that come after a close (the
+// rest of that frame, the scripts' farewell) share kCloseSeconds of real time: the same timer, on
+// the real clock, sends each the close's signal once the share has run out, so a close waits a
 // bounded time whatever the number of scripts and whatever they wait on.
 //
 // Both signals reach the step's thread only while it runs the script's own code: they are blocked
@@ -24,7 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <sys/types.h>
+#include <ctime>
 
 struct lua_State;
 struct lua_Debug;
@@ -72,7 +74,7 @@ private:
 
     Hook                    m_hook;
     std::atomic<lua_State*> m_running{nullptr};  // null while no step runs
-    std::atomic<pid_t>      m_stepThread{0};     // the thread that runs the steps
+    std::atomic<timer_t>    m_closeTimer{};      // sends the close's signal to the step's thread
     std::atomic<uint64_t>   m_step{0};           // the running step's serial; 0 between steps
     std::atomic<uint64_t>   m_interrupted{0};    // the serial of the step Interrupt came for
     std::atomic<bool>       m_closeAsked{false};

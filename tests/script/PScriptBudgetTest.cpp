@@ -510,11 +510,12 @@ TEST_F(PScriptBudgetTest, NoSignalOfTheWatchReachesACallOfTheGames)
 }
 
 // Standard output made a pipe, for as long as the object lives, that a reader starts reading
-// only after readAfter; filled first (full), a write to it waits for the reader. The reader keeps
-// what it reads; at the end it reads what is left, so a test that fails still ends.
+// only after readAfter; filled first (full) but for room bytes, a write of more waits for the
+// reader. The reader keeps what it reads; at the end it reads what is left, so a test that fails
+// still ends.
 class CPLateReadStandardOutput {
 public:
-    CPLateReadStandardOutput(bool full, std::chrono::milliseconds readAfter)
+    CPLateReadStandardOutput(bool full, std::chrono::milliseconds readAfter, size_t room = 0)
     {
         std::fflush(stdout);
         m_saved = dup(STDOUT_FILENO);
@@ -527,6 +528,8 @@ public:
             while (write(m_ends[1], block.data(), block.size()) > 0) {
             }
             fcntl(m_ends[1], F_SETFL, 0);
+            std::string taken(room, '\0');
+            [[maybe_unused]] const ssize_t made = read(m_ends[0], taken.data(), room);
         }
         m_reader = std::thread([this, full, readAfter] {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -590,16 +593,17 @@ private:
 
 // A step that waits in a write nobody reads (standard output a full pipe, which costs the step no
 // time) ends when the game is asked to close: the close's signal ends the write, and the step
-// ends at its next instruction. A step that begins after the close and waits so ends when the
-// steps after the close have had their second.
+// ends at its next instruction, also when the pipe took a part of the write (the library then
+// writes the rest). A step that begins after the close and waits so ends when the steps after the
+// close have had their second.
 TEST_F(PScriptBudgetTest, ACloseEndsAStepThatWaitsInAWrite)
 {
     std::thread interrupter;
     g_interrupter = &interrupter;
     AddFunctions({{"InterruptSoon", InterruptSoon}});
-    const char* writes = "local s = string.rep('y', 4096) for i = 1, 1000 do io.write(s) end finished = true";
+    const char* writes = "local s = string.rep('y', 8192) for i = 1, 1000 do io.write(s) end finished = true";
     {
-        CPLateReadStandardOutput full(true, std::chrono::seconds(60));
+        CPLateReadStandardOutput full(true, std::chrono::seconds(60), 4096);
         RunBeside({{"writer", std::string("Update() InterruptSoon() ") + writes}, {"later", std::string("Update() ") + writes}},
                   2);
         interrupter.join();
