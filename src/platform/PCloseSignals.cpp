@@ -32,15 +32,18 @@ void OnCloseSignal(int)
         SayAndEnd("korsavia: a second close signal came while the game was closing: it ends now\n");
     g_closeSignalled.store(true);
     sem_post(&g_firstSignal);
-    if (void (*onSignal)() = g_onSignal.load())
-        onSignal();
 }
 
-// Waits for the first signal, then gives the close kCloseWatchdogSeconds.
+// Waits for the first signal, ends the work that holds the frame, then gives the close
+// kCloseWatchdogSeconds. onSignal runs here, not in the handler: the signal may have come to the
+// thread that waits (a script's print to a full pipe), whose handler, installed with SA_RESTART,
+// resumes the wait; onSignal's own signal to it, from here, ends the wait.
 void Watchdog()
 {
     while (sem_wait(&g_firstSignal) != 0 && errno == EINTR) {
     }
+    if (void (*onSignal)() = g_onSignal.load())
+        onSignal();
     timespec rest{kCloseWatchdogSeconds, 0};
     while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
     }

@@ -7,8 +7,9 @@
 // a line on standard error (exit code 1); a second signal ends it at once, with its line.
 #pragma once
 
-// Installs the handlers (once is enough; again replaces onSignal). onSignal runs inside the
-// handler, so it must be async-signal-safe: it may end work that holds the frame.
+// Installs the handlers (once is enough; again replaces onSignal). onSignal runs once, at the
+// first signal, on a thread of its own (never the one the signal came to, whose wait it may have
+// to end): it may end work that holds the frame.
 void InstallCloseSignals(void (*onSignal)());
 // Whether a close signal came since the last call; the window's pump asks once a pass.
 bool TakeCloseSignal();

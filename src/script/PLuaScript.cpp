@@ -181,7 +181,7 @@ int CPLuaScript::Resume()
     m_budget->BeginStep(m_thread, m_name);
     const int status = lua_resume(m_thread, 0);
     m_budget->EndStep();
-    GetScriptRound().Spent(m_budget->GetLastStepSeconds());
+    GetScriptRound().Spent(m_budget->GetLastStepSeconds(), m_budget->GetLoadingCalls());
     return status;
 }
 
@@ -196,13 +196,14 @@ const char* CPLuaScript::DeadCoroutine() const
 }
 
 // A step runs when the frame's round admits it: once the scripts of a frame have run the step's
-// time together, the rest wait for the next frame. Outside the kernel's frames (a script driven
+// time or made its loading calls together, the rest wait for the next frame. Outside the kernel's frames (a script driven
 // by hand) every step runs.
 bool CPLuaScript::TakeTurn() const
 {
     const CPKernel* kernel = CPKernel::GetInstance();
     const uint64_t frame = kernel ? kernel->GetRunningFrame() : 0;
-    return frame == 0 || GetScriptRound().Admit(frame, m_budget->GetLimits().stepSeconds);
+    const SPScriptLimits& limits = m_budget->GetLimits();
+    return frame == 0 || GetScriptRound().Admit(frame, limits.stepSeconds, limits.loadingCalls);
 }
 
 void CPLuaScript::Execute()

@@ -213,14 +213,16 @@ void CPScriptBudget::EnterCall(lua_State* L, bool loading)
     m_callDepth = 1;
     m_callLoads = loading;
     m_callSince = GetThreadClockSeconds();
-    StepWatch().InCall(true);
+    if (m_inStep)
+        StepWatch().InCall(true);
 }
 
 void CPScriptBudget::LeaveCall(lua_State* L, bool raised)
 {
     if (--m_callDepth > 0)
         return;
-    StepWatch().InCall(false);
+    if (m_inStep)
+        StepWatch().InCall(false);
     if (m_callLoads)
         m_loadingSeconds += GetThreadClockSeconds() - m_callSince;
     if (raised) {

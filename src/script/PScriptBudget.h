@@ -130,6 +130,7 @@ public:
     int64_t GetInstructions() const { return m_counted; }   // counted in the step (or since it)
     size_t GetMemoryUsed() const { return m_used; }
     double GetLastStepSeconds() const { return m_lastStepSeconds; }   // the last step's own time
+    int    GetLoadingCalls() const { return m_loadingCalls; }   // made in the step (or the last one)
     bool   IsSpent() const { return m_spent; }   // the step ran out of instructions or time
     const std::string& GetSpentMessage() const { return m_spentMessage; }   // why, once spent
     // Whether a cap refused memory since the step began (or since the state was made).

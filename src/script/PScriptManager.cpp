@@ -5,6 +5,7 @@
 #include "core/PTextReader.h"
 #include "core/PTokenizer.h"
 #include "core/PUtilities.h"
+#include "script/PScriptRound.h"
 
 #include <algorithm>
 
@@ -32,6 +33,7 @@ std::string Normalised(std::string text)
 CPScriptManager::CPScriptManager() : m_byName(100), m_byCategory(100)
 {
     CPScriptBudget::ForgetClose();
+    GetScriptRound() = CPScriptRound();          // no turn of a new game's waits for another's
 }
 
 CPScriptManager::~CPScriptManager()

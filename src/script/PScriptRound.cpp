@@ -1,6 +1,6 @@
 #include "script/PScriptRound.h"
 
-bool CPScriptRound::Admit(uint64_t frame, double allowance)
+bool CPScriptRound::Admit(uint64_t frame, double allowance, int loadingCalls)
 {
     if (frame != m_frame) {
         m_frame = frame;
@@ -8,11 +8,12 @@ bool CPScriptRound::Admit(uint64_t frame, double allowance)
         m_firstTurn = m_cut ? m_waitingFrom : 0;
         m_cut = false;
         m_spent = 0.0;
+        m_loadingCalls = 0;
     }
     const size_t turn = m_turn++;
     if (turn < m_firstTurn)
         return false;
-    if (m_spent < allowance)
+    if (m_spent < allowance && m_loadingCalls < loadingCalls)
         return true;
     if (!m_cut) {
         m_cut = true;

@@ -1,9 +1,13 @@
 #include "script/PStepWatch.h"
 
+#include "base/PLog.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
+#include <unistd.h>
 
 extern "C" {
 #include <lua.h>
@@ -11,8 +15,97 @@ extern "C" {
 
 namespace {
 
-// How long the watch sleeps while no step runs; an earlier deadline wakes it.
-constexpr std::chrono::seconds kIdle{1};
+// How often the close's signal comes again until the step has ended: a write that a pipe took in
+// part answers the bytes it wrote, and the library writes the rest.
+constexpr double kCloseRepeatSeconds = 0.05;
+
+// The work timer's signal: ignored by default, so one that comes where no watch is harms nothing.
+constexpr int kWorkSignal = SIGURG;
+// The close's signal: one nobody else sends, since its handler ends a wait.
+int CloseSignal()
+{
+    return SIGRTMIN + 1;
+}
+
+sigset_t WatchSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, kWorkSignal);
+    sigaddset(&signals, CloseSignal());
+    return signals;
+}
+
+void Install(int signal, void (*handler)(int), int flags)
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(signal, &action, nullptr);
+}
+
+// A timer that sends signal to the calling thread as clock passes; logged when there is none (the
+// step is then checked only between instructions).
+timer_t MakeTimer(clockid_t clock, int signal)
+{
+    sigevent event {};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = signal;
+    event._sigev_un._tid = gettid();             // glibc names no field for it
+    timer_t timer {};
+    if (timer_create(clock, &event, &timer) == 0)
+        return timer;
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Script: the step watch cannot make its timer (%s)", std::strerror(errno));
+    return timer_t{};
+}
+
+// Fires seconds from now by its clock, and then every repeat seconds (0: once); 0 disarms it.
+// Async-signal-safe.
+void Set(timer_t timer, double seconds, double repeat = 0.0)
+{
+    const auto ToTimespec = [](double value) {
+        timespec time {};
+        if (value > 0.0) {
+            const double whole = std::min(value, 1e9);
+            time.tv_sec = time_t(whole);
+            time.tv_nsec = std::max(1L, long((whole - double(time.tv_sec)) * 1e9));
+        }
+        return time;
+    };
+    const itimerspec spec{ToTimespec(repeat), ToTimespec(seconds)};
+    timer_settime(timer, 0, &spec, nullptr);
+}
+
+// The timers of a thread that runs steps: made at its first step, deleted when it ends, so every
+// thread's are its own (a timer names its thread for good).
+class CPThreadTimers {
+public:
+    CPThreadTimers()
+        : m_work(MakeTimer(CLOCK_THREAD_CPUTIME_ID, kWorkSignal)), m_close(MakeTimer(CLOCK_MONOTONIC, CloseSignal()))
+    {
+    }
+    ~CPThreadTimers()
+    {
+        timer_delete(m_work);
+        timer_delete(m_close);
+    }
+    CPThreadTimers(const CPThreadTimers&) = delete;
+    CPThreadTimers& operator=(const CPThreadTimers&) = delete;
+
+    timer_t Work() const { return m_work; }      // on the thread's processor clock
+    timer_t Close() const { return m_close; }    // on the real clock
+
+private:
+    timer_t m_work;
+    timer_t m_close;
+};
+
+CPThreadTimers& ThreadTimers()
+{
+    thread_local CPThreadTimers timers;
+    return timers;
+}
 
 } // namespace
 
@@ -20,82 +113,74 @@ std::atomic<CPStepWatch*> CPStepWatch::s_watch{nullptr};
 
 CPStepWatch::CPStepWatch(Hook hook) : m_hook(hook)
 {
-    sem_init(&m_wake, 0, 0);
-    struct sigaction action {};
-    action.sa_handler = OnWakeSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;                         // no SA_RESTART: a read or write the step waits in ends
-    sigaction(kWakeSignal, &action, nullptr);
-    m_thread = std::thread(&CPStepWatch::Watch, this);
+    Install(kWorkSignal, OnSignal, SA_RESTART);   // the work timer's ends no wait
+    Install(CloseSignal(), OnSignal, 0);         // a close's ends a read or write the step waits in
     s_watch.store(this);
 }
 
 CPStepWatch::~CPStepWatch()
 {
     s_watch.store(nullptr);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_quit = true;
-    }
-    sem_post(&m_wake);
-    m_thread.join();
-    sem_destroy(&m_wake);
 }
 
-void CPStepWatch::OnWakeSignal(int)
+void CPStepWatch::OnSignal(int)
 {
-    CPStepWatch* watch = s_watch.load();
-    if (!watch || !watch->m_asked.exchange(false))
-        return;
     // On the thread that runs the step, between two of its instructions or inside a library call:
     // the hook fires at the next instruction.
-    if (lua_State* running = watch->m_running.load())
-        lua_sethook(running, watch->m_hook, LUA_MASKCOUNT, 1);
+    if (CPStepWatch* watch = s_watch.load())
+        if (lua_State* running = watch->m_running.load())
+            lua_sethook(running, watch->m_hook, LUA_MASKCOUNT, 1);
+}
+
+void CPStepWatch::BlockSignals(bool block)
+{
+    const sigset_t signals = WatchSignals();
+    pthread_sigmask(block ? SIG_BLOCK : SIG_UNBLOCK, &signals, nullptr);
 }
 
 void CPStepWatch::Begin(lua_State* running, double seconds)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stepThread = pthread_self();
-        m_stepBegun = Clock::now();
-        m_closeDeadline = m_closeAsked.load() ? m_stepBegun + m_closeLeft : Clock::time_point::max();
-    }
-    m_inCall.store(false);
+    const CPThreadTimers& timers = ThreadTimers();
+    m_closeTimer.store(timers.Close());
+    m_running.store(running);
+    m_stepBegun = Clock::now();
+    // The serial first, then the close: a close that comes meanwhile is seen by one of the two.
     m_step.store(++m_steps);
-    Arm(running, seconds);
+    const bool closing = m_closeAsked.load();
+    m_closeDeadline = closing ? m_stepBegun + m_closeLeft : Clock::time_point::max();
+    Set(timers.Work(), std::max(seconds, 1e-9));
+    if (closing)
+        Set(timers.Close(), std::max(std::chrono::duration<double>(m_closeLeft).count(), 1e-9), kCloseRepeatSeconds);
+    BlockSignals(false);
 }
 
 void CPStepWatch::Arm(lua_State* running, double seconds)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
     m_running.store(running);
-    m_deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    m_askAgain = Clock::time_point::min();
-    if (Deadline() < m_wakeAt)
-        sem_post(&m_wake);
+    Set(ThreadTimers().Work(), std::max(seconds, 1e-9));
 }
 
 void CPStepWatch::Running(lua_State* running)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_running.load())
         m_running.store(running);
 }
 
+void CPStepWatch::InCall(bool inCall)
+{
+    BlockSignals(inCall);
+}
+
 void CPStepWatch::Stop()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    BlockSignals(true);                          // one still on its way waits for the next step
+    const CPThreadTimers& timers = ThreadTimers();
+    Set(timers.Work(), 0.0);
+    Set(timers.Close(), 0.0);
     m_running.store(nullptr);
-    m_asked.store(false);
     const bool closedDuring = m_interrupted.load() == m_step.exchange(0);   // it began before the close
     if (m_closeAsked.load() && !closedDuring)
         m_closeLeft = std::max(Clock::duration::zero(), m_closeLeft - (Clock::now() - m_stepBegun));
-}
-
-CPStepWatch::Clock::time_point CPStepWatch::Deadline() const
-{
-    return std::min(m_deadline, m_closeDeadline);
 }
 
 bool CPStepWatch::Interrupted() const
@@ -108,51 +193,19 @@ bool CPStepWatch::Interrupted() const
 
 void CPStepWatch::Interrupt()
 {
-    if (CPStepWatch* watch = s_watch.load()) {
-        watch->m_interrupted.store(watch->m_step.load());
-        watch->m_closeAsked.store(true);
-        sem_post(&watch->m_wake);
-    }
+    CPStepWatch* watch = s_watch.load();
+    if (!watch)
+        return;
+    watch->m_closeAsked.store(true);             // first: a step beginning now sees it, or is seen
+    const uint64_t step = watch->m_step.load();
+    if (step == 0)
+        return;
+    watch->m_interrupted.store(step);
+    Set(watch->m_closeTimer.load(), 1e-9, kCloseRepeatSeconds);   // now, and again until the step ends
 }
 
 void CPStepWatch::ForgetClose()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
     m_closeAsked.store(false);
     m_closeLeft = kCloseSeconds;
-}
-
-void CPStepWatch::Ask()
-{
-    if (m_inCall.load())
-        return;                                  // the call's end reads the clock
-    m_asked.store(true);
-    pthread_kill(m_stepThread, kWakeSignal);
-}
-
-void CPStepWatch::WaitUntil(Clock::time_point moment)
-{
-    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(moment.time_since_epoch()).count();
-    const timespec until{time_t(since / 1'000'000'000), long(since % 1'000'000'000)};
-    while (sem_clockwait(&m_wake, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) {
-    }
-}
-
-void CPStepWatch::Watch()
-{
-    std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_quit) {
-        const Clock::time_point now = Clock::now();
-        const bool running = m_running.load() != nullptr;
-        const Clock::time_point due = Interrupted() ? now : Deadline();
-        if (running && now >= due && now >= m_askAgain) {
-            Ask();
-            m_askAgain = now + kRepeat;          // answered by a new Arm, or made again
-        }
-        m_wakeAt = running ? std::max(due, m_askAgain) : now + kIdle;
-        const Clock::time_point wakeAt = m_wakeAt;
-        lock.unlock();
-        WaitUntil(wakeAt);
-        lock.lock();
-    }
 }

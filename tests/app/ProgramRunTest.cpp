@@ -271,7 +271,7 @@ TEST(Program, ALostDisplayEndsTheGameSayingWhy)
     display.erase(display.find_last_not_of("\n") + 1);
     int exitCode = -1;
     const std::string output = RunThen(game.Path(), "SDL_VIDEODRIVER=x11 DISPLAY=:" + display + " KORSAVIA_LOG=game.log",
-                                       "drawing.txt", "kill -KILL $(cat xvfb.pid)", exitCode, 120);
+                                       "drawing.txt", "kill -KILL $(cat xvfb.pid)", exitCode, kShortRunHungAfterSeconds);
     EXPECT_EQ(exitCode, 1) << output;
     const char kWhy[] = "the connection to the display is lost (its X server ended): the game ends";
     EXPECT_NE(output.find(kWhy), std::string::npos) << output;

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -15,13 +18,28 @@ std::atomic<int> g_calls{0};
 
 void CountCall() { g_calls.fetch_add(1); }
 
+// Whether the call came, within a few seconds.
+bool CallCame()
+{
+    for (int i = 0; i < 500 && g_calls.load() == 0; ++i)
+        usleep(10'000);
+    return g_calls.load() == 1;
+}
+
+// The thread that waits, and the signal whose handler (without SA_RESTART) ends its wait, as the
+// script step's watch does.
+std::atomic<pid_t> g_waiter{0};
+constexpr int kEndWait = SIGUSR1;
+
+void EndTheWait() { syscall(SYS_tgkill, getpid(), g_waiter.load(), kEndWait); }
+
 class PCloseSignalsTest : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
 // SIGTERM and SIGINT each ask the window's pump to close (once, for each signal) and call what
-// ends the running script step, inside the handler.
+// ends the running script step.
 TEST_F(PCloseSignalsTest, EachSignalAsksTheWindowToCloseAndEndsTheRunningStep)
 {
     for (const int signal : {SIGTERM, SIGINT}) {
@@ -32,11 +50,39 @@ TEST_F(PCloseSignalsTest, EachSignalAsksTheWindowToCloseAndEndsTheRunningStep)
                 raise(signal);
                 const bool taken = TakeCloseSignal();
                 const bool again = TakeCloseSignal();
-                std::exit(!before && taken && !again && g_calls.load() == 1 ? 0 : 2);
+                std::exit(!before && taken && !again && CallCame() ? 0 : 2);
             },
             ::testing::ExitedWithCode(0), "")
             << signal;
     }
+}
+
+// The signal may come to the very thread that waits (a script's print to a full pipe), whose wait
+// the handler, with SA_RESTART, resumes: what ends the step is called from another thread, so
+// its own signal ends the wait. Here the main thread reads a pipe nobody writes.
+TEST_F(PCloseSignalsTest, TheCallEndsAWaitOfTheThreadTheSignalCameTo)
+{
+    EXPECT_EXIT(
+        {
+            alarm(5);                            // a wait never ended fails the test, not hangs it
+            struct sigaction action {};
+            action.sa_handler = [](int) {};
+            sigaction(kEndWait, &action, nullptr);
+            g_waiter.store(gettid());
+            InstallCloseSignals(EndTheWait);
+            int ends[2];
+            if (pipe(ends) != 0)
+                std::exit(3);
+            std::thread sender([] {
+                usleep(100'000);
+                syscall(SYS_tgkill, getpid(), g_waiter.load(), SIGTERM);
+            });
+            char byte = 0;
+            const bool ended = read(ends[0], &byte, 1) < 0 && errno == EINTR;
+            sender.join();
+            std::exit(ended ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A close always closes: a second signal ends the process at once, and one that is not followed

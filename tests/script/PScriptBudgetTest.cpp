@@ -63,6 +63,57 @@ int Nap(lua_State* L)
     return 0;
 }
 
+// Works argument 1 seconds of processor time on each of two threads of its own, and waits for
+// them: the game's other threads (the sound's, the video's) at work while a step waits.
+int WorkElsewhere(lua_State* L)
+{
+    const double seconds = lua_tonumber(L, 1);
+    const auto work = [seconds] {
+        const double until = GetThreadClockSeconds() + seconds;
+        while (GetThreadClockSeconds() < until) {
+        }
+    };
+    std::thread first(work), second(work);
+    first.join();
+    second.join();
+    return 0;
+}
+
+// Whether a signal of the step watch reached a call of the game's: it sets the hook's count to 1,
+// or it ends a wait.
+bool g_signalledInCall = false;
+bool g_waitCutInCall = false;
+
+// Works argument 1 seconds of processor time, watching for the watch's signal.
+int Toil(lua_State* L)
+{
+    const double until = GetThreadClockSeconds() + lua_tonumber(L, 1);
+    while (GetThreadClockSeconds() < until)
+        g_signalledInCall = g_signalledInCall || lua_gethookcount(L) == 1;
+    return 0;
+}
+
+// Waits for a byte of a pipe, which another thread writes a tenth of a second after it has asked
+// the game to close, as a signal's handler does; a wait cut short is noted.
+int WaitThroughAClose(lua_State*)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return 0;
+    std::thread closer([&ends] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        CPScriptBudget::InterruptStep();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        [[maybe_unused]] const ssize_t written = write(ends[1], "x", 1);
+    });
+    char byte = 0;
+    g_waitCutInCall = read(ends[0], &byte, 1) != 1;
+    closer.join();
+    close(ends[0]);
+    close(ends[1]);
+    return 0;
+}
+
 // Interrupts the running step from another thread a twentieth of a second from now, as the close
 // signals do; g_interrupter joins it.
 std::thread* g_interrupter = nullptr;
@@ -390,85 +441,144 @@ TEST_F(PScriptBudgetTest, AnInterruptEndsTheRunningStepAlone)
 
 // Once the game is asked to close, the steps after it share a second of real time: six scripts
 // that would each hold their step for twenty seconds end, all of them, in about that second
-// together, each at its next instruction past it, so a close waits a bounded time whatever the
-// number of scripts. A new game's scripts are asked nothing.
+// together (1.0 to 1.14 s on the machines tried, a fifth of a core included), each at its next
+// instruction past it, so a close waits a bounded time whatever the number of scripts. The pass
+// is held to twice that second and what a pass of quick steps takes on this machine, which a
+// second for each step, or a share of several, passes. A new game's scripts are asked nothing.
 TEST_F(PScriptBudgetTest, TheStepsAfterACloseTogetherTakeASecond)
 {
+    constexpr double kCloseSecond = 1.0;         // the rule, not the watch's constant, which may be wrong
     SPScriptLimits limits = GetScriptLimits();
     limits.stepSeconds = 20.0;
     limits.instructions = INT64_MAX;
     SetScriptLimits(limits);
     std::vector<std::pair<std::string, std::string>> holders;
     for (int i = 1; i <= 6; ++i)
-        holders.push_back({"h" + std::to_string(i), "Update() while true do end"});
+        holders.push_back({"h" + std::to_string(i), "Update() Update() while true do end"});
     RunBeside(holders, 1);
+    const auto PassSeconds = [this] {
+        const auto start = std::chrono::steady_clock::now();
+        Passes(1);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double quick = PassSeconds();
     CPScriptBudget::InterruptStep();             // as the window's close box or a signal does
-    const auto start = std::chrono::steady_clock::now();
-    Passes(1);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double took = PassSeconds();
     for (const auto& holder : holders) {
         EXPECT_TRUE(log.Contains("step ended: the game is asked to close (" + holder.first + ")")) << holder.first;
     }
-    EXPECT_LT(took, limits.stepSeconds);         // less than one of them alone would have held
-    EXPECT_EQ(Number("t", "steps"), 2);          // first in the frame, within the second
+    EXPECT_LT(took, 2 * kCloseSecond + quick) << "a pass of quick steps took " << quick << " s";
+    EXPECT_EQ(Number("t", "steps"), 3);          // first in the frame, within the second
     CPScriptBudget::ForgetClose();
 }
 
-// Standard output made a pipe that is full and that nobody reads, for as long as the object
-// lives (a drainer reads it after kPatience, so a test that fails still ends).
-class CPFullStandardOutput {
+// A step's time is the processor time of its own thread: what the game's other threads work
+// meanwhile is none of it. A call waits while two threads work four times the step's limit.
+TEST_F(PScriptBudgetTest, OtherThreadsWorkCostsAStepNothing)
+{
+    SPScriptLimits limits = GetScriptLimits();
+    limits.stepSeconds = 0.05;
+    SetScriptLimits(limits);
+    AddFunctions({{"WorkElsewhere", WorkElsewhere}});
+    RunBeside({{"waiter", "WorkElsewhere(0.2) done = true while true do Update() end"}}, 2);
+    EXPECT_TRUE(Flag("waiter", "done"));
+    EXPECT_TRUE(Script("waiter")->IsRunning());
+    EXPECT_FALSE(log.Contains("budget spent"));
+}
+
+// No signal of the watch reaches a call of the game's, whose waits (a disk, a video, the music)
+// are the game's own: not the one that asks for a reading of a step's time, here in a call that
+// works past the step's limit, nor a close's, here in a call that waits through the close. Both
+// steps end once their call returns.
+TEST_F(PScriptBudgetTest, NoSignalOfTheWatchReachesACallOfTheGames)
+{
+    SPScriptLimits limits = GetScriptLimits();
+    limits.stepSeconds = 0.1;
+    SetScriptLimits(limits);
+    g_signalledInCall = g_waitCutInCall = false;
+    AddFunctions({{"Toil", Toil}, {"WaitThroughAClose", WaitThroughAClose}});
+    RunBeside({{"toiler", "Toil(0.3) after = true"}, {"closer", "WaitThroughAClose() after = true"}}, 4);
+    EXPECT_FALSE(g_signalledInCall);
+    EXPECT_FALSE(g_waitCutInCall);
+    EXPECT_TRUE(log.Contains("time budget spent (toiler ran longer than 100 ms in one step)"));
+    EXPECT_TRUE(log.Contains("step ended: the game is asked to close (closer)"));
+    for (const char* name : {"toiler", "closer"}) {
+        EXPECT_FALSE(Flag(name, "after")) << name;
+        EXPECT_FALSE(Script(name)->IsRunning()) << name;
+    }
+    CPScriptBudget::ForgetClose();
+}
+
+// Standard output made a pipe, for as long as the object lives, that a reader starts reading
+// only after readAfter; filled first (full) but for room bytes, a write of more waits for the
+// reader. The reader keeps what it reads; at the end it reads what is left, so a test that fails
+// still ends.
+class CPLateReadStandardOutput {
 public:
-    CPFullStandardOutput()
+    CPLateReadStandardOutput(bool full, std::chrono::milliseconds readAfter, size_t room = 0)
     {
         std::fflush(stdout);
         m_saved = dup(STDOUT_FILENO);
         if (pipe(m_ends) != 0)
             return;
         dup2(m_ends[1], STDOUT_FILENO);
-        fcntl(m_ends[1], F_SETFL, O_NONBLOCK);   // the description fd 1 shares: fill, then block again
-        const std::string block(1 << 16, 'x');
-        while (write(m_ends[1], block.data(), block.size()) > 0) {
+        if (full) {
+            fcntl(m_ends[1], F_SETFL, O_NONBLOCK);   // the description fd 1 shares: fill, then block again
+            const std::string block(1 << 16, 'x');
+            while (write(m_ends[1], block.data(), block.size()) > 0) {
+            }
+            fcntl(m_ends[1], F_SETFL, 0);
+            std::string taken(room, '\0');
+            [[maybe_unused]] const ssize_t made = read(m_ends[0], taken.data(), room);
         }
-        fcntl(m_ends[1], F_SETFL, 0);
-        m_drainer = std::thread([this] {
+        m_reader = std::thread([this, full, readAfter] {
             std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_ended.wait_for(lock, kPatience, [this] { return m_done; }))
-                return;
-            m_drained = true;
-            fcntl(m_ends[0], F_SETFL, O_NONBLOCK);
+            if (m_ended.wait_for(lock, readAfter, [this] { return m_done; }) && full)
+                return;                          // nothing waits for the filling to be read
+            m_reading = true;
+            lock.unlock();
             char bytes[1 << 16];
-            while (!m_done) {
-                lock.unlock();
-                while (read(m_ends[0], bytes, sizeof(bytes)) > 0) {
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                lock.lock();
+            for (;;) {
+                const ssize_t got = read(m_ends[0], bytes, sizeof(bytes));
+                if (got > 0)
+                    m_text.append(bytes, size_t(got));
+                else if (got == 0 || errno != EINTR)
+                    break;
             }
         });
     }
-    ~CPFullStandardOutput()
+    ~CPLateReadStandardOutput() { End(); }
+
+    // Restores standard output (what stdout still buffers is dropped) and lets the reader read
+    // the rest; answers what it read.
+    const std::string& End()
     {
+        if (m_saved < 0)
+            return m_text;
+        __fpurge(stdout);
+        std::clearerr(stdout);
+        dup2(m_saved, STDOUT_FILENO);
+        for (int* end : {&m_saved, &m_ends[1]}) {
+            close(*end);
+            *end = -1;
+        }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_done = true;
         }
         m_ended.notify_one();
-        m_drainer.join();
-        __fpurge(stdout);
-        std::clearerr(stdout);
-        dup2(m_saved, STDOUT_FILENO);
-        for (int end : {m_saved, m_ends[0], m_ends[1]})
-            close(end);
+        if (m_reader.joinable())
+            m_reader.join();
+        close(m_ends[0]);
+        return m_text;
     }
 
-    // Whether the drainer had to read the pipe (what wrote to it did not give up before).
-    bool Drained()
+    // Whether the reader had to read the pipe (what wrote to it did not give up before).
+    bool Reading()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_drained;
+        return m_reading;
     }
-
-    static constexpr std::chrono::seconds kPatience{60};
 
 private:
     int                     m_saved = -1;
@@ -476,31 +586,62 @@ private:
     std::mutex              m_mutex;
     std::condition_variable m_ended;
     bool                    m_done = false;
-    bool                    m_drained = false;
-    std::thread             m_drainer;
+    bool                    m_reading = false;
+    std::string             m_text;              // read, the reader's until it ends
+    std::thread             m_reader;
 };
 
 // A step that waits in a write nobody reads (standard output a full pipe, which costs the step no
-// time) ends when the game is asked to close: the watch's signal ends the write, and the step
-// ends at its next instruction.
+// time) ends when the game is asked to close: the close's signal ends the write, and the step
+// ends at its next instruction, also when the pipe took a part of the write (the library then
+// writes the rest). A step that begins after the close and waits so ends when the steps after the
+// close have had their second.
 TEST_F(PScriptBudgetTest, ACloseEndsAStepThatWaitsInAWrite)
 {
     std::thread interrupter;
     g_interrupter = &interrupter;
     AddFunctions({{"InterruptSoon", InterruptSoon}});
+    const char* writes = "local s = string.rep('y', 8192) for i = 1, 1000 do io.write(s) end finished = true";
     {
-        CPFullStandardOutput full;
-        RunBeside({{"writer", "Update() InterruptSoon() local s = string.rep('y', 4096) "
-                              "for i = 1, 1000 do io.write(s) end finished = true"}},
+        CPLateReadStandardOutput full(true, std::chrono::seconds(60), 4096);
+        RunBeside({{"writer", std::string("Update() InterruptSoon() ") + writes}, {"later", std::string("Update() ") + writes}},
                   2);
         interrupter.join();
-        EXPECT_FALSE(full.Drained());
+        EXPECT_FALSE(full.Reading());
     }
     Passes(1);
-    EXPECT_FALSE(Script("writer")->IsRunning());
-    EXPECT_FALSE(Flag("writer", "finished"));
-    EXPECT_TRUE(log.Contains("step ended: the game is asked to close (writer)"));
+    for (const char* name : {"writer", "later"}) {
+        EXPECT_FALSE(Script(name)->IsRunning()) << name;
+        EXPECT_FALSE(Flag(name, "finished")) << name;
+        EXPECT_TRUE(log.Contains(std::string("step ended: the game is asked to close (") + name + ")")) << name;
+    }
     CPScriptBudget::ForgetClose();
+}
+
+// A print that waits for a reader who comes late (a pipe read late, `| less`, a terminal paused)
+// waits for it: no signal of the game's ends the write, and no line is lost. The reader starts
+// once the step's time has passed four times by the real clock; the step, which waits, spends
+// almost none of its own.
+TEST_F(PScriptBudgetTest, APrintToAPipeReadLateLosesNoLine)
+{
+    SPScriptLimits limits = GetScriptLimits();
+    limits.stepSeconds = 0.25;
+    SetScriptLimits(limits);
+    std::string printed;
+    {
+        CPLateReadStandardOutput late(false, std::chrono::seconds(1));
+        RunBeside({{"printer", "for i = 1, 3000 do print(string.format('line %04d ', i) .. string.rep('x', 90)) end "
+                               "io.stdout:flush() done = true while true do Update() end"}},
+                  1);
+        printed = late.End();
+    }
+    size_t lines = 0;
+    for (char c : printed)
+        lines += c == '\n';
+    EXPECT_EQ(lines, 3000u);
+    EXPECT_NE(printed.find("line 3000 x"), std::string::npos);
+    EXPECT_TRUE(Flag("printer", "done"));
+    EXPECT_TRUE(Script("printer")->IsRunning());
 }
 
 TEST_F(PScriptBudgetTest, MemoryAScriptFreesIsTakenOffItsCount)
@@ -664,6 +805,8 @@ TEST_F(PScriptBudgetTest, TheGamesFunctionsCostAStepTheProcessorTimeTheyWork)
         // the second step has its whole second again, not more
         {"second", "Spend(0.9) Update() while true do Spend(0.1) n = n + 1 end", 9, 10},
         {"loadworking", "while true do Load(0.5) Spend(0.1) n = n + 1 end", 9, 10},
+        // the loads of the first step give the second no time
+        {"afterloads", "for i = 1, 32 do Load(0.5) end Update() while true do Spend(0.1) n = n + 1 end", 9, 10},
     };
     std::vector<std::pair<std::string, std::string>> scripts = {
         {"waiter", "for i = 1, 100 do Wait(0.1) end for i = 1, 32 do LoadWaiting(0.1) end Update() done = true while true do Update() end"},
@@ -672,7 +815,7 @@ TEST_F(PScriptBudgetTest, TheGamesFunctionsCostAStepTheProcessorTimeTheyWork)
     };
     for (const auto& c : cases)
         scripts.push_back({c.name, std::string("n = 0 ") + c.text});
-    RunBeside(scripts, 12);
+    RunBeside(scripts, 24);
     for (const auto& c : cases)
         ExpectEndedByTime(c.name, c.least, c.most);
     EXPECT_FALSE(Script("overloader")->IsRunning());
@@ -685,27 +828,30 @@ TEST_F(PScriptBudgetTest, TheGamesFunctionsCostAStepTheProcessorTimeTheyWork)
     CPScriptFixture::TearDown();                 // the last steps (release_all) use the clock
 }
 
-// Many scripts that each hold a frame for most of their second (a mod may list many) share it:
-// once the steps of a frame have run a second together the rest wait for the next frame, which
-// begins with them, so a frame lasts at most its second and one step, and every script keeps its
-// turn.
+// Many scripts that each hold a frame for most of their second or make most of their loading
+// calls (a mod may list many) share it: once the steps of a frame have run a second or made 32
+// loading calls together the rest wait for the next frame, which begins with them, so a frame
+// lasts at most its share and one step (with its loading calls), and every script keeps its turn.
 TEST_F(PScriptBudgetTest, ManyScriptsThatHoldTheFrameShareIt)
 {
     CPFakePlatform platform;
     UseFakeClock(platform);
     std::vector<std::pair<std::string, std::string>> holders;
-    for (int i = 1; i <= 10; ++i)
+    for (int i = 1; i <= 5; ++i)
         holders.push_back({"h" + std::to_string(i), "steps = 0 while true do Spend(0.6) steps = steps + 1 Update() end"});
+    for (int i = 1; i <= 5; ++i)
+        holders.push_back({"l" + std::to_string(i),
+                           "steps = 0 while true do for i = 1, 32 do Load(0.02) end steps = steps + 1 Update() end"});
     RunBeside(holders, 0);
     for (int pass = 0; pass < 10; ++pass) {
         const double before = GetThreadClockSeconds();
         Passes(1);
-        EXPECT_LE(GetThreadClockSeconds() - before, 1.0 + 0.6 + 1e-9) << "pass " << pass;
+        EXPECT_LE(GetThreadClockSeconds() - before, 1.0 + 0.64 + 1e-9) << "pass " << pass;
     }
     for (const auto& holder : holders)
-        EXPECT_EQ(Number(holder.first, "steps"), 2) << holder.first;
+        EXPECT_GE(Number(holder.first, "steps"), 1) << holder.first;
     EXPECT_GE(Number("t", "steps"), 2);
-    EXPECT_FALSE(log.Contains("time budget spent"));
+    EXPECT_FALSE(log.Contains("budget spent"));
     CPScriptFixture::TearDown();                 // the last steps (release_all) use the clock
 }
 
