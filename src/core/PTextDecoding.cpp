@@ -5,7 +5,6 @@
 #include "core/PTextReader.h"
 #include "platform/PCodePage.h"
 
-#include <algorithm>
 
 const char kUnreadableLineFormat[] = "%s:%d: UTF-16 text with a character the game's code page (Windows-1251) lacks, refused";
 const char kStrayByteLineFormat[] = "%s:%d: a zero byte or a control character, line skipped";
@@ -70,16 +69,30 @@ bool IsControl(unsigned char c)
     return (c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r') || c == 0x7F;
 }
 
-// Whether a line holds what costs it: a zero byte, and in a settings or data file any control
+// Whether a byte costs its line: a zero byte, and in a settings or data file any control
 // character.
-bool IsStray(std::string_view line, EPTextSource source)
+bool IsStray(unsigned char c, EPTextSource source)
 {
-    if (source == EPTextSource::File)
-        return std::any_of(line.begin(), line.end(), [](char c) { return IsControl(static_cast<unsigned char>(c)); });
-    return source == EPTextSource::ScriptFile && line.find('\0') != std::string_view::npos;
+    return source == EPTextSource::File ? IsControl(c) : source == EPTextSource::ScriptFile && c == '\0';
 }
 
-bool IsBlankLine(std::string_view line) { return std::all_of(line.begin(), line.end(), IsBlank); }
+// One line of a text, up to its line end (or the text's end).
+struct SPLine {
+    size_t end;
+    bool   stray = false;                        // holds a byte that costs it
+    bool   blank = true;                         // nothing but blanks
+};
+
+SPLine ScanLine(std::string_view text, size_t start, EPTextSource source)
+{
+    SPLine line{start};
+    for (; line.end < text.size() && text[line.end] != '\r' && text[line.end] != '\n'; ++line.end) {
+        const unsigned char c = static_cast<unsigned char>(text[line.end]);
+        line.stray = line.stray || IsStray(c, source);
+        line.blank = line.blank && IsBlank(char(c));
+    }
+    return line;
+}
 
 // The text with some of its lines emptied, made from the first line emptied on.
 class CPLineKeeper {
@@ -119,22 +132,18 @@ bool SortLines(std::string_view text, EPTextSource source, const std::vector<siz
     auto nextUnreadable = unreadableAt.begin();
     bool good = false;
     for (size_t start = 0, number = 1;; ++number) {
-        size_t end = start;
-        while (end < text.size() && !LineEndLength(text.data(), text.size(), end))
-            ++end;
-        const size_t endLength = LineEndLength(text.data(), text.size(), end);
-        const std::string_view line = text.substr(start, end - start);
+        const SPLine line = ScanLine(text, start, source);
+        const size_t end = line.end, endLength = LineEndLength(text.data(), text.size(), end);
         bool unreadable = false;
         for (; nextUnreadable != unreadableAt.end() && *nextUnreadable < end; ++nextUnreadable)
             unreadable = true;
-        const bool stray = IsStray(line, source);
         if (unreadable)
             decoded.unreadableLines.push_back(int(number));
-        if (stray)
+        if (line.stray)
             decoded.strayLines.push_back(int(number));
-        const bool empty = unreadable || (stray && source == EPTextSource::File);
+        const bool empty = unreadable || (line.stray && source == EPTextSource::File);
         keeper.Add(start, end, endLength, empty);
-        good = good || (!empty && !IsBlankLine(line));
+        good = good || (!empty && !line.blank);
         if (!endLength)
             break;
         start = end + endLength;
