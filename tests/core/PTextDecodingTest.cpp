@@ -4,6 +4,7 @@
 // without a good line is not text; a script's file stands as it is; text a script built is
 // guessed at no further than its mark.
 #include "core/PTextDecoding.h"
+#include "support/LogCapture.h"
 #include "support/TextBytes.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,24 @@ TEST(TextDecoding, Utf16ComesBackInTheCodePageLineByLineAndJunkIsNotText)
         EXPECT_EQ(decoded.unreadableLines, c.unreadable) << c.what;
         EXPECT_EQ(decoded.strayLines, c.stray) << c.what;
     }
+}
+
+// Each line lost is named, up to a bound a file: a file of damaged lines says how many more
+// there were in one line instead of flooding the log.
+TEST(TextDecoding, TheLinesLostAreLoggedByNumberUpToABound)
+{
+    std::string text;
+    for (size_t i = 0; i < kNamedLostLines + 5; ++i)
+        text += "key = 1\x01\r\n";
+    text += "key = 2\r\n";
+    const SPDecodedText decoded = DecodeText(text.data(), text.size(), EPTextSource::File);
+    ASSERT_FALSE(decoded.notText);
+    CPLogCapture log;
+    LogLostLines(decoded, "probe.cfg");
+    ASSERT_EQ(log.Lines().size(), kNamedLostLines + 1);
+    EXPECT_TRUE(log.Contains("probe.cfg:1: a zero byte or a control character, line skipped", EPLogLevel::Error));
+    EXPECT_TRUE(log.Contains("probe.cfg:16: a zero byte", EPLogLevel::Error));
+    EXPECT_TRUE(log.Contains("probe.cfg: 5 more lines skipped for the same reason", EPLogLevel::Error));
 }
 
 } // namespace
