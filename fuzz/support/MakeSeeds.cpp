@@ -227,6 +227,22 @@ void SeedTextForms()
     SeedText("lua_script", "junk-listed.lua", "\x01" + junk);
 }
 
+// What a crash or an old editor leaves in a text file: a zero byte in a line, zero bytes after
+// the last line, a control character, and DOS end marks (0x1A) at the end.
+void SeedStrayBytes()
+{
+    using namespace std::string_literals;
+    const std::string zeros(64, '\0');
+    SeedText("text_reader", "zero-byte-in-a-line.txt", "[s]\r\nkey\0 value\r\nother value\r\n"s);
+    SeedText("config", "zeros-after-settings.cfg", "screenWidth = 800\r\nfullScreen = 1\r\n" + zeros);
+    SeedText("config", "end-marks.cfg", "screenWidth = 800\r\n\x1A\x1A");
+    SeedText("actions", "end-marks.cfg", "forward;Accelerate;W\r\nfire;Fire;LCtrl\r\n\x1A\x1A");
+    SeedText("actions", "control-character-in-a-line.cfg", "forward;Accelerate;W\x1B\r\nfire;Fire;LCtrl\r\n");
+    SeedText("list", "zero-byte-in-a-comment.dat", "// the game's scripts\0\r\nprobe t_system main\r\n"s);
+    SeedText("list", "end-marks.dat", "probe t_system main\r\n\x1A\x1A");
+    SeedText("lua_script", "zero-byte-listed.lua", "\x01x = 1\n-- a comment\0\nx = 2\n"s);
+}
+
 void SeedImages()
 {
     Seed("image_tga", "24-bit.tga", image_files::Tga24BottomUp());
@@ -288,6 +304,7 @@ int main(int argc, char** argv)
     SeedTexts();
     SeedByteOrderMarks();
     SeedTextForms();
+    SeedStrayBytes();
     SeedImages();
     SeedLevels();
     return 0;

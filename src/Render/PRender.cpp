@@ -329,6 +329,7 @@ IPFrameObserver* g_frameObserver = nullptr;
 } // namespace
 
 void CPRender::SetFrameObserver(IPFrameObserver* observer) { g_frameObserver = observer; }
+IPFrameObserver* CPRender::GetFrameObserver() { return g_frameObserver; }
 
 void CPRender::QueueForBatching(CPRenderBlock* block)
 {

@@ -93,6 +93,7 @@ public:
     const SPFrameCounts& GetFrameCounts() const { return m_counts; }
     // The observer told after every frame drawn (null: none); not owned, kept across renderers.
     static void SetFrameObserver(IPFrameObserver* observer);
+    static IPFrameObserver* GetFrameObserver();
 
     // Queues a light for this frame; the 31st and later lights of a frame are dropped silently.
     void AddLight(const D3DLIGHT9& light) override;

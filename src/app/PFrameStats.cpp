@@ -50,10 +50,8 @@ bool WriteWhole(const std::string& path, const std::string& text)
 
 CPFrameStats::CPFrameStats()
 {
-    if (TextFromEnvironment(kVariable, m_target) && !m_target.empty())
+    if (FileFromEnvironment(kVariable, m_target))
         CPRender::SetFrameObserver(this);
-    else
-        m_target.clear();
 }
 
 CPFrameStats::~CPFrameStats()

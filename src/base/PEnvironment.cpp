@@ -80,6 +80,14 @@ bool TextFromEnvironment(const char* name, std::string& text)
     return true;
 }
 
+bool FileFromEnvironment(const char* name, std::string& file)
+{
+    if (TextFromEnvironment(name, file) && !file.empty())
+        return true;
+    file.clear();
+    return false;
+}
+
 void SayUnopenedFile(const char* name, const std::string& path, int error, const char* consequence)
 {
     std::fprintf(stderr, "%s is \"%s\", which cannot be opened: %s; %s\n", name, path.c_str(), std::strerror(error),

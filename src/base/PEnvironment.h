@@ -9,8 +9,9 @@
 // is refused with an error line that names the variable and says the default stands.
 //
 // A variable that names a file to write (KORSAVIA_LOG, KORSAVIA_FRAME_STATS) is read the same
-// way, blanks at either end dropped; a file it names that cannot be opened is said on standard
-// error, since the log may be what could not be opened.
+// way, blanks at either end dropped; unset or blank it asks for nothing, silently. A file it
+// names that cannot be opened is said on standard error, since the log may be what could not be
+// opened.
 #pragma once
 #include "base/PLog.h"
 
@@ -25,6 +26,10 @@ double SecondsFromEnvironment(const char* name, double fallback, double low, dou
 
 // The text of the variable name, its blanks at both ends dropped; false when it is unset.
 bool TextFromEnvironment(const char* name, std::string& text);
+// The file the variable name asks for (a path, or a word its reader takes, such as "-"), its
+// blanks at both ends dropped; false (file empty) when it is unset or blank: nothing is asked
+// for.
+bool FileFromEnvironment(const char* name, std::string& file);
 // One line on standard error: the variable name gives path, which cannot be opened for the
 // reason error (an errno value), and what follows (consequence).
 void SayUnopenedFile(const char* name, const std::string& path, int error, const char* consequence);

@@ -24,7 +24,7 @@ const char kLogVariable[] = "KORSAVIA_LOG";
 CPLog::Sink MakeEnvironmentLogSink()
 {
     std::string target;
-    if (!TextFromEnvironment(kLogVariable, target) || target.empty())
+    if (!FileFromEnvironment(kLogVariable, target))
         return nullptr;
     const bool toStandardError = target == "-";
     FILE* opened = toStandardError ? stderr : std::fopen(target.c_str(), "a");

@@ -44,15 +44,16 @@ public:
     void Register(const std::string& key, const CPPtr<CPDator>& dator);
 
     // Applies every line of the file, read as a text file (CPFile::LoadText: a UTF-16 one is
-    // converted, and a line of it that cannot be read is skipped with a log line); lines end at
-    // LF, CR or CRLF, and the byte-order marks at its start are skipped (base/PStringUtils.h).
-    // A missing file changes nothing and reports nothing. A loose file that cannot be read, or
-    // that is not text, changes nothing and is renamed aside (core/PFileAside.h; logged), so
-    // the defaults saved at exit never replace it. A line longer than 1023 characters is skipped
+    // converted; a line of it that cannot be read, and a line with a zero byte or a control
+    // character, as a crash leaves, is skipped with a log line; a DOS end mark ends it); lines
+    // end at LF, CR or CRLF, and the byte-order marks at its start are skipped
+    // (base/PStringUtils.h). A missing file changes nothing and reports nothing. A loose file
+    // that cannot be read, or that is not text (no line of it good), changes nothing and is
+    // renamed aside (core/PFileAside.h; logged), so the defaults saved at exit never replace it. A line longer than 1023 characters is skipped
     // with a log line. A screen size outside 320..16384 x 200..16384 falls back to its default
     // (logged), so the value is not written back.
     void Load(const std::string& fileName);
-    // The lines of the last Load that set nothing: unreadable, too long, an unknown key, a value
+    // The lines of the last Load that set nothing: unreadable or stray, too long, an unknown key, a value
     // that is not a number; a file that could not be read counts as one. Such a line leaves its setting as
     // it was (its default at start-up); a count above 0 tells the options screen that the file
     // was damaged.

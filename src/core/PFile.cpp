@@ -95,11 +95,12 @@ HRESULT CPFile::LoadText()
         Forget();
         return E_FAIL;
     }
-    for (int line : decoded.unreadableLines)
-        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, kUnreadableLineFormat, m_name.c_str(), line);
-    m_unreadableLines = int(decoded.unreadableLines.size());
-    if (decoded.utf16) {
-        std::memcpy(m_data.get(), decoded.text.data(), decoded.text.size());   // half the UTF-16 bytes at most: it fits
+    LogLostLines(decoded, m_name);
+    m_unreadableLines = int(decoded.unreadableLines.size() + decoded.strayLines.size());
+    if (decoded.changed) {
+        // Never longer than the bytes: half of them for UTF-16, and a line emptied loses more
+        // than the one blank that may stand in its place.
+        std::memcpy(m_data.get(), decoded.text.data(), decoded.text.size());
         Attach(uint32_t(decoded.text.size()));
     }
     return S_OK;

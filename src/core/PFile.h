@@ -28,17 +28,19 @@ public:
     // Load for a text file (every settings file and text data file of the game), read as
     // core/PTextDecoding.h says: a text saved as UTF-16, with its byte-order mark or plainly
     // without one, comes back in the game's code page, as the same text saved in the code page
-    // would. A UTF-16 line with a character the code page lacks comes back empty, logged with
-    // its number: the other lines are read. A file that is not text (binary junk) is not read:
-    // E_FAIL, logged, nothing loaded. Any other bytes stay as they are (the text readers skip
-    // UTF-8 marks themselves). Scripts are not read so: the script loader compiles what Load
-    // gave, and refuses a line it cannot read rather than skip it.
+    // would. A UTF-16 line with a character the code page lacks, and a line with a zero byte or
+    // a control character, comes back empty, logged with its number: the other lines are read.
+    // A DOS end mark (0x1A) ends the text. A file none of whose lines is good (binary junk) is
+    // not read: E_FAIL, logged, nothing loaded. Any other bytes stay as they are (the text
+    // readers skip UTF-8 marks themselves). Scripts are not read so: the script loader compiles
+    // what Load gave, and refuses a line it cannot read rather than skip it.
     HRESULT LoadText();
     // The most bytes a file of this kind may hold, set by its loader before Load: a longer one
     // is not read (E_FAIL, logged with the name, its length and the limit), so a giant file a
     // mod wrote costs no memory. No limit unless set.
     void SetMaxLength(uint32_t bytes) { m_maxLength = bytes; }
-    // The lines the last LoadText read as empty because they could not be read.
+    // The lines the last LoadText read as empty because they could not be read or held a stray
+    // byte.
     int GetUnreadableLineCount() const { return m_unreadableLines; }
 
     // The loaded bytes, followed by one zero byte that the length does not count (so text may

@@ -188,15 +188,15 @@ std::string_view SkipHashLine(std::string_view code)
 // their destructors.
 int CompileText(lua_State* L, const char* text, size_t size, const char* name, EPChunkSource source, SPRefusal& refusal)
 {
-    const SPDecodedText decoded = DecodeText(text, size, source == EPChunkSource::Text ? EPTextSource::Memory : EPTextSource::File);
+    const SPDecodedText decoded = DecodeText(text, size, source == EPChunkSource::Text ? EPTextSource::Memory : EPTextSource::ScriptFile);
     std::string_view code = decoded.View(text, size);
     code.remove_prefix(ByteOrderMarkLength(code.data(), code.size()));   // Lua 5.1 would take it for code
     if (source == EPChunkSource::ScriptFile)
         code = SkipHashLine(code);
     if (!code.empty() && code[0] == LUA_SIGNATURE[0])
         refusal.format = kBinaryRefusedFormat;
-    else if (decoded.notText && source == EPChunkSource::ListedScript)
-        refusal.format = kNotTextFormat;
+    else if (!decoded.strayLines.empty() && source == EPChunkSource::ListedScript)
+        refusal = {kZeroByteScriptLineFormat, decoded.strayLines.front()};
     else if (!decoded.unreadableLines.empty())
         refusal = {kUnreadableLineFormat, decoded.unreadableLines.front()};
     else

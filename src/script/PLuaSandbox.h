@@ -44,7 +44,8 @@ struct lua_State;
 // Where a chunk of script text comes from, which decides how its bytes are read
 // (core/PTextDecoding.h).
 enum class EPChunkSource {
-    ListedScript,                                // a script of the list: a file, refused when not text
+    ListedScript,                                // a script of the list: a file, refused when a
+                                                 // line holds a zero byte
     ScriptFile,                                  // read by loadfile or dofile: a file, whose other bytes
                                                  // the compiler judges (a file a script wrote may hold
                                                  // any bytes in its strings); a first "#" line skipped
@@ -58,7 +59,9 @@ enum class EPChunkSource {
 // loadstring, loadfile and dofile alike). A line the code page cannot hold is not dropped, which
 // would change the program: the chunk is refused with LUA_ERRSYNTAX and the message
 // "<name>:<line>: UTF-16 text with a character the game's code page (Windows-1251) lacks,
-// refused", naming the first such line.
+// refused", naming the first such line. So is a script of the list with a zero byte, which a
+// crash leaves and no script text holds ("<name>:<line>: a zero byte, which script text never
+// holds, refused"); every other byte goes to the compiler as it stands.
 int LoadTextChunk(lua_State* L, const char* text, size_t size, const char* name, EPChunkSource source);
 
 // Applies the sandbox to a state whose libraries are open.

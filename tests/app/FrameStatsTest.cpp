@@ -1,6 +1,7 @@
 // The frame figures of a run: only level frames count; the slowest 1 % is the mean of the
 // slowest hundredth of the frames (at least one); the report goes to the named file at exit.
 #include "app/PFrameStats.h"
+#include "Render/PRender.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,15 @@ TEST(FrameStats, TheReportGoesToTheFileTheEnvironmentNames)
             stats.AddFrame(0.02, 0.02f, SPFrameCounts(), true);
         }
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.value;
+    }
+    for (const char* blank : {"", " \t\n"}) {          // nothing asked for: no frame is measured
+        ASSERT_EQ(setenv("KORSAVIA_FRAME_STATS", blank, 1), 0);
+        testing::internal::CaptureStderr();
+        {
+            CPFrameStats stats;
+            EXPECT_EQ(CPRender::GetFrameObserver(), nullptr) << "blank";
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "blank";
     }
     unsetenv("KORSAVIA_FRAME_STATS");
     std::map<std::string, std::string> figures = Figures(folder.Read("frames.txt"));

@@ -3,8 +3,8 @@
 // without one. Every reader of the game's text files reads such a file as it reads the same file
 // plain, and the files the game writes carry no mark. A UTF-16 line the game's code page cannot
 // hold costs that line, logged, not the file; a script is refused rather than run without it. A
-// file that is not text is not read: the settings files are set aside, never overwritten by the
-// defaults used instead.
+// file none of whose lines is good (binary junk) is not text and not read: the settings files
+// are set aside, never overwritten by the defaults used instead.
 #include "Input/PDefaultActions.h"
 #include "Input/PKeyBindings.h"
 #include "Sound/PSoundList.h"
@@ -24,6 +24,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using Form = std::function<std::string(const std::string&)>;
 
 std::string Plain(const std::string& text) { return text; }
@@ -183,6 +184,57 @@ TEST_F(TextFileMarkTest, AUtf16LineTheCodePageCannotHoldCostsThatLineAndRefusesA
         << "the script does not compile: its line is not dropped";
 }
 
+// A crash leaves zero bytes where a file's last lines were, and old editors end a file with DOS
+// end marks: a stray byte costs its line, logged with the line, and the rest of the file is read.
+TEST_F(TextFileMarkTest, AStrayByteCostsItsLineAndAnEndMarkEndsTheFile)
+{
+    WriteScript("main", "marked = 1\n");
+    game.Write("Data/Scripts/list.dat", "// the game's scripts\0\r\nmain t_system main\r\n"s);
+    delete manager;
+    manager = new CPScriptManager;
+    EXPECT_TRUE(manager->LoadAll());
+    EXPECT_TRUE(Script("main")) << "the list is read past its comment";
+    EXPECT_TRUE(log.Contains("data\\scripts\\list.dat:1: a zero byte or a control character, line skipped", EPLogLevel::Error));
+
+    game.Write("config.cfg", "screenWidth = 800\r\nfullScreen = 1\r\n"s + std::string(4096, '\0'));
+    {
+        CPConfig config;
+        config.Load("config.cfg");
+        EXPECT_EQ(g_screenWidth, 800);
+        EXPECT_EQ(g_fullScreen, 1);
+        EXPECT_EQ(config.GetRejectedLineCount(), 1) << "the options screen says a line was lost";
+    }
+    EXPECT_EQ(game.Read("config.cfg.bad"), "") << "not set aside";
+    EXPECT_TRUE(log.Contains("config.cfg:3: a zero byte or a control character, line skipped", EPLogLevel::Error));
+    CPConfig defaults;
+
+    game.Write("Actions.cfg", kDefaultActions + "\x1A\x1A"s);
+    CPKeyBindings bindings;
+    bindings.SetDefaults(kDefaultActions);
+    log.Clear();
+    bindings.Load("Actions.cfg");
+    bindings.Save("Actions.cfg");
+    EXPECT_EQ(log.Lines(), std::vector<std::string>()) << "the end marks are no binding, and no damage";
+    EXPECT_EQ(game.Read("Actions.cfg"), kDefaultActions);
+}
+
+// A script never runs with a line of it changed: one of the list with a zero byte, as a crash
+// leaves, is refused by its line; every other byte is the compiler's to judge, as it always was.
+TEST_F(TextFileMarkTest, AListedScriptWithAZeroByteIsRefusedByItsLineAndOtherBytesCompile)
+{
+    WriteScript("zero", "x = 1\n-- a comment\0\nx = 2\n"s);
+    WriteScript("escape", "x = \"\x1B[1m\" .. \"\x1B[0m\"\n");
+    game.Write("Data/Scripts/list.dat", "zero t_system\r\nescape t_system\r\n");
+    delete manager;
+    manager = new CPScriptManager;
+    manager->LoadAll();
+    EXPECT_TRUE(log.Contains("zero:2: a zero byte, which script text never holds, refused", EPLogLevel::Error));
+    ASSERT_TRUE(Script("escape"));
+    Started("escape");
+    Passes(1);
+    EXPECT_EQ(Text("escape", "x"), "\x1B[1m\x1B[0m");
+}
+
 TEST_F(TextFileMarkTest, AFileThatIsNotTextIsRefusedAndTheSettingsFilesAreSetAside)
 {
     const std::string junk = JunkBytes(256, 7);
@@ -194,7 +246,8 @@ TEST_F(TextFileMarkTest, AFileThatIsNotTextIsRefusedAndTheSettingsFilesAreSetAsi
     EXPECT_EQ(bindings.GetSlot(0x11).text, "forward") << "the defaults";
     EXPECT_EQ(game.Read("Actions.cfg.bad"), junk);
     EXPECT_EQ(game.Read("Actions.cfg"), kDefaultActions);
-    EXPECT_TRUE(log.Contains("actions.cfg: not text (a zero byte, or many control characters), refused", EPLogLevel::Error));
+    EXPECT_TRUE(log.Contains("actions.cfg: not text (no line without a zero byte or a control character), refused",
+                             EPLogLevel::Error));
     EXPECT_TRUE(log.Contains("Input: [Actions.cfg] cannot be read; it is kept as [Actions.cfg.bad]", EPLogLevel::Error));
 
     for (const char* aside : {"config.cfg.bad", "config.cfg.bad2"}) {   // a second start keeps the first copy
@@ -218,7 +271,7 @@ TEST_F(TextFileMarkTest, AFileThatIsNotTextIsRefusedAndTheSettingsFilesAreSetAsi
     delete manager;
     manager = new CPScriptManager;
     manager->LoadAll();
-    EXPECT_TRUE(log.Contains("junk: not text (a zero byte, or many control characters), refused", EPLogLevel::Error));
+    EXPECT_TRUE(log.Contains("junk:2: a zero byte, which script text never holds, refused", EPLogLevel::Error));
     game.Write("Data/Scripts/list.dat", junk);
     EXPECT_FALSE(manager->LoadAll());
     EXPECT_TRUE(log.Contains("data\\scripts\\list.dat: not text", EPLogLevel::Error));

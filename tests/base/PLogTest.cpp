@@ -138,8 +138,12 @@ TEST(LogFromEnvironment, TakesTheValueTrimmedAndSaysAFileThatCannotBeOpened)
             EXPECT_EQ(folder.Read(c.file), line) << c.value;
         }
     }
-    setenv("KORSAVIA_LOG", " \t", 1);
-    EXPECT_FALSE(MakeEnvironmentLogSink()) << "blank: no log";
+    for (const char* blank : {"", " \t"}) {
+        setenv("KORSAVIA_LOG", blank, 1);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(MakeEnvironmentLogSink()) << "blank: no log";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "blank: nothing asked for, nothing to say";
+    }
     unsetenv("KORSAVIA_LOG");
     EXPECT_FALSE(std::filesystem::exists(" -")) << "no file named after the blank and the dash";
 }
