@@ -278,7 +278,7 @@ TEST_F(InterfaceLoadTest, AFileLongerThanTheLimitIsNotRead)
         big->Load("big", 0);
         const bool over = text.size() > CPInterface::kMaxFileBytes;
         EXPECT_EQ(big->GetElements().size(), over ? 0u : 1u) << text.size();
-        EXPECT_EQ(log.Contains("[data\\interface\\big1024.int] is 262145 bytes, more than the 262144"), over);
+        EXPECT_EQ(log.Contains("[data\\interface\\big1024.int] is 16385 bytes, more than the 16384"), over);
     }
 }
 
