@@ -4,7 +4,8 @@
 // The test programs' global operator new (AllocationFault.cpp replaces it, malloc beneath)
 // counts the allocations of a thread while armed; the one after the allowed count throws
 // std::bad_alloc as an exhausted heap would, and the fault disarms itself. Other threads and an
-// unarmed thread allocate as ever.
+// unarmed thread allocate as ever. In the sanitizer build it stands in for the sanitizer's own
+// operator new; malloc beneath it keeps every check.
 #pragma once
 #include <cstddef>
 
