@@ -147,8 +147,11 @@ void IPMMObject::Unlink()
 
 IPMMObject::IPMMObject() : m_handle(++Registry().lastHandle)
 {
-    LinkAtEnd(LiveList());
+    // The registry first: its growth may run out of memory, and a constructor that throws runs
+    // no destructor, so nothing may hold the object yet (a live list left pointing at its freed
+    // memory would be written through by the next object made).
     Registry().Insert(this);
+    LinkAtEnd(LiveList());
 }
 
 IPMMObject::~IPMMObject()

@@ -64,6 +64,13 @@ public:
     CPHashMap& operator=(const CPHashMap&) = delete;
     ~CPHashMap() { Clear(); }
 
+    // Exchanges the two maps' entries and buckets; never allocates.
+    void Swap(CPHashMap& other) noexcept
+    {
+        m_buckets.swap(other.m_buckets);
+        std::swap(m_count, other.m_count);
+    }
+
     size_t size() const { return m_count; }
     bool empty() const { return m_count == 0; }
     size_t BucketCount() const { return m_buckets.size(); }

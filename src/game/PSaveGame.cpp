@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 namespace {
@@ -139,15 +140,28 @@ bool SaveGame(CPGameData& gameData, const std::string& name)
 
 bool LoadGame(CPGameData& gameData, const std::string& name)
 {
+    // What may run out of memory comes first: the file and the coefficients of its difficulty.
+    // Should it, the difficulty and its coefficients are put back and nothing else was touched.
+    const bool difficult = gameData.IsDifficult();
+    const SPDifficultyCoefficients coefficients = gameData.GetCoefficients();
     SPSaveGame save;
-    if (!IsSaveFileName(name, "LoadGame") || !ReadSaveFile(SavePath(name), save))
+    try {
+        if (!IsSaveFileName(name, "LoadGame") || !ReadSaveFile(SavePath(name), save))
+            return false;
+        gameData.SetDifficult(save.difficult == 1);
+        gameData.LoadCoefficients();
+    } catch (const std::bad_alloc&) {
+        gameData.SetDifficult(difficult);
+        gameData.SetCoefficients(coefficients);
+        GetLog().Printf(EPLogLevel::Error, kTag, "%s: \"%s\" ran out of memory while it loaded; the game stays as it was", GetLogTagName(kTag),
+                        name.c_str());
         return false;
+    }
+    // Taken whole, without allocating.
     gameData.SetMoney(static_cast<float>(save.money));
     gameData.SetCurrentMission(save.mission);
-    gameData.GetRealCarSettings() = save.car;
+    gameData.GetRealCarSettings() = std::move(save.car);
     gameData.SetScoreCounter(save.score);
-    gameData.SetDifficult(save.difficult == 1);
-    gameData.LoadCoefficients();
     return true;
 }
 

@@ -52,7 +52,8 @@ std::string MakeSaveTitle(const std::string& fileName, CPGameData& gameData, con
 bool SaveGame(CPGameData& gameData, const std::string& name);
 // Reads "DATA\Saves\<name>" into the money, mission, active settings, score counter and hard
 // mode, then reloads the coefficients. false when the name is refused, the file is missing
-// (silent) or damaged (logged); nothing changes then. The pending settings are never touched.
+// (silent) or damaged (logged), or memory runs out while it loads (logged); nothing changes
+// then. The pending settings are never touched.
 bool LoadGame(CPGameData& gameData, const std::string& name);
 // The titles of slots 1 to 13; "" for a slot that LoadGame would refuse.
 std::vector<std::string> GetSaveTitles();

@@ -147,7 +147,8 @@ public:
     CPHashMap<std::vector<SPEnemySource>>&     GetEnemySources() { return m_enemySources; }
     // Reads the mission description "Data\Levels\<name>" (no extension added; docs/missions.md)
     // into the checkpoints and the enemy sources. false (logged) when the mission cannot be
-    // played: a file that cannot be read leaves no checkpoint and the sources as they were; an
+    // played: a file that cannot be read leaves no checkpoint and the sources as they were,
+    // memory running out while it is read (logged) leaves both as they were; an
     // empty or cut one without a single checkpoint line is read as far as it goes. Without a level no source is kept; a source
     // naming an object the level lacks lies at zero. Lists whose percentages do not add up to
     // 100, unknown enemy types and bad numbers are logged and read as far as they go.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 
 namespace {
 
@@ -68,28 +69,16 @@ std::vector<SPChanceEntry> ReadList(const std::string& text, const std::string& 
     return list;
 }
 
-}   // namespace
-
-bool CPGameData::LoadMissionInfo(const std::string& name, const IPMissionWorld& world)
+// The checkpoint lines up to "sources", then the enemy sources (kept only when a level is loaded).
+void ReadMissionLines(const CPFile& file, const std::string& fileName, const IPMissionWorld& world,
+                      std::vector<SPCheckPoint>& checkPoints, CPHashMap<std::vector<SPEnemySource>>& enemySources)
 {
-    m_checkPoints.clear();
-    const std::string fileName = "Data\\Levels\\" + name;
-    CPFile file(fileName);
-    file.SetMaxLength(kMaxFileBytes);
-    if (FAILED(file.LoadText())) {
-        GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] cannot be read; the mission has no checkpoints", GetLogTagName(kTag), fileName.c_str());
-        return false;
-    }
     bool inSources = false;
     bool levelReported = false;
-    auto startSources = [&] {
-        inSources = true;
-        m_enemySources.Clear();
-    };
     ForEachDataLine(file.GetData(), int(file.GetLength()), [&](const std::string& line, int number) {
         const SPDataLine where{kTag, fileName, number};
         if (!inSources && line == kSourcesLine) {
-            startSources();
+            inSources = true;
             return;
         }
         if (!inSources) {
@@ -103,7 +92,7 @@ bool CPGameData::LoadMissionInfo(const std::string& name, const IPMissionWorld& 
             point.enemies = ReadList(Field(f, 4), line, where, &world);
             point.bonusChance = Integer(Field(f, 5), "bonus chance", where);
             point.bonuses = ReadList(Field(f, 6), line, where, nullptr);
-            m_checkPoints.push_back(point);
+            checkPoints.push_back(point);
             return;
         }
         const std::vector<std::string> f = SplitFields(line, " ", kSourceFields + 1);
@@ -124,13 +113,39 @@ bool CPGameData::LoadMissionInfo(const std::string& name, const IPMissionWorld& 
                             GetLogTagName(kTag), fileName.c_str(), number, Field(f, 0).c_str());
             source.x = source.y = source.z = 0.0f;
         }
-        m_enemySources[Field(f, 1)].push_back(source);
+        enemySources[Field(f, 1)].push_back(source);
     });
-    if (!inSources)
-        startSources();
+}
+
+}   // namespace
+
+bool CPGameData::LoadMissionInfo(const std::string& name, const IPMissionWorld& world)
+{
+    // Read aside and taken whole at the end: memory running out half-way leaves the mission
+    // that was loaded before.
+    const char* const folder = "Data\\Levels\\";
+    try {
+        std::vector<SPCheckPoint> checkPoints;
+        CPHashMap<std::vector<SPEnemySource>> enemySources(m_enemySources.BucketCount());
+        const std::string fileName = folder + name;
+        CPFile file(fileName);
+        file.SetMaxLength(kMaxFileBytes);
+        if (FAILED(file.LoadText())) {
+            GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] cannot be read; the mission has no checkpoints", GetLogTagName(kTag), fileName.c_str());
+            m_checkPoints.clear();
+            return false;
+        }
+        ReadMissionLines(file, fileName, world, checkPoints, enemySources);
+        m_checkPoints.swap(checkPoints);
+        m_enemySources.Swap(enemySources);
+    } catch (const std::bad_alloc&) {
+        GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s%s] ran out of memory while it was read; the mission stays as it was", GetLogTagName(kTag),
+                        folder, name.c_str());
+        return false;
+    }
     if (m_checkPoints.empty()) {
-        GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] has no checkpoint line (empty or cut); the mission cannot be played", GetLogTagName(kTag),
-                        fileName.c_str());
+        GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s%s] has no checkpoint line (empty or cut); the mission cannot be played", GetLogTagName(kTag),
+                        folder, name.c_str());
         return false;
     }
     return true;

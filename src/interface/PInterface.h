@@ -56,9 +56,10 @@ public:
     static constexpr int32_t kWindowLayer = 200;  // added to the load's layer
     static constexpr int32_t kCursorLayer = 206;
     static constexpr size_t  kMaxQuads = 16383;   // drawn elements: indices stay 16-bit
-    // The longest ".int" file read: about fifty times the largest screen the game ships (5 KB).
-    // An element costs some kilobytes built, so a screen stays within a few megabytes.
-    static constexpr uint32_t kMaxFileBytes = 256 * 1024;
+    // The longest ".int" file read: some three times the largest screen the game ships (5 KB).
+    // A text line costs about 4.7 KB built (a window 0.4 KB), so a screen of nothing but text
+    // lines takes some 3.4 MB, and a script's 64 screens stay near 220 MB.
+    static constexpr uint32_t kMaxFileBytes = 16 * 1024;
 
     CPInterface();                               // named "Interface", inactive, joins the live list
     ~CPInterface() override;                     // leaves the live list

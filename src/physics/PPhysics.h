@@ -79,6 +79,7 @@ public:
     // While set, BuildBody and AddObject work also when the timer is stopped: a level loaded
     // from a paused game still gets its car's body and controller (the loader sets it).
     void SetBuildWhilePaused(bool build) { m_buildWhilePaused = build; }
+    bool IsBuildingWhilePaused() const { return m_buildWhilePaused; }
     // Parks the data's body, takes it out of play and queues it for freeing.
     void RemoveBody(CPPhysicData* data);
     void RemoveBody(const CPPtr<CPPhysicData>& data) { RemoveBody(data.Get()); }

@@ -160,8 +160,10 @@ void CPGameObject::AddChild(CPPtr<CPGameObject> child)
 {
     if (!child)
         return;
-    child->m_parent = this;
+    // The child names this node as its parent only once it is listed: should the list run out
+    // of memory, no child is left pointing at a node that will not clear it when it dies.
     m_children.push_back(child);
+    child->m_parent = this;
     m_childByName.Set(child->m_name, child);
 }
 
@@ -488,10 +490,8 @@ void CPGameObject::CopyChildren(const CPGameObject& source)
 {
     for (const CPPtr<CPGameObject>& child : source.m_children) {
         CPPtr<CPGameObject> copy(new CPGameObject(child->m_name));
-        copy->m_parent = this;
+        AddChild(copy);                          // before it is filled: see AddChild
         copy->CopyFrom(child);
-        m_children.push_back(copy);
-        m_childByName.Set(copy->m_name, copy);
     }
 }
 

@@ -96,7 +96,9 @@ public:
     // --- Life (PLevelRun.cpp) ---
     // What the scripts' InitLevel does: a live current level is stopped when started and
     // destroyed first (logged); then a new level, now current, loads the named level. Answers
-    // the new level (also when its load failed: it stays current, empty and unstartable).
+    // the new level (also when its load failed: it stays current, empty and unstartable). Null
+    // when memory ran out in the load (logged): the half-built level is destroyed, none is
+    // current, and the model loader and the physics are left as before the call.
     static CPLevel* InitLevel(const std::string& name);
     // What DeleteLevel does: destroys the current level, if any (stopping it first when it is
     // still started).

@@ -22,6 +22,32 @@ constexpr float    kCameraDistance = 30.0f;
 constexpr int      kCarLayer = 20;
 constexpr int      kLevelModelLayer = 0;
 
+// What a load changes of the model loader and the physics for its own time, put back however it
+// ends: memory running out in the middle of it leaves the next load's models and bodies as ever.
+class CPLoadSettingsGuard {
+public:
+    CPLoadSettingsGuard(CPRenderObjectLoader* loader, CPPhysics* physics)
+        : m_loader(loader), m_physics(physics), m_colour(loader ? loader->GetVertexColour() : 0xFFFFFFFF)
+    {
+    }
+    ~CPLoadSettingsGuard()
+    {
+        if (m_loader)
+            m_loader->SetVertexColour(m_colour);
+        if (m_physics)
+            m_physics->SetBuildWhilePaused(false);
+    }
+    CPLoadSettingsGuard(const CPLoadSettingsGuard&) = delete;
+    CPLoadSettingsGuard& operator=(const CPLoadSettingsGuard&) = delete;
+
+    D3DCOLOR GetColour() const { return m_colour; }
+
+private:
+    CPRenderObjectLoader* m_loader;
+    CPPhysics*            m_physics;
+    D3DCOLOR              m_colour;              // the loader's before the load
+};
+
 }   // namespace
 
 bool CPLevel::Load(const std::string& name)
@@ -42,7 +68,8 @@ bool CPLevel::Load(const std::string& name)
     // it reads, not only to animated models, so the generated scenery and the car are read with
     // the colour the loader had before: the unlit fog would otherwise turn nearly black.
     CPRenderObjectLoader* loader = CPRenderObjectLoader::GetInstance();
-    const D3DCOLOR sceneryColour = loader ? loader->GetVertexColour() : 0xFFFFFFFF;
+    CPPhysics* physics = CPPhysics::GetInstance();
+    const CPLoadSettingsGuard settings(loader, physics);
     if (loader)
         loader->SetVertexColour(kAnimatedVertexColour);
     m_camera.Reset();
@@ -53,11 +80,10 @@ bool CPLevel::Load(const std::string& name)
     SPLevelContents contents;
     file.Read(contents);
     if (loader)
-        loader->SetVertexColour(sceneryColour);
+        loader->SetVertexColour(settings.GetColour());
     TakeContents(contents);
 
     // Border, ground and land.
-    CPPhysics* physics = CPPhysics::GetInstance();
     if (physics)
         physics->Clear();                       // the last level's world and terrain queue go
     BuildFogBorder();

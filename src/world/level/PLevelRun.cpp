@@ -15,6 +15,7 @@
 #include "world/shots/PWeaponsSystem.h"
 
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -54,9 +55,18 @@ CPLevel* CPLevel::InitLevel(const std::string& name)
         else
             old->Stop();
     }
-    CPLevel* level = new CPLevel();
-    s_madeLevel = level;
-    level->Load(name);
+    CPLevel* level = nullptr;
+    try {
+        level = new CPLevel();
+        s_madeLevel = level;
+        level->Load(name);
+    } catch (const std::bad_alloc&) {
+        // A half-built level is never kept: what it holds goes with it, and the next InitLevel
+        // builds on an engine as a missing level leaves it.
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: %s ran out of memory while it loaded; there is no level\n", name.c_str());
+        delete level;
+        return nullptr;
+    }
     return level;
 }
 
