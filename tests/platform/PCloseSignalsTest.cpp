@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -32,6 +34,15 @@ std::atomic<pid_t> g_waiter{0};
 constexpr int kEndWait = SIGUSR1;
 
 void EndTheWait() { syscall(SYS_tgkill, getpid(), g_waiter.load(), kEndWait); }
+
+// Whether the thread tid waits in a read now: a signal that came before the read began would end
+// no wait, and on a loaded machine the waiter may take longer than any fixed nap to get there.
+bool WaitsInRead(pid_t tid)
+{
+    std::ifstream call("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    return call >> number && number == SYS_read;
+}
 
 class PCloseSignalsTest : public ::testing::Test {
 protected:
@@ -64,7 +75,7 @@ TEST_F(PCloseSignalsTest, TheCallEndsAWaitOfTheThreadTheSignalCameTo)
 {
     EXPECT_EXIT(
         {
-            alarm(5);                            // a wait never ended fails the test, not hangs it
+            alarm(10);                           // a wait never ended fails the test, not hangs it
             struct sigaction action {};
             action.sa_handler = [](int) {};
             sigaction(kEndWait, &action, nullptr);
@@ -74,7 +85,8 @@ TEST_F(PCloseSignalsTest, TheCallEndsAWaitOfTheThreadTheSignalCameTo)
             if (pipe(ends) != 0)
                 std::exit(3);
             std::thread sender([] {
-                usleep(100'000);
+                while (!WaitsInRead(g_waiter.load()))
+                    usleep(1000);
                 syscall(SYS_tgkill, getpid(), g_waiter.load(), SIGTERM);
             });
             char byte = 0;
