@@ -33,7 +33,18 @@ bool CallCame()
 std::atomic<pid_t> g_waiter{0};
 constexpr int kEndWait = SIGUSR1;
 
-void EndTheWait() { syscall(SYS_tgkill, getpid(), g_waiter.load(), kEndWait); }
+std::atomic<bool> g_waitEnded{false};
+
+// Signals the waiter until its wait has ended, as the step watch does after a close: one signal
+// that comes while the waiter is still in the close signal's handler ends nothing, since the
+// read then resumes.
+void EndTheWait()
+{
+    while (!g_waitEnded.load()) {
+        syscall(SYS_tgkill, getpid(), g_waiter.load(), kEndWait);
+        usleep(10'000);
+    }
+}
 
 // Whether the thread tid waits in a read now: a signal that came before the read began would end
 // no wait, and on a loaded machine the waiter may take longer than any fixed nap to get there.
@@ -91,6 +102,7 @@ TEST_F(PCloseSignalsTest, TheCallEndsAWaitOfTheThreadTheSignalCameTo)
             });
             char byte = 0;
             const bool ended = read(ends[0], &byte, 1) < 0 && errno == EINTR;
+            g_waitEnded.store(true);
             sender.join();
             std::exit(ended ? 0 : 2);
         },
