@@ -196,8 +196,8 @@ const char* CPLuaScript::DeadCoroutine() const
 }
 
 // A step runs when the frame's round admits it: once the scripts of a frame have run the step's
-// time or made its loading calls together, the rest wait for the next frame. Outside the kernel's frames (a script driven
-// by hand) every step runs.
+// time or made its loading calls together, the rest wait for the next frame. Outside the
+// kernel's frames (a script driven by hand) every step runs.
 bool CPLuaScript::TakeTurn() const
 {
     const CPKernel* kernel = CPKernel::GetInstance();
