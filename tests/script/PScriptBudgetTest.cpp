@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -626,20 +628,35 @@ TEST_F(PScriptBudgetTest, ACloseEndsAStepThatWaitsInAWrite)
 // A print that waits for a reader who comes late (a pipe read late, `| less`, a terminal paused)
 // waits for it: no signal of the game's ends the write, and no line is lost. The reader starts
 // once the step's time has passed four times by the real clock; the step, which waits, spends
-// almost none of its own.
+// almost none of its own. The work timer fires only while the step's thread works, but that may
+// be inside the write just as it begins to wait (where the machine's ticks fall decides): here
+// the timer's signal, SIGURG as the scripting page names it, comes every millisecond of the wait.
 TEST_F(PScriptBudgetTest, APrintToAPipeReadLateLosesNoLine)
 {
     SPScriptLimits limits = GetScriptLimits();
     limits.stepSeconds = 0.25;
     SetScriptLimits(limits);
+    const pid_t stepThread = gettid();
+    std::atomic<bool> stepped{false};
+    std::thread timer([&] {
+        while (!stepped.load()) {
+            tgkill(getpid(), stepThread, SIGURG);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     std::string printed;
     {
         CPLateReadStandardOutput late(false, std::chrono::seconds(1));
         RunBeside({{"printer", "for i = 1, 3000 do print(string.format('line %04d ', i) .. string.rep('x', 90)) end "
                                "io.stdout:flush() done = true while true do Update() end"}},
                   1);
+        stepped.store(true);
+        timer.join();
         printed = late.End();
     }
+    struct sigaction work {};
+    sigaction(SIGURG, nullptr, &work);
+    EXPECT_TRUE(work.sa_handler != SIG_DFL && work.sa_handler != SIG_IGN) << "SIGURG is the step watch's";
     size_t lines = 0;
     for (char c : printed)
         lines += c == '\n';
