@@ -364,22 +364,24 @@ TEST_F(PScriptBudgetTest, AFailingScriptWithNoMemoryLeftFailsAlone)
 // instructions (about 50 turns). The comparison is sized on the machine the test runs on to take
 // about a twentieth of the step's time (a fifth of a second); the turns of the second step are
 // timed as they go (processor time, as the step's), and the step may outlast its own time by
-// three of the longest. A call of the game's that waits (a nap) or a loading call takes nothing
-// of that time, though the real time it took has passed: the watch, armed by the real clock,
-// then finds time left and waits for it.
+// three of the longest (the processor time of a loading call besides, which is not the step's).
+// A call of the game's that waits (a nap) takes nothing of that time, though the real time it
+// took has passed. A loading call that works takes nothing of it either, though the thread's
+// clock, on which the watch's timer runs, has gone on: the timer fires in the call, the reading
+// at its end finds time left, and the timer is armed again for what is left.
 TEST_F(PScriptBudgetTest, AStepOfSlowInstructionsEndsByItsTimeWithinAFewOfThem)
 {
     constexpr double kStep = 0.2;
     SPScriptLimits limits = TestLimits(size_t(96) << 20);
     limits.stepSeconds = kStep;
     SetScriptLimits(limits);
-    AddFunctions({{"Nap", Nap}, {"Load", Nap, EPCallTime::Loading}});
+    AddFunctions({{"Nap", Nap}, {"Load", Toil, EPCallTime::Loading}});
     const char* compare = "while true do Compare() end";
     const struct { const char* name; std::string text; double ownTime; } cases[] = {
         {"plain", compare, kStep},
         {"wrapped", std::string("coroutine.wrap(function() ") + compare + " end)()", kStep},
         {"napped", std::string("Nap(0.75 * limit) ") + compare, kStep},
-        {"loaded", std::string("for i = 1, 4 do Compare() end before = n Load(0.9 * limit) ") + compare, kStep},
+        {"loaded", std::string("for i = 1, 4 do Compare() end before = n Load(0.9 * limit) ") + compare, kStep + 0.9 * kStep},
     };
     const std::string sizing = "limit = " + std::to_string(kStep) + R"LUA(
         local function PerComparison(s)
@@ -401,7 +403,7 @@ TEST_F(PScriptBudgetTest, AStepOfSlowInstructionsEndsByItsTimeWithinAFewOfThem)
         first = os.clock()
     )LUA";
     std::vector<std::pair<std::string, std::string>> scripts = {
-        {"loader", "for i = 1, 4 do Load(0.1) end done = true while true do Update() end"},
+        {"loader", "for i = 1, 4 do Load(0.02) end done = true while true do Update() end"},
     };
     for (const auto& c : cases)
         scripts.push_back({c.name, sizing + c.text});
