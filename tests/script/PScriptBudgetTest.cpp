@@ -476,6 +476,43 @@ TEST_F(PScriptBudgetTest, TheStepsAfterACloseTogetherTakeASecond)
     CPScriptBudget::ForgetClose();
 }
 
+// Naps argument 1 seconds in a call of the game's, then asks the game to close: a close signal
+// that comes while a step has held the frame that long.
+int HoldThenClose(lua_State* L)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(lua_tonumber(L, 1)));
+    CPScriptBudget::InterruptStep();
+    return 0;
+}
+
+// The step a close comes in ends, and what it ran before the close is none of the second the
+// steps after the close share: a step that held the frame for longer than that second leaves it
+// whole to the script after it in the frame, and to the farewell ("release_all") of a mod that
+// keeps its count in a file of its own, which writes it.
+TEST_F(PScriptBudgetTest, TheStepACloseComesInTakesNothingOfTheSecondAfterIt)
+{
+    AddFunctions({{"HoldThenClose", HoldThenClose}});
+    RunBeside({{"holder", "Update() HoldThenClose(1.2) after = true"},
+               {"after", "Update() ran = true while true do Update() end"},
+               {"counter", R"LUA(
+                   while true do
+                       while SetNextCommand(globalObject) do
+                           if GetCurrentCommand(globalObject) == "release_all" then
+                               local file = io.open("Data/count.txt", "w") file:write("7") file:close()
+                           end
+                       end
+                       Update()
+                   end)LUA"}},
+              2);
+    EXPECT_TRUE(log.Contains("step ended: the game is asked to close (holder)"));
+    EXPECT_FALSE(Flag("holder", "after"));
+    EXPECT_TRUE(Flag("after", "ran"));
+    delete manager;                              // the farewell
+    manager = nullptr;
+    EXPECT_EQ(game.Read("Data/count.txt"), "7");
+    CPScriptBudget::ForgetClose();
+}
+
 // A step's time is the processor time of its own thread: what the game's other threads work
 // meanwhile is none of it. A call waits while two threads work four times the step's limit.
 TEST_F(PScriptBudgetTest, OtherThreadsWorkCostsAStepNothing)
