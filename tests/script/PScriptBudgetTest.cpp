@@ -23,8 +23,10 @@
 #include <sstream>
 #include <stdio_ext.h>
 #include <thread>
+#include <ctime>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 extern "C" {
@@ -130,6 +132,30 @@ int InterruptSoon(lua_State*)
 }
 
 
+// Lua that makes Compare(): one comparison of two strings of zero bytes, which the library
+// compares run by run, sized on this machine to take about a twentieth of limit seconds; it counts
+// itself in n and keeps the processor time its last one ended at (last) and the longest (longest).
+std::string SlowComparison(double limit)
+{
+    return "limit = " + std::to_string(limit) + R"LUA(
+        local function PerComparison(s)
+            local start = os.clock()
+            for i = 1, 8 do local less = s < s end
+            return (os.clock() - start) / 8
+        end
+        local size = 2^16 * (limit / 20) / PerComparison(string.rep('\0', 2^16))
+        zeros = string.rep('\0', math.floor(math.max(2^12, math.min(size, 2^25))))
+        n, before, longest = 0, 0, 0
+        function Compare()
+            local start = os.clock()
+            local less = zeros < zeros
+            last = os.clock()
+            longest = math.max(longest, last - start)
+            n = n + 1
+        end
+    )LUA";
+}
+
 class PScriptBudgetTest : public CPScriptFixture {
 protected:
     // The steps' time runs by the platform's fake clock, with the default limit of a second and
@@ -190,6 +216,18 @@ protected:
         for (const std::string& name : names)
             Started(name);
         Passes(passes);
+    }
+
+    // The script so named, whose step of slow comparisons (SlowComparison) began at first, ended
+    // by its time (of milliseconds ms) within three of its longest comparisons past ownTime.
+    void ExpectEndedWithinAFewComparisons(const std::string& name, const std::string& milliseconds, double ownTime)
+    {
+        EXPECT_FALSE(Script(name)->IsRunning()) << name;
+        EXPECT_TRUE(log.Contains("time budget spent (" + name + " ran longer than " + milliseconds + " ms in one step)")) << name;
+        const double longest = Number(name, "longest"), ran = Number(name, "last") - Number(name, "first");
+        ASSERT_GT(longest, 0.0) << name;
+        EXPECT_LE(ran, ownTime + 3 * longest) << name << ": " << Number(name, "n") << " turns, the longest "
+                                              << longest * 1000 << " ms";
     }
 
     // The script so named ended by its time (of a second), having counted in n from least to most.
@@ -383,44 +421,84 @@ TEST_F(PScriptBudgetTest, AStepOfSlowInstructionsEndsByItsTimeWithinAFewOfThem)
         {"napped", std::string("Nap(0.75 * limit) ") + compare, kStep},
         {"loaded", std::string("for i = 1, 4 do Compare() end before = n Load(0.9 * limit) ") + compare, kStep + 0.9 * kStep},
     };
-    const std::string sizing = "limit = " + std::to_string(kStep) + R"LUA(
-        local function PerComparison(s)
-            local start = os.clock()
-            for i = 1, 8 do local less = s < s end
-            return (os.clock() - start) / 8
-        end
-        local size = 2^16 * (limit / 20) / PerComparison(string.rep('\0', 2^16))
-        zeros = string.rep('\0', math.floor(math.max(2^12, math.min(size, 2^25))))
-        n, before, longest = 0, 0, 0
-        function Compare()
-            local start = os.clock()
-            local less = zeros < zeros
-            last = os.clock()
-            longest = math.max(longest, last - start)
-            n = n + 1
-        end
-        Update()
-        first = os.clock()
-    )LUA";
+    const std::string sizing = SlowComparison(kStep) + "Update() first = os.clock() ";
     std::vector<std::pair<std::string, std::string>> scripts = {
         {"loader", "for i = 1, 4 do Load(0.02) end done = true while true do Update() end"},
     };
     for (const auto& c : cases)
         scripts.push_back({c.name, sizing + c.text});
     RunBeside(scripts, 16);                      // a frame shares its 0.2 s: one holder a frame
-    for (const auto& c : cases) {
-        EXPECT_FALSE(Script(c.name)->IsRunning()) << c.name;
-        EXPECT_TRUE(log.Contains(std::string("time budget spent (") + c.name + " ran longer than 200 ms in one step)")) << c.name;
-        const double longest = Number(c.name, "longest"), ran = Number(c.name, "last") - Number(c.name, "first");
-        ASSERT_GT(longest, 0.0) << c.name;
-        EXPECT_LE(ran, c.ownTime + 3 * longest) << c.name << ": " << Number(c.name, "n") << " turns, the longest "
-                                                 << longest * 1000 << " ms";
-    }
+    for (const auto& c : cases)
+        ExpectEndedWithinAFewComparisons(c.name, "200", c.ownTime);
     EXPECT_GT(Number("napped", "last") - Number("napped", "first"), 0.5 * kStep);   // the nap took none of it
     EXPECT_GT(Number("loaded", "n"), Number("loaded", "before"));   // the load was not the step's
     EXPECT_TRUE(Flag("loader", "done"));
     EXPECT_TRUE(Script("loader")->IsRunning());
     EXPECT_GE(Number("t", "steps"), 4);          // it waited in the frames the others spent
+}
+
+// The user's limit of pending signals set to none, for as long as the object lives: the system
+// then makes no timer, as when a user's processes hold all they may.
+class CPNoPendingSignals {
+public:
+    CPNoPendingSignals()
+    {
+        getrlimit(RLIMIT_SIGPENDING, &m_before);
+        const rlimit none{0, m_before.rlim_max};
+        setrlimit(RLIMIT_SIGPENDING, &none);
+    }
+    ~CPNoPendingSignals() { setrlimit(RLIMIT_SIGPENDING, &m_before); }
+
+    // Whether the system makes a timer now.
+    static bool MakesATimer()
+    {
+        sigevent none {};
+        none.sigev_notify = SIGEV_NONE;
+        timer_t timer {};
+        if (timer_create(CLOCK_MONOTONIC, &none, &timer) != 0)
+            return false;
+        timer_delete(timer);
+        return true;
+    }
+
+private:
+    rlimit m_before {};
+};
+
+// A thread the system gives no timer still ends its steps by their time, read between
+// instructions (a loop that calls nothing ends at the hook's count), says so once, and touches no
+// other thread's timers: the steps of the thread that made its timers before still end within a
+// few slow comparisons of their time (a failed timer_create answers timer_t{}, the process's
+// first timer, which was the main thread's).
+TEST_F(PScriptBudgetTest, AThreadWithoutTimersEndsItsStepsByTimeAndTouchesNoOtherTimer)
+{
+    {
+        CPNoPendingSignals none;
+        if (CPNoPendingSignals::MakesATimer())
+            GTEST_SKIP() << "this system makes timers beyond the limit of pending signals";
+    }
+    SPScriptLimits limits = TestLimits();
+    limits.stepSeconds = 0.1;
+    limits.instructions = INT64_MAX;
+    SetScriptLimits(limits);
+    WriteScript("spinner", "Update() while true do end");
+    WriteScript("slow", SlowComparison(limits.stepSeconds) + "Update() first = os.clock() while true do Compare() end");
+    ASSERT_TRUE(LoadList("spinner t_system\nslow t_system\n"));
+    Started("spinner");
+    Passes(1);                                   // the main thread has its timers
+    {
+        CPNoPendingSignals none;
+        std::thread([this] { Passes(1); }).join();   // the spinner's loop, on a thread without
+    }
+    EXPECT_TRUE(log.Contains("time budget spent (spinner ran longer than 100 ms in one step)"));
+    Started("slow");
+    Passes(3);                                   // on the main thread again
+    EXPECT_FALSE(Script("spinner")->IsRunning());
+    ExpectEndedWithinAFewComparisons("slow", "100", limits.stepSeconds);
+    size_t said = 0;
+    for (const std::string& line : log.Lines())
+        said += line.find("Script: the step watch gets no timer (Resource temporarily unavailable)") != std::string::npos;
+    EXPECT_EQ(said, 1u);
 }
 
 // An interrupt (the close signals' handlers send one) ends the step running at that moment at its
