@@ -713,31 +713,36 @@ private:
 // A step that waits in a write nobody reads (standard output a full pipe, which costs the step no
 // time) ends when the game is asked to close: the close's signal ends the write, and the step
 // ends at its next instruction, also when the pipe took a part of the write. The lines printed
-// are 64 KB and the pipe has room for 16 KB: a write of more than 4 KB is taken in part, and the
+// are 64 KB and each pipe has room for 16 KB: a write of more than 4 KB is taken in part, and the
 // signal that cuts it short answers what it wrote; the library writes the rest, which waits
 // again, so the signal must come again (a write of 4 KB or less is taken whole or not at all, and
-// one signal ends it). A step that begins after the close and waits so ends when the steps after
-// the close have had their second.
+// one signal ends it). So for the step the close comes in (writer), and for a step that begins
+// after the close (later, in the next frame), which ends once the steps after the close have had
+// their second.
 TEST_F(PScriptBudgetTest, ACloseEndsAStepThatWaitsInAWrite)
 {
     std::thread interrupter;
     g_interrupter = &interrupter;
     AddFunctions({{"InterruptSoon", InterruptSoon}});
     const char* writes = "local line = string.rep('y', 65536) for i = 1, 100 do print(line) end finished = true";
-    bool waitedForTheReader = false;             // said once standard output is the test's again
-    {
-        CPLateReadStandardOutput full(true, std::chrono::seconds(60), 16384);
-        RunBeside({{"writer", std::string("Update() InterruptSoon() ") + writes}, {"later", std::string("Update() ") + writes}},
-                  2);
-        interrupter.join();
-        waitedForTheReader = full.Reading();
+    RunBeside({{"writer", std::string("Update() InterruptSoon() ") + writes},
+               {"later", std::string("Update() Update() ") + writes}},
+              1);
+    for (const char* name : {"writer", "later"}) {
+        bool waitedForTheReader = false;         // said once standard output is the test's again
+        {
+            CPLateReadStandardOutput full(true, std::chrono::seconds(60), 16384);
+            Passes(1);
+            waitedForTheReader = full.Reading();
+        }
+        EXPECT_FALSE(waitedForTheReader) << name;
+        EXPECT_TRUE(log.Contains(std::string("step ended: the game is asked to close (") + name + ")")) << name;
     }
-    EXPECT_FALSE(waitedForTheReader);
+    interrupter.join();
     Passes(1);
     for (const char* name : {"writer", "later"}) {
         EXPECT_FALSE(Script(name)->IsRunning()) << name;
         EXPECT_FALSE(Flag(name, "finished")) << name;
-        EXPECT_TRUE(log.Contains(std::string("step ended: the game is asked to close (") + name + ")")) << name;
     }
     CPScriptBudget::ForgetClose();
 }
