@@ -18,12 +18,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <new>
 #include <sstream>
 #include <stdio_ext.h>
 #include <thread>
-#include <ctime>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -488,7 +488,7 @@ TEST_F(PScriptBudgetTest, AThreadWithoutTimersEndsItsStepsByTimeAndTouchesNoOthe
     Passes(1);                                   // the main thread has its timers
     {
         CPNoPendingSignals none;
-        std::thread([this] { Passes(1); }).join();   // the spinner's loop, on a thread without
+        std::thread([this] { Passes(1); }).join();   // the spinner's loop, on a thread with no timer
     }
     EXPECT_TRUE(log.Contains("time budget spent (spinner ran longer than 100 ms in one step)"));
     Started("slow");
