@@ -45,19 +45,16 @@ void Install(int signal, void (*handler)(int), int flags)
     sigaction(signal, &action, nullptr);
 }
 
-// A timer that sends signal to the calling thread as clock passes; logged when there is none (the
-// step is then checked only between instructions).
-timer_t MakeTimer(clockid_t clock, int signal)
+// Makes a timer that sends signal to the calling thread as clock passes: 0, or the error when the
+// system gives none (timer then names nothing of ours: timer_t{} is the process's first timer,
+// which may be another thread's).
+int MakeTimer(clockid_t clock, int signal, timer_t& timer)
 {
     sigevent event {};
     event.sigev_notify = SIGEV_THREAD_ID;
     event.sigev_signo = signal;
     event._sigev_un._tid = gettid();             // glibc names no field for it
-    timer_t timer {};
-    if (timer_create(clock, &event, &timer) == 0)
-        return timer;
-    GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Script: the step watch cannot make its timer (%s)", std::strerror(errno));
-    return timer_t{};
+    return timer_create(clock, &event, &timer) == 0 ? 0 : errno;
 }
 
 // Fires seconds from now by its clock, and then every repeat seconds (0: once); 0 disarms it.
@@ -78,27 +75,53 @@ void Set(timer_t timer, double seconds, double repeat = 0.0)
 }
 
 // The timers of a thread that runs steps: made at its first step, deleted when it ends, so every
-// thread's are its own (a timer names its thread for good).
+// thread's are its own (a timer names its thread for good). A thread the system gives no timer
+// (the user's pending signals at their limit) has neither, said in the log once: its steps' time
+// is then read only between instructions (at the hook's count and after the game's calls), and a
+// close ends no read or write its step waits in.
 class CPThreadTimers {
 public:
     CPThreadTimers()
-        : m_work(MakeTimer(CLOCK_THREAD_CPUTIME_ID, kWorkSignal)), m_close(MakeTimer(CLOCK_MONOTONIC, CloseSignal()))
     {
+        int error = MakeTimer(CLOCK_THREAD_CPUTIME_ID, kWorkSignal, m_work);
+        if (error == 0 && (error = MakeTimer(CLOCK_MONOTONIC, CloseSignal(), m_close)) != 0)
+            timer_delete(m_work);
+        m_made = error == 0;
+        if (!m_made)
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Script,
+                            "Script: the step watch gets no timer (%s): a step's time is read only between its "
+                            "instructions, and a close ends no read or write a step waits in",
+                            std::strerror(error));
     }
     ~CPThreadTimers()
     {
+        if (!m_made)
+            return;
         timer_delete(m_work);
         timer_delete(m_close);
     }
     CPThreadTimers(const CPThreadTimers&) = delete;
     CPThreadTimers& operator=(const CPThreadTimers&) = delete;
 
-    timer_t Work() const { return m_work; }      // on the thread's processor clock
-    timer_t Close() const { return m_close; }    // on the real clock
+    bool Made() const { return m_made; }
+    // The timer on the thread's processor clock, then the one on the real clock: seconds from
+    // now, and every repeat seconds after (0: once); 0 disarms it. Nothing without timers.
+    void SetWork(double seconds) const
+    {
+        if (m_made)
+            Set(m_work, seconds);
+    }
+    void SetClose(double seconds, double repeat = 0.0) const
+    {
+        if (m_made)
+            Set(m_close, seconds, repeat);
+    }
+    timer_t Close() const { return m_close; }    // when made
 
 private:
-    timer_t m_work;
-    timer_t m_close;
+    bool    m_made = false;
+    timer_t m_work {};
+    timer_t m_close {};
 };
 
 CPThreadTimers& ThreadTimers()
@@ -141,23 +164,28 @@ void CPStepWatch::BlockSignals(bool block)
 void CPStepWatch::Begin(lua_State* running, double seconds)
 {
     const CPThreadTimers& timers = ThreadTimers();
-    m_closeTimer.store(timers.Close());
+    // Interrupt reads the flag first: the timer it then reads is one that was made.
+    m_hasCloseTimer.store(false);
+    if (timers.Made()) {
+        m_closeTimer.store(timers.Close());
+        m_hasCloseTimer.store(true);
+    }
     m_running.store(running);
     m_stepBegun = Clock::now();
     // The serial first, then the close: a close that comes meanwhile is seen by one of the two.
     m_step.store(++m_steps);
     const bool closing = m_closeAsked.load();
     m_closeDeadline = closing ? m_stepBegun + m_closeLeft : Clock::time_point::max();
-    Set(timers.Work(), std::max(seconds, 1e-9));
+    timers.SetWork(std::max(seconds, 1e-9));
     if (closing)
-        Set(timers.Close(), std::max(std::chrono::duration<double>(m_closeLeft).count(), 1e-9), kCloseRepeatSeconds);
+        timers.SetClose(std::max(std::chrono::duration<double>(m_closeLeft).count(), 1e-9), kCloseRepeatSeconds);
     BlockSignals(false);
 }
 
 void CPStepWatch::Arm(lua_State* running, double seconds)
 {
     m_running.store(running);
-    Set(ThreadTimers().Work(), std::max(seconds, 1e-9));
+    ThreadTimers().SetWork(std::max(seconds, 1e-9));
 }
 
 void CPStepWatch::Running(lua_State* running)
@@ -175,8 +203,8 @@ void CPStepWatch::Stop()
 {
     BlockSignals(true);                          // one still on its way waits for the next step
     const CPThreadTimers& timers = ThreadTimers();
-    Set(timers.Work(), 0.0);
-    Set(timers.Close(), 0.0);
+    timers.SetWork(0.0);
+    timers.SetClose(0.0);
     m_running.store(nullptr);
     const bool closedDuring = m_interrupted.load() == m_step.exchange(0);   // it began before the close
     if (m_closeAsked.load() && !closedDuring)
@@ -201,7 +229,8 @@ void CPStepWatch::Interrupt()
     if (step == 0)
         return;
     watch->m_interrupted.store(step);
-    Set(watch->m_closeTimer.load(), 1e-9, kCloseRepeatSeconds);   // now, and again until the step ends
+    if (watch->m_hasCloseTimer.load())
+        Set(watch->m_closeTimer.load(), 1e-9, kCloseRepeatSeconds);   // now, and again until the step ends
 }
 
 void CPStepWatch::ForgetClose()

@@ -22,6 +22,11 @@
 // Both signals reach the step's thread only while it runs the script's own code: they are blocked
 // outside steps and inside every call of the game's (one that came waits for the call's end,
 // which reads the clock), so the game's own waits are never cut short.
+//
+// A thread the system gives no timer (timer_create fails: the user's pending signals at their
+// limit) has none, said once in the log, and touches no other thread's: its steps are watched
+// between instructions alone (the hook's count and the end of every call of the game's read the
+// clock), and a close ends no read or write they wait in.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -74,7 +79,8 @@ private:
 
     Hook                    m_hook;
     std::atomic<lua_State*> m_running{nullptr};  // null while no step runs
-    std::atomic<timer_t>    m_closeTimer{};      // sends the close's signal to the step's thread
+    std::atomic<timer_t>    m_closeTimer{};      // sends the close's signal to the step's thread,
+    std::atomic<bool>       m_hasCloseTimer{false};   // which has one (the system may give none)
     std::atomic<uint64_t>   m_step{0};           // the running step's serial; 0 between steps
     std::atomic<uint64_t>   m_interrupted{0};    // the serial of the step Interrupt came for
     std::atomic<bool>       m_closeAsked{false};

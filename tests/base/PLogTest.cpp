@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -16,6 +17,19 @@ struct SPMessage {
     EPLogTag    tag;
     std::string text;
 };
+
+// The last bytes of a long text, those beyond ASCII in hexadecimal.
+std::string Ending(const std::string& text)
+{
+    std::string ending;
+    for (size_t i = text.size() > 48 ? text.size() - 48 : 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        char hex[8];
+        std::snprintf(hex, sizeof(hex), "\\x%02X", c);
+        ending += c < 0x80 ? std::string(1, char(c)) : std::string(hex);
+    }
+    return ending;
+}
 
 // Attaches a sink that keeps every message whole; restores the previous one.
 class LogTest : public ::testing::Test {
@@ -46,12 +60,15 @@ TEST_F(LogTest, TheSinkReceivesLevelTagAndText)
     EXPECT_EQ(messages[1].text, "\nНачинается анализ скрипта - main\n");
 }
 
-// One message reaches the sink bounded: a script's text quoted by a game function keeps its
-// first bytes and says how much was left out, never splitting a UTF-8 character.
+// One message reaches the sink bounded at 4 KB, as the scripting page promises: a script's text
+// quoted by a game function keeps its first bytes and says how much was left out, never
+// splitting a UTF-8 character, whichever of its bytes the bound falls after.
 TEST_F(LogTest, AMessageIsCutAtItsBoundSayingWhatWasLeftOut)
 {
-    const size_t bound = CPLog::kMaxMessageBytes;
+    const size_t bound = 4096;
     const std::string cyrillic = "\xD0\xB6";       // one character of two bytes
+    const std::string euro = "\xE2\x82\xAC";       // of three
+    const std::string clef = "\xF0\x9D\x84\x9E";   // of four
     const struct {
         std::string text;
         std::string kept;                        // the text's first bytes the sink receives
@@ -60,6 +77,12 @@ TEST_F(LogTest, AMessageIsCutAtItsBoundSayingWhatWasLeftOut)
         {std::string(bound, 'a'), std::string(bound, 'a'), 0},
         {std::string(bound + 1, 'a'), std::string(bound, 'a'), 1},
         {std::string(bound - 1, 'a') + cyrillic, std::string(bound - 1, 'a'), 2},
+        {std::string(bound - 2, 'a') + cyrillic + "b", std::string(bound - 2, 'a') + cyrillic, 1},
+        {std::string(bound - 1, 'a') + euro, std::string(bound - 1, 'a'), 3},
+        {std::string(bound - 2, 'a') + euro, std::string(bound - 2, 'a'), 3},
+        {std::string(bound - 3, 'a') + euro + "b", std::string(bound - 3, 'a') + euro, 1},
+        {std::string(bound - 1, 'a') + clef, std::string(bound - 1, 'a'), 4},
+        {std::string(bound - 3, 'a') + clef, std::string(bound - 3, 'a'), 4},
         {std::string(1 << 20, 'x'), std::string(bound, 'x'), (1u << 20) - bound},
     };
     for (const auto& c : cases) {
@@ -68,7 +91,10 @@ TEST_F(LogTest, AMessageIsCutAtItsBoundSayingWhatWasLeftOut)
         ASSERT_EQ(messages.size(), 1u);
         const std::string expected =
             c.leftOut ? c.kept + "... (" + std::to_string(c.leftOut) + " more bytes left out)" : c.kept;
-        EXPECT_EQ(messages[0].text, expected) << "text of " << c.text.size() << " bytes";
+        EXPECT_TRUE(messages[0].text == expected) << "text of " << c.text.size() << " bytes: "
+                                                  << messages[0].text.size() << " received, ending "
+                                                  << Ending(messages[0].text) << "; " << expected.size()
+                                                  << " expected, ending " << Ending(expected);
     }
 }
 

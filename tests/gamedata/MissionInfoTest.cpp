@@ -234,6 +234,23 @@ TEST_F(MissionInfoTest, MissingEmptyOrCutMissionsAreRefusedByName)
     }
 }
 
+// A mission description is read up to 64 KB, as its format's page says: one of exactly that
+// length loads, a byte more is not read at all (as a missing file), with a line naming the file,
+// its length and the limit. The padding is a comment line after the checkpoint.
+TEST_F(MissionInfoTest, AFileOfMoreThan64KBIsNotRead)
+{
+    const std::string line = "1 0 0 0 mute,100 0 b,100\n// ";
+    const struct { size_t bytes; bool read; } cases[] = {{65536, true}, {65537, false}};
+    for (const auto& c : cases) {
+        Load(line + std::string(c.bytes - line.size(), 'x'));
+        EXPECT_EQ(data.GetCheckPoints().size(), c.read ? 1u : 0u) << c.bytes;
+        EXPECT_EQ(Logged("Files: [data\\levels\\m.txt] is " + std::to_string(c.bytes) +
+                         " bytes, more than the 65536 a file of its kind may hold: not read"),
+                  c.read ? 0 : 1)
+            << c.bytes;
+    }
+}
+
 TEST_F(MissionInfoTest, TheDemoMissionLoadsOnLevel1WithNothingLogged)
 {
     std::ifstream in(std::string(KORSAVIA_SOURCE_DIR) + "/game/Data/Levels/mission1.txt");

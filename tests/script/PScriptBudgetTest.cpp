@@ -11,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <new>
 #include <sstream>
@@ -23,6 +26,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 extern "C" {
@@ -128,6 +132,30 @@ int InterruptSoon(lua_State*)
 }
 
 
+// Lua that makes Compare(): one comparison of two strings of zero bytes, which the library
+// compares run by run, sized on this machine to take about a twentieth of limit seconds; it counts
+// itself in n and keeps the processor time its last one ended at (last) and the longest (longest).
+std::string SlowComparison(double limit)
+{
+    return "limit = " + std::to_string(limit) + R"LUA(
+        local function PerComparison(s)
+            local start = os.clock()
+            for i = 1, 8 do local less = s < s end
+            return (os.clock() - start) / 8
+        end
+        local size = 2^16 * (limit / 20) / PerComparison(string.rep('\0', 2^16))
+        zeros = string.rep('\0', math.floor(math.max(2^12, math.min(size, 2^25))))
+        n, before, longest = 0, 0, 0
+        function Compare()
+            local start = os.clock()
+            local less = zeros < zeros
+            last = os.clock()
+            longest = math.max(longest, last - start)
+            n = n + 1
+        end
+    )LUA";
+}
+
 class PScriptBudgetTest : public CPScriptFixture {
 protected:
     // The steps' time runs by the platform's fake clock, with the default limit of a second and
@@ -188,6 +216,18 @@ protected:
         for (const std::string& name : names)
             Started(name);
         Passes(passes);
+    }
+
+    // The script so named, whose step of slow comparisons (SlowComparison) began at first, ended
+    // by its time (of milliseconds ms) within three of its longest comparisons past ownTime.
+    void ExpectEndedWithinAFewComparisons(const std::string& name, const std::string& milliseconds, double ownTime)
+    {
+        EXPECT_FALSE(Script(name)->IsRunning()) << name;
+        EXPECT_TRUE(log.Contains("time budget spent (" + name + " ran longer than " + milliseconds + " ms in one step)")) << name;
+        const double longest = Number(name, "longest"), ran = Number(name, "last") - Number(name, "first");
+        ASSERT_GT(longest, 0.0) << name;
+        EXPECT_LE(ran, ownTime + 3 * longest) << name << ": " << Number(name, "n") << " turns, the longest "
+                                              << longest * 1000 << " ms";
     }
 
     // The script so named ended by its time (of a second), having counted in n from least to most.
@@ -362,61 +402,103 @@ TEST_F(PScriptBudgetTest, AFailingScriptWithNoMemoryLeftFailsAlone)
 // instructions (about 50 turns). The comparison is sized on the machine the test runs on to take
 // about a twentieth of the step's time (a fifth of a second); the turns of the second step are
 // timed as they go (processor time, as the step's), and the step may outlast its own time by
-// three of the longest. A call of the game's that waits (a nap) or a loading call takes nothing
-// of that time, though the real time it took has passed: the watch, armed by the real clock,
-// then finds time left and waits for it.
+// three of the longest (the processor time of a loading call besides, which is not the step's).
+// A call of the game's that waits (a nap) takes nothing of that time, though the real time it
+// took has passed. A loading call that works takes nothing of it either, though the thread's
+// clock, on which the watch's timer runs, has gone on: the timer fires in the call, the reading
+// at its end finds time left, and the timer is armed again for what is left.
 TEST_F(PScriptBudgetTest, AStepOfSlowInstructionsEndsByItsTimeWithinAFewOfThem)
 {
     constexpr double kStep = 0.2;
     SPScriptLimits limits = TestLimits(size_t(96) << 20);
     limits.stepSeconds = kStep;
     SetScriptLimits(limits);
-    AddFunctions({{"Nap", Nap}, {"Load", Nap, EPCallTime::Loading}});
+    AddFunctions({{"Nap", Nap}, {"Load", Toil, EPCallTime::Loading}});
     const char* compare = "while true do Compare() end";
     const struct { const char* name; std::string text; double ownTime; } cases[] = {
         {"plain", compare, kStep},
         {"wrapped", std::string("coroutine.wrap(function() ") + compare + " end)()", kStep},
         {"napped", std::string("Nap(0.75 * limit) ") + compare, kStep},
-        {"loaded", std::string("for i = 1, 4 do Compare() end before = n Load(0.9 * limit) ") + compare, kStep},
+        {"loaded", std::string("for i = 1, 4 do Compare() end before = n Load(0.9 * limit) ") + compare, kStep + 0.9 * kStep},
     };
-    const std::string sizing = "limit = " + std::to_string(kStep) + R"LUA(
-        local function PerComparison(s)
-            local start = os.clock()
-            for i = 1, 8 do local less = s < s end
-            return (os.clock() - start) / 8
-        end
-        local size = 2^16 * (limit / 20) / PerComparison(string.rep('\0', 2^16))
-        zeros = string.rep('\0', math.floor(math.max(2^12, math.min(size, 2^25))))
-        n, before, longest = 0, 0, 0
-        function Compare()
-            local start = os.clock()
-            local less = zeros < zeros
-            last = os.clock()
-            longest = math.max(longest, last - start)
-            n = n + 1
-        end
-        Update()
-        first = os.clock()
-    )LUA";
+    const std::string sizing = SlowComparison(kStep) + "Update() first = os.clock() ";
     std::vector<std::pair<std::string, std::string>> scripts = {
-        {"loader", "for i = 1, 4 do Load(0.1) end done = true while true do Update() end"},
+        {"loader", "for i = 1, 4 do Load(0.02) end done = true while true do Update() end"},
     };
     for (const auto& c : cases)
         scripts.push_back({c.name, sizing + c.text});
     RunBeside(scripts, 16);                      // a frame shares its 0.2 s: one holder a frame
-    for (const auto& c : cases) {
-        EXPECT_FALSE(Script(c.name)->IsRunning()) << c.name;
-        EXPECT_TRUE(log.Contains(std::string("time budget spent (") + c.name + " ran longer than 200 ms in one step)")) << c.name;
-        const double longest = Number(c.name, "longest"), ran = Number(c.name, "last") - Number(c.name, "first");
-        ASSERT_GT(longest, 0.0) << c.name;
-        EXPECT_LE(ran, c.ownTime + 3 * longest) << c.name << ": " << Number(c.name, "n") << " turns, the longest "
-                                                 << longest * 1000 << " ms";
-    }
+    for (const auto& c : cases)
+        ExpectEndedWithinAFewComparisons(c.name, "200", c.ownTime);
     EXPECT_GT(Number("napped", "last") - Number("napped", "first"), 0.5 * kStep);   // the nap took none of it
     EXPECT_GT(Number("loaded", "n"), Number("loaded", "before"));   // the load was not the step's
     EXPECT_TRUE(Flag("loader", "done"));
     EXPECT_TRUE(Script("loader")->IsRunning());
     EXPECT_GE(Number("t", "steps"), 4);          // it waited in the frames the others spent
+}
+
+// The user's limit of pending signals set to none, for as long as the object lives: the system
+// then makes no timer, as when a user's processes hold all they may.
+class CPNoPendingSignals {
+public:
+    CPNoPendingSignals()
+    {
+        getrlimit(RLIMIT_SIGPENDING, &m_before);
+        const rlimit none{0, m_before.rlim_max};
+        setrlimit(RLIMIT_SIGPENDING, &none);
+    }
+    ~CPNoPendingSignals() { setrlimit(RLIMIT_SIGPENDING, &m_before); }
+
+    // Whether the system makes a timer now.
+    static bool MakesATimer()
+    {
+        sigevent none {};
+        none.sigev_notify = SIGEV_NONE;
+        timer_t timer {};
+        if (timer_create(CLOCK_MONOTONIC, &none, &timer) != 0)
+            return false;
+        timer_delete(timer);
+        return true;
+    }
+
+private:
+    rlimit m_before {};
+};
+
+// A thread the system gives no timer still ends its steps by their time, read between
+// instructions (a loop that calls nothing ends at the hook's count), says so once, and touches no
+// other thread's timers: the steps of the thread that made its timers before still end within a
+// few slow comparisons of their time (a failed timer_create answers timer_t{}, the process's
+// first timer, which was the main thread's).
+TEST_F(PScriptBudgetTest, AThreadWithoutTimersEndsItsStepsByTimeAndTouchesNoOtherTimer)
+{
+    {
+        CPNoPendingSignals none;
+        if (CPNoPendingSignals::MakesATimer())
+            GTEST_SKIP() << "this system makes timers beyond the limit of pending signals";
+    }
+    SPScriptLimits limits = TestLimits();
+    limits.stepSeconds = 0.1;
+    limits.instructions = INT64_MAX;
+    SetScriptLimits(limits);
+    WriteScript("spinner", "Update() while true do end");
+    WriteScript("slow", SlowComparison(limits.stepSeconds) + "Update() first = os.clock() while true do Compare() end");
+    ASSERT_TRUE(LoadList("spinner t_system\nslow t_system\n"));
+    Started("spinner");
+    Passes(1);                                   // the main thread has its timers
+    {
+        CPNoPendingSignals none;
+        std::thread([this] { Passes(1); }).join();   // the spinner's loop, on a thread with no timer
+    }
+    EXPECT_TRUE(log.Contains("time budget spent (spinner ran longer than 100 ms in one step)"));
+    Started("slow");
+    Passes(3);                                   // on the main thread again
+    EXPECT_FALSE(Script("spinner")->IsRunning());
+    ExpectEndedWithinAFewComparisons("slow", "100", limits.stepSeconds);
+    size_t said = 0;
+    for (const std::string& line : log.Lines())
+        said += line.find("Script: the step watch gets no timer (Resource temporarily unavailable)") != std::string::npos;
+    EXPECT_EQ(said, 1u);
 }
 
 // An interrupt (the close signals' handlers send one) ends the step running at that moment at its
@@ -469,6 +551,43 @@ TEST_F(PScriptBudgetTest, TheStepsAfterACloseTogetherTakeASecond)
     }
     EXPECT_LT(took, 2 * kCloseSecond + quick) << "a pass of quick steps took " << quick << " s";
     EXPECT_EQ(Number("t", "steps"), 3);          // first in the frame, within the second
+    CPScriptBudget::ForgetClose();
+}
+
+// Naps argument 1 seconds in a call of the game's, then asks the game to close: a close signal
+// that comes while a step has held the frame that long.
+int HoldThenClose(lua_State* L)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(lua_tonumber(L, 1)));
+    CPScriptBudget::InterruptStep();
+    return 0;
+}
+
+// The step a close comes in ends, and what it ran before the close is none of the second the
+// steps after the close share: a step that held the frame for longer than that second leaves it
+// whole to the script after it in the frame, and to the farewell ("release_all") of a mod that
+// keeps its count in a file of its own, which writes it.
+TEST_F(PScriptBudgetTest, TheStepACloseComesInTakesNothingOfTheSecondAfterIt)
+{
+    AddFunctions({{"HoldThenClose", HoldThenClose}});
+    RunBeside({{"holder", "Update() HoldThenClose(1.2) after = true"},
+               {"after", "Update() ran = true while true do Update() end"},
+               {"counter", R"LUA(
+                   while true do
+                       while SetNextCommand(globalObject) do
+                           if GetCurrentCommand(globalObject) == "release_all" then
+                               local file = io.open("Data/count.txt", "w") file:write("7") file:close()
+                           end
+                       end
+                       Update()
+                   end)LUA"}},
+              2);
+    EXPECT_TRUE(log.Contains("step ended: the game is asked to close (holder)"));
+    EXPECT_FALSE(Flag("holder", "after"));
+    EXPECT_TRUE(Flag("after", "ran"));
+    delete manager;                              // the farewell
+    manager = nullptr;
+    EXPECT_EQ(game.Read("Data/count.txt"), "7");
     CPScriptBudget::ForgetClose();
 }
 
@@ -593,27 +712,37 @@ private:
 
 // A step that waits in a write nobody reads (standard output a full pipe, which costs the step no
 // time) ends when the game is asked to close: the close's signal ends the write, and the step
-// ends at its next instruction, also when the pipe took a part of the write (the library then
-// writes the rest). A step that begins after the close and waits so ends when the steps after the
-// close have had their second.
+// ends at its next instruction, also when the pipe took a part of the write. The lines printed
+// are 64 KB and each pipe has room for 16 KB: a write of more than 4 KB is taken in part, and the
+// signal that cuts it short answers what it wrote; the library writes the rest, which waits
+// again, so the signal must come again (a write of 4 KB or less is taken whole or not at all, and
+// one signal ends it). So for the step the close comes in (writer), and for a step that begins
+// after the close (later, in the next frame), which ends once the steps after the close have had
+// their second.
 TEST_F(PScriptBudgetTest, ACloseEndsAStepThatWaitsInAWrite)
 {
     std::thread interrupter;
     g_interrupter = &interrupter;
     AddFunctions({{"InterruptSoon", InterruptSoon}});
-    const char* writes = "local s = string.rep('y', 8192) for i = 1, 1000 do io.write(s) end finished = true";
-    {
-        CPLateReadStandardOutput full(true, std::chrono::seconds(60), 4096);
-        RunBeside({{"writer", std::string("Update() InterruptSoon() ") + writes}, {"later", std::string("Update() ") + writes}},
-                  2);
-        interrupter.join();
-        EXPECT_FALSE(full.Reading());
+    const char* writes = "local line = string.rep('y', 65536) for i = 1, 100 do print(line) end finished = true";
+    RunBeside({{"writer", std::string("Update() InterruptSoon() ") + writes},
+               {"later", std::string("Update() Update() ") + writes}},
+              1);
+    for (const char* name : {"writer", "later"}) {
+        bool waitedForTheReader = false;         // said once standard output is the test's again
+        {
+            CPLateReadStandardOutput full(true, std::chrono::seconds(60), 16384);
+            Passes(1);
+            waitedForTheReader = full.Reading();
+        }
+        EXPECT_FALSE(waitedForTheReader) << name;
+        EXPECT_TRUE(log.Contains(std::string("step ended: the game is asked to close (") + name + ")")) << name;
     }
+    interrupter.join();
     Passes(1);
     for (const char* name : {"writer", "later"}) {
         EXPECT_FALSE(Script(name)->IsRunning()) << name;
         EXPECT_FALSE(Flag(name, "finished")) << name;
-        EXPECT_TRUE(log.Contains(std::string("step ended: the game is asked to close (") + name + ")")) << name;
     }
     CPScriptBudget::ForgetClose();
 }
@@ -621,20 +750,35 @@ TEST_F(PScriptBudgetTest, ACloseEndsAStepThatWaitsInAWrite)
 // A print that waits for a reader who comes late (a pipe read late, `| less`, a terminal paused)
 // waits for it: no signal of the game's ends the write, and no line is lost. The reader starts
 // once the step's time has passed four times by the real clock; the step, which waits, spends
-// almost none of its own.
+// almost none of its own. The work timer fires only while the step's thread works, but that may
+// be inside the write just as it begins to wait (where the machine's ticks fall decides): here
+// the timer's signal, SIGURG as the scripting page names it, comes every millisecond of the wait.
 TEST_F(PScriptBudgetTest, APrintToAPipeReadLateLosesNoLine)
 {
     SPScriptLimits limits = GetScriptLimits();
     limits.stepSeconds = 0.25;
     SetScriptLimits(limits);
+    const pid_t stepThread = gettid();
+    std::atomic<bool> stepped{false};
+    std::thread timer([&] {
+        while (!stepped.load()) {
+            tgkill(getpid(), stepThread, SIGURG);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     std::string printed;
     {
         CPLateReadStandardOutput late(false, std::chrono::seconds(1));
         RunBeside({{"printer", "for i = 1, 3000 do print(string.format('line %04d ', i) .. string.rep('x', 90)) end "
                                "io.stdout:flush() done = true while true do Update() end"}},
                   1);
+        stepped.store(true);
+        timer.join();
         printed = late.End();
     }
+    struct sigaction work {};
+    sigaction(SIGURG, nullptr, &work);
+    EXPECT_TRUE(work.sa_handler != SIG_DFL && work.sa_handler != SIG_IGN) << "SIGURG is the step watch's";
     size_t lines = 0;
     for (char c : printed)
         lines += c == '\n';

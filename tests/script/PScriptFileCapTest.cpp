@@ -526,4 +526,31 @@ TEST_F(PScriptFileCapTest, EachScriptHasAnAllowanceOfLogLinesOfItsOwn)
               }), 1);
 }
 
+// A print's line is counted whole against the allowance: its text, a tab between each two
+// arguments, its end. Ten arguments of nine bytes make a line of exactly the 100 bytes the
+// allowance holds, which comes out; the allowance is then spent, and a line of nine bytes more is
+// dropped (it would fit were the nine tabs not counted).
+TEST_F(PScriptFileCapTest, APrintCountsTheTabsBetweenItsArguments)
+{
+    SPScriptLimits limits = WithAnHourToEachStep(m_previous);
+    limits.fileBytes = 100;
+    SetScriptLimits(limits);
+    WriteScript("tabs", R"LUA(
+        local word = string.rep("w", 9)
+        print(word, word, word, word, word, word, word, word, word, word)
+        print(string.rep("x", 8))
+        wentOn = true
+        while true do Update() end)LUA");
+    ASSERT_TRUE(LoadList("tabs t_system\n"));
+    Started("tabs");
+    ::testing::internal::CaptureStdout();
+    Passes(1);
+    std::string line = std::string(9, 'w');
+    for (int i = 1; i < 10; ++i)
+        line += "\t" + std::string(9, 'w');
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), line + "\n");
+    EXPECT_TRUE(Flag("tabs", "wentOn"));
+    EXPECT_TRUE(log.Contains("Script: tabs has put out its 100 bytes of log lines for the run"));
+}
+
 } // namespace
