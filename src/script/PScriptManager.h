@@ -57,8 +57,8 @@ public:
     static constexpr size_t kMaxCommandBytes = size_t(64) << 10;
 
 private:
-    // Loads the script a list line names: S_OK, or Load's failure.
-    HRESULT LoadLine(const std::string& line);
+    // Loads the script list line number names: S_OK, or Load's failure (logged).
+    HRESULT LoadLine(const std::string& line, int number);
     std::vector<CPLuaScript*> Named(const std::string& script) const;
     std::vector<CPLuaScript*> InCategory(const std::string& category) const;
     // Queues the command on every target that takes it; answers how many did, or -1 when the
