@@ -1,8 +1,10 @@
 // PScriptManager.h - owns every script of the game and delivers the engine's commands.
 //
-// The scripts come from "Data\Scripts\list.dat" (name, type word, categories); they are kept by
-// name and by category. A command reaches a script only while it runs and holds at most 100
-// commands; otherwise it is dropped without a word. At shut-down every script gets
+// The scripts come from "Data\Scripts\list.dat" (name, type word, categories, parted by one
+// space); they are kept by name and by category. Loading starts no script: the shell starts
+// "main", and every other one joins the kernel when a node or a screen whose receiver it is gets
+// activated (CPGameObject::Activate). A command reaches a script only while it runs and holds
+// at most 100 commands; otherwise it is dropped without a word. At shut-down every script gets
 // "release_all" and, when it has run, one last step in which nothing else still waits.
 //
 // A command is built (its parameter text split) only when some target takes it. A script's own
