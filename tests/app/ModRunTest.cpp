@@ -3,9 +3,10 @@
 // shipped game folder by the page's rule: every file of the mod goes to the same place in the
 // game folder, and one whose name ends in ".add" is added to the end of the game's file of that
 // name. Two runs of the real program each start mission 1 through the real scripts as a player
-// does (a probe clicks through the menus) at a fixed frame delta; the counter's file says 1
-// after the first run and 2 after the second. The page shows every file of the mod whole, so
-// what it shows is what this test installs.
+// does (a probe clicks through the menus) at a fixed frame delta and retry it from the pause;
+// the counter's file says 1 after the first level, 2 after the second, and goes on from there
+// in the next run. The page shows every file of the mod whole, so what it shows is what this
+// test installs.
 #include "ProgramRun.h"
 #include "support/GameSourceFile.h"
 #include "support/TempDir.h"
@@ -56,9 +57,18 @@ void InstallMod(const CPTempDir& game, const fs::path& mod)
     }
 }
 
-// The probe starts mission 1 from the intro as a player clicks through, and leaves the game.
+// The probe starts mission 1 from the intro as a player clicks through, retries it from the
+// pause, and leaves the game; after each start it prints what the counter's file holds.
 const char kProbe[] = R"LUA(
+local function Counted()
+    local file = io.open("levels_started.txt", "r")
+    print("probe: counted " .. (file and file:read("*l") or "nothing"))
+    if file then file:close() end
+end
 ToLevel()
+Counted()
+Restart()
+Counted()
 Leave()
 )LUA";
 
@@ -72,9 +82,14 @@ TEST(ModRun, TheLevelCounterOfThePageCountsEveryLevelStarted)
     ASSERT_NE(game.Read("Data/Scripts/list.dat").find("\ncounter t_system\n"), std::string::npos);
 
     for (int run = 1; run <= 2; ++run) {
-        RunProbe(game.Path(), 3000, "KORSAVIA_LOG=game.log", "run " + std::to_string(run) + ": ");
-        EXPECT_EQ(game.Read(kCounterFile), std::to_string(run) + "\n")
-            << "after run " << run << "; the game log's end:\n" << GameLogEnd(game.Path(), "KORSAVIA_LOG=game.log");
+        const std::string label = "run " + std::to_string(run) + ": ";
+        const std::string output = RunProbe(game.Path(), 3000, "KORSAVIA_LOG=game.log", label);
+        const size_t first = output.find("probe: counted " + std::to_string(2 * run - 1) + "\n");
+        EXPECT_NE(first, std::string::npos) << label << "the first start\n" << output;
+        EXPECT_NE(output.find("probe: counted " + std::to_string(2 * run) + "\n", first), std::string::npos)
+            << label << "the retry\n" << output;
+        EXPECT_EQ(game.Read(kCounterFile), std::to_string(2 * run) + "\n")
+            << label << "the game log's end:\n" << GameLogEnd(game.Path(), "KORSAVIA_LOG=game.log");
     }
 }
 
