@@ -156,6 +156,7 @@ void SeedTexts()
              "\"a/\"/\"b\";\"/\"*\"x\";\" \"\r\n\" \";\"*\"/\"\";[\r\n\"[x\";y;\"z]\"\r\n");
     SeedText("list", "list.dat", list);
     SeedText("list", "probe.dat", "probe t_system main \"two words\"\r\n");
+    SeedText("list", "tabs-in-fields.dat", "probe\tt_system main\r\nprobe t_system\tmain\vx\fy\r\n");
     for (const char* effect : {"_default.fx", "error.fx", "shad.fx"})
         SeedText("effect", effect, ReadText(g_game / "Data/Effects" / effect));
     SeedText("effect", "regress-alpharef-1e99.fx",

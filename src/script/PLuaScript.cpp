@@ -78,12 +78,12 @@ void RegisterTable(lua_State* L, const SPLuaFunctionTable& table)
     }
 }
 
-std::string ScriptPath(const std::string& name)
+} // namespace
+
+std::string CPLuaScript::PathOf(const std::string& name)
 {
     return "Data\\Scripts\\" + name + ".lua";
 }
-
-} // namespace
 
 CPLuaScript::~CPLuaScript()
 {
@@ -102,7 +102,7 @@ void CPLuaScript::CloseState()
 HRESULT CPLuaScript::Load(const std::string& name)
 {
     m_name = name;
-    const std::string path = ScriptPath(name);
+    const std::string path = PathOf(name);
     GetLog().Printf(EPLogLevel::Note, EPLogTag::Script, "\nНачинается анализ скрипта - %s ------------------\n", path.c_str());
     CPFile file(path, false);
     const HRESULT result = file.Load();          // the compile reads the text (LoadTextChunk)

@@ -38,6 +38,7 @@ public:
     // text, or one with a UTF-16 line the game's code page cannot hold, PLuaSandbox.h); the
     // file's failure result when it cannot be read.
     HRESULT Load(const std::string& name);
+    static std::string PathOf(const std::string& name);   // the file Load reads
 
     bool Start() override;                       // also clears the finished flag
     void Execute() override;                     // one resume

@@ -28,6 +28,38 @@ std::string Normalised(std::string text)
     return text;
 }
 
+// The blanks other than a space that a field can hold: a tab parts no fields, so an editor that
+// aligns the list's columns with tabs joins the fields on either side into one.
+const struct { char blank; const char* name; } kInnerBlanks[] = {
+    {'\t', "tab"}, {'\v', "vertical tab"}, {'\f', "form feed"},
+};
+
+// text with each of those blanks written out ("<tab>"), so that a log line shows it.
+std::string ShowBlanks(const std::string& text)
+{
+    std::string shown;
+    for (char c : text) {
+        const auto* inner = std::find_if(std::begin(kInnerBlanks), std::end(kInnerBlanks),
+                                         [c](const auto& each) { return each.blank == c; });
+        shown += inner == std::end(kInnerBlanks) ? std::string(1, c) : std::string("<") + inner->name + ">";
+    }
+    return shown;
+}
+
+// Logs the first field of list line number that holds such a blank.
+void WarnOfInnerBlank(const std::vector<std::string>& fields, int number)
+{
+    for (const std::string& field : fields)
+        for (const auto& inner : kInnerBlanks)
+            if (field.find(inner.blank) != std::string::npos) {
+                GetLog().Printf(EPLogLevel::Warning, EPLogTag::Script,
+                                "Scripts: [%s] line %d: \"%s\" holds a %s, which parts no fields (only a space does): "
+                                "it is read as one field",
+                                kScriptList, number, ShowBlanks(field).c_str(), inner.name);
+                return;
+            }
+}
+
 } // namespace
 
 CPScriptManager::CPScriptManager() : m_byName(100), m_byCategory(100)
@@ -54,34 +86,32 @@ bool CPScriptManager::LoadAll()
     bool all = true;
     while (reader.ReadLine(line)) {
         // One script that cannot load must not cost the scripts after it (the menu among them).
-        const HRESULT result = LoadLine(line);
-        if (FAILED(result) && result != E_OUTOFMEMORY)   // the script says that one, with its name
-            GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Scripts: [%s] names \"%s\", whose file cannot be read; the other scripts load",
-                            kScriptList, line.c_str());
-        all = all && SUCCEEDED(result);
+        all = SUCCEEDED(LoadLine(line, reader.GetLineNumber())) && all;
     }
     return all;
 }
 
-HRESULT CPScriptManager::LoadLine(const std::string& line)
+HRESULT CPScriptManager::LoadLine(const std::string& line, int number)
 {
-    CPTokenizer tokens(line, " ", true);
-    std::string name, typeWord, category;
-    tokens.NextToken(name);
-    tokens.NextToken(typeWord);
-    std::vector<std::string> categories;
-    while (tokens.NextToken(category))
-        categories.push_back(Normalised(category));
-    name = Normalised(name);
+    std::vector<std::string> fields = CPTokenizer::Split(line, " ");
+    WarnOfInnerBlank(fields, number);
+    fields.resize(std::max<size_t>(fields.size(), 2));   // a missing name or type word is empty
+    const std::string name = Normalised(fields[0]);
 
     CPPtr<CPLuaScript> script(new CPLuaScript);
-    script->SetType(ScriptType(typeWord));
+    script->SetType(ScriptType(fields[1]));
     const HRESULT result = script->Load(name);
-    if (FAILED(result))
+    if (FAILED(result)) {
+        if (result != E_OUTOFMEMORY)             // the script says that one, with its name
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Script,
+                            "Scripts: [%s] line %d names the script \"%s\", whose file %s cannot be read: it is not "
+                            "loaded; the other scripts load",
+                            kScriptList, number, ShowBlanks(name).c_str(), ShowBlanks(CPLuaScript::PathOf(name)).c_str());
         return result;
+    }
     m_byName[name] = script;
-    for (const std::string& each : categories)
-        m_byCategory[each].push_back(script);
+    for (size_t i = 2; i < fields.size(); ++i)
+        m_byCategory[Normalised(fields[i])].push_back(script);
     return S_OK;
 }
 

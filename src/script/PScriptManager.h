@@ -1,8 +1,10 @@
 // PScriptManager.h - owns every script of the game and delivers the engine's commands.
 //
-// The scripts come from "Data\Scripts\list.dat" (name, type word, categories); they are kept by
-// name and by category. A command reaches a script only while it runs and holds at most 100
-// commands; otherwise it is dropped without a word. At shut-down every script gets
+// The scripts come from "Data\Scripts\list.dat" (name, type word, categories, parted by one
+// space); they are kept by name and by category. Loading starts no script: the shell starts
+// "main", and every other one joins the kernel when a node or a screen whose receiver it is gets
+// activated (CPGameObject::Activate). A command reaches a script only while it runs and holds
+// at most 100 commands; otherwise it is dropped without a word. At shut-down every script gets
 // "release_all" and, when it has run, one last step in which nothing else still waits.
 //
 // A command is built (its parameter text split) only when some target takes it. A script's own
@@ -57,8 +59,8 @@ public:
     static constexpr size_t kMaxCommandBytes = size_t(64) << 10;
 
 private:
-    // Loads the script a list line names: S_OK, or Load's failure.
-    HRESULT LoadLine(const std::string& line);
+    // Loads the script list line number names: S_OK, or Load's failure (logged).
+    HRESULT LoadLine(const std::string& line, int number);
     std::vector<CPLuaScript*> Named(const std::string& script) const;
     std::vector<CPLuaScript*> InCategory(const std::string& category) const;
     // Queues the command on every target that takes it; answers how many did, or -1 when the

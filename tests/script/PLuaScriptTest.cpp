@@ -262,7 +262,52 @@ TEST_F(ScriptTest, ScriptListLines)
     EXPECT_TRUE(manager->GetScript("two"));
     EXPECT_TRUE(manager->GetScript("one"));      // a missing file stops nothing after it
     EXPECT_FALSE(manager->GetScript("missing"));
-    EXPECT_TRUE(log.Contains("[Data\\Scripts\\list.dat] names \"missing t_system main\", whose file cannot be read"));
+    EXPECT_TRUE(log.Contains("[Data\\Scripts\\list.dat] line 2 names the script \"missing\", whose file "
+                             "Data\\Scripts\\missing.lua cannot be read: it is not loaded"));
+}
+
+// Only a space parts the fields of a list line. A tab inside a field (as an editor that aligns
+// columns writes) makes it one field with the next: in the name the script is not found, in the
+// type word the categories after it are lost. The log names the line and the tab; a tab beside
+// a space is trimmed away and changes nothing.
+TEST_F(ScriptTest, ATabInsideAFieldOfTheScriptListIsNamedInTheLog)
+{
+    const struct {
+        const char* line;
+        bool        loaded;                      // the script "counter" is registered
+        bool        inCategory;                  // and in the category "campaign"
+        const char* said;                        // in the log; "" nothing of a tab
+    } cases[] = {
+        {"counter\tt_system campaign", false, false,
+         "line 1: \"counter<tab>t_system\" holds a tab, which parts no fields (only a space does): "
+         "it is read as one field"},
+        {"counter t_system\tcampaign", true, false, "line 1: \"t_system<tab>campaign\" holds a tab"},
+        {"counter \tt_system\t campaign", true, true, ""},
+        {"counter t_system campaign", true, true, ""},
+    };
+    WriteScript("counter", "while true do Update() end\n");
+    WriteScript("next", "while true do Update() end\n");
+    for (const auto& c : cases) {
+        log.Clear();
+        LoadList(std::string(c.line) + "\nnext t_system\n");
+        EXPECT_EQ(bool(manager->GetScript("counter")), c.loaded) << c.line;
+        EXPECT_TRUE(manager->GetScript("next")) << c.line;   // the lines after it load
+        if (c.loaded) {
+            CPPtr<CPLuaScript> counter = Started("counter");
+            manager->SendCommandToCategory("campaign", "screen", "level");
+            EXPECT_EQ(counter->GetQueueLength(), c.inCategory ? 1u : 0u) << c.line;
+        }
+        if (*c.said) {
+            EXPECT_TRUE(log.Contains(c.said)) << c.line;
+        } else {
+            EXPECT_FALSE(log.Contains(" holds a tab")) << c.line;
+        }
+        if (!c.loaded) {
+            EXPECT_TRUE(log.Contains("line 1 names the script \"counter<tab>t_system\", whose file "
+                                     "Data\\Scripts\\counter<tab>t_system.lua cannot be read"))
+                << c.line;
+        }
+    }
 }
 
 TEST_F(ScriptTest, RepeatedNamesStayInTheirCategories)

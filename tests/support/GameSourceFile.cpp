@@ -3,9 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
-
-std::string ReadWhole(const std::string& path)
+std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -13,14 +11,12 @@ std::string ReadWhole(const std::string& path)
     return text.str();
 }
 
-}   // namespace
-
 std::string ReadGameFile(const std::string& relativePath)
 {
-    return ReadWhole(std::string(KORSAVIA_SOURCE_DIR) + "/game/" + relativePath);
+    return ReadWholeFile(std::string(KORSAVIA_SOURCE_DIR) + "/game/" + relativePath);
 }
 
 std::string ReadStagedFile(const std::string& relativePath)
 {
-    return ReadWhole(std::string(KORSAVIA_GAME_DIR) + "/" + relativePath);
+    return ReadWholeFile(std::string(KORSAVIA_GAME_DIR) + "/" + relativePath);
 }

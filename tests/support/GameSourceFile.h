@@ -6,6 +6,8 @@
 
 #include <string>
 
+// The bytes of the file at path; empty when missing.
+std::string ReadWholeFile(const std::string& path);
 // The bytes of game/<relativePath> in the source tree; empty when missing.
 std::string ReadGameFile(const std::string& relativePath);
 // The bytes of <relativePath> in the staged game folder; empty when missing.
