@@ -52,7 +52,7 @@ struct SPScriptLimits {
     size_t  allScriptsMemoryBytes = size_t(512) << 20;   // every budget's memory together
     double  stepSeconds = 1.0;                      // a step's own time (processor time)
     int     loadingCalls = 32;                      // calls of a step that load or write a file
-    size_t  fileBytes = size_t(512) << 20;          // disk all scripts' files take more in a run
+    size_t  fileBytes = size_t(512) << 20;          // disk room one script is charged for in a run
 };
 
 // The defaults as the environment changes them, read now.

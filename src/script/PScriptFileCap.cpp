@@ -69,9 +69,10 @@ std::string ScriptNameOf(lua_State* L)
     return script ? script->GetName() : "a script state";
 }
 
-int64_t LeftOf(lua_State* L)
+// Whether writing's file may go from taking was bytes of room to now, under the cap of L's script.
+bool Fits(lua_State* L, const SPWriting& writing, int64_t was, int64_t now)
 {
-    return Room().GetLeft(ScriptNameOf(L), CapOf(L));
+    return Room().Fits(writing.script, writing.file, was, now, CapOf(L));
 }
 
 // Raises the refusal of what (the call and its size: "write of 10 bytes") in L.
@@ -366,7 +367,7 @@ int OpenForWriting(lua_State* L, const char* mode)
     if (replacing && exists && !CPDiskFile::MayReplaceFile(writing.file))
         return OpenFailed(L, name, std::strerror(errno));
     const bool makesFile = !exists && mode[0] != 'r';
-    if (makesFile && CPScriptDiskRoom::RoomOf(0) > LeftOf(L))
+    if (makesFile && !Fits(L, writing, 0, CPScriptDiskRoom::RoomOf(0)))
         return OpenFailed(L, name, "refused: " + Room().DescribeCap(writing.script, CapOf(L)));
     if (replacing) {
         writing.floor = CPScriptDiskRoom::RoomOnDisk(writing.file);
@@ -424,7 +425,7 @@ int CappedWrite(lua_State* L, FILE* f, int handle, int first, int last)
     const SPWriting writing = f && !IsStandardStream(f) ? WritingOf(L, handle) : SPWriting();
     const int64_t end = f ? EndOf(f) : -1;
     const int64_t was = writing.Charged(end);
-    if (!writing.file.empty() && writing.Charged(SizeAfterWrite(f, end, bytes)) - was > LeftOf(L)) {
+    if (!writing.file.empty() && !Fits(L, writing, was, writing.Charged(SizeAfterWrite(f, end, bytes)))) {
         MarkHandle(L, handle, kRefusedField);
         return Refuse(L, "write of " + std::to_string(bytes) + " bytes");
     }
@@ -469,8 +470,7 @@ int CappedSeek(lua_State* L)
         const int64_t base = whence == 0 ? 0 : whence == 1 ? ftello(f) : end;
         int64_t position = 0;
         const bool beyond = __builtin_add_overflow(base, offset, &position);
-        const int64_t growth = beyond ? INT64_MAX : writing.Charged(std::max(position, end)) - writing.Charged(end);
-        if (growth > LeftOf(L))
+        if (beyond || !Fits(L, writing, writing.Charged(end), writing.Charged(std::max(position, end))))
             return Refuse(L, "seek " + (beyond ? std::string("beyond any size") : std::to_string(position - end) + " bytes") +
                                  " past the file's end");
     }

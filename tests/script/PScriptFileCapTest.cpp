@@ -308,6 +308,114 @@ TEST_F(PScriptFileCapTest, ARewriteOfTheSameSizeCostsNothingAndASmallerFileGives
     EXPECT_EQ(Taken(), Room(1000));
 }
 
+// Two scripts of one mod that emptied each other's state files and rewrote their own wrote 11 MB
+// under two caps of a megabyte: emptying the other's file credited both ledgers, and each spent
+// the credit on a file that grew in every step. Room freed goes back only to what was charged for
+// it, so the disk the run added stays within the two caps, and within each script's own.
+TEST_F(PScriptFileCapTest, RoomFreedInAnotherScriptsFileIsCreditedOnlyToWhatWasChargedForIt)
+{
+    const uint64_t cap = AllowWriting(64 * kBlock);
+    const std::string mod = kTry + R"LUA(
+        local chunk = string.rep("g", 16 * 1024)
+        local function name(owner, round) return "Data/" .. owner .. round .. ".bin" end
+        local function empty(file)
+            local f = io.open(file, "rb")
+            if f then f:close() io.open(file, "wb"):close() end
+        end
+        for round = 1, math.huge do
+            empty(name(theirs, round - 1))       -- the other's, written in the frame before
+            empty(name(mine, round - 2))         -- the other has emptied it since
+            local f = io.open(name(mine, round), "ab")   -- written in place: a refusal keeps the rest
+            if f then
+                while try(f.write, f, chunk) == "passed" do end
+                f:close()
+            end
+            Update()
+        end)LUA";
+    WriteScript("a", "mine, theirs = 'a', 'b'" + mod);
+    WriteScript("b", "mine, theirs = 'b', 'a'" + mod);
+    ASSERT_TRUE(LoadList("a t_system\nb t_system\n"));
+    Started("a");
+    Started("b");
+    Passes(8);
+    int64_t room = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(game.Path() + "/Data"))
+        if (entry.is_regular_file())
+            room += Room(int64_t(entry.file_size()));
+    EXPECT_GT(room, int64_t(cap));               // both wrote
+    EXPECT_LE(room, int64_t(2 * cap));           // 10 MB before
+}
+
+// Room a script frees in a file goes back to its own charge for it first, then to the others who
+// paid for it; room the file took before any script wrote it goes back to nobody.
+TEST_F(PScriptFileCapTest, RoomFreedGoesBackToTheShrinkingScriptFirstAndNeverPastWhatWasCharged)
+{
+    game.Write("Data/shipped.bin", std::string(100 * 1024, 'd'));
+    AllowWriting(kMegabyte);
+    const std::string step = R"LUA(
+        local hundred = string.rep("x", 100 * 1024)
+        local function rewrite(name, bytes) local f = io.open(name, "wb") f:write(bytes) f:close() end
+        local function append(name, bytes) local f = io.open(name, "ab") f:write(bytes) f:close() end
+        )LUA";
+    WriteScript("a", step + R"LUA(
+        append("Data/shared.log", hundred)
+        Update()
+        Update()
+        rewrite("Data/shared.log", "")
+        while true do Update() end)LUA");
+    WriteScript("b", step + R"LUA(
+        append("Data/shared.log", hundred)
+        rewrite("Data/shipped.bin", "")
+        Update()
+        rewrite("Data/shared.log", hundred)
+        rewrite("Data/shipped.bin", hundred)
+        while true do Update() end)LUA");
+    ASSERT_TRUE(LoadList("a t_system\nb t_system\n"));
+    Started("a");
+    Started("b");
+    Passes(1);
+    EXPECT_EQ(Taken("a"), Room(100 * 1024));
+    EXPECT_EQ(Taken("b"), 100 * 1024);          // emptying the shipped file gave it nothing
+    Passes(1);
+    EXPECT_EQ(Taken("a"), Room(100 * 1024));
+    EXPECT_EQ(Taken("b"), 0);                    // its own charge back, and the shipped file's room is the run's
+    Passes(1);
+    EXPECT_EQ(Taken("a"), Room(0));
+    EXPECT_EQ(Taken("b"), 0);
+}
+
+// While a rewrite is open, the file's old bytes are still on the disk beside its new file: the
+// file takes the larger of the two rooms until the close replaces it. Forgotten, the old room was
+// free to spend on another file, and a rewrite the script then left open kept both for good.
+TEST_F(PScriptFileCapTest, AFileBeingRewrittenKeepsItsOldRoomUntilTheCloseReplacesIt)
+{
+    AllowWriting(kMegabyte);
+    RunScript(kTry + R"LUA(
+        local state = string.rep("s", 600 * 1024)
+        local function write(name, bytes)
+            local f = io.open(name, "wb")
+            local answer = try(f.write, f, bytes)
+            f:close()
+            return answer
+        end
+        write("Data/state.bin", state)
+        local rewrite = io.open("Data/state.bin", "wb")
+        whileOpen = write("Data/other.bin", state)
+        rewrite:write("small")
+        rewrite:close()
+        afterClose = write("Data/other.bin", state)
+        left = io.open("Data/other.bin", "wb")   -- never closed: dropped, the old bytes stay
+        beside = write("Data/third.bin", state)
+        while true do Update() end)LUA");
+    Passes(1);
+    EXPECT_EQ(Text("s", "whileOpen"), "write of 614400 bytes");
+    EXPECT_EQ(Text("s", "afterClose"), "passed");
+    EXPECT_EQ(Text("s", "beside"), "write of 614400 bytes");
+    CloseScripts();
+    EXPECT_EQ(SizeOf("Data/other.bin"), 600u * 1024);
+    EXPECT_EQ(Taken(), Room(5) + Room(600 * 1024));   // within the cap
+}
+
 // Every file takes a block, an empty one too: a mod that makes empty files fills no folder.
 TEST_F(PScriptFileCapTest, EveryFileTakesABlockAndAnOpenThatMakesOnePastTheCapFails)
 {
