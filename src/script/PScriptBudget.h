@@ -119,6 +119,12 @@ public:
     // The outermost call has returned, or raised an error (raised: the step's time is read, and
     // once spent the next instruction raises the budget's error).
     void LeaveCall(lua_State* L, bool raised);
+    // Runs function in L as a call of the game's for the step of L's budget (none: just runs it),
+    // between EnterCall and LeaveCall, then reads the step's time, so a loop of slow calls ends at
+    // the first one past it. Lua errors pass through (Lua's C++ build unwinds the function's
+    // frames), the time read on the way; anything else it throws (out of memory above all) becomes
+    // a Lua error of L, raised once the handler has been left, never an engine failure.
+    static int RunCall(lua_State* L, int (*function)(lua_State*), bool loading);
 
     // Takes bytes of memory held outside the state on its behalf; false (nothing taken) when
     // they pass this budget's cap or the one of all scripts. Release gives them back.

@@ -396,11 +396,9 @@ int CappedOutput(lua_State* L)
     return Original(L)(L);
 }
 
-// file:close () and io.close ([file]): the script closes the handle itself, which only these do
-// (the collector and the state's close call __close directly). The handle is marked so before
-// the library's close runs its __close: only then may a replacing handle replace its file.
-// io.close () closes the default output (upvalue 2: io.output).
-int CappedClose(lua_State* L)
+// Pushes the handle that file:close () or io.close ([file]) closes: the argument, or the default
+// output (upvalue 2: io.output) when io.close has none.
+void PushClosed(lua_State* L)
 {
     if (lua_isnone(L, 1) && !lua_isnone(L, lua_upvalueindex(2))) {
         lua_pushvalue(L, lua_upvalueindex(2));
@@ -408,9 +406,37 @@ int CappedClose(lua_State* L)
     } else {
         lua_pushvalue(L, 1);
     }
+}
+
+// The script closes the handle itself, which only file:close and io.close do (the collector and
+// the state's close call __close directly). The handle is marked so before the library's close
+// runs its __close: only then may a replacing handle replace its file.
+int CloseByScript(lua_State* L)
+{
+    PushClosed(L);
     MarkHandle(L, lua_gettop(L), kClosingField);
     lua_pop(L, 1);
     return Original(L)(L);
+}
+
+// Whether the value at index is an open handle that replaces its file when the script closes it.
+bool IsOpenReplacing(lua_State* L, int index)
+{
+    return lua_type(L, index) == LUA_TUSERDATA && !WritingOf(L, index).fresh.empty() &&
+           *static_cast<FILE**>(lua_touserdata(L, index)) != nullptr;
+}
+
+// file:close () and io.close ([file]). The close of a replacing handle flushes the new file to
+// the disk and waits for it, as the game's saves do: it is a loading call of the step, as every
+// other call that writes a file (counted against the step's loading calls, its time not the
+// step's). Past the count it does not run: the step ends with the budget's error and the handle,
+// left open, drops its new file when it is collected.
+int CappedClose(lua_State* L)
+{
+    PushClosed(L);
+    const bool replacing = IsOpenReplacing(L, lua_gettop(L));
+    lua_pop(L, 1);
+    return replacing ? CPScriptBudget::RunCall(L, CloseByScript, true) : CloseByScript(L);
 }
 
 // A write through the handle at index handle, whose file is f (null when closed: the original

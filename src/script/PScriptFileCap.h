@@ -15,7 +15,9 @@
 // A file opened with truncation ("w", "w+", io.output of a name) is written to a new file beside
 // it (CPDiskFile::CreateTemporary), which replaces it only when the script itself closes the
 // handle (close, io.close) after every write to it succeeded, through the path the game's saves
-// take (CPDiskFile::FinishReplace: flushed to the disk, a read-only file left alone). A handle
+// take (CPDiskFile::FinishReplace: flushed to the disk, a read-only file left alone). That close
+// waits for the disk, so it is a loading call of the step (PScriptBudget.h): past the step's
+// count it does not run, and the handle stays open until it is collected. A handle
 // the script left open (collected, its step ended, the state closed) drops its new file, logged;
 // so does one after a refused or failed write (a full disk; also a read of a handle open only to
 // write, which the C library counts alike), whose close answers nil and why. Either way the old

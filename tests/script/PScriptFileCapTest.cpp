@@ -243,6 +243,54 @@ TEST_F(PScriptFileCapTest, AFileHeldOpenIsNotReplacedAndOneBeingReplacedIsNotWri
     EXPECT_FALSE(TemporaryLeftIn("Data"));
 }
 
+// A replacing close flushes the new file to the disk and waits for it, and that wait counted
+// nowhere: a mod of 100 rewrites a step held each frame half a second, and with eight such mods
+// the game's "main" stepped once in several frames of a second or more. The close is a loading
+// call: the 33rd of a step does not run (the step ends, and the handle drops its new file), and
+// the frame's steps make at most two steps' worth of them however many mods rewrite, so "main"
+// steps every frame once the round has come to each mod.
+TEST_F(PScriptFileCapTest, AReplacingCloseIsALoadingCallOfTheStep)
+{
+    AllowWriting(kMegabyte);
+    constexpr int kMods = 5;
+    WriteScript("main", "steps = 0 while true do steps = steps + 1 Update() end");
+    std::string list = "main t_system\n";
+    for (int i = 1; i <= kMods; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        WriteScript(name, "closes = 0 while true do for i = 1, 100 do local f = io.open('Data/" + name +
+                              ".txt', 'w') f:write(i) f:close() closes = closes + 1 end Update() end");
+        list += name + " t_system\n";
+    }
+    ASSERT_TRUE(LoadList(list));
+    Started("main");
+    for (int i = 1; i <= kMods; ++i)
+        Started("m" + std::to_string(i));
+    const auto closes = [this] {
+        double sum = 0;
+        for (int i = 1; i <= kMods; ++i)
+            sum += Number("m" + std::to_string(i), "closes");
+        return sum;
+    };
+    double closed = 0, mainSteps = 0;
+    for (int frame = 1; frame <= 3 * kMods; ++frame) {
+        Passes(1);
+        ASSERT_LE(closes() - closed, 2 * 32) << "frame " << frame;
+        closed = closes();
+        if (frame > 2 * kMods) {
+            EXPECT_EQ(Number("main", "steps"), mainSteps + 1) << "frame " << frame;
+        }
+        mainSteps = Number("main", "steps");
+    }
+    CloseScripts();
+    for (int i = 1; i <= kMods; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        EXPECT_TRUE(log.Contains("loading budget spent (" + name + " made more than 32 loading calls in one step)")) << name;
+        EXPECT_TRUE(log.Contains("Script: " + name + " left ")) << name;
+        EXPECT_EQ(game.Read("Data/" + name + ".txt"), "32") << name;
+    }
+    EXPECT_FALSE(TemporaryLeftIn("Data"));
+}
+
 // Run as root, a script's "w" replaced a file of mode 0444, which the game's saves leave alone.
 // Scripts' files and the game's saves are replaced by one path: it flushes the new file to the
 // disk and leaves a read-only file as it was, with the same log line, whether the file was
