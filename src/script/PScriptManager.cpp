@@ -11,8 +11,6 @@
 
 namespace {
 
-const char kScriptList[] = "Data\\Scripts\\list.dat";
-
 int ScriptType(const std::string& word)
 {
     if (word == "t_level") return kScriptLevel;
@@ -46,7 +44,7 @@ CPScriptManager::~CPScriptManager()
 
 bool CPScriptManager::LoadAll()
 {
-    CPFile file(kScriptList, false);
+    CPFile file(kListName, false);
     if (FAILED(file.LoadText()))
         return false;
     CPTextReader reader(file.GetData(), file.GetLength());
@@ -57,7 +55,7 @@ bool CPScriptManager::LoadAll()
         const HRESULT result = LoadLine(line);
         if (FAILED(result) && result != E_OUTOFMEMORY)   // the script says that one, with its name
             GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Scripts: [%s] names \"%s\", whose file cannot be read; the other scripts load",
-                            kScriptList, line.c_str());
+                            kListName, line.c_str());
         all = all && SUCCEEDED(result);
     }
     return all;
