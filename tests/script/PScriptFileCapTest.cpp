@@ -356,10 +356,10 @@ TEST_F(PScriptFileCapTest, ARewriteOfTheSameSizeCostsNothingAndASmallerFileGives
     EXPECT_EQ(Taken(), Room(1000));
 }
 
-// Two scripts of one mod that emptied each other's state files and rewrote their own wrote 11 MB
-// under two caps of a megabyte: emptying the other's file credited both ledgers, and each spent
-// the credit on a file that grew in every step. Room freed goes back only to what was charged for
-// it, so the disk the run added stays within the two caps, and within each script's own.
+// Two scripts of one mod that emptied each other's files and rewrote their own wrote 11 MB under
+// two caps of a megabyte: emptying the other's file credited both ledgers, and each spent the
+// credit on a new file (here 10 MB in eight frames under two caps of 256 KB). Room freed goes back
+// only to what was charged for it, so the disk the run added stays within the two caps.
 TEST_F(PScriptFileCapTest, RoomFreedInAnotherScriptsFileIsCreditedOnlyToWhatWasChargedForIt)
 {
     const uint64_t cap = AllowWriting(64 * kBlock);
