@@ -11,6 +11,7 @@
 #include "base/PLog.h"
 #include "core/PArchiveSet.h"
 #include "core/PConfig.h"
+#include "core/PFile.h"
 #include "core/PGlobalTimer.h"
 #include "core/PKernel.h"
 #include "core/PStaleTemporaries.h"
@@ -182,6 +183,14 @@ void CPApplication::ReportStartFailure(const char* what)
 
 int RemoveGameTemporaries()
 {
+    // Started from another folder the program finds no data of the game there: that folder, a
+    // home folder say, is not walked at all.
+    if (!CPFile(CPScriptManager::kListName).Exists()) {
+        GetLog().Printf(EPLogLevel::Note, EPLogTag::Files,
+                        "Files: the working folder holds no script list (%s): it is no game folder, and no temporary "
+                        "file of an interrupted save is looked for in it", CPScriptManager::kListName);
+        return 0;
+    }
     return RemoveStaleTemporaries(".");
 }
 

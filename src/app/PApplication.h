@@ -40,6 +40,8 @@ int GameMain();
 
 // The start-up's clean-up, before anything is read: removes the temporary files that
 // replacements cut short by a kill left anywhere in the game folder (the game's saves and
-// settings, the files scripts rewrite), and nothing else (core/PStaleTemporaries.h). Answers how
-// many were removed.
+// settings, the files scripts rewrite), and nothing else (core/PStaleTemporaries.h): not one a
+// writer still holds (another copy of the game in the same folder), and nothing at all when the
+// working folder is no game folder (the game's script list, "Data\Scripts\list.dat", is found
+// there neither loose nor in the archives of Data; logged). Answers how many were removed.
 int RemoveGameTemporaries();

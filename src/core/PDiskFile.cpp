@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,8 @@ bool SizeBuffer(std::vector<uint8_t>& out, size_t size)
 // or digits mkstemp puts in place of its pattern's "XXXXXX".
 const char kTemporaryMark[] = ".korsavia-tmp-";
 constexpr size_t kRandomLength = 6;
+// Temporary files made in turn when a sweep removes each before its writer locks it.
+constexpr int kTemporaryAttempts = 8;
 
 bool IsLetterOrDigit(char c)
 {
@@ -91,6 +94,26 @@ bool IsReadOnlyFile(const std::string& path)
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
+// Takes the lock a writer holds on its temporary file from its creation to its rename or
+// removal (an advisory lock of the whole file, which every sweep of this or another copy of the
+// game asks for before it removes one); waits for a sweep that holds it for a moment.
+bool LockFile(int fd)
+{
+    int locked = -1;
+    do {
+        locked = flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    return locked == 0;
+}
+
+// Whether path still names the file open at fd, which has not been removed.
+bool NamesFile(const std::string& path, int fd)
+{
+    struct stat held, named;
+    return fstat(fd, &held) == 0 && held.st_nlink > 0 && lstat(path.c_str(), &named) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
 } // namespace
@@ -189,33 +212,34 @@ bool CPDiskFile::MayReplaceFile(const std::string& path)
 bool CPDiskFile::FinishReplace(int fd, const std::string& temporary, const std::string& path, bool written,
                                const SPReplaceCalls& calls)
 {
-    written = written && calls.fsync(fd) == 0;
-    const int code = errno;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed) {
+    // fd stays open, and with it the temporary's lock, until the temporary has its place or is
+    // gone: a sweep (RemoveAbandonedTemporary) never takes a file that is being written.
+    if (!written || calls.fsync(fd) != 0) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s not saved: write failed (%s)\n", path.c_str(),
-                        std::strerror(written ? errno : code));
-        AbandonReplace(-1, temporary);
+                        std::strerror(errno));
+        AbandonReplace(fd, temporary);
         return false;
     }
     if (!MayReplaceFile(path)) {
-        AbandonReplace(-1, temporary);
+        AbandonReplace(fd, temporary);
         return false;
     }
-    if (calls.rename(temporary.c_str(), path.c_str()) == 0)
+    if (calls.rename(temporary.c_str(), path.c_str()) == 0) {
+        close(fd);                               // its bytes are on the disk already (fsync)
         return true;
+    }
     GetLog().Printf(EPLogLevel::Error, EPLogTag::Files, "File - %s not saved: cannot replace the previous file (%s)\n",
                     path.c_str(), std::strerror(errno));
-    AbandonReplace(-1, temporary);
+    AbandonReplace(fd, temporary);
     return false;
 }
 
 void CPDiskFile::AbandonReplace(int fd, const std::string& temporary)
 {
     const int code = errno;
-    if (fd >= 0)
-        close(fd);
     std::remove(temporary.c_str());
+    if (fd >= 0)
+        close(fd);                               // its lock held until the file is gone
     errno = code;
 }
 
@@ -248,19 +272,37 @@ IPDiskWriteObserver* CPDiskFile::SetWriteObserver(IPDiskWriteObserver* observer)
 
 int CPDiskFile::CreateTemporary(const std::string& path, std::string& temporary)
 {
-    std::string pattern = TemporaryName(path);
-    const int fd = mkostemp(&pattern[0], O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    if (fchmod(fd, ModeFor(path)) != 0) {
-        const int code = errno;
-        close(fd);
-        std::remove(pattern.c_str());
-        errno = code;
-        return -1;
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        std::string pattern = TemporaryName(path);
+        const int fd = mkostemp(&pattern[0], O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        if (fchmod(fd, ModeFor(path)) != 0 || !LockFile(fd)) {
+            const int code = errno;
+            AbandonReplace(fd, pattern);
+            errno = code;
+            return -1;
+        }
+        if (NamesFile(pattern, fd)) {
+            temporary = pattern;
+            return fd;
+        }
+        close(fd);                               // a sweep took it before the lock: make another
     }
-    temporary = pattern;
-    return fd;
+    errno = EAGAIN;
+    return -1;
+}
+
+bool CPDiskFile::RemoveAbandonedTemporary(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat held;
+    const bool removed = fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                         NamesFile(path, fd) && unlink(path.c_str()) == 0;
+    close(fd);
+    return removed;
 }
 
 std::string CPDiskFile::TemporaryName(const std::string& path)

@@ -79,18 +79,26 @@ public:
     // TemporaryName (mkstemp, created exclusively, so nothing planted under a name is followed or
     // overwritten), with the permissions of the file at path (or the usual ones for a new file).
     // Its descriptor (close-on-exec), temporary receiving its name; -1 with errno set when it
-    // cannot be made (nothing is left then).
+    // cannot be made (nothing is left then). The descriptor holds an advisory lock (flock) on the
+    // file until FinishReplace or AbandonReplace, and every descriptor that shares it (dup) too:
+    // no sweep removes a file while it is written (RemoveAbandonedTemporary). A file a sweep
+    // removed before the lock was taken is made again.
     static int CreateTemporary(const std::string& path, std::string& temporary);
     // Ends the replacement of path by temporary, whose bytes were written through fd (written:
-    // every write succeeded): flushes them to the disk, closes fd and, unless path has become
-    // read-only (MayReplaceFile), renames temporary over path. False on any failure, logged
-    // ("File - <path> not saved: ..."), errno telling why; temporary is removed then and path
-    // left as it was.
+    // every write succeeded): flushes them to the disk and, unless path has become read-only
+    // (MayReplaceFile), renames temporary over path; then closes fd, whose lock is held until
+    // then. False on any failure, logged ("File - <path> not saved: ..."), errno telling why;
+    // temporary is removed then and path left as it was.
     static bool FinishReplace(int fd, const std::string& temporary, const std::string& path, bool written,
                               const SPReplaceCalls& calls = kSystemCalls);
-    // Drops a replacement that is not to take place: closes fd (when not -1) and removes
-    // temporary. errno is kept.
+    // Drops a replacement that is not to take place: removes temporary, then closes fd (when not
+    // -1). errno is kept.
     static void AbandonReplace(int fd, const std::string& temporary);
+    // Removes the temporary file at path that no writer is writing, of this process or another:
+    // only while it holds the file's lock itself (asked without waiting: a writer holds it), and
+    // only when path still names the file it locked. A link is not followed. Whether it removed
+    // the file.
+    static bool RemoveAbandonedTemporary(const std::string& path);
 
     // Whether this process holds the file at path open through any descriptor (the same file:
     // its device and inode, whatever name it was opened by). A file replaced under an open

@@ -83,6 +83,19 @@ HRESULT CPFile::Load()
     return found == EPFound::Loaded ? S_OK : E_FAIL;
 }
 
+bool CPFile::Exists() const
+{
+    std::string path;
+    CPDiskFile loose;
+    if (IsAcceptableGamePath(m_name) && ResolveExistingPath(m_name, path) && loose.Open(path))
+        return true;
+    const CPArchiveSet& archives = GetArchiveSet();
+    for (size_t i = 0; i < archives.GetCount(); ++i)
+        if (archives.Get(i).Find(m_name))
+            return true;
+    return false;
+}
+
 HRESULT CPFile::LoadText()
 {
     m_unreadableLines = 0;

@@ -25,6 +25,8 @@ public:
     // archived file that cannot be read (logged), or a name found nowhere (silent). On failure
     // nothing stays loaded. The read position is not changed.
     HRESULT Load();
+    // Whether Load would find the file, a loose one or one in the archives; nothing is read.
+    bool Exists() const;
     // Load for a text file (every settings file and text data file of the game), read as
     // core/PTextDecoding.h says: a text saved as UTF-16, with its byte-order mark or plainly
     // without one, comes back in the game's code page, as the same text saved in the code page

@@ -18,7 +18,8 @@ int RemoveStaleTemporaries(const std::string& folder)
     for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
         // symlink_status: a link is no file of ours, whatever it points at.
         if (!fs::is_regular_file(entry->symlink_status(error)) ||
-            !CPDiskFile::IsTemporaryName(entry->path().filename().string()) || !fs::remove(entry->path(), error))
+            !CPDiskFile::IsTemporaryName(entry->path().filename().string()) ||
+            !CPDiskFile::RemoveAbandonedTemporary(entry->path().string()))
             continue;
         std::string name = entry->path().lexically_relative(folder).generic_string();
         std::replace(name.begin(), name.end(), '/', '\\');   // as the game names its files

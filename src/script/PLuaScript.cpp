@@ -10,8 +10,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <new>
-#include <stdexcept>
 #include <string>
 
 extern "C" {
@@ -35,37 +33,12 @@ int LuaUpdate(lua_State* L)
 }
 
 // Runs the engine function of upvalue 1 (upvalue 2: true for a loading call) as a call of the
-// step (PScriptBudget.h: a loading call counts against the step's loading calls, and its time is
-// not the step's), then reads the step's time, so a loop of slow calls ends at the first one
-// past it. Lua errors pass through (Lua's C++ build unwinds the function's frames), the time
-// read on the way; anything else the engine throws (out of memory above all) becomes a Lua error
-// of the calling script, raised once the handler has been left, never an engine failure.
+// step (CPScriptBudget::RunCall: a loading call counts against the step's loading calls, and its
+// time is not the step's).
 int CallEngineFunction(lua_State* L)
 {
     auto function = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
-    const bool loading = lua_toboolean(L, lua_upvalueindex(2)) != 0;
-    CPScriptBudget* budget = CPScriptBudget::FromState(L);
-    if (budget)
-        budget->EnterCall(L, loading);
-    std::string failure;
-    int results = 0;
-    try {
-        results = function(L);
-    } catch (const std::bad_alloc&) {
-        failure = "not enough memory";
-    } catch (const std::exception& error) {
-        failure = error.what();
-    } catch (...) {                              // the function's Lua error
-        if (budget)
-            budget->LeaveCall(L, true);
-        throw;
-    }
-    if (budget)
-        budget->LeaveCall(L, !failure.empty());
-    if (failure.empty())
-        return results;
-    lua_pushlstring(L, failure.data(), failure.size());
-    return lua_error(L);
+    return CPScriptBudget::RunCall(L, function, lua_toboolean(L, lua_upvalueindex(2)) != 0);
 }
 
 void RegisterTable(lua_State* L, const SPLuaFunctionTable& table)

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 extern "C" {
@@ -231,6 +233,32 @@ void CPScriptBudget::LeaveCall(lua_State* L, bool raised)
     } else {
         Charge(L, 1, true);
     }
+}
+
+int CPScriptBudget::RunCall(lua_State* L, int (*function)(lua_State*), bool loading)
+{
+    CPScriptBudget* budget = FromState(L);
+    if (budget)
+        budget->EnterCall(L, loading);
+    std::string failure;
+    int results = 0;
+    try {
+        results = function(L);
+    } catch (const std::bad_alloc&) {
+        failure = "not enough memory";
+    } catch (const std::exception& error) {
+        failure = error.what();
+    } catch (...) {                              // the function's Lua error
+        if (budget)
+            budget->LeaveCall(L, true);
+        throw;
+    }
+    if (budget)
+        budget->LeaveCall(L, !failure.empty());
+    if (failure.empty())
+        return results;
+    lua_pushlstring(L, failure.data(), failure.size());
+    return lua_error(L);
 }
 
 double CPScriptBudget::StepSeconds() const

@@ -52,7 +52,7 @@ struct SPScriptLimits {
     size_t  allScriptsMemoryBytes = size_t(512) << 20;   // every budget's memory together
     double  stepSeconds = 1.0;                      // a step's own time (processor time)
     int     loadingCalls = 32;                      // calls of a step that load or write a file
-    size_t  fileBytes = size_t(512) << 20;          // disk all scripts' files take more in a run
+    size_t  fileBytes = size_t(512) << 20;          // disk room one script is charged for in a run
 };
 
 // The defaults as the environment changes them, read now.
@@ -119,6 +119,12 @@ public:
     // The outermost call has returned, or raised an error (raised: the step's time is read, and
     // once spent the next instruction raises the budget's error).
     void LeaveCall(lua_State* L, bool raised);
+    // Runs function in L as a call of the game's for the step of L's budget (none: just runs it),
+    // between EnterCall and LeaveCall, then reads the step's time, so a loop of slow calls ends at
+    // the first one past it. Lua errors pass through (Lua's C++ build unwinds the function's
+    // frames), the time read on the way; anything else it throws (out of memory above all) becomes
+    // a Lua error of L, raised once the handler has been left, never an engine failure.
+    static int RunCall(lua_State* L, int (*function)(lua_State*), bool loading);
 
     // Takes bytes of memory held outside the state on its behalf; false (nothing taken) when
     // they pass this budget's cap or the one of all scripts. Release gives them back.

@@ -59,20 +59,68 @@ int64_t CPScriptDiskRoom::GetTaken(const std::string& script) const
 int64_t CPScriptDiskRoom::GetLeft(const std::string& script, uint64_t cap) const
 {
     const int64_t limit = cap > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(cap);
-    int64_t left = 0;
-    if (__builtin_sub_overflow(limit, GetTaken(script), &left))
-        return INT64_MAX;                        // files made smaller gave back more than a cap holds
-    return std::max<int64_t>(left, 0);
+    return std::max<int64_t>(limit - GetTaken(script), 0);
+}
+
+int64_t CPScriptDiskRoom::SPFile::Charged() const
+{
+    int64_t sum = 0;
+    for (const SPCharge& charge : charges)
+        sum += charge.bytes;
+    return sum;
+}
+
+int64_t CPScriptDiskRoom::Cost(const std::string& key, int64_t was, int64_t now) const
+{
+    const auto file = m_files.find(key);
+    const int64_t base = file == m_files.end() ? was : file->second.base;
+    const int64_t charged = file == m_files.end() ? 0 : file->second.Charged();
+    return std::max<int64_t>(now - base - charged, 0);
+}
+
+CPScriptDiskRoom::SPCharge* CPScriptDiskRoom::SPFile::Find(const std::string& script)
+{
+    for (SPCharge& charge : charges)
+        if (charge.script == script)
+            return &charge;
+    return nullptr;
+}
+
+bool CPScriptDiskRoom::Fits(const std::string& script, const std::string& key, int64_t was, int64_t now, uint64_t cap) const
+{
+    return Cost(key, was, now) <= GetLeft(script, cap);
 }
 
 void CPScriptDiskRoom::Note(const std::string& script, const std::string& key, int64_t was, int64_t now)
 {
-    SPLedger& ledger = m_ledgers[script];
-    const auto file = ledger.files.try_emplace(key, SPFile{was, was}).first;
-    ledger.taken += now - file->second.now;
-    file->second.now = now;
-    if (file->second.now == file->second.before)
-        ledger.files.erase(file);                // met again, it is measured afresh
+    SPFile& file = m_files.try_emplace(key, SPFile{was, {}}).first->second;
+    const int64_t change = now - file.base - file.Charged();   // freed below the base: only what was charged goes back
+    if (change < 0) {
+        Credit(file, script, -change);
+    } else if (change > 0) {
+        m_ledgers[script].taken += change;
+        if (SPCharge* own = file.Find(script))
+            own->bytes += change;
+        else
+            file.charges.push_back(SPCharge{script, change});
+    }
+}
+
+void CPScriptDiskRoom::Credit(SPFile& file, const std::string& script, int64_t bytes)
+{
+    const auto giveBack = [&](SPCharge& charge) {
+        const int64_t back = std::min(bytes, charge.bytes);
+        charge.bytes -= back;
+        m_ledgers[charge.script].taken -= back;
+        bytes -= back;
+    };
+    if (SPCharge* own = file.Find(script))
+        giveBack(*own);
+    for (SPCharge& charge : file.charges)        // script's own is spent, or nothing is left
+        giveBack(charge);
+    file.charges.erase(std::remove_if(file.charges.begin(), file.charges.end(),
+                                      [](const SPCharge& charge) { return charge.bytes == 0; }),
+                       file.charges.end());
 }
 
 std::string CPScriptDiskRoom::DescribeCap(const std::string& script, uint64_t cap) const
@@ -106,6 +154,7 @@ bool CPScriptDiskRoom::TakeLogBytes(const std::string& script, uint64_t bytes, u
 
 void CPScriptDiskRoom::Forget()
 {
+    m_files.clear();
     m_ledgers.clear();
 }
 
@@ -119,7 +168,7 @@ bool CPScriptDiskRoom::MayReplace(const std::string& path, uint64_t size)
     m_replaced = KeyOf(path);
     m_replacedWas = RoomOnDisk(m_replaced);
     const uint64_t cap = budget->GetLimits().fileBytes;
-    if (RoomOf(int64_t(std::min<uint64_t>(size, INT64_MAX))) - m_replacedWas <= GetLeft(m_replacingScript, cap))
+    if (Fits(m_replacingScript, m_replaced, m_replacedWas, RoomOf(int64_t(std::min<uint64_t>(size, INT64_MAX))), cap))
         return true;
     m_replacing = false;
     GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Script: %s (%llu bytes) not written: %s", path.c_str(),

@@ -1,15 +1,20 @@
-// PScriptDiskRoom.h - each script's ledger of the run: the room on disk the files it wrote take,
-// which the files cap bounds (PScriptFileCap.h), and the bytes of log lines it put out. Each
-// script has a ledger of its own, kept by its name for the run, so what one mod spends takes
-// nothing from the game's scripts or another mod.
+// PScriptDiskRoom.h - the scripts' ledgers of the run: the room on disk the files they wrote take,
+// which each script's files cap bounds (PScriptFileCap.h), and the bytes of log lines each put
+// out. Each script is charged by its name for the run, so what one mod spends takes nothing from
+// the game's scripts or another mod.
 //
-// The room a script's files take: for every file the script, or a game function it called,
-// wrote in this run, the room it takes now less the room it took before the script's first
-// write, summed over the files. So a rewrite of the same size costs nothing and a file made
-// smaller gives room back, while a mod that writes new files, or grows one, in every frame fills
-// no disk. A file being rewritten (opened with truncation, its new bytes in a new file beside it
-// until the close) takes the larger of its old room and its new file's: the rewrite costs only
-// what it adds to the old file's room.
+// The room a file takes: for every file a script, or a game function it called, wrote in this
+// run, one record: its base, the room it took before any script wrote it in the run, and what
+// each script was charged for it, which together are always the room it takes more than its base
+// (nothing while it takes no more). A script that grows a file past that is charged the growth;
+// room a script frees goes back first to its own charge for that file, then to the other
+// scripts charged for it, in the order they were; room below the base is nobody's. So a rewrite
+// of the same size costs nothing, a file made smaller gives room back to whoever paid for it,
+// and no script gains room by emptying a file it was not charged for: every script's charges stay
+// within its cap, and the disk the run adds within the sum of the caps. A file being rewritten
+// (opened with truncation, its new bytes in a new file beside it until the close) takes the
+// larger of its old room and its new file's: the old bytes are on the disk until the close
+// replaces them, and the rewrite costs only what it adds to them.
 //
 // A file's room is its size (the apparent size: the holes of a sparse file count) rounded up to
 // whole blocks of kBlock bytes, and one block more for the file itself, so an empty file costs a
@@ -17,14 +22,15 @@
 //
 // The ledgers also watch the engine's writes of whole files (CPDiskFile::Replace: saves,
 // screenshots, scores, settings). One made while a script's step runs is that script's: it
-// counts, and when its room would pass the script's cap it is refused before anything is
-// written, with a log line; the game function then fails as it does for any failed write.
+// counts, and when it would pass the script's cap it is refused before anything is written, with
+// a log line; the game function then fails as it does for any failed write.
 #pragma once
 #include "core/IPDiskWriteObserver.h"
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CPScriptDiskRoom : public IPDiskWriteObserver {
 public:
@@ -41,12 +47,16 @@ public:
     // does not exist yet under its existing folders).
     static std::string KeyOf(const std::string& path);
 
-    // The room the files script wrote take more than before it wrote them; negative for less.
+    // The room script is charged for, over every file (0 when none).
     int64_t GetTaken(const std::string& script) const;
     // What is left to script of cap bytes (0 when none).
     int64_t GetLeft(const std::string& script, uint64_t cap) const;
-    // Notes that the file key (KeyOf), written by script, takes now bytes of room, and took was
-    // before (what counts when script's ledger meets the file for the first time).
+    // Whether script, with a cap of cap bytes, may bring the file key (KeyOf), which takes was
+    // bytes of room now, to take now bytes: what that would charge it (Cost) is left to it.
+    bool Fits(const std::string& script, const std::string& key, int64_t was, int64_t now, uint64_t cap) const;
+    // Notes that the file key, written by script, takes now bytes of room, and took was before
+    // (its base when no script wrote it yet in the run): script is charged the growth, or the
+    // room freed goes back to what was charged for it.
     void Note(const std::string& script, const std::string& key, int64_t was, int64_t now);
 
     // The refusal's reason, for an error or a log line: the script's cap, its variable and what
@@ -71,18 +81,30 @@ public:
 private:
     CPScriptDiskRoom() = default;
 
+    struct SPCharge {
+        std::string script;
+        int64_t     bytes;
+    };
     struct SPFile {
-        int64_t before;                          // the room it took before the script's first write
-        int64_t now;
+        int64_t base;                            // the room it took before any script wrote it in the run
+        std::vector<SPCharge> charges;           // in the order first charged; none of 0 bytes
+        int64_t Charged() const;                 // the sum of the charges
+        SPCharge* Find(const std::string& script);   // script's charge; null when none
     };
     struct SPLedger {
-        std::unordered_map<std::string, SPFile> files;   // the files whose room the script changed
-        int64_t  taken = 0;                      // the sum of now - before
+        int64_t  taken = 0;                      // the sum of the script's charges
         uint64_t logBytes = 0;                   // of log lines put out
         bool     logSpent = false;               // the log said that its lines are dropped
     };
     const SPLedger* Find(const std::string& script) const;
+    // What the script that brings the file key to take now bytes of room is charged: what now
+    // passes the file's base and the charges for it by; 0 when it takes no more. was: the
+    // file's base when no script wrote it yet in the run.
+    int64_t Cost(const std::string& key, int64_t was, int64_t now) const;
+    // Gives bytes of file's charges back, script's own first.
+    void Credit(SPFile& file, const std::string& script, int64_t bytes);
 
+    std::unordered_map<std::string, SPFile>   m_files;     // by KeyOf, for the run
     std::unordered_map<std::string, SPLedger> m_ledgers;   // by script name
     bool        m_replacing = false;             // an engine write of a step runs
     std::string m_replacingScript;               // whose step

@@ -69,9 +69,10 @@ std::string ScriptNameOf(lua_State* L)
     return script ? script->GetName() : "a script state";
 }
 
-int64_t LeftOf(lua_State* L)
+// Whether writing's file may go from taking was bytes of room to now, under the cap of L's script.
+bool Fits(lua_State* L, const SPWriting& writing, int64_t was, int64_t now)
 {
-    return Room().GetLeft(ScriptNameOf(L), CapOf(L));
+    return Room().Fits(writing.script, writing.file, was, now, CapOf(L));
 }
 
 // Raises the refusal of what (the call and its size: "write of 10 bytes") in L.
@@ -366,7 +367,7 @@ int OpenForWriting(lua_State* L, const char* mode)
     if (replacing && exists && !CPDiskFile::MayReplaceFile(writing.file))
         return OpenFailed(L, name, std::strerror(errno));
     const bool makesFile = !exists && mode[0] != 'r';
-    if (makesFile && CPScriptDiskRoom::RoomOf(0) > LeftOf(L))
+    if (makesFile && !Fits(L, writing, 0, CPScriptDiskRoom::RoomOf(0)))
         return OpenFailed(L, name, "refused: " + Room().DescribeCap(writing.script, CapOf(L)));
     if (replacing) {
         writing.floor = CPScriptDiskRoom::RoomOnDisk(writing.file);
@@ -395,11 +396,9 @@ int CappedOutput(lua_State* L)
     return Original(L)(L);
 }
 
-// file:close () and io.close ([file]): the script closes the handle itself, which only these do
-// (the collector and the state's close call __close directly). The handle is marked so before
-// the library's close runs its __close: only then may a replacing handle replace its file.
-// io.close () closes the default output (upvalue 2: io.output).
-int CappedClose(lua_State* L)
+// Pushes the handle that file:close () or io.close ([file]) closes: the argument, or the default
+// output (upvalue 2: io.output) when io.close has none.
+void PushClosed(lua_State* L)
 {
     if (lua_isnone(L, 1) && !lua_isnone(L, lua_upvalueindex(2))) {
         lua_pushvalue(L, lua_upvalueindex(2));
@@ -407,9 +406,37 @@ int CappedClose(lua_State* L)
     } else {
         lua_pushvalue(L, 1);
     }
+}
+
+// The script closes the handle itself, which only file:close and io.close do (the collector and
+// the state's close call __close directly). The handle is marked so before the library's close
+// runs its __close: only then may a replacing handle replace its file.
+int CloseByScript(lua_State* L)
+{
+    PushClosed(L);
     MarkHandle(L, lua_gettop(L), kClosingField);
     lua_pop(L, 1);
     return Original(L)(L);
+}
+
+// Whether the value at index is an open handle that replaces its file when the script closes it.
+bool IsOpenReplacing(lua_State* L, int index)
+{
+    return lua_type(L, index) == LUA_TUSERDATA && !WritingOf(L, index).fresh.empty() &&
+           *static_cast<FILE**>(lua_touserdata(L, index)) != nullptr;
+}
+
+// file:close () and io.close ([file]). The close of a replacing handle flushes the new file to
+// the disk and waits for it, as the game's saves do: it is a loading call of the step, as every
+// other call that writes a file (counted against the step's loading calls, its time not the
+// step's). Past the count it does not run: the step ends with the budget's error and the handle,
+// left open, drops its new file when it is collected.
+int CappedClose(lua_State* L)
+{
+    PushClosed(L);
+    const bool replacing = IsOpenReplacing(L, lua_gettop(L));
+    lua_pop(L, 1);
+    return replacing ? CPScriptBudget::RunCall(L, CloseByScript, true) : CloseByScript(L);
 }
 
 // A write through the handle at index handle, whose file is f (null when closed: the original
@@ -424,7 +451,7 @@ int CappedWrite(lua_State* L, FILE* f, int handle, int first, int last)
     const SPWriting writing = f && !IsStandardStream(f) ? WritingOf(L, handle) : SPWriting();
     const int64_t end = f ? EndOf(f) : -1;
     const int64_t was = writing.Charged(end);
-    if (!writing.file.empty() && writing.Charged(SizeAfterWrite(f, end, bytes)) - was > LeftOf(L)) {
+    if (!writing.file.empty() && !Fits(L, writing, was, writing.Charged(SizeAfterWrite(f, end, bytes)))) {
         MarkHandle(L, handle, kRefusedField);
         return Refuse(L, "write of " + std::to_string(bytes) + " bytes");
     }
@@ -469,8 +496,7 @@ int CappedSeek(lua_State* L)
         const int64_t base = whence == 0 ? 0 : whence == 1 ? ftello(f) : end;
         int64_t position = 0;
         const bool beyond = __builtin_add_overflow(base, offset, &position);
-        const int64_t growth = beyond ? INT64_MAX : writing.Charged(std::max(position, end)) - writing.Charged(end);
-        if (growth > LeftOf(L))
+        if (beyond || !Fits(L, writing, writing.Charged(end), writing.Charged(std::max(position, end))))
             return Refuse(L, "seek " + (beyond ? std::string("beyond any size") : std::to_string(position - end) + " bytes") +
                                  " past the file's end");
     }

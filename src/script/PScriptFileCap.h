@@ -1,11 +1,11 @@
-// PScriptFileCap.h - what game scripts may write. The files each script writes in one run of
-// the program may take at most SPScriptLimits::fileBytes (KORSAVIA_SCRIPT_FILES_MB, 512 MB by
-// default) more of the disk than before they were written, measured as PScriptDiskRoom.h says:
-// a mod that grows a file or makes new ones in every frame, or seeks far past a file's end and
-// writes there (which makes a sparse file of that size at once), fills no disk, while one that
-// rewrites its state in every frame spends nothing. What the game's functions write for a script
-// (saves, screenshots) counts the same way. Each script has a cap of its own: what one mod spent
-// takes nothing from the game's scripts or another mod.
+// PScriptFileCap.h - what game scripts may write. Each script may be charged for at most
+// SPScriptLimits::fileBytes (KORSAVIA_SCRIPT_FILES_MB, 512 MB by default) of room on the disk in
+// one run of the program, the room its files take more than before, as PScriptDiskRoom.h counts
+// it: a mod that grows a file or makes new ones in every frame, or seeks far past a file's end
+// and writes there (which makes a sparse file of that size at once), fills no disk, while one
+// that rewrites its state in every frame spends nothing. What the game's functions write for a
+// script (saves, screenshots) counts the same way. Each script has a cap of its own: what one mod
+// spent takes nothing from the game's scripts or another mod.
 //
 // Past the cap, before anything is written: a write (file:write, io.write to a file) raises a
 // Lua error naming the cap and its variable, as does a seek so far past a file's end that the
@@ -15,7 +15,9 @@
 // A file opened with truncation ("w", "w+", io.output of a name) is written to a new file beside
 // it (CPDiskFile::CreateTemporary), which replaces it only when the script itself closes the
 // handle (close, io.close) after every write to it succeeded, through the path the game's saves
-// take (CPDiskFile::FinishReplace: flushed to the disk, a read-only file left alone). A handle
+// take (CPDiskFile::FinishReplace: flushed to the disk, a read-only file left alone). That close
+// waits for the disk, so it is a loading call of the step (PScriptBudget.h): past the step's
+// count it does not run, and the handle stays open until it is collected. A handle
 // the script left open (collected, its step ended, the state closed) drops its new file, logged;
 // so does one after a refused or failed write (a full disk; also a read of a handle open only to
 // write, which the C library counts alike), whose close answers nil and why. Either way the old

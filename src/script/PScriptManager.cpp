@@ -11,8 +11,6 @@
 
 namespace {
 
-const char kScriptList[] = "Data\\Scripts\\list.dat";
-
 int ScriptType(const std::string& word)
 {
     if (word == "t_level") return kScriptLevel;
@@ -55,7 +53,7 @@ void WarnOfInnerBlank(const std::vector<std::string>& fields, int number)
                 GetLog().Printf(EPLogLevel::Warning, EPLogTag::Script,
                                 "Scripts: [%s] line %d: \"%s\" holds a %s, which parts no fields (only a space does): "
                                 "it is read as one field",
-                                kScriptList, number, ShowBlanks(field).c_str(), inner.name);
+                                CPScriptManager::kListName, number, ShowBlanks(field).c_str(), inner.name);
                 return;
             }
 }
@@ -78,7 +76,7 @@ CPScriptManager::~CPScriptManager()
 
 bool CPScriptManager::LoadAll()
 {
-    CPFile file(kScriptList, false);
+    CPFile file(kListName, false);
     if (FAILED(file.LoadText()))
         return false;
     CPTextReader reader(file.GetData(), file.GetLength());
@@ -106,7 +104,7 @@ HRESULT CPScriptManager::LoadLine(const std::string& line, int number)
             GetLog().Printf(EPLogLevel::Error, EPLogTag::Script,
                             "Scripts: [%s] line %d names the script \"%s\", whose file %s cannot be read: it is not "
                             "loaded; the other scripts load",
-                            kScriptList, number, ShowBlanks(name).c_str(), ShowBlanks(CPLuaScript::PathOf(name)).c_str());
+                            kListName, number, ShowBlanks(name).c_str(), ShowBlanks(CPLuaScript::PathOf(name)).c_str());
         return result;
     }
     m_byName[name] = script;

@@ -23,6 +23,8 @@
 
 class CPScriptManager : public CPSingleton<CPScriptManager>, public IPCommandSink {
 public:
+    static constexpr const char* kListName = "Data\\Scripts\\list.dat";   // the script list
+
     CPScriptManager();
     virtual ~CPScriptManager();
 

@@ -50,6 +50,7 @@ protected:
     void SetUp() override
     {
         game.Write("Actions.cfg", "forward;Forward;W\r\n");
+        game.Write("Data/Scripts/list.dat", "");  // a game folder: the temporaries of saves are swept
         for (const char* table : {"particles", "spots", "particlesystems", "flames"})
             game.Write(std::string("Data/") + table + ".dat", "");  // the particle manager starts
         game.Write("Data/weapons.dat", "");     // the weapons system starts

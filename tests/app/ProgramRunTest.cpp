@@ -1,6 +1,8 @@
 // Starts the real program in the staged game folder, off-screen, for a few frames.
 #include "ProgramRun.h"
 
+#include "core/PDiskFile.h"
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -304,6 +306,30 @@ while true do Frames(1) end
     EXPECT_EQ(exitCode, 0) << output;
     EXPECT_NE(output.find("probe: four busy steps"), std::string::npos) << output;
     EXPECT_EQ(game.Read("game.log").find("time budget spent"), std::string::npos);
+}
+
+// The start removes what a killed save left in its game folder, but not the file another copy of
+// the game running in the same folder is writing (the test holds its lock, as that copy's save
+// does); started from another folder, a home folder say, it touches nothing there.
+TEST(Program, TheStartClearsOnlyTheStaleTemporariesOfItsGameFolder)
+{
+    CPTempDir home;                              // made first: the game folder's is the working one
+    home.Write("Documents/notes.txt.korsavia-tmp-a1B2c3", "the user's");
+    int exitCode = -1;
+    const std::string output = RunProgram(home.Path(), 3, "", true, exitCode);
+    EXPECT_EQ(exitCode, 0) << TextEnd(output, 4000);
+    EXPECT_EQ(home.Read("Documents/notes.txt.korsavia-tmp-a1B2c3"), "the user's");
+
+    CPTempDir game;
+    ASSERT_TRUE(MakeProbeGame(game, "while true do Frames(1) end\n"));
+    const std::string stale = game.Write("Data/Saves/save1.sav.korsavia-tmp-a1B2c3", "cut short");
+    std::string live;
+    const int writing = CPDiskFile::CreateTemporary(game.Path() + "/Data/Saves/save2.sav", live);
+    ASSERT_GE(writing, 0);
+    RunKorsavia(game.Path(), 3, "", false);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    CPDiskFile::AbandonReplace(writing, live);
 }
 
 } // namespace

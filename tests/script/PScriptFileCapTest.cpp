@@ -243,6 +243,54 @@ TEST_F(PScriptFileCapTest, AFileHeldOpenIsNotReplacedAndOneBeingReplacedIsNotWri
     EXPECT_FALSE(TemporaryLeftIn("Data"));
 }
 
+// A replacing close flushes the new file to the disk and waits for it, and that wait counted
+// nowhere: a mod of 100 rewrites a step held each frame half a second, and with eight such mods
+// the game's "main" stepped once in several frames of a second or more. The close is a loading
+// call: the 33rd of a step does not run (the step ends, and the handle drops its new file), and
+// the frame's steps make at most two steps' worth of them however many mods rewrite, so "main"
+// steps every frame once the round has come to each mod.
+TEST_F(PScriptFileCapTest, AReplacingCloseIsALoadingCallOfTheStep)
+{
+    AllowWriting(kMegabyte);
+    constexpr int kMods = 5;
+    WriteScript("main", "steps = 0 while true do steps = steps + 1 Update() end");
+    std::string list = "main t_system\n";
+    for (int i = 1; i <= kMods; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        WriteScript(name, "closes = 0 while true do for i = 1, 100 do local f = io.open('Data/" + name +
+                              ".txt', 'w') f:write(i) f:close() closes = closes + 1 end Update() end");
+        list += name + " t_system\n";
+    }
+    ASSERT_TRUE(LoadList(list));
+    Started("main");
+    for (int i = 1; i <= kMods; ++i)
+        Started("m" + std::to_string(i));
+    const auto closes = [this] {
+        double sum = 0;
+        for (int i = 1; i <= kMods; ++i)
+            sum += Number("m" + std::to_string(i), "closes");
+        return sum;
+    };
+    double closed = 0, mainSteps = 0;
+    for (int frame = 1; frame <= 3 * kMods; ++frame) {
+        Passes(1);
+        ASSERT_LE(closes() - closed, 2 * 32) << "frame " << frame;
+        closed = closes();
+        if (frame > 2 * kMods) {
+            EXPECT_EQ(Number("main", "steps"), mainSteps + 1) << "frame " << frame;
+        }
+        mainSteps = Number("main", "steps");
+    }
+    CloseScripts();
+    for (int i = 1; i <= kMods; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        EXPECT_TRUE(log.Contains("loading budget spent (" + name + " made more than 32 loading calls in one step)")) << name;
+        EXPECT_TRUE(log.Contains("Script: " + name + " left ")) << name;
+        EXPECT_EQ(game.Read("Data/" + name + ".txt"), "32") << name;
+    }
+    EXPECT_FALSE(TemporaryLeftIn("Data"));
+}
+
 // Run as root, a script's "w" replaced a file of mode 0444, which the game's saves leave alone.
 // Scripts' files and the game's saves are replaced by one path: it flushes the new file to the
 // disk and leaves a read-only file as it was, with the same log line, whether the file was
@@ -306,6 +354,114 @@ TEST_F(PScriptFileCapTest, ARewriteOfTheSameSizeCostsNothingAndASmallerFileGives
     EXPECT_EQ(Text("s", "byteMore"), "write of 1 bytes");
     EXPECT_EQ(SizeOf("Data/state.bin"), 1000u);
     EXPECT_EQ(Taken(), Room(1000));
+}
+
+// Two scripts of one mod that emptied each other's files and rewrote their own wrote 11 MB under
+// two caps of a megabyte: emptying the other's file credited both ledgers, and each spent the
+// credit on a new file (here 10 MB in eight frames under two caps of 256 KB). Room freed goes back
+// only to what was charged for it, so the disk the run added stays within the two caps.
+TEST_F(PScriptFileCapTest, RoomFreedInAnotherScriptsFileIsCreditedOnlyToWhatWasChargedForIt)
+{
+    const uint64_t cap = AllowWriting(64 * kBlock);
+    const std::string mod = kTry + R"LUA(
+        local chunk = string.rep("g", 16 * 1024)
+        local function name(owner, round) return "Data/" .. owner .. round .. ".bin" end
+        local function empty(file)
+            local f = io.open(file, "rb")
+            if f then f:close() io.open(file, "wb"):close() end
+        end
+        for round = 1, math.huge do
+            empty(name(theirs, round - 1))       -- the other's, written in the frame before
+            empty(name(mine, round - 2))         -- the other has emptied it since
+            local f = io.open(name(mine, round), "ab")   -- written in place: a refusal keeps the rest
+            if f then
+                while try(f.write, f, chunk) == "passed" do end
+                f:close()
+            end
+            Update()
+        end)LUA";
+    WriteScript("a", "mine, theirs = 'a', 'b'" + mod);
+    WriteScript("b", "mine, theirs = 'b', 'a'" + mod);
+    ASSERT_TRUE(LoadList("a t_system\nb t_system\n"));
+    Started("a");
+    Started("b");
+    Passes(8);
+    int64_t room = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(game.Path() + "/Data"))
+        if (entry.is_regular_file())
+            room += Room(int64_t(entry.file_size()));
+    EXPECT_GT(room, int64_t(cap));               // both wrote
+    EXPECT_LE(room, int64_t(2 * cap));           // 10 MB before
+}
+
+// Room a script frees in a file goes back to its own charge for it first, then to the others who
+// paid for it; room the file took before any script wrote it goes back to nobody.
+TEST_F(PScriptFileCapTest, RoomFreedGoesBackToTheShrinkingScriptFirstAndNeverPastWhatWasCharged)
+{
+    game.Write("Data/shipped.bin", std::string(100 * 1024, 'd'));
+    AllowWriting(kMegabyte);
+    const std::string step = R"LUA(
+        local hundred = string.rep("x", 100 * 1024)
+        local function rewrite(name, bytes) local f = io.open(name, "wb") f:write(bytes) f:close() end
+        local function append(name, bytes) local f = io.open(name, "ab") f:write(bytes) f:close() end
+        )LUA";
+    WriteScript("a", step + R"LUA(
+        append("Data/shared.log", hundred)
+        Update()
+        Update()
+        rewrite("Data/shared.log", "")
+        while true do Update() end)LUA");
+    WriteScript("b", step + R"LUA(
+        append("Data/shared.log", hundred)
+        rewrite("Data/shipped.bin", "")
+        Update()
+        rewrite("Data/shared.log", hundred)
+        rewrite("Data/shipped.bin", hundred)
+        while true do Update() end)LUA");
+    ASSERT_TRUE(LoadList("a t_system\nb t_system\n"));
+    Started("a");
+    Started("b");
+    Passes(1);
+    EXPECT_EQ(Taken("a"), Room(100 * 1024));
+    EXPECT_EQ(Taken("b"), 100 * 1024);          // emptying the shipped file gave it nothing
+    Passes(1);
+    EXPECT_EQ(Taken("a"), Room(100 * 1024));
+    EXPECT_EQ(Taken("b"), 0);                    // its own charge back, and the shipped file's room is the run's
+    Passes(1);
+    EXPECT_EQ(Taken("a"), Room(0));
+    EXPECT_EQ(Taken("b"), 0);
+}
+
+// While a rewrite is open, the file's old bytes are still on the disk beside its new file: the
+// file takes the larger of the two rooms until the close replaces it. Forgotten, the old room was
+// free to spend on another file, and a rewrite the script then left open kept both for good.
+TEST_F(PScriptFileCapTest, AFileBeingRewrittenKeepsItsOldRoomUntilTheCloseReplacesIt)
+{
+    AllowWriting(kMegabyte);
+    RunScript(kTry + R"LUA(
+        local state = string.rep("s", 600 * 1024)
+        local function write(name, bytes)
+            local f = io.open(name, "wb")
+            local answer = try(f.write, f, bytes)
+            f:close()
+            return answer
+        end
+        write("Data/state.bin", state)
+        local rewrite = io.open("Data/state.bin", "wb")
+        whileOpen = write("Data/other.bin", state)
+        rewrite:write("small")
+        rewrite:close()
+        afterClose = write("Data/other.bin", state)
+        left = io.open("Data/other.bin", "wb")   -- never closed: dropped, the old bytes stay
+        beside = write("Data/third.bin", state)
+        while true do Update() end)LUA");
+    Passes(1);
+    EXPECT_EQ(Text("s", "whileOpen"), "write of 614400 bytes");
+    EXPECT_EQ(Text("s", "afterClose"), "passed");
+    EXPECT_EQ(Text("s", "beside"), "write of 614400 bytes");
+    CloseScripts();
+    EXPECT_EQ(SizeOf("Data/other.bin"), 600u * 1024);
+    EXPECT_EQ(Taken(), Room(5) + Room(600 * 1024));   // within the cap
 }
 
 // Every file takes a block, an empty one too: a mod that makes empty files fills no folder.
