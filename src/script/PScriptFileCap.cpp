@@ -234,7 +234,7 @@ bool FinishRewrite(FILE* f, const SPWriting& writing, bool byScript, bool refuse
                         writing.script.c_str(), writing.file.c_str());
     } else if (!whole || !closed || fd < 0) {
         why = "a write to it was refused or failed";
-    } else if (CPDiskFile::IsOpenInProcess(writing.file)) {
+    } else if (IsHeldByScript(writing.file)) {
         why = "it is open in another handle";    // replaced, the old bytes would stay on the disk uncounted
     } else {
         if (CPDiskFile::FinishReplace(fd, writing.fresh, writing.file, true))
@@ -360,7 +360,7 @@ int OpenForWriting(lua_State* L, const char* mode)
     if (g_replacing.count(writing.file))
         return OpenFailed(L, name, "refused: a handle that replaces it is open (close that one first)");
     const bool replacing = mode[0] == 'w' && !std::strchr(mode, 'x');
-    if (replacing && exists && CPDiskFile::IsOpenInProcess(writing.file))
+    if (replacing && exists && IsHeldByScript(writing.file))
         return OpenFailed(L, name, "refused: it is open in another handle, and a file replaced under an open handle "
                                    "loses what is written through it (close that one first)");
     if (replacing && exists && !CPDiskFile::MayReplaceFile(writing.file))

@@ -179,6 +179,16 @@ void CountScriptFileClose(lua_State* L, lua_CFunction closer)
     lua_setfield(L, -2, kCloserField);
 }
 
+bool IsHeldByScript(const std::string& path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+        return false;
+    return std::any_of(g_held.begin(), g_held.end(), [&status](const SPHeldFile& held) {
+        return held.device == status.st_dev && held.inode == status.st_ino;
+    });
+}
+
 size_t CountScriptOpenFiles()
 {
     return g_held.size();

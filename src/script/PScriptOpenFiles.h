@@ -11,6 +11,9 @@
 // refused: io.open and loadfile answer nil and why, naming the bound; io.lines, io.input,
 // io.output and dofile raise it. A handle is given back wherever it closes: file:close,
 // io.close, io.lines at the end of its file, the collector, the state's close.
+//
+// The count also knows which files the scripts' handles hold (device and inode), so that no file
+// is replaced under one (PScriptFileCap.h) at a cost the scripts' total bounds.
 #pragma once
 #include <string>
 
@@ -35,5 +38,8 @@ void HoldScriptFile(lua_State* L, int index);
 // io library's __close shape: the handle at index 1), give the handle back as it closes.
 void CountScriptFileClose(lua_State* L, lua_CFunction closer);
 
+// Whether a handle of any script holds the file at path open (the same file: its device and
+// inode, whatever name opened it).
+bool IsHeldByScript(const std::string& path);
 // The handles all scripts hold open now.
 size_t CountScriptOpenFiles();

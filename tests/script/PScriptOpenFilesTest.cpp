@@ -131,4 +131,23 @@ TEST_F(PScriptOpenFilesTest, ScriptsTooManyForTheTotalEachHoldAnEvenShare)
     EXPECT_EQ(CountScriptOpenFiles(), 40u);
 }
 
+// The rewrite of a file asks whether a handle holds it: the handles of every script count, not
+// only the rewriting script's own.
+TEST_F(PScriptOpenFilesTest, AFileAnotherScriptHoldsIsNotReplaced)
+{
+    WriteScript("reader", "reading = io.open('Data/held.txt') while true do Update() end");
+    WriteScript("writer", R"LUA(
+        local f, why = io.open("Data/held.txt", "w")
+        refused = why
+        while true do Update() end)LUA");
+    ASSERT_TRUE(LoadList("reader t_system\nwriter t_system\n"));
+    Started("reader");
+    Passes(1);
+    Started("writer");
+    Passes(1);
+    EXPECT_NE(Text("writer", "refused").find("refused: it is open in another handle"), std::string::npos)
+        << Text("writer", "refused");
+    EXPECT_EQ(game.Read("Data/held.txt"), "return 1\n");
+}
+
 } // namespace
