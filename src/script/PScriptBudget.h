@@ -54,7 +54,8 @@ struct SPScriptLimits {
     int     loadingCalls = 32;                      // calls of a step that load or write a file
     size_t  fileBytes = size_t(512) << 20;          // disk all scripts' files take more in a run
     size_t  openFiles = 64;                         // files one script holds open (PScriptOpenFiles.h)
-    size_t  allScriptsOpenFiles = 1024;             // files all scripts hold open together
+    size_t  allScriptsOpenFiles = 1024;             // files all scripts hold open together (the
+                                                    // shell fits it to the process: PScriptOpenFiles.h)
 };
 
 // The defaults as the environment changes them, read now.

@@ -4,9 +4,10 @@
 // Every handle a script opens by a name counts while it is open: io.open (to read or to write),
 // io.lines, io.input and io.output of a name, and the handle loadfile and dofile hold during
 // their call. A script may hold SPScriptLimits::openFiles of them (64), and all scripts together
-// SPScriptLimits::allScriptsOpenFiles (1024). When there are too many scripts for each to have
-// its 64 of that total, each has an even share of it: the bounds of all scripts never add up past
-// the total, so what one script holds never takes what another may open. At its bound a script's
+// SPScriptLimits::allScriptsOpenFiles (1024; the shell lowers it to a quarter of the files the
+// process may open when that is less). When there are too many scripts for each to have its 64
+// of that total, each has an even share of it: the bounds of all scripts never add up past the
+// total, so what one script holds never takes what another may open. At its bound a script's
 // state is collected once (a handle it dropped without closing is closed then) before an open is
 // refused: io.open and loadfile answer nil and why, naming the bound; io.lines, io.input,
 // io.output and dofile raise it. A handle is given back wherever it closes: file:close,
