@@ -12,6 +12,7 @@
 #include "script/PLuaSandbox.h"
 #include "script/PScriptBudget.h"
 #include "script/PScriptDiskRoom.h"
+#include "script/PScriptOpenFiles.h"
 
 #include <algorithm>
 
@@ -88,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     budget.EndStep();                            // before the close: the step's watch holds the state
     CPScriptBudget::CloseState(L);
     FuzzCheck(budget.GetMemoryUsed() == 0, "a closed state gives back all its memory");
+    FuzzCheck(CountScriptOpenFiles() == 0, "a closed state gives back every file it held open");
     return 0;
 }

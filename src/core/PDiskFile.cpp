@@ -10,7 +10,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -241,26 +240,6 @@ void CPDiskFile::AbandonReplace(int fd, const std::string& temporary)
     if (fd >= 0)
         close(fd);                               // its lock held until the file is gone
     errno = code;
-}
-
-bool CPDiskFile::IsOpenInProcess(const std::string& path)
-{
-    struct stat file;
-    if (stat(path.c_str(), &file) != 0)
-        return false;
-    DIR* descriptors = opendir("/proc/self/fd");
-    if (!descriptors)
-        return false;
-    bool open = false;
-    for (dirent* entry = readdir(descriptors); entry && !open; entry = readdir(descriptors)) {
-        struct stat held;
-        char* end = nullptr;
-        const long fd = std::strtol(entry->d_name, &end, 10);
-        open = end != entry->d_name && *end == '\0' && fd != dirfd(descriptors) && fstat(int(fd), &held) == 0 &&
-               held.st_dev == file.st_dev && held.st_ino == file.st_ino;
-    }
-    closedir(descriptors);
-    return open;
 }
 
 IPDiskWriteObserver* CPDiskFile::SetWriteObserver(IPDiskWriteObserver* observer)

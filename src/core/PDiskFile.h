@@ -100,12 +100,6 @@ public:
     // the file.
     static bool RemoveAbandonedTemporary(const std::string& path);
 
-    // Whether this process holds the file at path open through any descriptor (the same file:
-    // its device and inode, whatever name it was opened by). A file replaced under an open
-    // descriptor leaves that descriptor on the old file: what is written through it is lost and
-    // the old bytes stay on the disk until it is closed.
-    static bool IsOpenInProcess(const std::string& path);
-
     // The temporary files of a replacement are named path + ".korsavia-tmp-" + six random
     // letters or digits: a mark no person gives a file, so that what an interrupted save left
     // behind can be told from the player's own copies ("save1.sav.backup", "config.cfg.MyKeys").

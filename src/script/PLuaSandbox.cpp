@@ -7,6 +7,7 @@
 #include "platform/PPathResolver.h"
 #include "script/PScriptBudget.h"
 #include "script/PScriptFileCap.h"
+#include "script/PScriptOpenFiles.h"
 #include "script/PStringPatterns.h"
 
 #include <cstdio>
@@ -74,22 +75,47 @@ int CallOriginal(lua_State* L)
     return lua_gettop(L);
 }
 
-// The guarded form of a library function: upvalue 1 is the original, upvalue 2 its EPFileUse.
-// A file name argument is mapped into the game folder; handles and absent names pass as they
-// are, except for dofile and loadfile, which would read standard input.
+// Refuses to open the file named at index 1: io.open (use kFileByMode) answers nil and
+// "<name>: <why>"; the others raise it.
+int RefuseOpen(lua_State* L, int use, const char* why)
+{
+    lua_pushfstring(L, "%s: %s", lua_tostring(L, 1), why);
+    if (use != kFileByMode)
+        return luaL_error(L, "%s", lua_tostring(L, -1));
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// Opens through the original the file named at index 1, when the script may hold one more
+// (PScriptOpenFiles.h), and counts the handle it answers.
+int CallHoldingFile(lua_State* L, int use)
+{
+    if (!MayOpenScriptFile(L)) {
+        lua_pushfstring(L, "refused: %s", lua_tostring(L, -1));
+        return RefuseOpen(L, use, lua_tostring(L, -1));
+    }
+    const int results = CallOriginal(L);
+    if (results > 0)
+        HoldScriptFile(L, 1);
+    return results;
+}
+
+// The guarded form of a library function: upvalue 1 is the original, upvalue 2 its EPFileUse,
+// upvalue 3 true for dofile and loadfile, which open their file through io.open. A file name
+// argument is mapped into the game folder, and the handle opened by it counts among the files
+// the script holds; handles and absent names pass as they are, except for dofile and loadfile,
+// which would read standard input.
 int GuardedFileFunction(lua_State* L)
 {
     const int use = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
     const bool runsCode = lua_toboolean(L, lua_upvalueindex(3));
     if (lua_type(L, 1) == LUA_TSTRING) {
         const bool write = use == kWriteFile || (use == kFileByMode && IsWriteMode(luaL_optstring(L, 2, "r")));
-        if (!ReplaceWithResolvedPath(L, write)) {
-            if (use != kFileByMode)
-                return luaL_error(L, "%s: outside the game folder", lua_tostring(L, 1));
-            lua_pushnil(L);
-            lua_pushfstring(L, "%s: outside the game folder", lua_tostring(L, 1));
-            return 2;
-        }
+        if (!ReplaceWithResolvedPath(L, write))
+            return RefuseOpen(L, use, "outside the game folder");
+        if (!runsCode)
+            return CallHoldingFile(L, use);
     } else if (runsCode) {
         return luaL_error(L, "a script file name is needed");
     }
@@ -552,6 +578,7 @@ void ApplySandbox(lua_State* L)
     lua_pop(L, 1);
 
     CapScriptFileWrites(L);
+    BoundScriptOpenFiles(L);
     lua_getglobal(L, "io");
     Remove(L, "popen");
     Remove(L, "tmpfile");

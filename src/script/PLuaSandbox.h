@@ -26,6 +26,8 @@
 //     game offers the desktop ("play.url", "fscommand\kelmo.exe") cannot be written, under
 //     their own names nor through a link to them (io.open takes a mode that begins with "w" or
 //     "a" or holds a "+", "r+" included, for a write);
+//   - hold no more files open than their bound (PScriptOpenFiles.h), so the game's own files
+//     always open: an open past it answers nil and why (io.open, loadfile) or raises it;
 //   - read no standard input: io.stdin is gone, and io.read and io.lines raise an error while
 //     the default input is standard input (until io.input names a file), where io.input answers
 //     nil (a read of a silent terminal or pipe held the game for good);

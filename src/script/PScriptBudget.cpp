@@ -140,6 +140,12 @@ CPScriptBudget* CPScriptBudget::FromState(lua_State* L)
     return lua_getallocf(L, &user) == &CPScriptBudget::Allocate ? static_cast<CPScriptBudget*>(user) : nullptr;
 }
 
+const SPScriptLimits& CPScriptBudget::LimitsOf(lua_State* L)
+{
+    const CPScriptBudget* budget = FromState(L);
+    return budget ? budget->GetLimits() : GetScriptLimits();
+}
+
 void CPScriptBudget::BeginStep(lua_State* thread, const std::string& scriptName)
 {
     m_counted = 0;

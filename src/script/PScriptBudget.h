@@ -53,6 +53,9 @@ struct SPScriptLimits {
     double  stepSeconds = 1.0;                      // a step's own time (processor time)
     int     loadingCalls = 32;                      // calls of a step that load or write a file
     size_t  fileBytes = size_t(512) << 20;          // disk room one script is charged for in a run
+    size_t  openFiles = 64;                         // files one script holds open (PScriptOpenFiles.h)
+    size_t  allScriptsOpenFiles = 1024;             // files all scripts hold open together (the
+                                                    // shell fits it to the process: PScriptOpenFiles.h)
 };
 
 // The defaults as the environment changes them, read now.
@@ -75,6 +78,8 @@ public:
     // The budget L (a state or one of its coroutines) allocates from; null for a state made
     // without one.
     static CPScriptBudget* FromState(lua_State* L);
+    // The limits L's budget was made with; the current limits for a state without a budget.
+    static const SPScriptLimits& LimitsOf(lua_State* L);
 
     // Starts a step of thread for the script so named: the instruction count, the step's time
     // and the loading calls' allowance start afresh and the hook watches thread and every

@@ -5,6 +5,7 @@
 #include "script/PLuaScript.h"
 #include "script/PScriptBudget.h"
 #include "script/PScriptDiskRoom.h"
+#include "script/PScriptOpenFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,7 +29,8 @@ extern "C" {
 namespace {
 
 // What the environment of a handle a script opened for writing holds besides its __close (the
-// io library closes a handle through the __close of the handle's environment).
+// io library closes a handle through the __close of the handle's environment, which gives the
+// handle back to the count of open files and then calls CloseWritten: PScriptOpenFiles.h).
 const char kFileField[] = "file";       // the file it writes or replaces (CPScriptDiskRoom::KeyOf)
 const char kNewField[] = "new";         // a replacement's new file, which the handle writes; "" in place
 const char kScriptField[] = "script";   // whose ledger it counts in
@@ -58,8 +60,7 @@ CPScriptDiskRoom& Room()
 // The cap of L's scripts: the one its budget was made with.
 uint64_t CapOf(lua_State* L)
 {
-    const CPScriptBudget* budget = CPScriptBudget::FromState(L);
-    return (budget ? budget->GetLimits() : GetScriptLimits()).fileBytes;
+    return CPScriptBudget::LimitsOf(L).fileBytes;
 }
 
 // The name whose ledger L's writes and log lines count in.
@@ -234,7 +235,7 @@ bool FinishRewrite(FILE* f, const SPWriting& writing, bool byScript, bool refuse
                         writing.script.c_str(), writing.file.c_str());
     } else if (!whole || !closed || fd < 0) {
         why = "a write to it was refused or failed";
-    } else if (CPDiskFile::IsOpenInProcess(writing.file)) {
+    } else if (IsHeldByScript(writing.file)) {
         why = "it is open in another handle";    // replaced, the old bytes would stay on the disk uncounted
     } else {
         if (CPDiskFile::FinishReplace(fd, writing.fresh, writing.file, true))
@@ -246,11 +247,11 @@ bool FinishRewrite(FILE* f, const SPWriting& writing, bool byScript, bool refuse
     return false;
 }
 
-// The __close of a handle a script opened for writing. The io library calls it directly, with
-// the handle at index 1, from close, io.close, the collector and the state's close. Closes the
-// file; a replacing handle's new file then replaces its file only when the script closed it
-// (close, io.close: CappedClose) and every write to it succeeded (FinishRewrite). Answers as
-// the library's close does.
+// What closes a handle a script opened for writing. The io library calls it (through the count
+// of open files) with the handle at index 1, from close, io.close, the collector and the state's
+// close. Closes the file; a replacing handle's new file then replaces its file only when the
+// script closed it (close, io.close: CappedClose) and every write to it succeeded
+// (FinishRewrite). Answers as the library's close does.
 int CloseWritten(lua_State* L)
 {
     auto** handle = static_cast<FILE**>(lua_touserdata(L, 1));
@@ -280,9 +281,8 @@ FILE** PushWritingHandle(lua_State* L, const SPWriting& writing)
     *handle = nullptr;
     luaL_getmetatable(L, LUA_FILEHANDLE);
     lua_setmetatable(L, -2);
-    lua_createtable(L, 0, 7);
-    lua_pushcfunction(L, CloseWritten);
-    lua_setfield(L, -2, "__close");
+    lua_createtable(L, 0, 8);
+    CountScriptFileClose(L, CloseWritten);
     const std::pair<const char*, const std::string*> texts[] = {
         {kFileField, &writing.file}, {kNewField, &writing.fresh}, {kScriptField, &writing.script}};
     for (const auto& text : texts) {
@@ -361,7 +361,7 @@ int OpenForWriting(lua_State* L, const char* mode)
     if (g_replacing.count(writing.file))
         return OpenFailed(L, name, "refused: a handle that replaces it is open (close that one first)");
     const bool replacing = mode[0] == 'w' && !std::strchr(mode, 'x');
-    if (replacing && exists && CPDiskFile::IsOpenInProcess(writing.file))
+    if (replacing && exists && IsHeldByScript(writing.file))
         return OpenFailed(L, name, "refused: it is open in another handle, and a file replaced under an open handle "
                                    "loses what is written through it (close that one first)");
     if (replacing && exists && !CPDiskFile::MayReplaceFile(writing.file))

@@ -21,7 +21,7 @@
 // the script left open (collected, its step ended, the state closed) drops its new file, logged;
 // so does one after a refused or failed write (a full disk; also a read of a handle open only to
 // write, which the C library counts alike), whose close answers nil and why. Either way the old
-// file stays as it was. No file is replaced while any handle of the process holds it open (its
+// file stays as it was. No file is replaced while a handle of any script holds it open (its
 // writes would be lost, and the old bytes would stay on the disk uncounted), and no file is
 // opened for writing while a handle that replaces it is open: such opens answer nil and why.
 // "a", "a+" and "r+" (and "w" with "x", which makes a new file only) write in place. A file

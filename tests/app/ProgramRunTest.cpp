@@ -69,6 +69,18 @@ std::string RunThen(const std::string& folder, const std::string& environment, c
     return output;
 }
 
+// Adds a script of a mod to the probe game (MakeProbeGame): listed, and the owner of a screen of
+// its name (the probe's title screen), so it runs once the probe makes and activates that screen
+// (CreateInterface(name, 2), ActivateInterface).
+void AddScreenScript(const CPTempDir& game, const std::string& name, const std::string& text)
+{
+    game.Write("Data/Scripts/" + name + ".lua", text);
+    game.Write("Data/Scripts/list.dat", game.Read("Data/Scripts/list.dat") + name + " t_interface\n");
+    std::string screen = game.Read("Data/Interface/title1024.int");
+    screen.replace(screen.find("\nprobe\n"), 7, "\n" + name + "\n");
+    game.Write("Data/Interface/" + name + "1024.int", screen);
+}
+
 // Whether each file was written by the run (they were removed before it).
 void ExpectWritten(const CPTempDir& game, std::initializer_list<const char*> files, const std::string& label)
 {
@@ -224,17 +236,8 @@ TEST(Program, ACloseSignalEndsAHeldStepAndTheGameShutsDown)
             ASSERT_TRUE(MakeProbeGame(game, c.probe));
             for (const char* file : {"config.cfg", "Actions.cfg"})
                 std::filesystem::remove(game.Path() + "/" + file);
-            std::string list = game.Read("Data/Scripts/list.dat");
-            const std::string title = game.Read("Data/Interface/title1024.int");   // the probe's screen
-            for (int i = 1; i <= c.holders; ++i) {
-                const std::string name = "hold" + std::to_string(i);
-                game.Write("Data/Scripts/" + name + ".lua", kHolder);
-                list += name + " t_interface\n";
-                std::string screen = title;
-                screen.replace(screen.find("\nprobe\n"), 7, "\n" + name + "\n");
-                game.Write("Data/Interface/" + name + "1024.int", screen);
-            }
-            game.Write("Data/Scripts/list.dat", list);
+            for (int i = 1; i <= c.holders; ++i)
+                AddScreenScript(game, "hold" + std::to_string(i), kHolder);
             ASSERT_EQ(mkfifo((game.Path() + "/out.fifo").c_str(), 0600), 0);
             int exitCode = -1;
             const std::string output =
@@ -330,6 +333,76 @@ TEST(Program, TheStartClearsOnlyTheStaleTemporariesOfItsGameFolder)
     EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_TRUE(std::filesystem::exists(live));
     CPDiskFile::AbandonReplace(writing, live);
+}
+
+// A mod that kept a thousand files open made the game's saves, its screenshot, its key bindings
+// and settings at exit fail with "Too many open files", left the coefficients unread and the
+// briefing empty, so that no campaign could start. A script holds 64 files at most, and the
+// scripts together a quarter of what the process may open, shared evenly when they are many: a
+// mod that holds all it may, alone or with many scripts on a process allowed few files, is refused
+// every further open (each way a file opens, naming the bound), and the game plays on: the
+// briefing, a save, a screenshot, the key bindings, the level's start, and the settings at exit.
+TEST(Program, TheGamesOwnFilesOpenWhateverTheScriptsHold)
+{
+    const char kHolder[] = "local held = {} "
+                           "while true do local f = io.open('Data/Scripts/list.dat') if not f then break end "
+                           "held[#held + 1] = f end "
+                           "print('holder: ' .. #held) while true do Update() end\n";
+    const char kProbe[] = R"LUA(
+Frames(3)
+for i = 1, HOLDERS do ActivateInterface(CreateInterface("hold" .. i, 2)) end
+Frames(3)
+local name = "Data/Scripts/list.dat"
+local held = {}
+while true do local f = io.open(name) if not f then break end held[#held + 1] = f end
+local refused = 0
+local function count(ok, why)
+    if not ok and tostring(why):find("refused: this script holds " .. #held .. " files open", 1, true) then
+        refused = refused + 1
+    end
+end
+count(io.open(name)) count(io.open("Data/new.txt", "w")) count(loadfile(name)) count(pcall(io.lines, name))
+count(pcall(io.input, name)) count(pcall(io.output, "Data/new.txt")) count(pcall(dofile, name))
+print("probe: held " .. #held .. ", refused " .. refused .. " of 7")
+ToBriefing()
+print("probe: saved " .. tostring(SaveGame("save1.sav")) .. ", shot " .. tostring(SaveScreenshot("held")))
+SaveActions()
+Click("go")
+Await("level")
+Frames(5)
+Leave()
+)LUA";
+    const struct { const char* label; int holders; const char* limit; int bound; } cases[] = {
+        {"a mod at its bound", 0, "", 64},
+        // 23 scripts share a quarter of 256 files: 2 each.
+        {"eight scripts more, 256 files for the process", 8, "prlimit --nofile=256:256", 2},
+    };
+    for (const auto& c : cases) {
+        CPTempDir game;
+        std::string probe = kProbe;
+        probe.replace(probe.find("HOLDERS"), 7, std::to_string(c.holders));
+        ASSERT_TRUE(MakeProbeGame(game, probe));
+        for (int i = 1; i <= c.holders; ++i)
+            AddScreenScript(game, "hold" + std::to_string(i), kHolder);
+        for (const char* file : {"config.cfg", "Actions.cfg"})
+            std::filesystem::remove(game.Path() + "/" + file);
+        const std::string output = RunProbe(game.Path(), 3000, std::string("KORSAVIA_LOG=game.log ") + c.limit, c.label);
+        const std::string bound = std::to_string(c.bound);
+        EXPECT_EQ(ProbeText(output, "held"), bound + ", refused 7 of 7") << c.label;
+        size_t holders = 0;
+        for (size_t at = output.find("holder: " + bound + "\n"); at != std::string::npos; at = output.find("holder: " + bound + "\n", at + 1))
+            ++holders;
+        EXPECT_EQ(holders, size_t(c.holders)) << c.label;
+        EXPECT_EQ(ProbeText(output, "saved"), "true, shot true") << c.label;
+        ExpectWritten(game, {"Data/Saves/save1.sav", "Screenshots/held.png", "config.cfg", "Actions.cfg"}, c.label);
+        const std::string log = game.Read("game.log");
+        for (const char* failure : {"cannot be read", "Too many open files", "cannot be created", "not saved", "Ошибка"})
+            EXPECT_EQ(log.find(failure), std::string::npos) << c.label << ": " << failure;
+        if (c.holders > 0) {
+            EXPECT_NE(log.find("Files: the process may hold 256 files open, so the scripts may hold 64 of them together (not 1024)"),
+                      std::string::npos) << c.label;
+        }
+    }
 }
 
 } // namespace
