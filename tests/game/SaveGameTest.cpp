@@ -155,6 +155,32 @@ TEST_F(SaveGameTest, SaveGameAnswersTheScriptWhetherItSaved)
     EXPECT_EQ(lua.Text("s"), "falsetruefalse");
 }
 
+// The script learns whether the save was taken: false for every file LoadGame refuses, the game
+// then as it was (memory running out is the sweep's, SaveGameOutOfMemoryTest.cpp).
+TEST_F(SaveGameTest, LoadGameAnswersTheScriptWhetherItLoaded)
+{
+    std::vector<uint8_t> cut = SaveBytes("cut", 10, 0);
+    cut.pop_back();
+    WriteScrambled("DATA/Saves/save1.sav", SaveBytes("whole", 10, 0));
+    WriteScrambled("DATA/Saves/save2.sav", cut);
+    WriteScrambled("DATA/Saves/save3.sav", SaveBytes(std::string(16 * 1024, 't'), 10, 0));
+    const struct {
+        const char* file;
+        const char* answer;
+    } kLoads[] = {
+        {"save2.sav", "false"},                  // cut short
+        {"save3.sav", "false"},                  // past 16 KB
+        {"save4.sav", "false"},                  // missing
+        {"../save1.sav", "false"},               // no bare file name
+        {"save1.sav", "true"},
+    };
+    for (const auto& load : kLoads) {
+        ASSERT_EQ(Run(std::string("ok = tostring(LoadGame('") + load.file + "'))"), "");
+        EXPECT_EQ(lua.Text("ok"), load.answer) << load.file;
+        EXPECT_EQ(data.GetCurrentMission(), std::string(load.answer) == "true" ? 3 : 5) << load.file;
+    }
+}
+
 // Every damaged save is refused whole: nothing changes, one log line names the file, and
 // GetSaves gives the slot the empty title.
 TEST_F(SaveGameTest, DamagedSavesAreRefusedWhole)
