@@ -92,6 +92,29 @@ TEST_F(InterfaceLoadTest, CursorWindowsDuplicatesAndThreeCursorItems)
     EXPECT_EQ(menu->GetChildren().size(), 3u);
 }
 
+// Each cursor record builds a whole model, so a screen builds its first 64 (a shipped screen has
+// at most 4): the records past them are read and build nothing, with one line.
+TEST_F(InterfaceLoadTest, AScreenBuildsItsFirst64CursorRecords)
+{
+    static int built = 0;
+    CPInterface::SetDescriptionLoader([](const std::string& name, int32_t) {
+        ++built;
+        return CPPtr<CPGameObject>(new CPGameObject(name));
+    });
+    for (const int records : {64, 66}) {
+        std::string text = std::string(kHeader) + "window\nback 0,0,5,5,0,0,5,5\n";
+        for (int i = 0; i < records; ++i)
+            text += "cursor\nc" + std::to_string(i) + " c.rdf\n";
+        built = 0;
+        log.Clear();
+        CPInterface* menu = Make(text + "window\nlast 0,0,5,5,0,0,5,5\n");
+        EXPECT_EQ(built, 64) << records;
+        EXPECT_EQ(menu->GetCursorItems().size(), 64u) << records;
+        EXPECT_TRUE(menu->FindWindow("last")) << "the records after them are read";
+        EXPECT_EQ(log.Contains("has more than 64 cursor records; the rest are not built"), records > 64);
+    }
+}
+
 TEST_F(InterfaceLoadTest, ACursorThatCannotBeBuiltAddsNothing)
 {
     CPInterface::SetDescriptionLoader([](const std::string&, int32_t) { return CPPtr<CPGameObject>(); });
