@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzCheck(loaded, "a file that is there loads");
         FuzzCheck(bool(level.GetPlayer()), "a loaded level has its car");
         const CPParkingGrid& grid = level.GetParkingGrid();
-        FuzzCheck(grid.GetColumns() <= 200 && grid.GetRows() <= 200, "the grid stays within its bounds");
+        FuzzCheck(grid.GetColumns() <= 100 && grid.GetRows() <= 100, "the grid stays within its bounds");
         level.UpdateActiveArea();
     }
     IPMMObject::DeleteReleasedObjects();

@@ -264,6 +264,32 @@ void SeedImages()
     Seed("image_png", "16-bit-grey-alpha.png", image_files::Png16(4, {g, 65535, 0, 0, 0, 0, g, 65535}));
     Seed("image_jpeg", "colour.jpg", image_files::Jpeg(200, 100, 50));
     Seed("image_jpeg", "regress-8192x8192.jpg", image_files::JpegClaiming(8192, 8192));
+    // Past the size bound of every decoder: a side, or the texels in all.
+    Seed("image_png", "blank-8192x8192.png", image_files::BlankOneBitPng(8192, 8192));
+    Seed("image_png", "blank-2049x2048.png", image_files::BlankOneBitPng(2049, 2048));
+    Seed("image_jpeg", "claiming-2049x2048.jpg", image_files::JpegClaiming(2049, 2048));
+    Seed("image_tga", "header-4097x1.tga", image_files::TgaHeader(2, 32, 0x28, 4097, 1));
+    Seed("image_bmp", "header-2049x2048.bmp", image_files::BmpClaiming(2049, 2048));
+    Seed("image_dds", "header-4097x1.dds", image_files::DdsHeader(4097, 1, 0x41, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0}));
+}
+
+std::string Repeat(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+// Past the counts a file may ask to be built: a description's animations and list entries, a
+// screen's cursor records, the enemy type lines.
+void SeedBuildBounds()
+{
+    SeedText("rdf_description", "anims-65.rdf", "mesh = anim" + Repeat(";a,a.anm", 65) + "\n");
+    SeedText("rdf_description", "sprites-257.rdf", "mesh = a.p3d\n" + Repeat("sprite = s,0,0,0,1\n", 257));
+    SeedText("interface_int", "cursors-65.int", "menu\nmenu.tga,64,64\nlight,off\n" + Repeat("cursor\nc c.rdf\n", 65));
+    SeedText("ai_data", "types-257", Repeat("t 1 1 1 1 1 1 0 1 none 1 1 0 -1 0 atk.dat blood1 none 1\n", 257) +
+                                          "===\nrun step\n");
 }
 
 } // namespace
@@ -307,6 +333,7 @@ int main(int argc, char** argv)
     SeedTextForms();
     SeedStrayBytes();
     SeedImages();
+    SeedBuildBounds();
     SeedLevels();
     return 0;
 }

@@ -113,11 +113,18 @@ bool AI_ReadAttackFile(const std::string& path, SPAIAttack& melee1, SPAIAttack& 
 void AI_ParseTypes(const char* text, int length, const std::string& source, CPHashMap<SPAIType>& types,
                    CPHashMap<std::string>& groupSounds)
 {
+    int read = 0;
     ForEachDataLine(text, length, [&](const std::string& line, int number) {
         const SPDataLine where{kTag, source, number};
         const std::vector<std::string> f = SplitFields(line, " ", kTypeFields + 1);
         if (f.empty())
             return;
+        if (++read > kAIMaxTypeLines) {
+            if (read == kAIMaxTypeLines + 1)
+                GetLog().Printf(EPLogLevel::Error, kTag, "%s: [%s] line %d: more than %d type lines; the rest are not read",
+                                GetLogTagName(kTag), source.c_str(), number, kAIMaxTypeLines);
+            return;
+        }
         CheckFieldCount(f.size(), kTypeFields, where);
         const std::string& name = f[0];
 

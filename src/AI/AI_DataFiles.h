@@ -16,6 +16,10 @@
 
 constexpr const char* kAIDataFile = "Data\\ai.dat";
 constexpr const char* kAIAttackFolder = "Data\\Ai";
+// The most type lines read, some seventeen times the fifteen types the game ships: each reads its
+// attack file and, at the first level, builds its model. The lines past them are not read (one
+// line says so).
+constexpr int kAIMaxTypeLines = 256;
 
 // How many attack lines an attack file held.
 struct SPAttackLines {

@@ -19,9 +19,9 @@ int LoadGameFn(lua_State* L)
 {
     std::string name;
     LooseText(L, 1, name);
-    if (CPGameData* data = CPGameData::GetInstance())
-        LoadGame(*data, name);
-    return 0;
+    CPGameData* data = CPGameData::GetInstance();
+    lua_pushboolean(L, data && LoadGame(*data, name));   // false: nothing of the game changed
+    return 1;
 }
 
 int GetSaves(lua_State* L)

@@ -227,6 +227,12 @@ void CPInterface::ReadCursor(CPTextReader& reader, int32_t layer)
     std::string line;
     reader.ReadLine(line);
     const std::vector<std::string> f = SplitFields(line, " ", true, 2);
+    if (++m_cursorRecords > kMaxCursorRecords) {
+        if (m_cursorRecords == kMaxCursorRecords + 1)
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Interface, "Interface: \"%s\" has more than %zu cursor records; the rest are not built",
+                            GetName().c_str(), kMaxCursorRecords);
+        return;
+    }
     const DescriptionLoader load = g_loader ? g_loader : &LoadCursorDescription;
     CPPtr<CPGameObject> item = load(f[1], layer + kCursorLayer);
     if (!item) {

@@ -57,9 +57,13 @@ public:
     static constexpr int32_t kCursorLayer = 206;
     static constexpr size_t  kMaxQuads = 16383;   // drawn elements: indices stay 16-bit
     // The longest ".int" file read: some three times the largest screen the game ships (5 KB).
-    // A text line costs about 4.7 KB built (a window 0.4 KB), so a screen of nothing but text
-    // lines takes some 3.4 MB, and a script's 64 screens stay near 220 MB.
+    // A screen of nothing but text lines (199 of 60 glyphs) takes some 6 MB built, a script's 64
+    // screens some 380 MB; the texture and the cursor items a screen names add their own
+    // bounds' worth (docs/interface.md).
     static constexpr uint32_t kMaxFileBytes = 16 * 1024;
+    // The most cursor records a screen builds: each builds a whole model (a shipped screen has at
+    // most 4). Past them a record's line is read and nothing built (one line says so).
+    static constexpr size_t kMaxCursorRecords = 64;
 
     CPInterface();                               // named "Interface", inactive, joins the live list
     ~CPInterface() override;                     // leaves the live list
@@ -170,6 +174,7 @@ private:
     CPHashMap<CPPtr<CPGameObject>> m_cursorItems{100};
     bool                           m_active = false;
     std::string                    m_cursorName;
+    size_t                         m_cursorRecords = 0;   // read so far, built or not
     std::string                    m_scriptName;
     std::string                    m_effectName;       // of the windows' material
     float                          m_textureWidth = 1.0f;

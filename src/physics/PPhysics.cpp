@@ -141,12 +141,12 @@ void CPPhysics::BuildTerrainMesh()
 
 void CPPhysics::Clear()
 {
+    m_staticMeshes.clear();
     if (!m_world)
         return;
     m_delayedFree.clear();                       // the world frees its bodies itself
     m_world.reset();                             // every handle outside now reads as none
     m_registered.clear();
-    m_staticMeshes.clear();
 }
 
 void CPPhysics::Stop()

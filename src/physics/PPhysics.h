@@ -65,8 +65,9 @@ public:
     bool Init(const CPAabb* levelBox = nullptr, int count1 = 500, int count2 = 500, int count3 = 500);
     // Queues one terrain mesh for the next Init (its node's world matrix places it).
     void AddStaticMesh(const CPPtr<CPRenderObject>& mesh);
-    // Without a world: nothing. Destroys the world (every body), empties the registered
-    // objects, the terrain queue and the delayed frees; park depth and time are kept.
+    // Empties the terrain queue; with a world, destroys it (every body; a damaged one is given
+    // back whole, PPhysicsWorld.h) and empties the registered objects and the delayed frees.
+    // Park depth and time are kept.
     void Clear();
 
     // The body of the object's physic data at the object's pose, its user data the object.

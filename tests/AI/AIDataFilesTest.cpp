@@ -128,6 +128,22 @@ TEST_F(AIDataFilesTest, LaterLineOfATypeWinsWhole)
     EXPECT_EQ(types.size(), 1u);
 }
 
+// Each type line reads its attack file and, at the first level, builds a model: the first 256
+// type lines are read, the rest (after one line says so) are not.
+TEST_F(AIDataFilesTest, TheFirst256TypeLinesAreRead)
+{
+    for (const int lines : {256, 258}) {
+        std::string text = "// a comment does not count\n";
+        for (int i = 0; i < lines; ++i)
+            text += "t" + std::to_string(i) + " 1 1 1 1 1 1 0 1 none 1 1 0 -1 0 t.dat blood1 none 1\n";
+        types.Clear();
+        log.Clear();
+        ReadTypes(text);
+        EXPECT_EQ(types.size(), 256u) << lines;
+        EXPECT_EQ(log.Contains("line 258: more than 256 type lines; the rest are not read"), lines > 256) << lines;
+    }
+}
+
 TEST_F(AIDataFilesTest, AttackFileLines)
 {
     const std::string text =

@@ -122,4 +122,34 @@ TEST(RenderDescription, MalformedTextsAreRefused)
     EXPECT_TRUE(d.Parse("", 0));                          // empty: no geometry, not damaged
 }
 
+// Each animation entry is a file read whole when the model is built, and each sprite, light and
+// particle system a node of every copy of the model: a description names at most 64 animations
+// and 256 list entries together (a psystem line counts its systems), or it is refused whole.
+TEST(RenderDescription, AtMost64AnimationsAnd256ListEntries)
+{
+    auto repeat = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    const std::string systems = "psystem = p,root,0,0,0,0.1" + repeat(",dust", 100) + "\n";
+    const struct {
+        std::string text;
+        const char* damage;                      // "": taken
+    } cases[] = {
+        {"mesh = anim" + repeat(";a,a.anm", 64) + "\n", ""},
+        {"mesh = anim" + repeat(";a,a.anm", 65) + "\n", "more than 64 animations"},
+        {"mesh = a.p3d\n" + repeat("sprite = s\n", 55) + "light = l\n" + systems + systems, ""},
+        {"mesh = a.p3d\n" + repeat("sprite = s\n", 56) + "light = l\n" + systems + systems,
+         "more than 256 sprites, lights and particle systems"},
+        {"mesh = a.p3d\n" + repeat("sprite = s\n", 257), "more than 256 sprites, lights and particle systems"},
+    };
+    for (const auto& c : cases) {
+        CPRenderDescription d;
+        EXPECT_EQ(d.Parse(c.text.data(), c.text.size()), std::string(c.damage).empty()) << c.damage;
+        EXPECT_EQ(d.GetDamage(), c.damage);
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "RenderTestSupport.h"
 
 #include "Render/textures/PTextureManager.h"
+#include "support/ImageFiles.h"
 
 namespace {
 
@@ -63,6 +64,22 @@ TEST_F(TextureTest, MissingOrBrokenImagesGetTheirOwnErrorTexture)
     std::remove("Data/Textures/error.tga");
     CPPtr<CPTexture> nothing = textures->GetTexture("nothing.tga");
     EXPECT_EQ(nothing->GetD3DTexture(), nullptr);     // drawn without a texture
+}
+
+// An image past the decoders' size bound is refused from its header, with one line naming the
+// file, and falls back as a broken one does: the 8 KB PNG of 8192 x 8192 that deflate allows
+// built some 870 MB and took seconds.
+TEST_F(TextureTest, AnImagePastTheSizeBoundFallsBackWithItsFileNamed)
+{
+    const image_files::Bytes png = image_files::BlankOneBitPng(8192, 8192);
+    ASSERT_LT(png.size(), 9000u);
+    game.Write("Data/Textures/huge.png", std::string(png.begin(), png.end()));
+    log.Clear();
+    CPPtr<CPTexture> huge = textures->GetTexture("huge.png");
+    EXPECT_EQ(huge->GetName(), "error.tga");
+    EXPECT_EQ(huge->GetWidth(), 16u);
+    EXPECT_TRUE(log.Contains("IMAGE: [Data\\Textures\\huge.png] PNG: 8192 x 8192 pixels, where an image has 1 to "
+                             "4096 a side and 4194304 in all; not decoded"));
 }
 
 TEST_F(TextureTest, BlocksAreSharedByTheSameTexturesInTheSameOrder)

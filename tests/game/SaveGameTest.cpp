@@ -1,8 +1,6 @@
 // Save games: SaveGame, LoadGame and GetSaves over the thirteen slots.
-#include "GameBindingsFixture.h"
+#include "SaveGameFixture.h"
 
-#include "game/PSaveGame.h"
-#include "support/AllocationFault.h"
 #include "support/GameSourceFile.h"
 
 #include <cmath>
@@ -12,35 +10,6 @@ namespace {
 
 // "МИССИЯ 05 - 14:07, 13/12/2026" in CP1251.
 const char kMission5Title[] = "\xCC\xC8\xD1\xD1\xC8\xDF 05 - 14:07, 13/12/2026";
-
-class SaveGameTest : public GameBindingsFixture {
-protected:
-    void SetUp() override
-    {
-        SPCarSettings& car = data.GetRealCarSettings();
-        car.weapon1 = "mgun";
-        car.engine = "v8";
-        car.superWeapon = "smart";
-        car.superWeaponCount = 2;
-        car.mine = "mine1";
-        data.SetMoney(1234.9f);
-        data.SetCurrentMission(5);
-        data.SetScoreCounter(777);
-    }
-    // The unscrambled bytes of a whole save with this title and these values.
-    static std::vector<uint8_t> SaveBytes(const std::string& title, int32_t money, int32_t flag)
-    {
-        SPSaveGame save;
-        save.title = title;
-        save.money = money;
-        save.mission = 3;
-        save.car.weapon2 = "lgun";
-        save.car.superWeaponCount = 1;
-        save.score = 42;
-        save.difficult = flag;
-        return SaveGameBytes(save);
-    }
-};
 
 TEST_F(SaveGameTest, RoundTripCutsTheMoneyAndKeepsThePendingSettings)
 {
@@ -117,51 +86,6 @@ TEST_F(SaveGameTest, ALoadedSaveTakesTheCoefficientsOfItsDifficulty)
     }
 }
 
-// Memory that runs out anywhere in a load leaves the game as it was (a line says why, and
-// LoadGame answers false): never a save taken half, nor the difficulty of one with the
-// coefficients of another. Once the load needs no more than it is given, it takes the save whole.
-TEST_F(SaveGameTest, RunningOutOfMemoryInALoadLeavesTheGameAsItWas)
-{
-    g_difficulty = 1;
-    dir.Write("DATA/coeff.dat", ReadGameFile("Data/coeff.dat"));
-    WriteScrambled("DATA/Saves/save6.sav", SaveBytes("normal", 10, 0));
-    const SPCarSettings car = data.GetRealCarSettings();
-    const auto start = [&] {                     // the hard mode, as SetUp left the rest
-        data.SetMoney(1234.9f);
-        data.SetCurrentMission(5);
-        data.GetRealCarSettings() = car;
-        data.SetScoreCounter(777);
-        data.SetDifficult(true);
-        data.SetCoefficients(SPDifficultyCoefficients());
-    };
-    size_t n = 0;
-    for (;; ++n) {
-        start();
-        log.Clear();
-        CPAllocationFault::FailAfter(n);
-        const bool loaded = LoadGame(data, "save6.sav");
-        CPAllocationFault::Disarm();
-        if (!CPAllocationFault::HasFailed()) {
-            ASSERT_TRUE(loaded);
-            break;
-        }
-        EXPECT_FALSE(log.Lines().empty()) << n;
-        if (loaded)                              // the coefficients' file, read as a missing one
-            continue;
-        EXPECT_EQ(data.GetMoney(), 1234.9f) << n;
-        EXPECT_EQ(data.GetCurrentMission(), 5) << n;
-        EXPECT_EQ(data.GetRealCarSettings(), car) << n;
-        EXPECT_EQ(data.GetScoreCounter(), 777) << n;
-        EXPECT_TRUE(data.IsDifficult()) << n;
-        EXPECT_EQ(data.GetCoefficients().damage, 1.0f) << n;
-    }
-    EXPECT_GT(n, 10u);
-    EXPECT_EQ(data.GetCurrentMission(), 3);
-    EXPECT_EQ(data.GetRealCarSettings().weapon2, "lgun");
-    EXPECT_FALSE(data.IsDifficult());
-    EXPECT_NE(data.GetCoefficients().damage, 1.0f) << "the normal game's";
-}
-
 TEST_F(SaveGameTest, TitlesOfTheAutosaveAndTheOtherSlots)
 {
     data.GetStrings()["autosave"] = "AUTO";
@@ -229,6 +153,32 @@ TEST_F(SaveGameTest, SaveGameAnswersTheScriptWhetherItSaved)
     ASSERT_EQ(Run("s = tostring(SaveGame('save7.sav')) .. tostring(SaveGame('save8.sav')) .. "
                   "tostring(SaveGame('../x.sav'))"), "");
     EXPECT_EQ(lua.Text("s"), "falsetruefalse");
+}
+
+// The script learns whether the save was taken: false for every file LoadGame refuses, the game
+// then as it was (memory running out is the sweep's, SaveGameOutOfMemoryTest.cpp).
+TEST_F(SaveGameTest, LoadGameAnswersTheScriptWhetherItLoaded)
+{
+    std::vector<uint8_t> cut = SaveBytes("cut", 10, 0);
+    cut.pop_back();
+    WriteScrambled("DATA/Saves/save1.sav", SaveBytes("whole", 10, 0));
+    WriteScrambled("DATA/Saves/save2.sav", cut);
+    WriteScrambled("DATA/Saves/save3.sav", SaveBytes(std::string(16 * 1024, 't'), 10, 0));
+    const struct {
+        const char* file;
+        const char* answer;
+    } kLoads[] = {
+        {"save2.sav", "false"},                  // cut short
+        {"save3.sav", "false"},                  // past 16 KB
+        {"save4.sav", "false"},                  // missing
+        {"../save1.sav", "false"},               // no bare file name
+        {"save1.sav", "true"},
+    };
+    for (const auto& load : kLoads) {
+        ASSERT_EQ(Run(std::string("ok = tostring(LoadGame('") + load.file + "'))"), "");
+        EXPECT_EQ(lua.Text("ok"), load.answer) << load.file;
+        EXPECT_EQ(data.GetCurrentMission(), std::string(load.answer) == "true" ? 3 : 5) << load.file;
+    }
 }
 
 // Every damaged save is refused whole: nothing changes, one log line names the file, and

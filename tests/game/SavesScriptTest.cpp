@@ -1,15 +1,24 @@
 // The save slots' screen script "saves.lua" as shipped (with menukit.lua), its game functions
-// stood in: thirteen empty slots, and a SaveGame that writes or fails as the test says.
+// stood in: thirteen slots without titles, and a SaveGame and LoadGame that work or fail as the
+// test says.
 #include "ScreenScriptFixture.h"
 
 namespace {
 
-// SaveGame answers true while the global saveWorks is "yes".
+// SaveGame answers true while the global saveWorks is "yes", LoadGame while loadWorks is.
 const char kStandIns[] = R"(
 GetSaves = function() return 13, {} end
 SaveGame = function(file) return saveWorks == "yes" end
-LoadGame = function() end
+LoadGame = function(file) return loadWorks == "yes" end
 )";
+
+// A press of a slot while the stand-in works or fails, and what the screen then says and main hears.
+struct SPSlotPress {
+    bool        works;
+    const char* slot;
+    const char* message;
+    const char* reported;
+};
 
 class SavesScriptTest : public CPScreenScriptFixture {
 protected:
@@ -18,31 +27,44 @@ protected:
         CPScreenScriptFixture::SetUp();
         StartScreen("saves", kStandIns, "save");
     }
+    // Each press on the screen shown afresh for the use, the stand-in's global `works` set first.
+    void PressSlots(const char* use, const char* works, std::initializer_list<SPSlotPress> presses)
+    {
+        Reported();
+        for (const SPSlotPress& press : presses) {
+            SetText("saves", works, press.works ? "yes" : "no");
+            Send("show", use);
+            Send("button", press.slot);
+            EXPECT_EQ(Item("message"), press.message) << use << " " << press.slot;
+            EXPECT_EQ(Reported(), press.reported) << use << " " << press.slot;
+        }
+    }
 };
 
 // Main tells the shop its purchases are saved only on "saved": a save that failed says so on the
 // screen and reports nothing, so the shop still asks before its purchases are left unsaved.
 TEST_F(SavesScriptTest, OnlyAWrittenSaveIsReportedSaved)
 {
-    const struct {
-        bool        works;
-        const char* slot;
-        const char* message;
-        const char* reported;
-    } kSaves[] = {
+    PressSlots("save", "saveWorks", {
         {false, "slot1", "saves_failed", "<nil>"},
         {true, "slot2", "saves_saved", "saves,saved"},
         {false, "slot3", "saves_failed", "<nil>"},
-    };
-    Reported();
-    for (const auto& save : kSaves) {
-        SetText("saves", "saveWorks", save.works ? "yes" : "no");
-        Send("button", save.slot);
-        EXPECT_EQ(Item("message"), save.message) << save.slot;
-        EXPECT_EQ(Reported(), save.reported) << save.slot;
-    }
+    });
     Send("key_action", "menu,1");
     EXPECT_EQ(Reported(), "saves,back");
+}
+
+// Main hears "loaded" only when LoadGame took the save: one it refused (damaged, or no memory for
+// it) says so on the screen and changes nothing; a slot without a file is not tried.
+TEST_F(SavesScriptTest, OnlyATakenSaveIsReportedLoaded)
+{
+    game.Write("Data/Saves/save1.sav", "x");
+    game.Write("Data/Saves/save2.sav", "x");
+    PressSlots("load", "loadWorks", {
+        {false, "slot1", "saves_damaged_message", "<nil>"},
+        {true, "slot2", "", "saves,loaded"},
+        {true, "slot3", "saves_empty_slot", "<nil>"},
+    });
 }
 
 } // namespace

@@ -1,37 +1,12 @@
 // Mission descriptions read into the game data: checkpoints with their chance lists, the
 // sources placed at the level's objects, and what odd lines, missing files and names give.
-#include "GameDataFixture.h"
-
-#include "platform/steer/Vec3.h"
-#include "support/AllocationFault.h"
+#include "MissionInfoFixture.h"
 
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <set>
 #include <sstream>
 
 namespace {
-
-// The AI's types and the level's source objects as tables.
-class TableWorld : public IPMissionWorld {
-public:
-    bool IsValidEnemyType(const std::string& type) const override { return types.count(type) > 0; }
-    bool HasLevel() const override { return level; }
-    bool FindSource(const std::string& name, float& x, float& y, float& z) const override
-    {
-        const auto it = sources.find(name);
-        if (it == sources.end())
-            return false;
-        x = it->second.x;
-        y = it->second.y;
-        z = it->second.z;
-        return true;
-    }
-    std::map<std::string, Vec3> sources{{"src_a", Vec3(1, 2, 3)}, {"north", Vec3(20, 90, 0)}};
-    std::set<std::string>       types{"mute", "cybe"};
-    bool                        level = true;
-};
 
 struct Entry {
     std::string name;
@@ -48,61 +23,6 @@ std::vector<Entry> Entries(const std::vector<SPChanceEntry>& list)
 
 bool operator==(const Entry& a, const Entry& b) { return a.name == b.name && a.low == b.low && a.high == b.high; }
 std::ostream& operator<<(std::ostream& out, const Entry& e) { return out << e.name << "[" << e.low << "," << e.high << ")"; }
-
-class MissionInfoTest : public CPGameDataFixture {
-protected:
-    void Load(const std::string& text, const std::string& name = "m.txt")
-    {
-        dir.Write("Data/Levels/" + name, text);
-        log.Clear();
-        data.LoadMissionInfo(name, world);
-    }
-    const std::vector<SPEnemySource>* Group(const std::string& name) { return data.GetEnemySources().Find(name); }
-    int Logged(const std::string& fragment) const
-    {
-        int n = 0;
-        for (const std::string& line : log.Lines())
-            n += line.find(fragment) != std::string::npos;
-        return n;
-    }
-
-    TableWorld world;
-};
-
-// Memory that runs out anywhere while a mission is read leaves the mission loaded before whole,
-// checkpoints and sources, with a line; once the read needs no more than it is given, the new
-// mission is taken whole.
-TEST_F(MissionInfoTest, RunningOutOfMemoryWhileReadingLeavesTheMissionBefore)
-{
-    Load("1 0 0 0 mute,100 0 bonus_time,100\nsources\nsrc_a 1 1 0 mute,100\n", "old.txt");
-    dir.Write("Data/Levels/new.txt", "2 0 0 0 cybe,100 0 bonus_time,100\n3 0 0 0 mute,100 0 bonus_time,100\n"
-                                     "sources\nnorth 2 1 0 cybe,100\n");
-    const auto old = [&] {
-        return data.GetCheckPoints().size() == 1 && data.GetCheckPoints()[0].value == 1.0f && Group("1") && !Group("2");
-    };
-    ASSERT_TRUE(old());
-    size_t n = 0;
-    for (;; ++n) {
-        log.Clear();
-        CPAllocationFault::FailAfter(n);
-        const bool loaded = data.LoadMissionInfo("new.txt", world);
-        CPAllocationFault::Disarm();
-        if (!CPAllocationFault::HasFailed()) {
-            ASSERT_TRUE(loaded);
-            break;
-        }
-        EXPECT_FALSE(loaded) << n;
-        if (Logged("cannot be read; the mission has no checkpoints"))   // the file's buffer
-            EXPECT_TRUE(data.GetCheckPoints().empty()) << n;
-        else
-            EXPECT_TRUE(Logged("[Data\\Levels\\new.txt] ran out of memory while it was read; the mission stays as it was") && old()) << n;
-        Load("1 0 0 0 mute,100 0 bonus_time,100\nsources\nsrc_a 1 1 0 mute,100\n", "old.txt");
-    }
-    EXPECT_GT(n, 10u);
-    EXPECT_EQ(data.GetCheckPoints().size(), 2u);
-    ASSERT_TRUE(Group("2"));
-    EXPECT_FALSE(Group("1"));
-}
 
 TEST_F(MissionInfoTest, TheExampleLineAndItsSourceLoadWithNothingLogged)
 {

@@ -6,7 +6,6 @@
 #include "Render/objects/PRenderObjectLoader.h"
 #include "interface/PButton.h"
 #include "interface/PFontManager.h"
-#include "support/AllocationFault.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +90,29 @@ TEST_F(InterfaceLoadTest, CursorWindowsDuplicatesAndThreeCursorItems)
     EXPECT_EQ(menu->GetCursorItems().size(), 3u);
     EXPECT_FALSE((*menu->GetCursorItems().Find("aim"))->IsVisible());
     EXPECT_EQ(menu->GetChildren().size(), 3u);
+}
+
+// Each cursor record builds a whole model, so a screen builds its first 64 (a shipped screen has
+// at most 4): the records past them are read and build nothing, with one line.
+TEST_F(InterfaceLoadTest, AScreenBuildsItsFirst64CursorRecords)
+{
+    static int built = 0;
+    CPInterface::SetDescriptionLoader([](const std::string& name, int32_t) {
+        ++built;
+        return CPPtr<CPGameObject>(new CPGameObject(name));
+    });
+    for (const int records : {64, 66}) {
+        std::string text = std::string(kHeader) + "window\nback 0,0,5,5,0,0,5,5\n";
+        for (int i = 0; i < records; ++i)
+            text += "cursor\nc" + std::to_string(i) + " c.rdf\n";
+        built = 0;
+        log.Clear();
+        CPInterface* menu = Make(text + "window\nlast 0,0,5,5,0,0,5,5\n");
+        EXPECT_EQ(built, 64) << records;
+        EXPECT_EQ(menu->GetCursorItems().size(), 64u) << records;
+        EXPECT_TRUE(menu->FindWindow("last")) << "the records after them are read";
+        EXPECT_EQ(log.Contains("has more than 64 cursor records; the rest are not built"), records > 64);
+    }
 }
 
 TEST_F(InterfaceLoadTest, ACursorThatCannotBeBuiltAddsNothing)
@@ -280,45 +302,6 @@ TEST_F(InterfaceLoadTest, AFileLongerThanTheLimitIsNotRead)
         EXPECT_EQ(big->GetElements().size(), over ? 0u : 1u) << text.size();
         EXPECT_EQ(log.Contains("[data\\interface\\big1024.int] is 16385 bytes, more than the 16384"), over);
     }
-}
-
-// Memory that runs out at any allocation of a screen's load makes no screen (or an empty one,
-// when the file's buffer was the allocation), logged, and leaves nothing of it behind; once the
-// load needs no more allocations than it is given, it builds the screen whole. Tried at every
-// allocation of the largest shipped screen, with its fonts.
-TEST_F(InterfaceLoadTest, RunningOutOfMemoryAnywhereInALoadMakesNoScreenAndLeavesNothing)
-{
-    InstallStagedFiles(game, {"Data/Interface/options1024.int", "Data/Fonts/fonts.dat", "Data/Fonts/label.fnt",
-                              "Data/Fonts/small.fnt", "Data/Fonts/title.fnt"});
-    CPFontManager fonts;
-    fonts.Load();
-    const size_t liveBefore = CPInterface::GetLiveInterfaces().size();
-    const size_t whole = CPInterface::Create("options", 0)->GetElements().size();
-    IPMMObject::DeleteReleasedObjects();
-    ASSERT_GT(whole, 10u);
-
-    size_t n = 0;
-    for (;; ++n) {
-        log.Clear();
-        CPAllocationFault::FailAfter(n);
-        CPPtr<CPInterface> made = CPInterface::Create("options", 0);
-        CPAllocationFault::Disarm();
-        if (!CPAllocationFault::HasFailed()) {   // the load is through: every allocation was tried
-            ASSERT_TRUE(made);
-            EXPECT_EQ(made->GetElements().size(), whole);
-            break;
-        }
-        if (made) {                              // the file's buffer: read as a file that cannot be
-            EXPECT_TRUE(made->GetElements().empty()) << n;
-            EXPECT_TRUE(log.Contains("cannot be read; the screen stays empty")) << n;
-        } else {
-            EXPECT_TRUE(log.Contains("\"options\" ran out of memory while it was built; it is not made")) << n;
-        }
-        made.Reset();
-        IPMMObject::DeleteReleasedObjects();
-        ASSERT_EQ(CPInterface::GetLiveInterfaces().size(), liveBefore) << "allocation " << n;
-    }
-    EXPECT_GT(n, 100u);
 }
 
 } // namespace

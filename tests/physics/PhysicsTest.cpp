@@ -351,6 +351,17 @@ TEST_F(PhysicsFixture, InitOverALiveWorldKeepsTheGroundQueuedForIt)
     EXPECT_EQ(physics->GetWorld()->GetTerrainTriangleCount(), 0);
 }
 
+// A level whose load ended between queueing its ground and making its world leaves no ground
+// for the next world.
+TEST_F(PhysicsFixture, ClearDropsTheQueuedGroundAlsoWithoutAWorld)
+{
+    physics->AddStaticMesh(MakeQuadMesh(Vec3(), 100.0f));
+    ASSERT_EQ(physics->GetWorld(), nullptr);
+    physics->Clear();
+    physics->Init();
+    EXPECT_EQ(physics->GetWorld()->GetTerrainTriangleCount(), 0);
+}
+
 TEST_F(PhysicsFixture, ExhaustedPoolLeavesTheObjectWithoutABodyAndLogsOnce)
 {
     CPLogCapture log;

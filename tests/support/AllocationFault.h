@@ -1,11 +1,16 @@
 // AllocationFault.h - makes one allocation of the calling thread fail, to hold what a load does
 // when memory runs out.
 //
-// The test programs' global operator new (AllocationFault.cpp replaces it, malloc beneath)
-// counts the allocations of a thread while armed; the one after the allowed count throws
-// std::bad_alloc as an exhausted heap would, and the fault disarms itself. Other threads and an
-// unarmed thread allocate as ever. In the sanitizer build it stands in for the sanitizer's own
-// operator new; malloc beneath it keeps every check.
+// AllocationFault.cpp replaces the global operator new and delete of the program that links it,
+// with malloc and free beneath: it counts the allocations of a thread while armed; the one after
+// the allowed count throws std::bad_alloc as an exhausted heap would, and the fault disarms
+// itself. Other threads and an unarmed thread allocate as ever.
+//
+// In the sanitizer build the replacement stands in for the sanitizers' own operator new and
+// delete, so such a program no longer sees a block of new[] given back with delete (or of new
+// with free): malloc and free beneath keep the other checks (bounds, use after free, leaks).
+// Only the test_<folder>_oom programs link it, made of the *OutOfMemoryTest.cpp files that
+// sweep a load's allocations (tests/CMakeLists.txt); every other test program keeps that check.
 #pragma once
 #include <cstddef>
 

@@ -271,4 +271,33 @@ Bytes JpegClaiming(uint16_t width, uint16_t height)
     return jpeg;
 }
 
+Bytes BmpClaiming(int32_t width, int32_t height)
+{
+    Bytes b = Bmp(24, false);
+    b.resize(54);
+    for (int i = 0; i < 4; ++i) {
+        b[18 + size_t(i)] = uint8_t(uint32_t(width) >> (8 * i));
+        b[22 + size_t(i)] = uint8_t(uint32_t(height) >> (8 * i));
+    }
+    return b;
+}
+
+Bytes BlankOneBitPng(uint32_t width, uint32_t height)
+{
+    const std::vector<uint8_t> rows(size_t(height) * (1 + (width + 7) / 8), 0);   // filter 0, samples 0
+    uLongf packed = compressBound(uLong(rows.size()));
+    Bytes data(packed);
+    compress2(data.data(), &packed, rows.data(), uLong(rows.size()), Z_BEST_COMPRESSION);
+    data.resize(packed);
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    PutBig32(header, width);
+    PutBig32(header, height);
+    header.insert(header.end(), {1, 0, 0, 0, 0});   // 1 bit, grey, deflate, no filter, no interlace
+    PngChunk(png, "IHDR", header);
+    PngChunk(png, "IDAT", data);
+    PngChunk(png, "IEND", Bytes());
+    return png;
+}
+
 } // namespace image_files

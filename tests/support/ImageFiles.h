@@ -39,5 +39,10 @@ Bytes PngClaiming(uint32_t width, uint32_t height);
 Bytes Png16(uint8_t colourType, const std::vector<uint16_t>& samples, uint32_t gama = 0);
 // The 8x8 JPEG with a frame header that says width x height.
 Bytes JpegClaiming(uint16_t width, uint16_t height);
+// A 24-bit BMP header (and no pixels) that says width x height.
+Bytes BmpClaiming(int32_t width, int32_t height);
+// A whole PNG of width x height black pixels of 1-bit grey: deflate shrinks it some thousand
+// times (8192 x 8192 in 8 KB), within the ratio the decoder allows.
+Bytes BlankOneBitPng(uint32_t width, uint32_t height);
 
 } // namespace image_files

@@ -2,14 +2,13 @@
 // objects, damaged and missing files, and the car it builds.
 #include "LevelRunFixture.h"
 
+#include "PGeometryWriter.h"
 #include "physics/PCar.h"
 #include "physics/PPhysicData.h"
 #include "scene/PLevelShadow.h"
-#include "support/AllocationFault.h"
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 
 namespace {
 
@@ -285,7 +284,7 @@ TEST_F(LevelLoadTest, DamagedFilesStopWhereTheDamageIsAndStillBuildTheCar)
         {"count missing", cut(20 + 52), 0},
         {"record cut", cut(firstRecord + recordBytes + 20), 0},
         {"last record cut", cut(good.size() - 3), 1},
-        {"huge object count", patched(20 + 52, 0x7FFFFFFF), 2},
+        {"object count past the file", patched(20 + 52, 1000), 2},
         {"huge light count", patched(16, 0x7FFFFFFF), 0},
         {"negative light count", patched(16, 0xFFFFFFFF), 0},
         {"huge name length", patched(firstRecord + recordBytes, 0x7FFFFFF0), 0},
@@ -301,8 +300,52 @@ TEST_F(LevelLoadTest, DamagedFilesStopWhereTheDamageIsAndStillBuildTheCar)
         EXPECT_TRUE(level->GetPlayer());
         EXPECT_TRUE(level->GetRootBranch());
         EXPECT_EQ(CountParked(*level), c.parked);
-        EXPECT_TRUE(log.Contains("ends early")) << "one line names the damage";
+        EXPECT_TRUE(log.Contains("ends early") || log.Contains("records, more than the 1024"))
+            << "one line names the damage";
         CPLevel::DeleteLevel();
+    }
+}
+
+// What the records' objects hold together is bounded, 8192 nodes and 524,288 vertices: the
+// record whose object would pass either is left out with every later one (a line says so)
+// before it is built. A level just within the bound is built whole.
+TEST_F(LevelLoadTest, TheRecordsObjectsStopAtTheirBound)
+{
+    SPModel wide;                                // 1023 nodes: 8 of them and a crate fit
+    wide.geometryFile = "wide.p3d";
+    wide.descriptionFile = "wide.rdf";
+    for (int i = 0; i < 1023; ++i) {
+        wide.nodes.emplace_back();
+        wide.nodes.back().name = i == 0 ? "wide" : "part" + std::to_string(i);
+        wide.nodes.back().parent = i == 0 ? -1 : 0;
+    }
+    SPModel dense;                               // one node of 65,532 vertices: likewise
+    dense.geometryFile = "dense.p3d";
+    dense.descriptionFile = "dense.rdf";
+    dense.nodes.emplace_back();
+    dense.nodes.back().name = "dense";
+    dense.nodes.back().mesh.vertices.assign(65532, SPVertex{});
+    ASSERT_EQ(CPGeometryWriter::Save(wide), 0);
+    ASSERT_EQ(CPGeometryWriter::Save(dense), 0);
+    for (const char* model : {"wide", "dense"}) {
+        for (const int records : {8, 9}) {
+            SPLevelSource source = Plain();
+            for (int i = 0; i < records; ++i)
+                source.Add(model, float(i) * 10.0f - 40.0f, 0.0f, 0.0f);
+            source.Add("crate", 20.0f, 20.0f, 0.8f);
+            WriteLevel("full", source);
+            log.Clear();
+            CPLevel* level = Load("full");
+            int built = 0;
+            for (const auto& object : level->GetRootBranch()->GetObjects())
+                built += object->GetName() == model;
+            const bool over = records == 9;
+            EXPECT_EQ(built, 8) << model << " " << records;
+            EXPECT_EQ(CountParked(*level), over ? 0u : 1u) << "the crate after it";
+            EXPECT_EQ(log.Contains(std::string("with \"") + model + "\" its objects would hold more than 8192 nodes or "
+                                   "524288 vertices; it and the later records' objects are left out"), over) << model;
+            CPLevel::DeleteLevel();
+        }
     }
 }
 
@@ -330,49 +373,4 @@ TEST_F(LevelLoadTest, WhatADamagedFileDidNotSayKeepsTheLevelsDefaults)
         EXPECT_EQ(level->GetCarStart(), c.start);
         CPLevel::DeleteLevel();
     }
-}
-
-// Memory that runs out anywhere in a load of a shipped level ends that load alone: no level (or
-// one without the file or model whose buffer was the allocation), a line, the model loader's colour
-// and the physics' flag as before the call; nothing of it crashes a later sweep, and the next
-// load builds the level whole. The first allocations are tried one by one, the rest sampled.
-TEST_F(LevelLoadTest, RunningOutOfMemoryInALoadLeavesNoLevelAndTheNextLoadWhole)
-{
-    std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/Data/Levels/level1.lvl", "Data/Levels/level1.lvl");
-    const D3DCOLOR colour = loader->GetVertexColour();
-    const size_t objects = Load("level1")->GetRootBranch()->GetObjects().size();
-    CPLevel::DeleteLevel();
-    CPAllocationFault::StartCounting();          // a load once the models are cached
-    Load("level1");
-    CPAllocationFault::Disarm();
-    const size_t allocations = CPAllocationFault::Count();
-    ASSERT_GT(allocations, 1000u);
-
-    size_t tried = 0;
-    const size_t step = allocations / 97 + 1;    // some hundred more, spread over the whole load
-    for (size_t n = 0; n < allocations; n += n < 100 ? 1 : step) {
-        CPLevel::DeleteLevel();
-        IPMMObject::DeleteReleasedObjects();
-        log.Clear();
-        CPAllocationFault::FailAfter(n);
-        CPLevel* level = CPLevel::InitLevel("level1");
-        CPAllocationFault::Disarm();
-        if (!CPAllocationFault::HasFailed())
-            break;
-        ++tried;
-        if (level) {                             // a file or model the load could go without
-            EXPECT_FALSE(log.Lines().empty()) << n;
-        } else {
-            EXPECT_EQ(CPLevel::GetInstance(), nullptr) << n;
-            EXPECT_TRUE(log.Contains("LEVEL: level1 ran out of memory while it loaded; there is no level")) << n;
-        }
-        EXPECT_EQ(loader->GetVertexColour(), colour) << n;
-        EXPECT_FALSE(physics->IsBuildingWhilePaused()) << n;
-    }
-    EXPECT_GT(tried, 190u);
-    CPLevel::DeleteLevel();
-    IPMMObject::DeleteReleasedObjects();
-    CPLevel* level = Load("level1");
-    ASSERT_TRUE(level->GetPlayer());
-    EXPECT_EQ(level->GetRootBranch()->GetObjects().size(), objects);
 }

@@ -46,7 +46,7 @@ const char* const kGrounds[] = {"fields", "desert", "snow"};
 
 bool IsSize(float size)
 {
-    return size > 0.0f && size <= 2000.0f && std::fmod(size, 10.0f) == 0.0f;
+    return size > 0.0f && size <= 1000.0f && std::fmod(size, 10.0f) == 0.0f;
 }
 
 }   // namespace
@@ -100,7 +100,7 @@ bool CPLevelSource::Parse(const std::string& text, SPLevelSource& out, std::stri
                 return false;
             }
             if (!IsSize(w) || !IsSize(d)) {
-                error = Line(number, "width and depth must be multiples of 10 from 10 to 2000");
+                error = Line(number, "width and depth must be multiples of 10 from 10 to 1000");
                 return false;
             }
             if (!out.records.empty()) {

@@ -15,7 +15,6 @@ for slot = 1, SLOTS do NORMAL_ORDER[slot] = SLOT_BUTTONS[slot] end
 table.insert(NORMAL_ORDER, "back")
 
 local use = "load"
-local titles = {}
 local asking = nil                               -- the slot whose overwriting is being asked
 
 local Say = Sayer("saves")
@@ -39,7 +38,7 @@ end
 
 local function ListSlots(screen)
     local _, list = GetSaves()
-    titles = list or {}
+    local titles = list or {}
     for slot = 1, SLOTS do
         local title = titles[slot] or ""
         if title == "" then
@@ -84,13 +83,11 @@ local function PressSlot(screen, slot)
     if use == "load" then
         if not Exists(slot) then
             Message(screen, "saves_empty_slot")
-        elseif (titles[slot] or "") == "" then
-            LoadGame(FileName(slot))             -- refuses the damaged file and logs it; nothing changes
-            Message(screen, "saves_damaged_message")
-        else
-            LoadGame(FileName(slot))
+        elseif LoadGame(FileName(slot)) then
             Say("loaded slot " .. slot)
             screen.Report("loaded")
+        else                                     -- damaged (or no memory for it): logged, nothing changes
+            Message(screen, "saves_damaged_message")
         end
     elseif slot == SLOTS then
         Message(screen, "saves_autosave_only")

@@ -4,8 +4,10 @@
 #include "core/PTokenizer.h"
 #include "core/PUtilities.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -73,13 +75,33 @@ void CPRenderDescription::Clear()
     m_lights.clear();
     m_particleSystems.clear();
     m_scale = 1.0f;
+    m_damage.clear();
+}
+
+bool CPRenderDescription::Refuse(std::string damage)
+{
+    Clear();
+    m_damage = std::move(damage);
+    return false;
+}
+
+size_t CPRenderDescription::CountListEntries() const
+{
+    size_t entries = m_sprites.size() + m_lights.size();
+    for (const SPParticleSystemLine& line : m_particleSystems)
+        entries += std::max<size_t>(line.systems.size(), 1);
+    return entries;
 }
 
 bool CPRenderDescription::Parse(const char* text, size_t length)
 {
     Clear();
-    if (!text || length > kMaxBytes || std::memchr(text, 0, length))
-        return false;
+    if (!text)
+        return Refuse("no text");
+    if (length > kMaxBytes)
+        return Refuse("longer than " + std::to_string(kMaxBytes) + " bytes");
+    if (std::memchr(text, 0, length))
+        return Refuse("a zero byte");
     CPTextReader reader(text, int(length));
     std::string line;
     if (!reader.ReadLine(line))
@@ -91,13 +113,15 @@ bool CPRenderDescription::Parse(const char* text, size_t length)
             ReadDataLine(line, current);
             continue;
         }
-        if (!m_sections.Find(ToLowerString(line)) && m_sections.size() >= kMaxSections) {
-            Clear();
-            return false;
-        }
+        if (!m_sections.Find(ToLowerString(line)) && m_sections.size() >= kMaxSections)
+            return Refuse("more than " + std::to_string(kMaxSections) + " sections");
         current = &GetElements(line);
     }
     ReadHeadValue();
+    if (m_animations.size() > kMaxAnimations)
+        return Refuse("more than " + std::to_string(kMaxAnimations) + " animations");
+    if (CountListEntries() > kMaxListEntries)
+        return Refuse("more than " + std::to_string(kMaxListEntries) + " sprites, lights and particle systems");
     return true;
 }
 

@@ -13,8 +13,11 @@
 // case. List fields are split at "," (double quotes group); numbers read as the C library reads
 // them (not a number: 0); missing trailing fields are empty.
 //
-// Bounded: a text longer than kMaxBytes, holding a zero byte or opening more than kMaxSections
-// sections is refused as malformed.
+// Bounded: a text longer than kMaxBytes, holding a zero byte, opening more than kMaxSections
+// sections, naming more than kMaxAnimations animation files (each is read whole when the model
+// is built) or more than kMaxListEntries sprites, lights and particle systems together (each is
+// a node of every copy of the model: a 1 MB text of sprite lines built 52,000 nodes, some
+// 230 MB) is refused as malformed, the reason kept for the log.
 #pragma once
 #include "core/PHashMap.h"
 
@@ -63,12 +66,18 @@ class CPRenderDescription {
 public:
     static constexpr size_t kMaxBytes = 1 << 20;  // longer descriptions are refused
     static constexpr size_t kMaxSections = 4096;  // so are descriptions with more sections
+    static constexpr size_t kMaxAnimations = 64;  // entries of "anim"; a shipped model has at most 6
+    // Sprites, lights and the particle systems of the "psystem" lines together; a shipped model
+    // has at most 48 (the jeep's sprites).
+    static constexpr size_t kMaxListEntries = 256;
 
     CPRenderDescription() : m_sections(100) {}
 
     // Reads the text (length bytes; it need not end in a zero byte). false when it is malformed
-    // (too long, a zero byte inside, too many sections); the description is then empty.
+    // (too long, a zero byte inside, too many sections, animations or list entries); the
+    // description is then empty and GetDamage says why.
     bool Parse(const char* text, size_t length);
+    const std::string& GetDamage() const { return m_damage; }   // "" after a Parse that took it
 
     const std::string& GetHeadValue() const { return m_head; }
     // The head value's first field is exactly "anim" (letter case counts).
@@ -89,8 +98,10 @@ public:
 
 private:
     void Clear();
+    bool Refuse(std::string damage);             // empty, with the reason; false
     void ReadDataLine(const std::string& line, CPElementTable* current);
     void ReadHeadValue();
+    size_t CountListEntries() const;
 
     std::string                                  m_head;
     bool                                         m_animated = false;
@@ -100,4 +111,5 @@ private:
     std::vector<SPLightLine>                     m_lights;
     std::vector<SPParticleSystemLine>            m_particleSystems;
     float                                        m_scale = 1.0f;
+    std::string                                  m_damage;
 };

@@ -93,7 +93,8 @@ CPPtr<CPGameObject> CPRenderObjectLoader::LoadDescription(const std::string& nam
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Meshes, kCannotLoad, path.c_str());
         damaged = true;
     } else if (!description.Parse(file.GetData(), file.GetLength())) {
-        GetLog().Printf(EPLogLevel::Error, EPLogTag::Meshes, "MESHES: [%s] damaged description\n", path.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Meshes, "MESHES: [%s] damaged description: %s\n", path.c_str(),
+                        description.GetDamage().c_str());
         damaged = true;
     }
     CPPtr<CPGameObject> root;

@@ -5,6 +5,7 @@
 #include "base/PLog.h"
 #include "core/PFile.h"
 #include "platform/d3d/PD3DX9.h"
+#include "platform/d3d/PImageSource.h"
 #include "platform/PDXError.h"
 
 namespace {
@@ -42,6 +43,7 @@ bool CPTexture::Load(const std::string& name)
             GetLog().Printf(EPLogLevel::Error, EPLogTag::Texture, "Texture: [%s] not found; not loaded\n", path.c_str());
         return false;
     }
+    const CPImageSource source(path);            // a refused size names the file
     const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
         IPDeviceResource::GetDevice(), file.GetData(), file.GetLength(), D3DX_DEFAULT, D3DX_DEFAULT,
         D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &m_texture);

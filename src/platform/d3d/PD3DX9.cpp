@@ -120,8 +120,8 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* pDevice, const voi
     SPImage image;
     if (!DecodeImage(static_cast<const uint8_t*>(pSrcData), SrcDataSize, image))
         return D3DXERR_INVALIDDATA;
-    const UINT width = Width == D3DX_DEFAULT || Width == 0 ? image.width : std::min(Width, kMaxImageSize);
-    const UINT height = Height == D3DX_DEFAULT || Height == 0 ? image.height : std::min(Height, kMaxImageSize);
+    const UINT width = Width == D3DX_DEFAULT || Width == 0 ? image.width : std::min(Width, kMaxImageSide);
+    const UINT height = Height == D3DX_DEFAULT || Height == 0 ? image.height : std::min(Height, kMaxImageSide);
     if (width != image.width || height != image.height)
         image = Resize(image, width, height);
     if (ColorKey != 0)

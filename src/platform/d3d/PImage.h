@@ -2,9 +2,14 @@
 #pragma once
 #include "platform/d3d/PD3D9Types.h"
 
+#include <cstdint>
 #include <vector>
 
-constexpr UINT kMaxImageSize = 8192;             // widest and highest image accepted
+// The largest image decoded, some three times the largest the game ships (the title font's
+// page, 1568 x 820: 1,285,760 pixels, the widest side 1568; the video's pictures are 320 x 240).
+// 4 Mi texels are 16 MB decoded and some 45 MB in the game once made a texture with its levels.
+constexpr UINT     kMaxImageSide = 4096;         // widest and highest image accepted
+constexpr uint64_t kMaxImagePixels = 4u << 20;   // and the most texels
 
 struct SPImage {
     UINT               width = 0;

@@ -1,17 +1,19 @@
 #include "platform/d3d/PImageDecoder.h"
 
 #include "base/PLog.h"
+#include "platform/d3d/PImageSource.h"
 
 #include <cstring>
 
 bool CheckImageSize(const char* format, uint64_t width, uint64_t height)
 {
-    if (width == 0 || height == 0 || width > kMaxImageSize || height > kMaxImageSize) {
-        GetLog().Printf(EPLogLevel::Error, EPLogTag::Image, "IMAGE: %s: size %llux%llu out of range", format, (unsigned long long)width,
-                        (unsigned long long)height);
-        return false;
-    }
-    return true;
+    if (width >= 1 && height >= 1 && width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels)
+        return true;
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Image,
+                    "IMAGE: %s%s: %llu x %llu pixels, where an image has 1 to %u a side and %llu in all; not decoded",
+                    CPImageSource::LogPrefix().c_str(), format, (unsigned long long)width, (unsigned long long)height,
+                    kMaxImageSide, (unsigned long long)kMaxImagePixels);
+    return false;
 }
 
 bool PrepareImage(const char* format, uint64_t width, uint64_t height, SPImage& image)

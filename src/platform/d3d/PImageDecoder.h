@@ -2,10 +2,12 @@
 // readers of TGA (true-colour and grey, raw and run-length), BMP (8-bit palette, 24 and
 // 32 bits) and DDS (32/24-bit uncompressed, DXT1, DXT3, DXT5; the top level only).
 //
-// Every size in a header is checked against the bytes present before anything is read or
-// sized: TGA, BMP and DDS against the pixel bytes they must hold, PNG and JPEG against the most
-// their compression can give from the file's size (the limit is beside each decoder). A
-// malformed file logs one line ("IMAGE: <format>: why") and the call answers false.
+// Every size in a header is checked before anything is read or sized from it: first against
+// the one bound of every format (kMaxImageSide a side, kMaxImagePixels in all; the refusal's
+// line names the file, PImageSource.h), then against the bytes present: TGA, BMP and DDS
+// against the pixel bytes they must hold, PNG and JPEG against the most their compression can
+// give from the file's size (the limit is beside each decoder). A malformed file logs one line
+// ("IMAGE: <format>: why") and the call answers false.
 #pragma once
 #include "platform/d3d/PImage.h"
 
@@ -21,7 +23,8 @@ bool DecodeTga(const uint8_t* data, size_t size, SPImage& image);
 bool DecodeBmp(const uint8_t* data, size_t size, SPImage& image);
 bool DecodeDds(const uint8_t* data, size_t size, SPImage& image);
 
-// True when both sides are 1 to kMaxImageSize; else logs for that format. Decoders call it,
+// True when both sides are 1 to kMaxImageSide and the texels at most kMaxImagePixels; else
+// logs for that format, naming the file. Decoders call it as soon as the header gives the size,
 // then check the bytes present, and only then PrepareImage, so no header makes them allocate.
 bool CheckImageSize(const char* format, uint64_t width, uint64_t height);
 // CheckImageSize, then sizes the image (pixels zeroed).

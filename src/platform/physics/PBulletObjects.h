@@ -9,6 +9,7 @@
 
 #include "platform/math/PD3DXMatrix.h"
 #include "platform/math/PD3DXQuaternion.h"
+#include "platform/physics/PBulletLedger.h"
 #include "platform/steer/Vec3.h"
 
 #include <memory>
@@ -32,31 +33,32 @@ private:
     const CPPhysicsWorld* m_world;
 };
 
+// Every library object below is made in its world's ledger (CPBulletLedger::Make).
 struct SPBulletTerrain {
-    std::vector<float>                          vertices;    // x, y, z per vertex
-    std::vector<int32_t>                        indices;     // three per triangle
-    std::vector<int32_t>                        materials;   // one per triangle
-    std::unique_ptr<btTriangleIndexVertexArray> mesh;
-    std::unique_ptr<btBvhTriangleMeshShape>     shape;
-    std::unique_ptr<btTriangleInfoMap>          edges;
-    std::unique_ptr<btCollisionObject>          object;
+    std::vector<float>                      vertices;    // x, y, z per vertex
+    std::vector<int32_t>                    indices;     // three per triangle
+    std::vector<int32_t>                    materials;   // one per triangle
+    CPBulletPtr<btTriangleIndexVertexArray> mesh;
+    CPBulletPtr<btBvhTriangleMeshShape>     shape;
+    CPBulletPtr<btTriangleInfoMap>          edges;
+    CPBulletPtr<btCollisionObject>          object;
 };
 
 struct SPBulletWorld {
-    std::unique_ptr<btDefaultCollisionConfiguration>     config;
-    std::unique_ptr<btGjkEpaPenetrationDepthSolver>      boxTerrainDepth;
-    std::unique_ptr<btConvexConvexAlgorithm::CreateFunc> boxTerrain;   // a box against a terrain triangle
-    std::unique_ptr<CPTableDispatcher>                   dispatcher;
-    std::unique_ptr<btDbvtBroadphase>                    broadphase;
-    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld>             world;
-    std::unique_ptr<SPBulletTerrain>                     terrain;
+    CPBulletPtr<btDefaultCollisionConfiguration>     config;
+    CPBulletPtr<btGjkEpaPenetrationDepthSolver>      boxTerrainDepth;
+    CPBulletPtr<btConvexConvexAlgorithm::CreateFunc> boxTerrain;   // a box against a terrain triangle
+    CPBulletPtr<CPTableDispatcher>                   dispatcher;
+    CPBulletPtr<btDbvtBroadphase>                    broadphase;
+    CPBulletPtr<btSequentialImpulseConstraintSolver> solver;
+    CPBulletPtr<btDiscreteDynamicsWorld>             world;
+    std::unique_ptr<SPBulletTerrain>                 terrain;
 };
 
 struct SPBulletBody {
-    std::unique_ptr<btCompoundShape>               compound;
-    std::vector<std::unique_ptr<btCollisionShape>> children;
-    std::unique_ptr<btRigidBody>                   rigid;
+    CPBulletPtr<btCompoundShape>               compound;
+    std::vector<CPBulletPtr<btCollisionShape>> children;
+    CPBulletPtr<btRigidBody>                   rigid;
 };
 
 // Conversions: vectors as they are; quaternions unchanged; a row-vector matrix's 3 x 3 part is

@@ -11,18 +11,18 @@ namespace {
 const float kSmallestHalfSize = 0.005f;         // thinner shapes are thickened to this
 const float kLargestMargin = 0.04f;             // Bullet's usual collision margin
 
-std::unique_ptr<btCollisionShape> MakeShape(const CPPhysicsGeometry& geometry)
+CPBulletPtr<btCollisionShape> MakeShape(CPBulletLedger& memory, const CPPhysicsGeometry& geometry)
 {
-    std::unique_ptr<btCollisionShape> shape;
+    CPBulletPtr<btCollisionShape> shape;
     if (geometry.GetKind() == CPPhysicsGeometry::kCylinder) {
         const float radius = std::max(std::fabs(geometry.GetDiameter()) * 0.5f, kSmallestHalfSize);
-        shape = std::make_unique<btCapsuleShape>(radius, std::fabs(geometry.GetHeight()));
+        shape = memory.Make<btCapsuleShape>(radius, std::fabs(geometry.GetHeight()));
     } else {
         const Vec3& size = geometry.GetBoxSize();
         const btVector3 half(std::max(std::fabs(size.x) * 0.5f, kSmallestHalfSize),
                              std::max(std::fabs(size.y) * 0.5f, kSmallestHalfSize),
                              std::max(std::fabs(size.z) * 0.5f, kSmallestHalfSize));
-        auto box = std::make_unique<btBoxShape>(half);
+        auto box = memory.Make<btBoxShape>(half);
         // The margin lies inside a box's extent; thin boxes need a thinner one.
         box->setMargin(std::min(kLargestMargin, 0.2f * half[half.minAxis()]));
         shape = std::move(box);
@@ -75,13 +75,13 @@ D3DXMATRIX FromBt(const btTransform& t)
 CPPhysicsBody::CPPhysicsBody(CPPhysicsWorld* world, Kind kind, uint64_t serial)
     : m_world(world), m_kind(kind), m_serial(serial), m_bullet(std::make_unique<SPBulletBody>())
 {
-    m_bullet->compound = std::make_unique<btCompoundShape>(false, 0);
+    m_bullet->compound = world->Memory().Make<btCompoundShape>(false, 0);
     const float mass = kind == kAnimated ? 0.0f : m_mass;
     const btVector3 inertia = kind == kAnimated ? btVector3(0, 0, 0) : ToBt(m_inertia);
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, m_bullet->compound.get(), inertia);
     info.m_friction = 0.5f;
     info.m_restitution = 0.0f;
-    m_bullet->rigid = std::make_unique<btRigidBody>(info);
+    m_bullet->rigid = world->Memory().Make<btRigidBody>(info);
     btRigidBody& rigid = *m_bullet->rigid;
     rigid.setUserPointer(this);
     rigid.setUserIndex(kBulletTagBody);
@@ -110,16 +110,19 @@ CPPhysicsGeometry* CPPhysicsBody::AddGeometry()
 
 void CPPhysicsBody::UpdateBoundingInfo()
 {
+    const CPBulletLedger::Call call(m_world->Memory());
+    if (!call)
+        return;
     const bool wasIn = m_inWorld;
     if (wasIn) {
         // Out and back in with the new shape; the touching pairs stay known.
         m_world->Bullet().world->removeRigidBody(m_bullet->rigid.get());
         m_inWorld = false;
     }
-    auto compound = std::make_unique<btCompoundShape>(false, int(m_geometries.size()));
-    std::vector<std::unique_ptr<btCollisionShape>> children;
+    auto compound = m_world->Memory().Make<btCompoundShape>(false, int(m_geometries.size()));
+    std::vector<CPBulletPtr<btCollisionShape>> children;
     for (const auto& geometry : m_geometries) {
-        children.push_back(MakeShape(*geometry));
+        children.push_back(MakeShape(m_world->Memory(), *geometry));
         compound->addChildShape(ToBt(geometry->GetTransform()), children.back().get());
     }
     m_bullet->rigid->setCollisionShape(compound.get());
@@ -173,6 +176,9 @@ void CPPhysicsBody::SetInertiaTensor(const Vec3& diagonal)
 
 void CPPhysicsBody::ApplyMassProps()
 {
+    const CPBulletLedger::Call call(m_world->Memory());
+    if (!call)
+        return;
     btRigidBody& rigid = *m_bullet->rigid;
     const bool wasStatic = rigid.isStaticObject();
     const bool nowStatic = m_mass == 0.0f;
@@ -255,7 +261,8 @@ void CPPhysicsBody::Placed()
         rigid.setInterpolationLinearVelocity(btVector3(0, 0, 0));
         rigid.setInterpolationAngularVelocity(btVector3(0, 0, 0));
     }
-    if (m_inWorld) {
+    const CPBulletLedger::Call call(m_world->Memory());
+    if (m_inWorld && call) {
         m_world->Bullet().world->updateSingleAabb(&rigid);
         if (CanMove())
             rigid.activate(true);
@@ -342,7 +349,8 @@ void CPPhysicsBody::Detach()
 
 void CPPhysicsBody::Enter()
 {
-    if (m_inWorld || !ShouldBeSimulated())
+    const CPBulletLedger::Call call(m_world->Memory());
+    if (m_inWorld || !ShouldBeSimulated() || !call)
         return;
     btRigidBody& rigid = *m_bullet->rigid;
     m_world->Bullet().world->addRigidBody(&rigid);
@@ -355,7 +363,8 @@ void CPPhysicsBody::Enter()
 
 void CPPhysicsBody::Leave()
 {
-    if (!m_inWorld)
+    const CPBulletLedger::Call call(m_world->Memory());
+    if (!m_inWorld || !call)
         return;
     m_world->Bullet().world->removeRigidBody(m_bullet->rigid.get());
     m_inWorld = false;

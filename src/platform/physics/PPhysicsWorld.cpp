@@ -109,25 +109,25 @@ CPPhysicsWorld::CPPhysicsWorld(const SPPhysicsSizes& sizes, const Vec3& gravity)
         std::fill(std::begin(row), std::end(row), uint8_t(kResponseImpulse));
 
     SPBulletWorld& b = *m_bullet;
-    b.config = std::make_unique<btDefaultCollisionConfiguration>();
+    b.config = m_memory.Make<btDefaultCollisionConfiguration>();
     // Several contact points per touching pair from the first step on (not one per step), so
     // that a body landing on another lands as it should: while a pair has fewer than three
     // points, three more runs with the smaller shape slightly turned.
     b.config->setConvexConvexMultipointIterations(3, 3);
-    b.dispatcher = std::make_unique<CPTableDispatcher>(b.config.get(), this);
+    b.dispatcher = m_memory.Make<CPTableDispatcher>(b.config.get(), this);
     // Except a box against a terrain triangle, the commonest pair by far (every body on the
     // ground, every step): one run a step. The pair's manifold keeps the points of the steps
     // before, so a box on the ground has its corners within a few steps; the extra runs cost
     // about a quarter of the physics for points that, once it rests, come out the same.
-    b.boxTerrainDepth = std::make_unique<btGjkEpaPenetrationDepthSolver>();
-    b.boxTerrain = std::make_unique<btConvexConvexAlgorithm::CreateFunc>(b.boxTerrainDepth.get());
+    b.boxTerrainDepth = m_memory.Make<btGjkEpaPenetrationDepthSolver>();
+    b.boxTerrain = m_memory.Make<btConvexConvexAlgorithm::CreateFunc>(b.boxTerrainDepth.get());
     b.boxTerrain->m_numPerturbationIterations = 0;
     b.boxTerrain->m_minimumPointsPerturbationThreshold = 0;
     b.dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, b.boxTerrain.get());
-    b.broadphase = std::make_unique<btDbvtBroadphase>();
-    b.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    b.world = std::make_unique<btDiscreteDynamicsWorld>(b.dispatcher.get(), b.broadphase.get(), b.solver.get(),
-                                                        b.config.get());
+    b.broadphase = m_memory.Make<btDbvtBroadphase>();
+    b.solver = m_memory.Make<btSequentialImpulseConstraintSolver>();
+    b.world = m_memory.Make<btDiscreteDynamicsWorld>(b.dispatcher.get(), b.broadphase.get(), b.solver.get(),
+                                                     b.config.get());
     b.world->setGravity(ToBt(gravity));
     // Only moving bodies get their bounds refreshed each step: the terrain never moves, a
     // sleeping body does not move, and a body that is placed refreshes its own (Placed).
@@ -137,6 +137,7 @@ CPPhysicsWorld::CPPhysicsWorld(const SPPhysicsSizes& sizes, const Vec3& gravity)
 
 CPPhysicsWorld::~CPPhysicsWorld()
 {
+    // Damaged, every step of this is left to the ledger, which goes last.
     m_deferred.clear();
     m_bodies.clear();                            // each leaves the Bullet world
     SetTerrainMesh(nullptr, 0, nullptr, 0);
@@ -190,6 +191,9 @@ int CPPhysicsWorld::GetCollisionResponse(int id1, int id2) const
 int CPPhysicsWorld::SetTerrainMesh(const Vec3* vertices, int vertexCount, const SPTerrainTriangle* triangles,
                                    int triangleCount)
 {
+    const CPBulletLedger::Call call(m_memory);
+    if (!call)
+        return 0;
     SPBulletWorld& b = *m_bullet;
     if (b.terrain) {
         if (b.world)
@@ -219,13 +223,13 @@ int CPPhysicsWorld::SetTerrainMesh(const Vec3* vertices, int vertexCount, const 
     if (kept == 0)
         return 0;
 
-    terrain->mesh = std::make_unique<btTriangleIndexVertexArray>(kept, terrain->indices.data(), 3 * int(sizeof(int32_t)),
-                                                                 vertexCount, terrain->vertices.data(),
-                                                                 3 * int(sizeof(float)));
-    terrain->shape = std::make_unique<btBvhTriangleMeshShape>(terrain->mesh.get(), true);
-    terrain->edges = std::make_unique<btTriangleInfoMap>();
+    terrain->mesh = m_memory.Make<btTriangleIndexVertexArray>(kept, terrain->indices.data(), 3 * int(sizeof(int32_t)),
+                                                              vertexCount, terrain->vertices.data(),
+                                                              3 * int(sizeof(float)));
+    terrain->shape = m_memory.Make<btBvhTriangleMeshShape>(terrain->mesh.get(), true);
+    terrain->edges = m_memory.Make<btTriangleInfoMap>();
     btGenerateInternalEdgeInfo(terrain->shape.get(), terrain->edges.get());
-    terrain->object = std::make_unique<btCollisionObject>();
+    terrain->object = m_memory.Make<btCollisionObject>();
     terrain->object->setCollisionShape(terrain->shape.get());
     terrain->object->setUserPointer(this);
     terrain->object->setUserIndex(kBulletTagTerrain);
@@ -245,7 +249,8 @@ int CPPhysicsWorld::GetTerrainTriangleCount() const
 void CPPhysicsWorld::Advance(float timeStep)
 {
     assert(!m_inStep && "a step inside a step");
-    if (!(timeStep > 0.0f) || m_inStep)
+    const CPBulletLedger::Call call(m_memory);
+    if (!call || !(timeStep > 0.0f) || m_inStep)
         return;
     m_inStep = true;
     NoteStepStartVelocities();
@@ -427,7 +432,7 @@ CPPhysicsBody* CPPhysicsWorld::CreateAnimatedBody()
 
 CPPhysicsBody* CPPhysicsWorld::CreateBody(CPPhysicsBody::Kind kind, int limit)
 {
-    if (m_bodyCounts[kind] >= limit)
+    if (m_bodyCounts[kind] >= limit || IsDamaged())
         return nullptr;
     ++m_bodyCounts[kind];
     m_bodies.push_back(std::make_unique<CPPhysicsBody>(this, kind, ++g_nextBodySerial));

@@ -18,6 +18,12 @@
 // Terrain: one static triangle mesh; the world keeps its own copy of the vertices and
 // triangles. A triangle with an index outside the vertices is dropped.
 //
+// Memory: the simulation takes its memory from the engine's operator new. Memory that runs out
+// inside a call throws std::bad_alloc out of it and leaves the world damaged (PBulletLedger.h):
+// from then on every call leaves the simulation alone (no step, no new body or terrain, nothing
+// placed or taken out), and the world's end gives back every block of it without taking its
+// half-made state apart. The owner drops a damaged world.
+//
 // One Advance is one step: every body's velocity is noted (CPPhysicsBody::GetStepStartVelocity),
 // the sensors are cast (bodies in creation order, each body's sensors
 // in the order added), the due controllers run and every controller's force and torque is
@@ -27,6 +33,7 @@
 //
 // Single thread. Bullet is seen only by the files of this folder.
 #pragma once
+#include "platform/physics/PBulletLedger.h"
 #include "platform/physics/PPhysicsBody.h"
 #include "platform/steer/Vec3.h"
 
@@ -89,6 +96,10 @@ public:
     CPPhysicsWorld& operator=(const CPPhysicsWorld&) = delete;
 
     uint64_t GetSerial() const { return m_serial; }    // unique per world in the process
+    // True once memory ran out inside one of its calls: the simulation is left alone for good.
+    bool IsDamaged() const { return m_memory.IsDamaged(); }
+    // The blocks the simulations of every world hold now.
+    static size_t CountMemoryBlocks() { return CPBulletLedger::CountBlocks(); }
     const SPPhysicsSizes& GetSizes() const { return m_sizes; }
 
     void SetGravity(const Vec3& gravity);
@@ -129,6 +140,7 @@ public:
 
     // --- For the bodies ---
     SPBulletWorld& Bullet() const { return *m_bullet; }
+    CPBulletLedger& Memory() { return m_memory; }     // every call into the simulation runs in a Call
     bool TakeGeometry();                         // false past the pool
     bool TakeSensor();
     bool TakeController();
@@ -161,6 +173,7 @@ private:
     bool Defer(const SPDeferred& operation);
 
     static uint64_t                             s_nextSerial;
+    CPBulletLedger                              m_memory;         // first in, last out
     uint64_t                                    m_serial;
     SPPhysicsSizes                              m_sizes;
     Vec3                                        m_gravity;

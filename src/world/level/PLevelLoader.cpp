@@ -1,5 +1,6 @@
 #include "world/level/PLevelLoader.h"
 
+#include "Render/objects/PRenderObject.h"
 #include "Render/objects/PRenderObjectLoader.h"
 #include "base/PLog.h"
 #include "base/PStringUtils.h"
@@ -48,6 +49,17 @@ Vec3 DefaultStart(const std::string& name)
     if (name == "level7" || name == "level8" || name == "level9")
         return Vec3(100.0f, -100.0f, z);
     return Vec3(100.0f, 100.0f, z);
+}
+
+// The nodes of a tree and the vertices its meshes keep, which a copy of it holds again.
+void MeasureTree(const CPGameObject& node, size_t& nodes, size_t& vertices)
+{
+    ++nodes;
+    if (node.GetDrawableKind() == kDrawableMesh)
+        if (const auto* mesh = dynamic_cast<const CPRenderObject*>(node.GetDrawable().Get()))
+            vertices += mesh->GetSourceVertices().size();
+    for (const CPPtr<CPGameObject>& child : node.GetChildren())
+        MeasureTree(*child, nodes, vertices);
 }
 
 // Bytes left to read.
@@ -223,8 +235,10 @@ void CPLevelLoader::AddCheckpoint(const std::string& baseName, const float* valu
         return;
     }
     checkpoint.number = number;                  // no number (or a lone "-"): 0
+    if (m_full)
+        return;
     checkpoint.object = LoadModel("checkpoint.rdf", kModelLayer);
-    if (!checkpoint.object)
+    if (!checkpoint.object || !TakeRoom(*checkpoint.object, baseName))
         return;
     checkpoint.object->SetVisible(false);
     checkpoint.object->SetPosition(Vec3(values[0], values[1], values[2]));
@@ -237,10 +251,12 @@ void CPLevelLoader::AddLevelObject(const std::string& baseName, const float* val
 {
     // Each model is read once per load; every record gets a copy of it.
     const std::string file = baseName + ".rdf";
+    if (m_full)
+        return;
     auto found = m_models.find(file);
     if (found == m_models.end())
         found = m_models.emplace(file, LoadModel(file, kModelLayer)).first;
-    if (!found->second)
+    if (!found->second || !TakeRoom(*found->second, baseName))
         return;
     CPPtr<CPGameObject> object = CopyModel(found->second);
     object->SetPosition(Vec3(values[0], values[1], values[2]));
@@ -259,4 +275,22 @@ void CPLevelLoader::AddLevelObject(const std::string& baseName, const float* val
         contents.moving.push_back(object);
     else
         contents.staticObjects.push_back(object);
+}
+
+bool CPLevelLoader::TakeRoom(const CPGameObject& model, const std::string& record)
+{
+    size_t nodes = m_objectNodes, vertices = m_objectVertices;
+    MeasureTree(model, nodes, vertices);
+    if (!m_full && nodes <= kMaxObjectNodes && vertices <= kMaxObjectVertices) {
+        m_objectNodes = nodes;
+        m_objectVertices = vertices;
+        return true;
+    }
+    if (!m_full)
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level,
+                        "LEVEL: %s: with \"%s\" its objects would hold more than %zu nodes or %zu vertices; it and "
+                        "the later records' objects are left out\n",
+                        m_path.c_str(), record.c_str(), kMaxObjectNodes, kMaxObjectVertices);
+    m_full = true;
+    return false;
 }

@@ -44,9 +44,16 @@ struct SPLevelContents {
 class CPLevelLoader {
 public:
     static constexpr int kModelLayer = 20;         // render layer of the level's models
-    // The longest ".lvl" file read: about fifty times the largest level the game ships (5 KB),
-    // some thousands of objects, each a copy of its model when built.
+    // The longest ".lvl" file read: about fifty times the largest level the game ships (5 KB).
     static constexpr uint32_t kMaxFileBytes = 256 * 1024;
+    // What the records' objects (level objects and checkpoints) may hold together: some forty
+    // to fifty times what the shipped levels' records build (level3's: 177 nodes, 12,696
+    // vertices). A record's object is a whole model, so without it a small file builds
+    // gigabytes (5,400 records of the jeep: 2.5 GB); once a record's object would pass either
+    // number, it and every later record's object are left out (one line says so) before
+    // anything of them is built.
+    static constexpr size_t kMaxObjectNodes = 8192;
+    static constexpr size_t kMaxObjectVertices = size_t(512) << 10;
 
     // The file of the level of that name; nothing is read yet.
     explicit CPLevelLoader(const std::string& name);
@@ -75,9 +82,15 @@ private:
     bool ReadRecords(SPLevelContents& contents);
     void AddCheckpoint(const std::string& baseName, const float* values, SPLevelContents& contents);
     void AddLevelObject(const std::string& baseName, const float* values, SPLevelContents& contents);
+    // Whether one more object of the model fits what the records may build; counts it when it
+    // does. False from the first that does not on (logged once).
+    bool TakeRoom(const CPGameObject& model, const std::string& record);
 
     std::string m_name;
     std::string m_path;
     CPFile      m_file;
     std::map<std::string, CPPtr<CPGameObject>> m_models; // during Read: each model read once
+    size_t      m_objectNodes = 0;               // what the records' objects hold so far
+    size_t      m_objectVertices = 0;
+    bool        m_full = false;                  // an object did not fit: no more are built
 };

@@ -61,9 +61,12 @@ CPLevel* CPLevel::InitLevel(const std::string& name)
         s_madeLevel = level;
         level->Load(name);
     } catch (const std::bad_alloc&) {
-        // A half-built level is never kept: what it holds goes with it, and the next InitLevel
-        // builds on an engine as a missing level leaves it.
+        // A half-built level is never kept: what it holds goes with it, its physics world and
+        // terrain first (memory may have run out inside them), and the next InitLevel builds on
+        // an engine as a missing level leaves it.
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: %s ran out of memory while it loaded; there is no level\n", name.c_str());
+        if (CPPhysics* physics = CPPhysics::GetInstance())
+            physics->Clear();
         delete level;
         return nullptr;
     }

@@ -4,6 +4,7 @@
 
 #include "platform/d3d/PD3DX9.h"
 #include "platform/d3d/PImageDecoder.h"
+#include "platform/d3d/PImageSource.h"
 #include "support/ImageFiles.h"
 #include "support/LogCapture.h"
 
@@ -141,26 +142,26 @@ TEST(ImageDecoder, DamagedFilesFailWithALogLine)
     Bytes ddsHuge = DdsArgb();
     ddsHuge[16] = 0x00;                           // width 0x10000...
     ddsHuge[18] = 0x01;
-    Bytes tgaWide = TgaHeader(2, 32, 0x28, 8000, 8000);
+    Bytes tgaWide = TgaHeader(2, 32, 0x28, 2000, 2000);
     Bytes bmpPalette = Bmp(8, false);
     bmpPalette[46] = 0x00;                        // 65536 palette entries
     bmpPalette[48] = 0x01;
     const struct { const char* name; Bytes file; const char* log; } cases[] = {
         {"TGA truncated", truncated(Tga24BottomUp()), "IMAGE: TGA: truncated"},
         {"TGA run-length truncated", truncated(Tga32Rle()), "IMAGE: TGA: truncated"},
-        {"TGA header promising 8000x8000", tgaWide, "IMAGE: TGA: truncated"},
+        {"TGA header promising 2000x2000", tgaWide, "IMAGE: TGA: truncated"},
         {"not an image at all", Bytes{'h', 'e', 'l', 'l', 'o'}, "IMAGE: TGA: not an image"},
         {"BMP header cut", truncated(Bmp(24, false)), "IMAGE: BMP: truncated or malformed header"},
         {"BMP pixels cut", cut(Bmp(24, false), 60), "IMAGE: BMP: pixel data truncated"},
-        {"BMP oversized width", bmpHuge, "IMAGE: BMP: size"},
+        {"BMP oversized width", bmpHuge, "IMAGE: BMP: 32767 x 2 pixels"},
         {"BMP palette too long", bmpPalette, "IMAGE: BMP: palette"},
         {"DDS header cut", Bytes{'D', 'D', 'S', ' ', 124, 0}, "IMAGE: DDS: truncated or malformed header"},
-        {"DDS oversized width", ddsHuge, "IMAGE: DDS: size"},
+        {"DDS oversized width", ddsHuge, "IMAGE: DDS: 65536 x 2 pixels"},
         {"DXT1 block cut", cut(Dxt(D3DFMT_DXT1, false), 132), "IMAGE: DDS: compressed data truncated"},
         {"PNG truncated", truncated(Png(true)), "IMAGE: PNG:"},
         {"JPEG truncated", truncated(Jpeg(1, 2, 3)), "IMAGE: JPEG:"},
-        {"PNG of 68 bytes promising 8192x8192", PngClaiming(8192, 8192), "IMAGE: PNG: 8192x8192 image in a file of 68 bytes"},
-        {"JPEG promising 8192x8192", JpegClaiming(8192, 8192), "IMAGE: JPEG: 8192x8192 image in a file of"},
+        {"PNG of 68 bytes promising 2048x2048", PngClaiming(2048, 2048), "IMAGE: PNG: 2048x2048 image in a file of 68 bytes"},
+        {"JPEG promising 2048x2048", JpegClaiming(2048, 2048), "IMAGE: JPEG: 2048x2048 image in a file of"},
         {"empty", Bytes{}, "IMAGE: empty file"},
     };
     for (const auto& c : cases) {
@@ -168,6 +169,43 @@ TEST(ImageDecoder, DamagedFilesFailWithALogLine)
         SPImage image;
         EXPECT_FALSE(DecodeImage(c.file.data(), c.file.size(), image)) << c.name;
         EXPECT_TRUE(log.Contains(c.log)) << c.name << ": " << (log.Lines().empty() ? "" : log.Lines()[0]);
+    }
+}
+
+// Every format's header meets one bound before anything is sized from it: 4096 a side and 4 Mi
+// texels in all (three times the largest shipped image). Past it the file is refused with one
+// line naming it; at it the decoder goes on to check the bytes present (these headers have none).
+TEST(ImageDecoder, EveryFormatRefusesAnImagePastTheSizeBound)
+{
+    const struct {
+        const char* format;
+        Bytes (*claim)(uint16_t width, uint16_t height);
+    } formats[] = {
+        {"PNG", [](uint16_t w, uint16_t h) { return PngClaiming(w, h); }},
+        {"JPEG", [](uint16_t w, uint16_t h) { return JpegClaiming(w, h); }},
+        {"TGA", [](uint16_t w, uint16_t h) { return TgaHeader(2, 32, 0x28, w, h); }},
+        {"BMP", [](uint16_t w, uint16_t h) { return BmpClaiming(w, h); }},
+        {"DDS", [](uint16_t w, uint16_t h) { return DdsHeader(w, h, 0x41, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0}); }},
+    };
+    const struct {
+        uint16_t width, height;
+        bool     refused;
+    } sizes[] = {
+        {4097, 1, true}, {1, 4097, true}, {2049, 2048, true}, {8192, 8192, true}, {4096, 1024, false}, {2048, 2048, false},
+    };
+    const CPImageSource source("Data\\Textures\\big.img");
+    for (const auto& f : formats) {
+        for (const auto& size : sizes) {
+            CPLogCapture log;
+            const Bytes file = f.claim(size.width, size.height);
+            SPImage image;
+            EXPECT_FALSE(DecodeImage(file.data(), file.size(), image));
+            const std::string line = std::string("IMAGE: [Data\\Textures\\big.img] ") + f.format + ": " +
+                                     std::to_string(size.width) + " x " + std::to_string(size.height) +
+                                     " pixels, where an image has 1 to 4096 a side and 4194304 in all; not decoded";
+            EXPECT_EQ(log.Contains(line), size.refused) << line;
+            EXPECT_EQ(log.Lines().size(), 1u) << line;
+        }
     }
 }
 
