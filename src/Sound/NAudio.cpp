@@ -1,6 +1,7 @@
 #include "Sound/NAudio.h"
 
 #include "Sound/NSoundCache.h"
+#include "Sound/NWaveFile.h"
 #include "Sound/PMusic.h"
 #include "Sound/PSoundList.h"
 #include "core/PConfig.h"
@@ -124,8 +125,18 @@ HRESULT CNAudio::LoadNamedSounds(const std::string& fileName)
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Sound, "Sound: [%s] cannot be read; no named sounds\n", fileName.c_str());
         return E_FAIL;
     }
-    for (const SPSoundListEntry& entry : ParseSoundList(file.GetData(), int(file.GetLength())))
+    uint64_t total = 0;
+    for (const SPSoundListEntry& entry : ParseSoundList(file.GetData(), int(file.GetLength()))) {
+        total += CNWaveFile::FileBytes(CNSoundCache::kFolder + entry.fileName);
+        if (total > kNamedSoundsBytes) {
+            GetLog().Printf(EPLogLevel::Error, EPLogTag::Sound,
+                            "Sound: [%s] the WAV files of its lines up to \"%s\" come to more than %llu MB; "
+                            "no later named sound is loaded\n",
+                            fileName.c_str(), entry.name.c_str(), static_cast<unsigned long long>(kNamedSoundsBytes >> 20));
+            break;
+        }
         m_named[entry.name] = GetSound(entry.fileName, entry.kind, true);
+    }
     return S_OK;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/audio/PDSound8.h"
 #include "platform/steer/Vec3.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -72,8 +73,9 @@ public:
     void SetMusicVolume(float v);
 
     // Reads the named sounds (each line its own sound, even when another names the same file;
-    // a later line of the same name replaces the earlier sound). A file that cannot be read
-    // leaves the table as it is, silently. 0 or E_FAIL.
+    // a later line of the same name replaces the earlier sound). The lines load while their WAV
+    // files come to at most kNamedSoundsBytes together: from the line past it none loads, logged
+    // once. A file that cannot be read leaves the table as it is. 0 or E_FAIL.
     HRESULT LoadNamedSounds(const std::string& fileName = kSoundList);
     void ClearNamedSounds() { m_named.Clear(); } // empties the table of named sounds
     void UnloadCachedSounds();                   // stops and drops every cached sound
@@ -83,6 +85,7 @@ public:
     const CPHashMap<CPPtr<CNSound>>& GetNamedSounds() const { return m_named; }
 
     static constexpr const char* kSoundList = "Data\\Sounds\\Sounds.dat";
+    static constexpr uint64_t kNamedSoundsBytes = uint64_t(128) << 20;   // their WAV files together
     static constexpr const char* kSource = "Sound\\NAudio";   // of the error reports
 
 private:

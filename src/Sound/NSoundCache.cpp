@@ -18,7 +18,7 @@ CPPtr<CNSound> CNSoundCache::GetSound(const std::string& fileName, int kind, boo
     if (!forceNew)
         if (CPPtr<CNSound> cached = Find(fileName))
             return cached;
-    CPPtr<CNSound> sound(new CNSound(m_device, "Data\\Sounds\\" + fileName, kind));
+    CPPtr<CNSound> sound(new CNSound(m_device, kFolder + fileName, kind));
     m_entries.push_back({fileName, sound});
     if (kind == kSound3D)
         CNAudio::SetDistances(sound, kMinDistance, kMaxDistance);

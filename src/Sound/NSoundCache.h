@@ -35,6 +35,7 @@ public:
 
     const std::vector<SPEntry>& GetEntries() const { return m_entries; }
 
+    static constexpr const char* kFolder = "Data\\Sounds\\";   // where the file names lie
     static constexpr float kMinDistance = 40.0f; // of every 3-D sound, world units
     static constexpr float kMaxDistance = 50.0f;
 

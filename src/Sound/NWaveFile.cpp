@@ -86,6 +86,13 @@ HRESULT CNWaveFile::Open(const char* fileName, const WAVEFORMATEX* format, DWORD
     return OpenMemory(bytes.data(), bytes.size(), fileName);
 }
 
+uint64_t CNWaveFile::FileBytes(const std::string& fileName)
+{
+    std::string path;
+    CPDiskFile file;
+    return ResolveExistingPath(fileName, path) && file.Open(path) ? file.GetSize() : 0;
+}
+
 HRESULT CNWaveFile::OpenMemory(const uint8_t* bytes, size_t size, const char* name)
 {
     Close();

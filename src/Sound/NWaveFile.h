@@ -58,6 +58,8 @@ public:
 
     // The largest file read (bytes); a larger one is refused with a log line.
     static constexpr size_t kMaxFileSize = 64u << 20;
+    // The bytes the file fileName holds on the disk; 0 when there is none.
+    static uint64_t FileBytes(const std::string& fileName);
 
 private:
     HRESULT ReadHeader();

@@ -17,7 +17,13 @@
 //
 // Events go to the receiver script as commands, objects named by ObjectToText: "add_object",
 // "delete_object", "animation_end" (the node's address) and "damage" (the amount, "%f").
+//
+// A node made during a script's step counts kHeldBytes in that script's memory until it is
+// destroyed (CPMemoryCharge): what a node holds, its tables included, as the shipped models
+// measure (the jeep's 72 nodes take about 7.7 KB each), so the trees a script's loads build are
+// bounded by its memory cap like the textures and buffers they draw with.
 #pragma once
+#include "base/PMemoryCharge.h"
 #include "core/IPMMObject.h"
 #include "core/PFrameOrder.h"
 #include "core/PHashMap.h"
@@ -56,6 +62,7 @@ enum : int {
 class CPGameObject : public IPMMObject {
 public:
     static constexpr int kFlamePriority = frame_order::kFlames; // a burning node's flame
+    static constexpr size_t kHeldBytes = size_t(8) << 10;      // a node's cost to its builder
 
     // Inactive, visible, static, colliding, casting a shadow; identity matrices; no drawable
     // (kind 5), no children, no links.
@@ -235,6 +242,7 @@ private:
     void CopyChildren(const CPGameObject& source);
     void CopyPhysicsDescription(const CPGameObject& source);
 
+    CPMemoryCharge                    m_charge;            // first: taken before the node is made
     int                               m_flameType = -1;    // prepared flame to burn with; -1: none
     bool                              m_active = false;
     CPHashMap<CPPtr<IPPartAnimation>> m_animations;       // by name

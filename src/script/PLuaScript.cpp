@@ -152,7 +152,11 @@ bool CPLuaScript::Start()
 int CPLuaScript::Resume()
 {
     m_budget->BeginStep(m_thread, m_name);
-    const int status = lua_resume(m_thread, 0);
+    int status;
+    {
+        CPMemoryBuilder builder(m_budget);        // what the step loads is the script's memory
+        status = lua_resume(m_thread, 0);
+    }
     m_budget->EndStep();
     GetScriptRound().Spent(m_budget->GetLastStepSeconds(), m_budget->GetLoadingCalls());
     return status;
@@ -253,7 +257,7 @@ void CPLuaScript::ReleaseAll()
         Step();
 }
 
-bool CPLuaScript::Deliver(const CPScriptCommand& command, CPScriptCharge charge)
+bool CPLuaScript::Deliver(const CPScriptCommand& command, CPMemoryCharge charge)
 {
     if (!Accepts())
         return false;

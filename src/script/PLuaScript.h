@@ -10,10 +10,10 @@
 // script that never yields fails with its error logged, and the game goes on. A step slower
 // than a frame, several times in a row, is logged with the script's name.
 #pragma once
-#include "core/IPTask.h"
+#include "base/PMemoryCharge.h"
 #include "base/PWinTypes.h"
+#include "core/IPTask.h"
 #include "script/PScriptBudget.h"
-#include "script/PScriptCharge.h"
 #include "script/PScriptCommand.h"
 
 #include <cstdint>
@@ -57,7 +57,7 @@ public:
     // dropped. A command with more parameters than a script can take as results
     // (kParameterLimit) is dropped with a log line. charge: what the queued copy costs its
     // sender, given back when the script moves past it.
-    bool Deliver(const CPScriptCommand& command, CPScriptCharge charge = {});
+    bool Deliver(const CPScriptCommand& command, CPMemoryCharge charge = {});
 
     // Drops the current command and makes the oldest waiting one current; false when none is.
     bool SetNextCommand();
@@ -118,7 +118,7 @@ private:
     bool                        m_finished = true;
     struct SPQueuedCommand {
         CPScriptCommand command;
-        CPScriptCharge  charge;                      // the sender's, while it waits
+        CPMemoryCharge  charge;                      // the sender's, while it waits
     };
     std::deque<SPQueuedCommand> m_queue;             // front: newest; back: oldest
     const CPScriptCommand*      m_current = nullptr; // the back entry once made current

@@ -9,7 +9,10 @@
 // pattern matching and plain searches by the bytes they examine, a replacement's bytes, every
 // block the state allocates by its size (one instruction for kBytesPerInstruction bytes), the
 // bytes of a command. Memory the engine holds for a script (a command waiting in a queue) is
-// charged to its memory (CPScriptCharge).
+// charged to its memory (CPMemoryCharge), and so is what a step builds: the step names its
+// budget the builder (CPMemoryBuilder), so every texture, buffer or sound a loading call of the
+// step makes counts in the script's memory until it is freed, and past the caps the load ends
+// through its out-of-memory path.
 //
 // The time limit bounds what the counts do not see (a library call that goes through a long
 // table, a string comparison, the game's own functions). A step's time is the processor time of
@@ -31,6 +34,8 @@
 // on, so a coroutine that copies long strings fails at its next copy. InterruptStep (a close of
 // the game) ends the running step the same way at its next instruction.
 #pragma once
+#include "base/PMemoryCharge.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -65,7 +70,7 @@ const SPScriptLimits& GetScriptLimits();
 // Replaces them for states made afterwards (tests); answers the previous ones.
 SPScriptLimits SetScriptLimits(const SPScriptLimits& limits);
 
-class CPScriptBudget {
+class CPScriptBudget : public IPMemoryPayer {
 public:
     explicit CPScriptBudget(const SPScriptLimits& limits) : m_limits(limits) {}
     CPScriptBudget(const CPScriptBudget&) = delete;
@@ -133,8 +138,8 @@ public:
 
     // Takes bytes of memory held outside the state on its behalf; false (nothing taken) when
     // they pass this budget's cap or the one of all scripts. Release gives them back.
-    bool Reserve(size_t bytes);
-    void Release(size_t bytes);
+    bool Reserve(size_t bytes) override;
+    void Release(size_t bytes) override;
 
     const SPScriptLimits& GetLimits() const { return m_limits; }
     const std::string& GetScriptName() const { return m_scriptName; }   // of the step (the last one between steps)

@@ -165,7 +165,7 @@ int CPScriptManager::Deliver(const std::vector<CPLuaScript*>& targets, const std
     for (CPLuaScript* script : targets) {
         if (!script->Accepts())
             continue;
-        CPScriptCharge charge;
+        CPMemoryCharge charge;
         if (!charge.Take(payer, bytes))
             return -1;
         if (payer)

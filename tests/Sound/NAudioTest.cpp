@@ -6,6 +6,7 @@
 #include "Sound/PMusic.h"
 #include "core/PConfig.h"
 
+#include <algorithm>
 #include <filesystem>
 
 TEST_F(CPSoundFixture, CacheSharesByNameUnlessForced)
@@ -89,6 +90,22 @@ TEST_F(CPAudioFixture, AMissingSoundListIsNamedInTheLog)
     audio->Init(nullptr);
     EXPECT_FALSE(audio->GetSoundByName("hum"));
     EXPECT_TRUE(log.Contains("Sound: [Data\\Sounds\\Sounds.dat] cannot be read; no named sounds"));
+}
+
+TEST_F(CPAudioFixture, TheNamedSoundsHoldAtMost128MBOfWaveFilesTogether)
+{
+    for (const char* name : {"big1.wav", "big2.wav"})  // 64 MB each, sparse on the disk
+        std::filesystem::resize_file(game.Write(std::string("Data/Sounds/") + name, ""), 64u << 20);
+    Start("hum;hum.wav\nbig1;big1.wav\nbig2;big2.wav\nbang;bang.wav\n");
+    EXPECT_TRUE(audio->GetSoundByName("hum"));
+    EXPECT_NE(audio->GetNamedSounds().Find("big1"), nullptr) << "hum and big1 fit: 64 MB and a little";
+    EXPECT_EQ(audio->GetNamedSounds().Find("big2"), nullptr) << "its file passes 128 MB together";
+    EXPECT_EQ(audio->GetNamedSounds().Find("bang"), nullptr) << "no line after it loads";
+    EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                            [](const std::string& line) { return line.find("more than 128 MB") != std::string::npos; }),
+              1);
+    EXPECT_TRUE(log.Contains("Sound: [Data\\Sounds\\Sounds.dat] the WAV files of its lines up to \"big2\" come to "
+                             "more than 128 MB; no later named sound is loaded"));
 }
 
 TEST_F(CPAudioFixture, NamedSoundsPlayAndStopByName)

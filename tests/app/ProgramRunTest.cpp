@@ -405,4 +405,59 @@ Leave()
     }
 }
 
+// What a step's loads build is its script's memory: a screen script of a mod that loads the
+// jeep's model again and again (each load its own model, buffers and textures) is refused at its
+// memory cap ("not enough memory" where the load stands), where such a mod once took gigabytes;
+// it lets go of what it loaded, and the game's own scripts play on: the briefing, a save,
+// mission 1's level.
+TEST(Program, AModsLoadsEndAtItsMemoryCapAndTheGameGoesOn)
+{
+    const char kBuilder[] = R"LUA(
+local held, why = {}, nil
+while true do
+    local ok, object = pcall(LoadRenderObject, "jeep.rdf", 0)
+    if not ok then why = object break end
+    held[#held + 1] = object
+    if #held % 8 == 0 then Update() end
+end
+local count = #held
+for i = 1, count do Release(held[i]) end
+held = nil
+collectgarbage()
+print("builder: " .. count .. " jeeps, then " .. tostring(why))
+SendCommandByName("probe", "built", "")
+while true do Update() end
+)LUA";
+    const char kProbe[] = R"LUA(
+local built = false
+heard["built"] = function() built = true end
+Frames(3)
+ActivateInterface(CreateInterface("builder", 2))
+print("probe: built " .. tostring(Frames(2000, function() return built end)))
+ToBriefing()
+print("probe: saved " .. tostring(SaveGame("save1.sav")))
+Click("go")
+Await("level")
+Frames(5)
+Leave()
+)LUA";
+    CPTempDir game;
+    ASSERT_TRUE(MakeProbeGame(game, kProbe));
+    AddScreenScript(game, "builder", kBuilder);
+    const std::string output = RunProbe(game.Path(), 5000, "KORSAVIA_LOG=game.log");
+    EXPECT_EQ(ProbeText(output, "built"), "true");
+    ASSERT_NE(output.find("builder: "), std::string::npos) << TextEnd(game.Read("game.log"), 4000);
+    const size_t at = output.find("builder: ") + 9;
+    const std::string built = output.substr(at, output.find('\n', at) - at);
+    const int jeeps = std::atoi(built.c_str());
+    EXPECT_GT(jeeps, 0) << built;
+    EXPECT_LT(jeeps, 4096) << "the memory ended the loads, not the references: " << built;
+    EXPECT_EQ(built.substr(built.find(", then ")), ", then not enough memory");
+    EXPECT_EQ(ProbeText(output, "saved"), "true");
+    EXPECT_NE(output.find("probe: await level true"), std::string::npos);
+    const std::string log = game.Read("game.log");
+    for (const char* failure : {"ran out of memory", "Ошибка", "not saved"})
+        EXPECT_EQ(log.find(failure), std::string::npos) << failure;
+}
+
 } // namespace

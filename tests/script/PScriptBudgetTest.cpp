@@ -1017,6 +1017,46 @@ TEST_F(PScriptBudgetTest, AnEngineFunctionOutOfMemoryFailsTheCallingScriptOnly)
     EXPECT_EQ(Number("t", "steps"), 2);
 }
 
+// What a loading call builds, as the device's textures and buffers take it: a charge to the
+// builder of the step, held until freed.
+std::vector<CPMemoryCharge> g_built;
+
+int BuildMegabytes(lua_State* L)
+{
+    g_built.push_back(CPMemoryCharge::FromBuilder(size_t(luaL_checkinteger(L, 1)) << 20));
+    return 0;
+}
+
+int FreeBuilt(lua_State*)
+{
+    g_built.clear();
+    return 0;
+}
+
+TEST_F(PScriptBudgetTest, WhatAStepBuildsIsItsScriptsMemoryUntilFreed)
+{
+    std::vector<SPLuaFunctionTable> tables = BuildScriptFunctionTables();
+    tables.push_back({{"Build", BuildMegabytes}, {"Free", FreeBuilt}});
+    SetScriptFunctionTables(tables);
+    RunBeside({{"builder", R"LUA(
+        Build(4) Build(4) Update()
+        ok, message = pcall(Build, 8) Update()
+        Free() while true do Update() end)LUA"},
+               {"greedy", "Build(32)"}}, 1);
+    const size_t megabyte = size_t(1) << 20;
+    EXPECT_GE(Script("builder")->GetMemoryUsed(), 8 * megabyte);
+    EXPECT_EQ(CPMemoryCharge::FromBuilder(64 * megabyte).GetBytes(), 0u) << "between steps nobody pays";
+    Passes(1);
+    EXPECT_FALSE(Flag("builder", "ok")) << "8 MB more pass the script's 16";
+    EXPECT_EQ(Text("builder", "message"), "not enough memory");
+    EXPECT_EQ(g_built.size(), 2u);
+    EXPECT_TRUE(log.Contains("Script: greedy ran out of memory (")) << "a step that fails so says why";
+    EXPECT_FALSE(Script("greedy")->IsRunning());
+    Passes(1);
+    EXPECT_LT(Script("builder")->GetMemoryUsed(), 2 * megabyte) << "freed, given back";
+    EXPECT_TRUE(Script("builder")->IsRunning());
+}
+
 TEST_F(PScriptBudgetTest, AScriptHoldsAtMostItsReferencesAndInterfaces)
 {
     CPPtr<CPGameObject> node(new CPGameObject("node"));

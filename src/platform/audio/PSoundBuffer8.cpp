@@ -28,7 +28,8 @@ uint8_t SilenceByte(const WAVEFORMATEX& format) { return format.wBitsPerSample =
 } // namespace
 
 CPSoundBuffer8::CPSoundBuffer8(CPDirectSound8& device, const DSBUFFERDESC& desc)
-    : m_device(device), m_flags(desc.dwFlags)
+    : m_charge(CPMemoryCharge::FromBuilder((desc.dwFlags & DSBCAPS_PRIMARYBUFFER) ? 0 : 2 * size_t(desc.dwBufferBytes))),
+      m_device(device), m_flags(desc.dwFlags)
 {
     m_device.AddRef();
     if (IsPrimary()) {

@@ -1,7 +1,11 @@
 // PSoundBuffer8.h - a buffer of the DirectSound stand-in: the primary buffer (the output format
 // and the way to the 3-D listener) or a secondary buffer holding one whole sound as a back-end
 // voice. The buffer keeps a reference to its device.
+//
+// A secondary buffer's sound counts in the memory of whoever built it (CPMemoryCharge: the script
+// whose step made it) until the buffer goes: its bytes and the back-end's copy of them.
 #pragma once
+#include "base/PMemoryCharge.h"
 #include "platform/audio/IPAudioBackend.h"
 #include "platform/audio/PDSRefCounted.h"
 
@@ -12,7 +16,8 @@ class CPDirectSound8;
 class CPSoundBuffer8 : public CPDSRefCounted<IDirectSoundBuffer> {
 public:
     // desc has been checked by the device. A secondary buffer asks the back-end for a voice
-    // (HasVoice tells whether it got one) and starts silent.
+    // (HasVoice tells whether it got one) and starts silent. Its bytes are charged to this
+    // thread's builder first (std::bad_alloc when its caps refuse).
     CPSoundBuffer8(CPDirectSound8& device, const DSBUFFERDESC& desc);
 
     bool HasVoice() const { return m_voice != 0; }
@@ -46,6 +51,7 @@ private:
     HRESULT Intercept(EPDSCall call) const;
     bool IsLost() const;
 
+    CPMemoryCharge       m_charge;               // first: taken before anything is made
     CPDirectSound8&      m_device;
     DWORD                m_flags;
     WAVEFORMATEX         m_format{};             // the sound's format (the output's when primary)

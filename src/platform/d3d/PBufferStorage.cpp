@@ -5,7 +5,7 @@
 #include <cstring>
 
 CPBufferStorage::CPBufferStorage(CPDevice9& device, UINT length, DWORD usage, D3DPOOL pool)
-    : CPResource9(device, pool), m_data(new uint8_t[length]), m_length(length), m_usage(usage)
+    : CPResource9(device, pool, length), m_data(new uint8_t[length]), m_length(length), m_usage(usage)
 {
 }
 

@@ -2,7 +2,8 @@
 
 #include "platform/d3d/PDevice9.h"
 
-CPResource9::CPResource9(CPDevice9& device, D3DPOOL pool) : m_device(device), m_pool(pool)
+CPResource9::CPResource9(CPDevice9& device, D3DPOOL pool, size_t heldBytes)
+    : m_charge(CPMemoryCharge::FromBuilder(2 * heldBytes)), m_device(device), m_pool(pool)
 {
     m_device.RegisterResource(this);
 }

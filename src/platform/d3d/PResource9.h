@@ -6,16 +6,23 @@
 // application's count decides whether a default-pool resource blocks a Reset. The object is
 // deleted when both counts are zero. Every resource registers with its device, which waits for
 // the last of them before it goes away.
+//
+// What a resource holds counts in the memory of whoever built it (CPMemoryCharge: the script
+// whose step made it) until it is deleted: its own bytes and the back-end's copy of them.
 #pragma once
+#include "base/PMemoryCharge.h"
 #include "platform/d3d/PD3D9.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CPDevice9;
 
 class CPResource9 {
 public:
-    CPResource9(CPDevice9& device, D3DPOOL pool); // registers with the device
+    // Registers with the device. heldBytes: the memory the resource holds, charged twice to this
+    // thread's builder before anything is allocated (std::bad_alloc when its caps refuse).
+    CPResource9(CPDevice9& device, D3DPOOL pool, size_t heldBytes = 0);
     virtual ~CPResource9();                       // unregisters (the device may then go)
 
     CPResource9(const CPResource9&) = delete;
@@ -36,6 +43,7 @@ public:
 private:
     void DeleteIfUnused();
 
+    CPMemoryCharge m_charge;                     // first: taken before the device knows us
     CPDevice9& m_device;
     D3DPOOL    m_pool;
     ULONG      m_external = 1;                    // the creator's reference

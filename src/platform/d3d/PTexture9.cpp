@@ -8,10 +8,9 @@
 
 CPTexture9::CPTexture9(CPDevice9& device, UINT width, UINT height, UINT levels, DWORD usage,
                        D3DFORMAT format, D3DPOOL pool)
-    : CPResource9(device, pool), m_usage(usage), m_format(format)
+    : CPResource9(device, pool, HeldBytes(width, height, levels, usage, format)), m_usage(usage), m_format(format)
 {
-    const UINT count = std::min(levels == 0 ? CountLevels(width, height) : levels, CountLevels(width, height));
-    m_levels.resize(IsRenderTarget() ? 1 : count);
+    m_levels.resize(LevelCount(width, height, levels, usage));
     for (size_t i = 0; i < m_levels.size(); ++i) {
         SPLevel& level = m_levels[i];
         level.width = std::max(1u, width >> i);
@@ -21,6 +20,21 @@ CPTexture9::CPTexture9(CPDevice9& device, UINT width, UINT height, UINT levels, 
         level.inBackend = IsRenderTarget();
     }
     m_levelsMissing = IsRenderTarget() ? 0 : m_levels.size();
+}
+
+UINT CPTexture9::LevelCount(UINT width, UINT height, UINT levels, DWORD usage)
+{
+    if (usage & D3DUSAGE_RENDERTARGET)
+        return 1;
+    return std::min(levels == 0 ? CountLevels(width, height) : levels, CountLevels(width, height));
+}
+
+size_t CPTexture9::HeldBytes(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format)
+{
+    size_t texels = 0;
+    for (UINT i = 0; i < LevelCount(width, height, levels, usage); ++i)
+        texels += size_t(std::max(1u, width >> i)) * std::max(1u, height >> i);
+    return texels * std::max(GetFormatSize(format), 4u);
 }
 
 void CPTexture9::Clear(const SPLevel& level)

@@ -64,6 +64,9 @@ public:
 
 private:
     struct SPLevel;
+    static UINT LevelCount(UINT width, UINT height, UINT levels, DWORD usage); // 1 for a target
+    // The texels' bytes of every level (a target's at four bytes a texel: the back-end's).
+    static size_t HeldBytes(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format);
     static void Clear(const SPLevel& level);      // zeros it when nobody wrote it yet
 
     struct SPLevel {

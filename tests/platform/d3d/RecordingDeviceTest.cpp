@@ -2,6 +2,7 @@
 // and the failures tests can inject.
 #include "D3DTestSupport.h"
 
+#include "base/PMemoryCharge.h"
 #include "platform/PDXError.h"
 #include "platform/d3d/PIndexBuffer9.h"
 #include "platform/d3d/PRecordingDevice.h"
@@ -9,6 +10,8 @@
 #include "support/LogCapture.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -316,6 +319,41 @@ TEST_F(RecordingDeviceTest, ResourcesOutliveTheDeviceThatMadeThem)
     EXPECT_EQ(locked.Pitch, 16);
     texture->UnlockRect(0);
     EXPECT_EQ(surface->Release(), 0u);            // the texture, then the device, go now
+}
+
+// A payer with a cap, as a script's budget is one.
+struct SPCappedPayer : IPMemoryPayer {
+    explicit SPCappedPayer(size_t cap) : cap(cap) {}
+    bool Reserve(size_t bytes) override { return used + bytes <= cap && (used += bytes, true); }
+    void Release(size_t bytes) override { used -= bytes; }
+    size_t cap, used = 0;
+};
+
+// What a step builds is its script's memory: each resource costs its builder its bytes and the
+// back-end's copy of them until it is deleted; past the cap the call throws as operator new does.
+TEST_F(RecordingDeviceTest, AResourceCostsItsBuilderItsBytesAndTheBackEndsCopyOfThem)
+{
+    auto payer = std::make_shared<SPCappedPayer>(size_t(1) << 20);
+    IDirect3DTexture9* texture = nullptr;
+    {
+        CPMemoryBuilder builder(payer);
+        ASSERT_EQ(device->CreateTexture(64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        EXPECT_EQ(payer->used, 2u * 4 * (64 * 64 + 32 * 32 + 16 * 16 + 8 * 8 + 4 * 4 + 2 * 2 + 1)) << "every level";
+        MakeBuffers(100, {0, 1, 2});
+        EXPECT_EQ(payer->used, 2u * (4 * 5461 + 100 * 48 + 3 * 2));
+        IDirect3DTexture9* tooLarge = nullptr;
+        EXPECT_THROW(device->CreateTexture(512, 512, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tooLarge, nullptr),
+                     std::bad_alloc);
+        EXPECT_EQ(tooLarge, nullptr);
+    }
+    IDirect3DTexture9* unpaid = nullptr;
+    ASSERT_EQ(device->CreateTexture(512, 512, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &unpaid, nullptr), D3D_OK)
+        << "outside a step nobody pays";
+    unpaid->Release();
+    ReleaseBuffers();
+    EXPECT_EQ(payer->used, 2u * 4 * 5461);
+    texture->Release();
+    EXPECT_EQ(payer->used, 0u) << "given back when it goes, whoever holds it then";
 }
 
 TEST(Direct3D, AdapterQueriesAndDeviceCreation)
