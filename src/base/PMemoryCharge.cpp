@@ -64,8 +64,3 @@ CPMemoryBuilder::~CPMemoryBuilder()
 {
     t_builder = std::move(m_previous);
 }
-
-const std::shared_ptr<IPMemoryPayer>& CPMemoryBuilder::Get()
-{
-    return t_builder;
-}

@@ -59,9 +59,6 @@ public:
     CPMemoryBuilder(const CPMemoryBuilder&) = delete;
     CPMemoryBuilder& operator=(const CPMemoryBuilder&) = delete;
 
-    // This thread's builder; null outside a step.
-    static const std::shared_ptr<IPMemoryPayer>& Get();
-
 private:
     std::shared_ptr<IPMemoryPayer> m_previous;
 };
