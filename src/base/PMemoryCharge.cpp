@@ -39,10 +39,15 @@ bool CPMemoryCharge::Take(std::shared_ptr<IPMemoryPayer> payer, size_t bytes)
     return true;
 }
 
+bool CPMemoryCharge::TakeFromBuilder(size_t bytes)
+{
+    return Take(t_builder, bytes);
+}
+
 CPMemoryCharge CPMemoryCharge::FromBuilder(size_t bytes)
 {
     CPMemoryCharge charge;
-    if (!charge.Take(t_builder, bytes))
+    if (!charge.TakeFromBuilder(bytes))
         throw std::bad_alloc();
     return charge;
 }

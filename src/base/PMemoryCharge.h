@@ -36,9 +36,11 @@ public:
     // left empty, when the payer's caps refuse them.
     bool Take(std::shared_ptr<IPMemoryPayer> payer, size_t bytes);
 
-    // A charge of bytes to this thread's builder (empty when there is none). Refused, it throws
-    // std::bad_alloc, as operator new does, so the load that asked ends through its
-    // out-of-memory path before it allocates.
+    // Takes bytes from this thread's builder (none: an empty charge, always granted); false, with
+    // this charge left empty, when the builder's caps refuse them.
+    bool TakeFromBuilder(size_t bytes);
+    // A charge of bytes to this thread's builder. Refused, it throws std::bad_alloc, as operator
+    // new does, so the load that asked ends through its out-of-memory path before it allocates.
     static CPMemoryCharge FromBuilder(size_t bytes);
 
     size_t GetBytes() const { return m_bytes; }

@@ -43,6 +43,13 @@ CPFile::CPFile(const std::string& name, bool scrambled)
 
 bool CPFile::Allocate(uint32_t length)
 {
+    m_data.reset();
+    if (!m_charge.TakeFromBuilder(size_t(length) + 1)) {
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Files,
+                        "Files: [%s] is %u bytes, more than the memory left to the script that reads it: not read",
+                        m_name.c_str(), length);
+        return false;
+    }
     m_data.reset(new (std::nothrow) uint8_t[size_t(length) + 1]);
     return m_data != nullptr;
 }
@@ -65,6 +72,7 @@ void CPFile::Attach(uint32_t length)
 
 void CPFile::Forget()
 {
+    m_charge = CPMemoryCharge();
     m_data.reset(new uint8_t[1]);
     Attach(0);
 }

@@ -6,8 +6,13 @@
 // (save games and the score table). Keys use "\": a name written with "/" is found only loose.
 // The typed reads never leave the loaded bytes (see CPByteReader): a read past the end gives
 // zero values and sets a failure flag that stays set.
+//
+// The loaded bytes count in the memory of whoever reads them (CPMemoryCharge: the script whose
+// step loads) while they are held: a file larger than the memory that script has left is not
+// read, logged.
 #pragma once
 #include "base/PByteReader.h"
+#include "base/PMemoryCharge.h"
 #include "base/PWinTypes.h"
 
 #include <cstdint>
@@ -68,12 +73,14 @@ private:
     EPFound LoadLoose(const std::string& path);
     EPFound LoadArchived();
     // A buffer of length bytes plus the zero byte, its bytes not yet set (every one is about to
-    // be read over); false when the memory cannot be had.
+    // be read over), charged to the builder; false when the memory cannot be had (the builder's
+    // refusal logged).
     bool    Allocate(uint32_t length);
     bool    IsTooLong(uint64_t length) const;    // past the kind's limit: logged
     void    Attach(uint32_t length);             // takes the buffer as loaded, ends it with 0
     void    Forget();                            // nothing loaded
 
+    CPMemoryCharge       m_charge;               // for m_data, to the script that loaded it
     std::unique_ptr<uint8_t[]> m_data;           // loaded bytes + a zero byte; never null
     uint32_t             m_length = 0;
     uint32_t             m_maxLength = UINT32_MAX; // the kind's limit (SetMaxLength)

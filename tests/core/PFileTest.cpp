@@ -5,12 +5,14 @@
 #include "core/PFileWriter.h"
 
 #include "PArchiveFixture.h"
+#include "support/CappedPayer.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <functional>
 
@@ -80,6 +82,28 @@ TEST_F(FileTest, AFileLongerThanItsKindsLimitIsNotRead)
                   refused) << c.name;
         EXPECT_EQ(log.Lines().size(), refused ? 1u : 0u) << "one line, no second from the read";
     }
+}
+
+// What a file loads counts in the memory of the script whose step reads it, while it is held:
+// one larger than what that script has left is not read, with a line saying so.
+TEST_F(FileTest, TheLoadedBytesAreTheReadersMemoryWhileHeld)
+{
+    dir.Write("Data/big.dat", std::string(3000, 'x'));
+    auto payer = std::make_shared<SPCappedPayer>(2000);
+    CPMemoryBuilder builder(payer);
+    {
+        CPFile file("data\\big.dat");
+        EXPECT_NE(file.Load(), 0);
+        EXPECT_TRUE(log.Contains("Files: [data\\big.dat] is 3000 bytes, more than the memory left to the script that reads it: not read"));
+        EXPECT_EQ(payer->used, 0u);
+    }
+    payer->cap = 4000;
+    {
+        CPFile file("data\\big.dat");
+        ASSERT_EQ(file.Load(), 0);
+        EXPECT_EQ(payer->used, 3001u) << "the bytes and the zero after them";
+    }
+    EXPECT_EQ(payer->used, 0u) << "given back with the file";
 }
 
 TEST_F(FileTest, FallsBackWhenTheLooseNameIsAFolderOrAnArchiveVanished)

@@ -2,11 +2,11 @@
 // and the failures tests can inject.
 #include "D3DTestSupport.h"
 
-#include "base/PMemoryCharge.h"
 #include "platform/PDXError.h"
 #include "platform/d3d/PIndexBuffer9.h"
 #include "platform/d3d/PRecordingDevice.h"
 #include "platform/d3d/PTexture9.h"
+#include "support/CappedPayer.h"
 #include "support/LogCapture.h"
 
 #include <cstring>
@@ -320,14 +320,6 @@ TEST_F(RecordingDeviceTest, ResourcesOutliveTheDeviceThatMadeThem)
     texture->UnlockRect(0);
     EXPECT_EQ(surface->Release(), 0u);            // the texture, then the device, go now
 }
-
-// A payer with a cap, as a script's budget is one.
-struct SPCappedPayer : IPMemoryPayer {
-    explicit SPCappedPayer(size_t cap) : cap(cap) {}
-    bool Reserve(size_t bytes) override { return used + bytes <= cap && (used += bytes, true); }
-    void Release(size_t bytes) override { used -= bytes; }
-    size_t cap, used = 0;
-};
 
 // What a step builds is its script's memory: each resource costs its builder its bytes and the
 // back-end's copy of them until it is deleted; past the cap the call throws as operator new does.
