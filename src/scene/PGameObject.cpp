@@ -28,9 +28,9 @@ void StartTask(IPTask* task, int priority)
 } // namespace
 
 CPGameObject::CPGameObject(std::string name)
-    : m_charge(CPMemoryCharge::FromBuilder(kHeldBytes)), m_animations(100), m_base(D3DXMATRIX::Identity()), m_local(D3DXMATRIX::Identity()),
-      m_world(D3DXMATRIX::Identity()), m_orientation(0.0f, 0.0f, 0.0f, 1.0f), m_childByName(100),
-      m_name(std::move(name))
+    : m_charge(CPMemoryCharge::FromBuilder(kHeldBytes)), m_animations(100), m_base(D3DXMATRIX::Identity()),
+      m_local(D3DXMATRIX::Identity()), m_world(D3DXMATRIX::Identity()), m_orientation(0.0f, 0.0f, 0.0f, 1.0f),
+      m_childByName(100), m_name(std::move(name))
 {
 }
 

@@ -10,9 +10,9 @@
 // block the state allocates by its size (one instruction for kBytesPerInstruction bytes), the
 // bytes of a command. Memory the engine holds for a script (a command waiting in a queue) is
 // charged to its memory (CPMemoryCharge), and so is what a step builds: the step names its
-// budget the builder (CPMemoryBuilder), so every texture, buffer or sound a loading call of the
-// step makes counts in the script's memory until it is freed, and past the caps the load ends
-// through its out-of-memory path.
+// budget the builder (CPMemoryBuilder), so every file a loading call of the step reads and every
+// texture, buffer, sound and scene node it makes counts in the script's memory until it is
+// freed, and past the caps the load ends through its out-of-memory path.
 //
 // The time limit bounds what the counts do not see (a library call that goes through a long
 // table, a string comparison, the game's own functions). A step's time is the processor time of

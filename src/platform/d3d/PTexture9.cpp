@@ -8,7 +8,8 @@
 
 CPTexture9::CPTexture9(CPDevice9& device, UINT width, UINT height, UINT levels, DWORD usage,
                        D3DFORMAT format, D3DPOOL pool)
-    : CPResource9(device, pool, HeldBytes(width, height, levels, usage, format)), m_usage(usage), m_format(format)
+    : CPResource9(device, pool, HeldBytes(width, height, levels, usage, format)), m_usage(usage),
+      m_format(format)
 {
     m_levels.resize(LevelCount(width, height, levels, usage));
     for (size_t i = 0; i < m_levels.size(); ++i) {
