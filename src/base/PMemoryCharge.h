@@ -1,8 +1,8 @@
 // PMemoryCharge.h - memory the engine holds on someone's behalf, counted against that payer's
 // caps for as long as the charge lives: a command a script sent while it waits in another
-// script's queue, a texture, buffer or sound that a script's step made. The charge keeps its
-// payer alive, so it may outlive whoever paid, and gives the bytes back when it goes, whoever
-// holds it then.
+// script's queue; a file a script's step read, or a texture, buffer, sound or scene node it
+// made. The charge keeps its payer alive, so it may outlive whoever paid, and gives the bytes
+// back when it goes, whoever holds it then.
 //
 // The builder is the payer of what this thread makes now: a script's step names its budget for
 // the step (CPMemoryBuilder), so whatever a loading call of the step builds counts in that

@@ -32,8 +32,9 @@ UINT CPTexture9::LevelCount(UINT width, UINT height, UINT levels, DWORD usage)
 
 size_t CPTexture9::HeldBytes(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format)
 {
+    const UINT count = LevelCount(width, height, levels, usage);
     size_t texels = 0;
-    for (UINT i = 0; i < LevelCount(width, height, levels, usage); ++i)
+    for (UINT i = 0; i < count; ++i)
         texels += size_t(std::max(1u, width >> i)) * std::max(1u, height >> i);
     return texels * std::max(GetFormatSize(format), 4u);
 }
