@@ -69,7 +69,10 @@ std::string FormatLogLine(EPLogLevel level, EPLogTag tag, const std::string& tex
     return LinePrefix(level, tag, text) + text;
 }
 
-CPLog::CPLog() : m_sink(MakeEnvironmentLogSink(&m_takesPrinted)) {}
+CPLog::CPLog()
+{
+    m_sink = MakeEnvironmentLogSink(&m_takesPrinted);
+}
 
 CPLog& GetLog()
 {
