@@ -550,11 +550,11 @@ int CappedPrint(lua_State* L)
     const char* line = PrintedLine(L, count, length);
     if (!CPLogPayer::Take(length + 1))
         return 0;
+    if (GetLog().TakesPrintedLines())            // first: a line on the console is in the log
+        GetLog().Printf(EPLogLevel::Report, EPLogTag::Script, "%s printed: %s", ScriptNameOf(L).c_str(), line);
     std::fwrite(line, 1, length, stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-    if (GetLog().TakesPrintedLines())
-        GetLog().Printf(EPLogLevel::Report, EPLogTag::Script, "%s printed: %s", ScriptNameOf(L).c_str(), line);
     return 0;
 }
 
