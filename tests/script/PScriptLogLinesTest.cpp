@@ -193,12 +193,17 @@ TEST_F(ScriptLogLinesTest, APrintedLineReachesTheLogFileButIsNotWrittenTwiceOnTh
         {game.Path() + "/game.log", true},
         {"-", false},
     };
+    const char* before = std::getenv("KORSAVIA_LOG");
+    const std::string variableBefore = before ? before : "";
     for (const auto& c : cases) {
         setenv("KORSAVIA_LOG", c.variable.c_str(), 1);
         bool toFile = false;
         CPLog::Sink sink = MakeEnvironmentLogSink(&toFile);
         CPLog::Sink previous = GetLog().SetSink(std::move(sink), toFile);
-        unsetenv("KORSAVIA_LOG");
+        if (before)
+            setenv("KORSAVIA_LOG", variableBefore.c_str(), 1);
+        else
+            unsetenv("KORSAVIA_LOG");
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
         RunScript("print('marker', 1) while true do Update() end");
@@ -212,6 +217,8 @@ TEST_F(ScriptLogLinesTest, APrintedLineReachesTheLogFileButIsNotWrittenTwiceOnTh
         EXPECT_EQ(standardError.find("printed:"), std::string::npos) << c.variable;
         if (c.inFile) {
             EXPECT_NE(game.Read("game.log").find(copy), std::string::npos) << game.Read("game.log");
+        } else {
+            EXPECT_NE(standardError.find("[3] Script: "), std::string::npos) << "the log is on the console";
         }
     }
 }
