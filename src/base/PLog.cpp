@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -21,12 +22,14 @@ const char kLogVariable[] = "KORSAVIA_LOG";
 
 } // namespace
 
-CPLog::Sink MakeEnvironmentLogSink()
+CPLog::Sink MakeEnvironmentLogSink(bool* toFile)
 {
     std::string target;
     if (!FileFromEnvironment(kLogVariable, target))
         return nullptr;
     const bool toStandardError = target == "-";
+    if (toFile)
+        *toFile = !toStandardError;
     FILE* opened = toStandardError ? stderr : std::fopen(target.c_str(), "a");
     if (!opened) {
         SayUnopenedFile(kLogVariable, target, errno, "the log writes nowhere");
@@ -45,16 +48,31 @@ const char* GetLogTagName(EPLogTag tag)
     return index < size_t(EPLogTag::Count) ? kTagNames[index] : "";
 }
 
-std::string FormatLogLine(EPLogLevel level, EPLogTag tag, const std::string& text)
+namespace {
+
+// What FormatLogLine puts in front of text.
+std::string LinePrefix(EPLogLevel level, EPLogTag tag, const std::string& text)
 {
     const std::string name = GetLogTagName(tag);
-    std::string line = "[" + std::to_string(int(level)) + "] ";
+    std::string prefix = "[" + std::to_string(int(level)) + "] ";
     if (text.compare(0, name.size(), name) != 0)
-        line += name + ": ";
-    return line + text;
+        prefix += name + ": ";
+    return prefix;
 }
 
-CPLog::CPLog() : m_sink(MakeEnvironmentLogSink()) {}
+thread_local IPLogPayer* t_payer = nullptr;
+
+} // namespace
+
+std::string FormatLogLine(EPLogLevel level, EPLogTag tag, const std::string& text)
+{
+    return LinePrefix(level, tag, text) + text;
+}
+
+CPLog::CPLog()
+{
+    m_sink = MakeEnvironmentLogSink(&m_takesPrinted);
+}
 
 CPLog& GetLog()
 {
@@ -62,11 +80,28 @@ CPLog& GetLog()
     return log;
 }
 
-CPLog::Sink CPLog::SetSink(Sink sink)
+CPLog::Sink CPLog::SetSink(Sink sink, bool takesPrinted)
 {
     Sink previous = std::move(m_sink);
     m_sink = std::move(sink);
+    m_takesPrinted = takesPrinted;
     return previous;
+}
+
+CPLogPayer::CPLogPayer(IPLogPayer* payer) : m_previous(std::exchange(t_payer, payer)) {}
+
+CPLogPayer::~CPLogPayer()
+{
+    t_payer = m_previous;
+}
+
+bool CPLogPayer::Take(uint64_t bytes)
+{
+    IPLogPayer* const payer = t_payer;
+    if (!payer)
+        return true;
+    const CPLogPayer unpaid(nullptr);            // the payer's own word that it is spent
+    return payer->TakeLogBytes(bytes);
 }
 
 namespace {
@@ -106,5 +141,6 @@ void CPLog::Printf(EPLogLevel level, EPLogTag tag, const char* format, ...)
         text.assign(bounded, kept);
         text += "... (" + std::to_string(size_t(length) - kept) + " more bytes left out)";
     }
-    m_sink(level, tag, text);
+    if (CPLogPayer::Take(LinePrefix(level, tag, text).size() + text.size() + 1))   // the line's end
+        m_sink(level, tag, text);
 }

@@ -34,8 +34,9 @@
 //   - make their files take no more of the disk, all scripts together in a run, than their cap
 //     (PScriptFileCap.h): a write or a seek far past a file's end that would pass it raises an
 //     error; a file opened with truncation is replaced only when closed whole, so a refused
-//     write leaves it as it was; log lines (print, the console, SaveLog) have an allowance of
-//     each script's own.
+//     write leaves it as it was; log lines (print, the console, and every line the log writes
+//     during the script's steps, SaveLog's and the game's own) have an allowance of each
+//     script's own.
 // A refused io.open answers nil and a message, as a failed open does; the others raise an error.
 #pragma once
 

@@ -155,6 +155,7 @@ int CPLuaScript::Resume()
     int status;
     {
         CPMemoryBuilder builder(m_budget);        // what the step loads is the script's memory
+        CPLogPayer logPayer(m_budget.get());      // and what it logs the script's log lines
         status = lua_resume(m_thread, 0);
     }
     m_budget->EndStep();

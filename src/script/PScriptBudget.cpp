@@ -3,6 +3,7 @@
 #include "base/PEnvironment.h"
 #include "base/PLog.h"
 #include "platform/IPPlatform.h"
+#include "script/PScriptDiskRoom.h"
 #include "script/PStepWatch.h"
 
 #include <algorithm>
@@ -132,6 +133,11 @@ bool CPScriptBudget::Reserve(size_t bytes)
 void CPScriptBudget::Release(size_t bytes)
 {
     Grow(bytes, 0);
+}
+
+bool CPScriptBudget::TakeLogBytes(uint64_t bytes)
+{
+    return CPScriptDiskRoom::Get().TakeLogBytes(m_scriptName, bytes, m_limits.fileBytes);
 }
 
 CPScriptBudget* CPScriptBudget::FromState(lua_State* L)

@@ -12,7 +12,9 @@
 // charged to its memory (CPMemoryCharge), and so is what a step builds: the step names its
 // budget the builder (CPMemoryBuilder), so every file a loading call of the step reads and every
 // texture, buffer, sound and scene node it makes counts in the script's memory until it is
-// freed, and past the caps the load ends through its out-of-memory path.
+// freed, and past the caps the load ends through its out-of-memory path. Likewise the step names
+// its budget the payer of the log (CPLogPayer): every line the log writes during the step, the
+// script's own and the engine's alike, counts in the script's allowance of log lines.
 //
 // The time limit bounds what the counts do not see (a library call that goes through a long
 // table, a string comparison, the game's own functions). A step's time is the processor time of
@@ -34,6 +36,7 @@
 // on, so a coroutine that copies long strings fails at its next copy. InterruptStep (a close of
 // the game) ends the running step the same way at its next instruction.
 #pragma once
+#include "base/PLog.h"
 #include "base/PMemoryCharge.h"
 
 #include <cstddef>
@@ -70,7 +73,7 @@ const SPScriptLimits& GetScriptLimits();
 // Replaces them for states made afterwards (tests); answers the previous ones.
 SPScriptLimits SetScriptLimits(const SPScriptLimits& limits);
 
-class CPScriptBudget : public IPMemoryPayer {
+class CPScriptBudget : public IPMemoryPayer, public IPLogPayer {
 public:
     explicit CPScriptBudget(const SPScriptLimits& limits) : m_limits(limits) {}
     CPScriptBudget(const CPScriptBudget&) = delete;
@@ -140,6 +143,9 @@ public:
     // they pass this budget's cap or the one of all scripts. Release gives them back.
     bool Reserve(size_t bytes) override;
     void Release(size_t bytes) override;
+    // Takes bytes of a log line of the step from its script's allowance for the run (the files
+    // cap, PScriptFileCap.h); false, the line dropped, once it is spent.
+    bool TakeLogBytes(uint64_t bytes) override;
 
     const SPScriptLimits& GetLimits() const { return m_limits; }
     const std::string& GetScriptName() const { return m_scriptName; }   // of the step (the last one between steps)

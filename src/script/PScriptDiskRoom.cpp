@@ -145,8 +145,9 @@ bool CPScriptDiskRoom::TakeLogBytes(const std::string& script, uint64_t bytes, u
     }
     if (!ledger.logSpent)
         GetLog().Printf(EPLogLevel::Warning, EPLogTag::Script,
-                        "Script: %s has put out its %s of log lines for the run (print, io.write to the console, SaveLog; as "
-                        "much as the files cap, KORSAVIA_SCRIPT_FILES_MB): its further lines are dropped",
+                        "Script: %s has put out its %s of log lines for the run (print, io.write to the console, SaveLog, "
+                        "the game's lines of its steps; as much as the files cap, KORSAVIA_SCRIPT_FILES_MB): its "
+                        "further lines are dropped",
                         script.c_str(), SizeText(cap).c_str());
     ledger.logSpent = true;                      // no shorter line comes after a dropped one
     return false;

@@ -442,7 +442,8 @@ int CappedClose(lua_State* L)
 // A write through the handle at index handle, whose file is f (null when closed: the original
 // refuses it), of the arguments first to last. io.write's handle, the default output, lies
 // above its arguments and is taken away before the original, which writes every argument, runs.
-// A write to a file counts against the cap; one to a standard stream is a log line.
+// A write to a file counts against the cap; one to a standard stream is a log line, written out
+// before the write returns.
 int CappedWrite(lua_State* L, FILE* f, int handle, int first, int last)
 {
     uint64_t bytes = 0;
@@ -456,11 +457,14 @@ int CappedWrite(lua_State* L, FILE* f, int handle, int first, int last)
         return Refuse(L, "write of " + std::to_string(bytes) + " bytes");
     }
     lua_settop(L, last);
-    if (f && IsStandardStream(f) && !TakeScriptLogBytes(L, bytes + HoleOf(f, end, bytes))) {
+    const bool logLine = f && IsStandardStream(f);
+    if (logLine && !CPLogPayer::Take(bytes + HoleOf(f, end, bytes))) {
         lua_pushboolean(L, 1);                   // dropped, as the write answers a success
         return 1;
     }
     const int results = Original(L)(L);
+    if (logLine)
+        std::fflush(f);
     if (!writing.file.empty())
         Room().Note(writing.script, writing.file, was, writing.Charged(EndOf(f)));
     return results;
@@ -503,31 +507,54 @@ int CappedSeek(lua_State* L)
     return Original(L)(L);
 }
 
-// print (...): the library's, to standard output, a log line counted whole before any of it is
-// written. Each argument becomes its tostring text in place (tostring runs once for each).
+// The line print writes for its count arguments at the stack's bottom, texts already: each up to
+// a zero byte, as the library prints it, with a tab between each two; length receives its bytes.
+// Several are joined in a string of the script's memory, left on the stack.
+const char* PrintedLine(lua_State* L, int count, size_t& length)
+{
+    if (count == 1) {
+        const char* only = lua_tostring(L, 1);
+        length = std::strlen(only);
+        return only;
+    }
+    luaL_Buffer buffer;
+    luaL_buffinit(L, &buffer);
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1)
+            luaL_addchar(&buffer, '\t');
+        luaL_addstring(&buffer, lua_tostring(L, i));
+    }
+    luaL_pushresult(&buffer);
+    return lua_tolstring(L, -1, &length);
+}
+
+// print (...): the library's line, on standard output: each argument's tostring text (up to a
+// zero byte, as the library prints it; tostring runs once for each), a tab between each two and
+// the line's end. A log line of the step, counted whole before any of it is written, and written
+// out before print returns, so a kill loses no line printed. The log takes a copy when it keeps
+// a file of its own (CPLog::TakesPrintedLines), counted as every line of the log.
 int CappedPrint(lua_State* L)
 {
     const int count = lua_gettop(L);
     lua_getglobal(L, "tostring");
-    uint64_t bytes = 1;                          // the line's end
     for (int i = 1; i <= count; ++i) {
         lua_pushvalue(L, -1);
         lua_pushvalue(L, i);
         lua_call(L, 1, 1);
-        const char* text = lua_tostring(L, -1);
-        if (!text)
+        if (!lua_tostring(L, -1))
             return luaL_error(L, LUA_QL("tostring") " must return a string to " LUA_QL("print"));
-        bytes += std::strlen(text) + (i > 1 ? 1 : 0);   // the library prints up to a zero byte
         lua_replace(L, i);
     }
-    if (!TakeScriptLogBytes(L, bytes))
+    lua_pop(L, 1);
+    size_t length = 0;
+    const char* line = PrintedLine(L, count, length);
+    if (!CPLogPayer::Take(length + 1))
         return 0;
-    for (int i = 1; i <= count; ++i) {
-        if (i > 1)
-            std::fputs("\t", stdout);
-        std::fputs(lua_tostring(L, i), stdout);
-    }
-    std::fputs("\n", stdout);
+    if (GetLog().TakesPrintedLines())            // first: a line on the console is in the log
+        GetLog().Printf(EPLogLevel::Report, EPLogTag::Script, "%s printed: %s", ScriptNameOf(L).c_str(), line);
+    std::fwrite(line, 1, length, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
     return 0;
 }
 
@@ -570,9 +597,4 @@ void CapScriptFileWrites(lua_State* L)
 bool IsWriteMode(const char* mode)
 {
     return mode[0] == 'w' || mode[0] == 'a' || std::strchr(mode, '+') != nullptr;
-}
-
-bool TakeScriptLogBytes(lua_State* L, uint64_t bytes)
-{
-    return Room().TakeLogBytes(ScriptNameOf(L), bytes, CapOf(L));
 }

@@ -28,12 +28,13 @@
 // opened for reading cannot be written and costs nothing.
 //
 // A script's log lines are no files of the game folder and do not count: print, a write to
-// standard output or standard error (io.write while one is the default output) and SaveLog.
-// Each script may put out as many bytes of them in a run as the files cap; past that its lines
-// are dropped (nothing is raised, the script goes on) and the log says so once, naming the
-// script. So no mod fills the disk through the log, and none silences another script.
+// standard output or standard error (io.write while one is the default output), each written out
+// before it returns, and every line the log writes during the script's step (SaveLog, the game's
+// lines that quote it: CPLogPayer). Each script may put out as many bytes of them in a run as
+// the files cap; past that its lines are dropped (nothing is raised, the script goes on) and the
+// log says so once, naming the script. So no mod fills the disk through the log, and none
+// silences another script.
 #pragma once
-#include <cstdint>
 
 struct lua_State;
 
@@ -47,7 +48,3 @@ void CapScriptFileWrites(lua_State* L);
 // Whether an io.open mode writes, as the C library reads it: it begins with "w" or "a", or holds
 // a "+".
 bool IsWriteMode(const char* mode);
-
-// Takes bytes of a log line of L's script from the script's allowance for the run; false (the
-// line is to be dropped) once it is spent.
-bool TakeScriptLogBytes(lua_State* L, uint64_t bytes);

@@ -5,7 +5,6 @@
 #include "script/PLuaArgs.h"
 #include "script/PLuaScript.h"
 #include "script/PObjectText.h"
-#include "script/PScriptFileCap.h"
 
 #include <string>
 
@@ -28,7 +27,7 @@ int StopScript(lua_State* L)
 int SaveLog(lua_State* L)
 {
     std::string text;
-    if (LooseText(L, 1, text) && TakeScriptLogBytes(L, text.size() + 1))   // the line's end
+    if (LooseText(L, 1, text))                   // a log line of the step: counted as every one
         GetLog().Printf(EPLogLevel::Report, EPLogTag::Script, "%s", text.c_str());
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -458,6 +459,45 @@ Leave()
     const std::string log = game.Read("game.log");
     for (const char* failure : {"ran out of memory", "Ошибка", "not saved"})
         EXPECT_EQ(log.find(failure), std::string::npos) << failure;
+}
+
+// A line a script prints is out when print returns: a game killed right after it (SIGKILL, which
+// no handler sees) has put it on standard output and, since KORSAVIA_LOG names a file, in that
+// file among the game's lines. The game is killed while it still runs, as soon as the line came.
+TEST(Program, APrintedLineOutlivesAKillOnTheConsoleAndInTheLogFile)
+{
+    CPTempDir game;
+    ASSERT_TRUE(MakeProbeGame(game, "print('probe: marker') while true do Frames(1) end\n"));
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        if (chdir(game.Path().c_str()) == 0) {
+            for (const char* setting : {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", kProgramFrameDelta,
+                                        "KORSAVIA_MAX_FRAMES=3000", "KORSAVIA_LOG=game.log"})
+                putenv(const_cast<char*>(setting));
+            execl(KORSAVIA_BINARY_DIR "/korsavia", "korsavia", static_cast<char*>(nullptr));
+        }
+        _exit(127);
+    }
+    close(ends[1]);
+    std::string output;
+    char bytes[512];
+    ssize_t got = 0;
+    while (output.find("probe: marker\n") == std::string::npos && (got = read(ends[0], bytes, sizeof(bytes))) > 0)
+        output.append(bytes, size_t(got));
+    const bool killed = kill(child, SIGKILL) == 0;
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(ends[0]);
+    EXPECT_NE(output.find("probe: marker\n"), std::string::npos) << output;
+    EXPECT_TRUE(killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the line came only at the exit";
+    EXPECT_NE(game.Read("game.log").find("[0] Script: probe printed: probe: marker\n"), std::string::npos)
+        << TextEnd(game.Read("game.log"), 4000);
 }
 
 } // namespace

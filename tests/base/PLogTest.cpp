@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -96,6 +97,62 @@ TEST_F(LogTest, AMessageIsCutAtItsBoundSayingWhatWasLeftOut)
                                                   << Ending(messages[0].text) << "; " << expected.size()
                                                   << " expected, ending " << Ending(expected);
     }
+}
+
+// A payer with an allowance of bytes, which keeps what it is asked for and logs once that it is
+// spent.
+class CPAllowance : public IPLogPayer {
+public:
+    explicit CPAllowance(uint64_t bytes) : m_left(bytes) {}
+    bool TakeLogBytes(uint64_t bytes) override
+    {
+        asked.push_back(bytes);
+        if (bytes <= m_left) {
+            m_left -= bytes;
+            return true;
+        }
+        if (!m_said)
+            GetLog().Printf(EPLogLevel::Warning, EPLogTag::Script, "spent");
+        m_said = true;
+        return false;
+    }
+
+    std::vector<uint64_t> asked;
+
+private:
+    uint64_t m_left;
+    bool     m_said = false;
+};
+
+// While a payer is named, every line is charged as the log's file holds it (FormatLogLine and its
+// end), whoever writes it; one it refuses reaches no sink, while a shorter one that fits still
+// comes. The payer's own word that it is spent is free, so it comes. Lines of another thread, and
+// lines after the scope, are charged to nobody.
+TEST_F(LogTest, ThePayerOfTheThreadIsChargedEveryLineAndARefusedOneReachesNoSink)
+{
+    const std::string quoted(5000, 'n');         // cut at the bound, as a game function quotes a script
+    CPAllowance allowance(10000);
+    {
+        const CPLogPayer payer(&allowance);
+        GetLog().Printf(EPLogLevel::Report, EPLogTag::App, "clock: %s", quoted.c_str());
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Input, "Input: PressKey: no key \"%s\"", quoted.c_str());
+        GetLog().Printf(EPLogLevel::Report, EPLogTag::App, "clock: %s", quoted.c_str());   // more than is left
+        GetLog().Printf(EPLogLevel::Report, EPLogTag::Script, "ok");
+        std::thread([] { GetLog().Printf(EPLogLevel::Report, EPLogTag::Audio, "AUDIO: elsewhere"); }).join();
+    }
+    GetLog().Printf(EPLogLevel::Report, EPLogTag::App, "after");
+    std::vector<std::string> starts;
+    for (const SPMessage& message : messages)
+        starts.push_back(message.text.substr(0, 12));
+    const std::vector<std::string> expected = {"clock: nnnnn", "Input: Press", "spent", "ok", "AUDIO: elsew", "after"};
+    ASSERT_EQ(starts, expected);
+    const std::vector<uint64_t> charged = {
+        FormatLogLine(EPLogLevel::Report, EPLogTag::App, messages[0].text).size() + 1,   // "[0] App: clock: ..."
+        FormatLogLine(EPLogLevel::Error, EPLogTag::Input, messages[1].text).size() + 1,  // "[0] Input: PressKey..."
+        FormatLogLine(EPLogLevel::Report, EPLogTag::App, messages[0].text).size() + 1,
+        std::string("[0] Script: ok\n").size(),
+    };
+    EXPECT_EQ(allowance.asked, charged);
 }
 
 // Every component has a name of its own, so no two components' lines read alike.

@@ -657,7 +657,7 @@ TEST_F(PScriptFileCapTest, EachScriptHasAnAllowanceOfLogLinesOfItsOwn)
         print(string.rep("a", 39))               -- 40 bytes with the line's end
         io.write(string.rep("b", 29), "\n")      -- 70
         io.stdout:write("c\n")                   -- 72
-        SaveLog(string.rep("d", 19))             -- 92
+        SaveLog(string.rep("d", 7))              -- 92: as the log writes it, "[0] Script: " before it
         print(string.rep("e", 9))                -- 102: dropped
         print("f")                               -- as is every line after it
         SaveLog("g")
@@ -675,7 +675,7 @@ TEST_F(PScriptFileCapTest, EachScriptHasAnAllowanceOfLogLinesOfItsOwn)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string(39, 'a') + "\n" + std::string(29, 'b') + "\nc\nquiet\n");
     EXPECT_TRUE(Flag("chatty", "wentOn"));
     const std::vector<std::string>& lines = log.Lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(19, 'd')), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(7, 'd')), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "g"), 0);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
                   return line.find("Script: chatty has put out its 100 bytes of log lines for the run") != std::string::npos;
