@@ -32,7 +32,16 @@
 // running threads, so a pcall, an error handler or a coroutine that catches the error still
 // cannot go on: the step ends in an error. Large blocks (kLargeBlock) are refused from then
 // on, so a coroutine that copies long strings fails at its next copy. InterruptStep (a close of
-// the game) ends the running step the same way at its next instruction.
+// the game) ends the running step the same way at its next instruction, and no loading call of
+// the step runs after it.
+//
+// A step holds the pass of the main loop, which looks at no window message until the step ends.
+// So the step looks at the window's events itself (IPAppWindow::LookForClose, on the kernel's
+// window): before each of its loading calls, and at its time readings at most every
+// kWindowLookSeconds of real time, outside the game's calls. A close of the window seen there
+// counts as a close signal: the step ends as for one (InterruptStep) and the close's watchdog
+// starts (platform/PCloseSignals.h), so the close box ends the game within its seconds whatever
+// the step does.
 #pragma once
 #include "base/PMemoryCharge.h"
 
@@ -161,10 +170,17 @@ public:
     static constexpr int    kHookPeriod = 1000;                // instructions between two counts
     static constexpr size_t kBytesPerInstruction = 64;        // bytes a library call goes through
     static constexpr size_t kLargeBlock = size_t(64) << 10;   // refused once the step is spent
+    static constexpr double kWindowLookSeconds = 0.05;         // between two looks at the window
 
 private:
     // Counts kHookPeriod instructions, or answers the step watch's request for a reading.
     static void CountHook(lua_State* L, lua_Debug* record);
+    // Before a loading call of the step: refused (the budget's error raised in L) once the game
+    // is asked to close, the window looked at first, or past the step's loading calls.
+    void GateLoadingCall(lua_State* L);
+    // Looks at the window for a close (always, or once kWindowLookSeconds have passed since the
+    // last look); one seen while no close was asked ends the step and starts the watchdog.
+    static void LookForWindowClose(bool always);
     static CPStepWatch& StepWatch();           // one for every state: steps run one at a time
     bool Fits(size_t growth);                  // notes a refusal
     bool MayGrow(size_t growth);               // in a step: counts the bytes, checks the budget
@@ -180,6 +196,7 @@ private:
 
     static size_t  s_allUsed;                    // every budget's m_used together
     static CPScriptBudget* s_stepping;           // whose step runs
+    static double  s_windowLooked;               // the platform clock at the last look, seconds
 
     SPScriptLimits m_limits;
     size_t         m_used = 0;                   // bytes allocated now (state and charges)
