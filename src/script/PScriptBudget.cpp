@@ -72,7 +72,6 @@ SPScriptLimits SetScriptLimits(const SPScriptLimits& limits)
 
 size_t CPScriptBudget::s_allUsed = 0;
 CPScriptBudget* CPScriptBudget::s_stepping = nullptr;
-double CPScriptBudget::s_windowLooked = 0.0;
 
 bool CPScriptBudget::Fits(size_t growth)
 {
@@ -163,6 +162,7 @@ void CPScriptBudget::BeginStep(lua_State* thread, const std::string& scriptName)
     m_stepThread = thread;
     m_stepStart = GetThreadClockSeconds();
     m_stepRealStart = GetClockSeconds();
+    m_windowLooked = m_stepRealStart;
     m_loadingSeconds = 0.0;
     m_loadingCalls = 0;
     m_callDepth = 0;
@@ -240,9 +240,9 @@ void CPScriptBudget::GateLoadingCall(lua_State* L)
 void CPScriptBudget::LookForWindowClose(bool always)
 {
     const double now = GetClockSeconds();
-    if (!always && now - s_windowLooked < kWindowLookSeconds)
+    if (!always && now - m_windowLooked < kWindowLookSeconds)
         return;
-    s_windowLooked = now;
+    m_windowLooked = now;
     const CPKernel* kernel = CPKernel::GetInstance();
     IPAppWindow* window = kernel ? kernel->GetWindow() : nullptr;
     if (StepWatch().IsCloseAsked() || !window || !window->LookForClose())

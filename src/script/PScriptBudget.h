@@ -178,9 +178,10 @@ private:
     // Before a loading call of the step: refused (the budget's error raised in L) once the game
     // is asked to close, the window looked at first, or past the step's loading calls.
     void GateLoadingCall(lua_State* L);
-    // Looks at the window for a close (always, or once kWindowLookSeconds have passed since the
-    // last look); one seen while no close was asked ends the step and starts the watchdog.
-    static void LookForWindowClose(bool always);
+    // Looks at the window for a close (always, or once kWindowLookSeconds of real time have
+    // passed since the step began or last looked); one seen while no close was asked ends the
+    // step and starts the close's watchdog.
+    void LookForWindowClose(bool always);
     static CPStepWatch& StepWatch();           // one for every state: steps run one at a time
     bool Fits(size_t growth);                  // notes a refusal
     bool MayGrow(size_t growth);               // in a step: counts the bytes, checks the budget
@@ -196,7 +197,6 @@ private:
 
     static size_t  s_allUsed;                    // every budget's m_used together
     static CPScriptBudget* s_stepping;           // whose step runs
-    static double  s_windowLooked;               // the platform clock at the last look, seconds
 
     SPScriptLimits m_limits;
     size_t         m_used = 0;                   // bytes allocated now (state and charges)
@@ -210,6 +210,7 @@ private:
     lua_State*     m_stepThread = nullptr;       // the thread the step resumes
     double         m_stepStart = 0.0;            // the thread's processor time, seconds
     double         m_stepRealStart = 0.0;        // the platform clock, seconds
+    double         m_windowLooked = 0.0;         // the platform clock at the step's last look at the window
     double         m_loadingSeconds = 0.0;       // processor time of the step's loading calls
     double         m_callSince = 0.0;            // the outermost loading call's processor time at its start
     int            m_loadingCalls = 0;           // made in this step
