@@ -207,8 +207,8 @@ void CPApplication::ReportStartFailure(const char* what)
     m_exitStatus = 1;
 }
 
-// Said before anything else is touched, the log included: the folder is another program's, or
-// the player's own, and gets nothing of the game's.
+// Said on standard error alone, before the log opens or anything is written: the folder is
+// another program's, or the player's own, and gets nothing of the game's.
 void CPApplication::ReportNoGameFolder()
 {
     std::fprintf(stderr,
