@@ -11,7 +11,7 @@ PACKAGES=(
     libopenal-dev liblua5.1-0-dev libbullet-dev
     libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev fonts-dejavu-core
     libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev
-    xvfb xauth
+    xvfb xauth libx11-dev
 )
 
 missing=()

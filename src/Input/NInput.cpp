@@ -339,3 +339,8 @@ HRESULT CNInput::WriteActionsFile()
         return hr;
     return LoadActions(kActionsFile);
 }
+
+HRESULT CNInput::SaveChangedActions()
+{
+    return m_bindings.IsLoaded() ? m_bindings.SaveChanged(kActionsFile) : S_FALSE;
+}

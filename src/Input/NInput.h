@@ -67,6 +67,11 @@ public:
     // no bindings were ever loaded (the file on disk stays as it is); the save's failure
     // (logged) with the bindings in memory kept.
     HRESULT WriteActionsFile();
+    // Saves the bindings to "Actions.cfg" when they differ from what the file was last loaded as
+    // or saved with (a rebinding the scripts have not saved yet), without loading them back: the
+    // keys follow at the next load, as after the save at exit. S_FALSE when nothing changed or no
+    // bindings were ever loaded.
+    HRESULT SaveChangedActions();
 
     void SetActionsEnabled(bool enabled) { m_enabled = enabled; } // bound keys report only while set
     bool AreActionsEnabled() const { return m_enabled; }

@@ -4,7 +4,6 @@
 #include "Input/PKeyNames.h"
 #include "core/PFile.h"
 #include "core/PFileAside.h"
-#include "core/PFileWriter.h"
 #include "base/PLog.h"
 #include "core/PTextReader.h"
 #include "core/PTokenizer.h"
@@ -75,16 +74,21 @@ HRESULT CPKeyBindings::Load(const std::string& fileName)
     }
     if (SUCCEEDED(hr))
         Parse(file.GetData(), static_cast<int>(file.GetLength()), fileName);
-    if (m_defaults.empty())
-        return S_OK;
-    if (FAILED(hr))
+    if (!m_defaults.empty())
+        SettleOnDefaults(fileName, hr);
+    m_saved.Note(Format());
+    return S_OK;
+}
+
+void CPKeyBindings::SettleOnDefaults(const std::string& fileName, HRESULT loaded)
+{
+    if (FAILED(loaded))
         ReportUnloadedFile(fileName);
     else if (m_order.empty())
         SetAside(fileName, "holds no key binding");
-    if (FAILED(hr) || m_order.empty())
+    if (FAILED(loaded) || m_order.empty())
         ParseDefaults(*this);
     AddMissingDefaults(fileName);
-    return S_OK;
 }
 
 void CPKeyBindings::ParseDefaults(CPKeyBindings& into) const
@@ -203,13 +207,14 @@ std::string CPKeyBindings::Format() const
     return text;
 }
 
-HRESULT CPKeyBindings::Save(const std::string& fileName) const
+HRESULT CPKeyBindings::Save(const std::string& fileName)
 {
-    const std::string text = Format();
-    CPFileWriter writer(fileName, false);
-    if (FAILED(writer.Write(text.data(), static_cast<int>(text.size()))))
-        return E_FAIL;
-    return writer.Save();
+    return m_saved.Write(fileName, Format());
+}
+
+HRESULT CPKeyBindings::SaveChanged(const std::string& fileName)
+{
+    return m_saved.WriteChanged(fileName, Format());
 }
 
 const SPKeyBinding& CPKeyBindings::GetSlot(int code) const

@@ -11,6 +11,7 @@
 #pragma once
 #include "Input/SPKeyBinding.h"
 #include "core/PHashMap.h"
+#include "core/PSavedText.h"
 #include "base/PWinTypes.h"
 
 #include <array>
@@ -54,7 +55,10 @@ public:
     // The file's text: "name;label;key name\r\n" per entry of the action order.
     std::string Format() const;
     // Writes Format() to the file, plain, keeping the previous file on failure. 0 or E_FAIL.
-    HRESULT Save(const std::string& fileName) const;
+    HRESULT Save(const std::string& fileName);
+    // Save, only when the bindings differ from what the file was last loaded as or saved with (a
+    // save that failed counts as saved); S_FALSE when they do not.
+    HRESULT SaveChanged(const std::string& fileName);
 
     // True once a Load or Parse filled the tables (even with no line).
     bool IsLoaded() const { return m_loaded; }
@@ -71,6 +75,9 @@ private:
     void Clear();
     void AddLine(const std::string& line, int lineNumber, const std::string& source);
     void SettleUnknownKeys(const std::string& source);
+    // After a load with defaults set: a file not read (loaded: its failure) or holding no
+    // binding gives the defaults; an action of the defaults the file lacks is added.
+    void SettleOnDefaults(const std::string& fileName, HRESULT loaded);
     void AddMissingDefaults(const std::string& source);
     void ParseDefaults(CPKeyBindings& into) const;
     // Binds action (labelled label) to the key of byDefault when that key's slot is free (true),
@@ -83,4 +90,5 @@ private:
     std::vector<std::string>             m_order;
     bool                                 m_loaded = false;
     std::string                          m_defaults;   // "Actions.cfg" text; empty: none
+    CPSavedText                          m_saved;      // the text of the last Load or Save
 };

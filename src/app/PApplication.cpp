@@ -167,6 +167,10 @@ void WndProc(const SPWindowEvent& event)
 void CPApplication::Run()
 {
     OpenArchives();
+    if (!IsGameFolder()) {
+        ReportNoGameFolder();
+        return;
+    }
     if (!GetLog().IsOpen())
         return;
     SetScriptFunctionTables(BuildScriptFunctionTables());
@@ -203,11 +207,29 @@ void CPApplication::ReportStartFailure(const char* what)
     m_exitStatus = 1;
 }
 
+// Said on standard error alone, before the log opens or anything is written: the folder is
+// another program's, or the player's own, and gets nothing of the game's.
+void CPApplication::ReportNoGameFolder()
+{
+    std::fprintf(stderr,
+                 "korsavia: this folder is no game folder, so the game does not start here and writes nothing in it.\n"
+                 "A game folder holds the game's data, Data/ with its script list Data/Scripts/list.dat (loose or in an\n"
+                 "archive of Data), and the game's settings config.cfg and Actions.cfg.\n"
+                 "To play, run ./play.sh in the game's checkout, which builds the game folder build/game and starts the\n"
+                 "game there; or start the program in its game folder: cd build/game && ../korsavia\n");
+    m_exitStatus = kExitNoGameFolder;
+}
+
+bool IsGameFolder()
+{
+    return CPFile(CPScriptManager::kListName).Exists();
+}
+
 int RemoveGameTemporaries()
 {
     // Started from another folder the program finds no data of the game there: that folder, a
     // home folder say, is not walked at all.
-    if (!CPFile(CPScriptManager::kListName).Exists()) {
+    if (!IsGameFolder()) {
         GetLog().Printf(EPLogLevel::Note, EPLogTag::Files,
                         "Files: the working folder holds no script list (%s): it is no game folder, and no temporary "
                         "file of an interrupted save is looked for in it", CPScriptManager::kListName);
@@ -223,6 +245,8 @@ int GameMain()
     const int status = app->GetExitStatus();
     delete app;
     g_appExiting = true;
+    if (status == CPApplication::kExitNoGameFolder)
+        return status;                           // its documents are a game folder's
 
     OpenDocument("", "play.url", "");
     GetPlatform().Sleep(100);

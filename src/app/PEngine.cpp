@@ -152,8 +152,10 @@ void CPEngine::MakeSingletons()
 {
     if (Makes(kServiceConfig))
         m_config = std::make_unique<CPConfig>();
-    if (Makes(kServiceKernel))
+    if (Makes(kServiceKernel)) {
         m_kernel = std::make_unique<CPKernel>();
+        m_kernel->AddEndOfPassHook([this] { m_keeper.OnPassEnd(); });
+    }
     if (Makes(kServiceScripts))
         m_scripts = m_def.makeScripts ? m_def.makeScripts() : std::make_unique<CPScriptManager>();
     if (Makes(kServiceMaterials)) {
@@ -184,6 +186,7 @@ bool CPEngine::LoadSettings()
     const bool existed = ResolveExistingPath(m_def.settingsFile, path);
     m_config->Load(m_def.settingsFile);
     m_saveSettings.Arm([this] { m_config->Save(m_def.settingsFile); });
+    m_keeper.Add([this] { m_config->SaveChanged(m_def.settingsFile); });
     return existed;
 }
 
@@ -273,6 +276,7 @@ void CPEngine::MakeWorldTasks()
             CPInterface::ReleaseScriptInterfaces();
             IPMMObject::DeleteReleasedObjects();
         });
+        m_keeper.Add([this] { m_input->SaveChangedActions(); });
     }
     if (Makes(kServiceAI))
         m_ai = new AI_Task;

@@ -19,9 +19,14 @@
 // leaves through the menu. docs/architecture.md lists the order by the parts' names, which the
 // definition's onShutDown hears as each part goes.
 //
+// During the run the settings and the key bindings are also written as they change, at the end
+// of a pass of the kernel (PSettingsKeeper.h), once the settings file was read and the input
+// made.
+//
 // One assembly at a time: every service is a singleton (GetInstance() reaches it).
 #pragma once
 #include "app/PEngineDef.h"
+#include "app/PSettingsKeeper.h"
 #include "core/PPtr.h"
 
 #include <functional>
@@ -141,6 +146,7 @@ private:
     // names each part as docs/architecture.md lists the shut-down ("The engine assembly"), and
     // EngineTest holds the order, and the two shortened ones, to that list.
     SPEngineDef                                   m_def;
+    CPSettingsKeeper                              m_keeper;           // the settings written as they change
     CPStep                                        m_finalSweep;       // the census, then the sweep
     CPStep                                        m_audioBackend;     // the definition's given back
     CPPart<std::unique_ptr<CPGameData>>           m_gameData;

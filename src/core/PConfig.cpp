@@ -2,7 +2,6 @@
 
 #include "core/PFile.h"
 #include "core/PFileAside.h"
-#include "core/PFileWriter.h"
 #include "core/PFloatDator.h"
 #include "core/PIntDator.h"
 #include "core/PTextReader.h"
@@ -128,6 +127,7 @@ void CPConfig::Load(const std::string& fileName)
     m_rejectedLines = 0;
     if (file.LoadText() != S_OK) {
         SetAsideUnreadable(fileName);
+        m_saved.Note(Format());
         return;
     }
     m_rejectedLines = file.GetUnreadableLineCount();
@@ -149,6 +149,7 @@ void CPConfig::Load(const std::string& fileName)
         start = end + std::max<size_t>(LineEndLength(text, length, end), 1);
     }
     HoldToRanges(fileName);
+    m_saved.Note(Format());
 }
 
 void CPConfig::SetAsideUnreadable(const std::string& fileName)
@@ -222,14 +223,21 @@ void CPConfig::Set(const std::string& key, const std::string& value, int sign)
     }
 }
 
+std::string CPConfig::Format() const
+{
+    std::string text;
+    for (const auto& entry : m_keys)
+        if (entry.second)
+            text += entry.first + " = " + entry.second->ToString() + "\r\n";
+    return text;
+}
+
 HRESULT CPConfig::Save(const std::string& fileName)
 {
-    CPFileWriter writer(fileName, false);
-    for (const auto& entry : m_keys) {
-        if (!entry.second)
-            continue;
-        const std::string line = entry.first + " = " + entry.second->ToString() + "\r\n";
-        writer.Write(line.data(), static_cast<int>(line.size()));
-    }
-    return writer.Save();
+    return m_saved.Write(fileName, Format());
+}
+
+HRESULT CPConfig::SaveChanged(const std::string& fileName)
+{
+    return m_saved.WriteChanged(fileName, Format());
 }

@@ -1,5 +1,6 @@
 // PConfig.h - the configuration registry: fourteen settings bound to globals, read from
-// "config.cfg" at start-up and written back at exit.
+// "config.cfg" at start-up and written back when they change during the run (SaveChanged, which
+// the shell calls at most once a second) and at exit.
 //
 // "config.cfg" holds one setting a line, "key = value" (blanks around "=" optional). A line
 // without "=" sets its key to 1 when it begins with "+", and to 0 when it begins with "-" or has
@@ -13,6 +14,7 @@
 #include "core/PDator.h"
 #include "core/PHashMap.h"
 #include "core/PPtr.h"
+#include "core/PSavedText.h"
 #include "core/PSingleton.h"
 #include "base/PWinTypes.h"
 
@@ -64,8 +66,13 @@ public:
     // subtracted for sign < 0, assigned for 0). Unknown keys are ignored.
     void Set(const std::string& key, const std::string& value, int sign);
 
-    // Writes every setting, plain; 0 or E_FAIL (logged; the previous file is then kept).
+    // The file's text: "key = value\r\n" for every setting, in the key table's order.
+    std::string Format() const;
+    // Writes Format() to the file, plain; 0 or E_FAIL (logged; the previous file is then kept).
     HRESULT Save(const std::string& fileName);
+    // Save, only when the settings differ from what the file was last read as or written with
+    // (a write that failed counts as written); S_FALSE when they do not.
+    HRESULT SaveChanged(const std::string& fileName);
 
     // Drops the registry's global references to the fourteen dators (the table keeps them).
     void ReleaseKeys();
@@ -78,4 +85,5 @@ private:
 
     CPHashMap<CPPtr<CPDator>> m_keys;
     int                       m_rejectedLines = 0;
+    CPSavedText               m_saved;          // the text of the last Load or Save
 };

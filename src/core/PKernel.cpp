@@ -145,15 +145,22 @@ bool CPKernel::RunPass()
         // unfocused window ends the program too.
         if (m_quitSeen)
             WalkActiveTasks(false);
-        IPMMObject::DeleteReleasedObjects();
+        EndPass();
         return true;
     }
     if (m_active.empty())
         return false;
 
     WalkActiveTasks(true);
-    IPMMObject::DeleteReleasedObjects();
+    EndPass();
     return true;
+}
+
+void CPKernel::EndPass()
+{
+    IPMMObject::DeleteReleasedObjects();
+    for (const std::function<void()>& hook : m_endOfPassHooks)
+        hook();
 }
 
 void CPKernel::EndLoop()

@@ -40,6 +40,9 @@ public:
     // Runs once when the main loop ends, in the order added, before the configuration's keys
     // are released: the upper layers' end-of-loop clean-up.
     void AddEndOfLoopHook(std::function<void()> hook) { m_endOfLoopHooks.push_back(std::move(hook)); }
+    // Runs at the end of every pass, after the sweep of released objects, outside every task's
+    // step: the upper layers' work between frames.
+    void AddEndOfPassHook(std::function<void()> hook) { m_endOfPassHooks.push_back(std::move(hook)); }
     bool RunPass();                              // one pass; false once the loop must end
 
     void SetWindow(IPAppWindow* window) { m_window = window; }
@@ -59,6 +62,7 @@ private:
     void RemoveEntries(TaskList& list, const IPTask* task);
     void HandleOneMessage();
     void WalkActiveTasks(bool execute);
+    void EndPass();
     void EndLoop();
 
     IPAppWindow* m_window = nullptr;             // the window whose messages the loop handles
@@ -67,6 +71,7 @@ private:
     bool         m_quitSeen = false;
     static uint64_t s_frames;                    // walks that ran tasks, by every kernel
     std::vector<std::function<void()>> m_endOfLoopHooks;
+    std::vector<std::function<void()>> m_endOfPassHooks;
 
     // The walk's position, kept valid when a task removes entries while it runs: once the
     // current entry went away it names the entry before (end(): the walk resumes at the front).

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <thread>
 
 class IPAppWindow {
 public:
@@ -20,6 +21,12 @@ public:
     // message (for automated runs); so does the first pump after SIGINT or SIGTERM.
     void Pump();
     void SetAutoClose(int passes) { m_autoCloseIn = passes; }
+    // Between two pumps, while something holds the pass (a script's step making its loading
+    // calls): takes in the system's pending events as Pump does, without counting a pass for
+    // SetAutoClose, and answers whether a close message waits in the queue (the main loop
+    // handles it at its next pass). On the thread that made the window only, whose events they
+    // are; false on any other.
+    bool LookForClose();
     // The native window (an SDL_Window*) for the graphics and input layers; null for doubles.
     virtual void* GetNativeHandle() const = 0;
     virtual int GetWidth() const = 0;
@@ -35,9 +42,13 @@ public:
 
 protected:
     virtual void PumpEvents() = 0;              // the system's own events
+    // What LookForClose takes in between two pumps: the system's own events, where the window
+    // has any (a double's messages come at its pumps); nothing by default.
+    virtual void PeekEvents() {}
 
 private:
     std::deque<SPWindowEvent> m_queue;
+    std::thread::id           m_thread = std::this_thread::get_id();   // that made the window
     int                       m_autoCloseIn = 0; // passes left before the close; 0: never
     WindowProc                m_proc;
 };

@@ -16,6 +16,8 @@ namespace {
 std::atomic<bool> g_closeSignalled{false};
 std::atomic<int> g_signals{0};                   // close signals that came, all told
 std::atomic<void (*)()> g_onSignal{nullptr};
+std::atomic<bool> g_installed{false};
+std::atomic<bool> g_firstByWindow{false};        // the first close was the window's: its step is ended
 sem_t g_firstSignal;                             // posted by the first one: the watchdog's start
 
 // Writes text to standard error and ends the process, without allocating or taking a lock
@@ -42,7 +44,7 @@ void Watchdog()
 {
     while (sem_wait(&g_firstSignal) != 0 && errno == EINTR) {
     }
-    if (void (*onSignal)() = g_onSignal.load())
+    if (void (*onSignal)() = g_onSignal.load(); onSignal && !g_firstByWindow.load())
         onSignal();
     timespec rest{kCloseWatchdogSeconds, 0};
     while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
@@ -62,6 +64,7 @@ void InstallCloseSignals(void (*onSignal)())
         return true;
     }();
     (void)started;
+    g_installed.store(true);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     struct sigaction action {};
     action.sa_handler = OnCloseSignal;
@@ -74,4 +77,12 @@ void InstallCloseSignals(void (*onSignal)())
 bool TakeCloseSignal()
 {
     return g_closeSignalled.exchange(false);
+}
+
+void StartCloseWatchdog()
+{
+    if (!g_installed.load() || g_signals.fetch_add(1) > 0)
+        return;
+    g_firstByWindow.store(true);
+    sem_post(&g_firstSignal);
 }

@@ -4,7 +4,9 @@
 //
 // A close always closes: once the first signal came, the process ends at the latest
 // kCloseWatchdogSeconds later, whatever it waits on (a step that holds, a call that never returns), with
-// a line on standard error (exit code 1); a second signal ends it at once, with its line.
+// a line on standard error (exit code 1); a second signal ends it at once, with its line. The
+// window's close box seen while a step holds the pass counts as a first signal
+// (StartCloseWatchdog).
 #pragma once
 
 // Installs the handlers (once is enough; again replaces onSignal). onSignal runs once, at the
@@ -13,6 +15,11 @@
 void InstallCloseSignals(void (*onSignal)());
 // Whether a close signal came since the last call; the window's pump asks once a pass.
 bool TakeCloseSignal();
+// The game is asked to close otherwise than by a signal: its window's close box, seen while a
+// script's step held the pass (the caller has ended that step). From now on it closes as after a
+// first close signal: within kCloseWatchdogSeconds, and a signal ends it at once. Nothing before
+// InstallCloseSignals.
+void StartCloseWatchdog();
 
 // The longest a close by a signal may take.
 inline constexpr int kCloseWatchdogSeconds = 10;

@@ -34,6 +34,7 @@ public:
 
 protected:
     void PumpEvents() override;
+    void PeekEvents() override { PumpEvents(); }
 
 private:
     CPSdlWindow(SDL_Window* window, int width, int height);

@@ -2,7 +2,10 @@
 
 #include "base/PEnvironment.h"
 #include "base/PLog.h"
+#include "core/PKernel.h"
+#include "platform/IPAppWindow.h"
 #include "platform/IPPlatform.h"
+#include "platform/PCloseSignals.h"
 #include "script/PScriptDiskRoom.h"
 #include "script/PStepWatch.h"
 
@@ -165,6 +168,7 @@ void CPScriptBudget::BeginStep(lua_State* thread, const std::string& scriptName)
     m_stepThread = thread;
     m_stepStart = GetThreadClockSeconds();
     m_stepRealStart = GetClockSeconds();
+    m_windowLooked = m_stepRealStart;
     m_loadingSeconds = 0.0;
     m_loadingCalls = 0;
     m_callDepth = 0;
@@ -217,18 +221,40 @@ void CPScriptBudget::EnterCall(lua_State* L, bool loading)
         ++m_callDepth;
         return;
     }
-    if (loading && m_inStep && ++m_loadingCalls > m_limits.loadingCalls) {
-        char text[200];
-        std::snprintf(text, sizeof(text), "loading budget spent (%s made more than %d loading calls in one step)",
-                      m_scriptName.c_str(), m_limits.loadingCalls);
-        Spend(text);
-        Exhausted(L);
-    }
+    if (loading && m_inStep)
+        GateLoadingCall(L);
     m_callDepth = 1;
     m_callLoads = loading;
     m_callSince = GetThreadClockSeconds();
     if (m_inStep)
         StepWatch().InCall(true);
+}
+
+void CPScriptBudget::GateLoadingCall(lua_State* L)
+{
+    LookForWindowClose(true);
+    if (!Overrun() && ++m_loadingCalls > m_limits.loadingCalls) {
+        char text[200];
+        std::snprintf(text, sizeof(text), "loading budget spent (%s made more than %d loading calls in one step)",
+                      m_scriptName.c_str(), m_limits.loadingCalls);
+        Spend(text);
+    }
+    if (m_spent)
+        Exhausted(L);
+}
+
+void CPScriptBudget::LookForWindowClose(bool always)
+{
+    const double now = GetClockSeconds();
+    if (!always && now - m_windowLooked < kWindowLookSeconds)
+        return;
+    m_windowLooked = now;
+    const CPKernel* kernel = CPKernel::GetInstance();
+    IPAppWindow* window = kernel ? kernel->GetWindow() : nullptr;
+    if (StepWatch().IsCloseAsked() || !window || !window->LookForClose())
+        return;
+    InterruptStep();
+    StartCloseWatchdog();
 }
 
 void CPScriptBudget::LeaveCall(lua_State* L, bool raised)
@@ -288,6 +314,9 @@ bool CPScriptBudget::Overrun()
 {
     if (m_spent)
         return true;
+    const bool reading = m_inStep && m_counted >= m_nextClockCheck;
+    if (reading && m_callDepth == 0)
+        LookForWindowClose(false);
     char text[200];
     if (m_counted > m_limits.instructions) {
         std::snprintf(text, sizeof(text), "instruction budget spent (more than %lld instructions in one step)",
@@ -296,7 +325,7 @@ bool CPScriptBudget::Overrun()
     } else if (Interrupted()) {
         std::snprintf(text, sizeof(text), "step ended: the game is asked to close (%s)", m_scriptName.c_str());
         Spend(text);
-    } else if (m_inStep && m_counted >= m_nextClockCheck) {
+    } else if (reading) {
         m_nextClockCheck = m_counted + kHookPeriod;
         if (StepSeconds() > m_limits.stepSeconds) {
             std::snprintf(text, sizeof(text), "time budget spent (%s ran longer than %.0f ms in one step)",

@@ -34,7 +34,16 @@
 // running threads, so a pcall, an error handler or a coroutine that catches the error still
 // cannot go on: the step ends in an error. Large blocks (kLargeBlock) are refused from then
 // on, so a coroutine that copies long strings fails at its next copy. InterruptStep (a close of
-// the game) ends the running step the same way at its next instruction.
+// the game) ends the running step the same way at its next instruction, and no loading call of
+// the step runs after it.
+//
+// A step holds the pass of the main loop, which looks at no window message until the step ends.
+// So the step looks at the window's events itself (IPAppWindow::LookForClose, on the kernel's
+// window): before each of its loading calls, and at its time readings at most every
+// kWindowLookSeconds of real time, outside the game's calls. A close of the window seen there
+// counts as a close signal: the step ends as for one (InterruptStep) and the close's watchdog
+// starts (platform/PCloseSignals.h), so the close box ends the game within its seconds whatever
+// the step does.
 #pragma once
 #include "base/PLog.h"
 #include "base/PMemoryCharge.h"
@@ -167,10 +176,18 @@ public:
     static constexpr int    kHookPeriod = 1000;                // instructions between two counts
     static constexpr size_t kBytesPerInstruction = 64;        // bytes a library call goes through
     static constexpr size_t kLargeBlock = size_t(64) << 10;   // refused once the step is spent
+    static constexpr double kWindowLookSeconds = 0.05;         // between two looks at the window
 
 private:
     // Counts kHookPeriod instructions, or answers the step watch's request for a reading.
     static void CountHook(lua_State* L, lua_Debug* record);
+    // Before a loading call of the step: refused (the budget's error raised in L) once the game
+    // is asked to close, the window looked at first, or past the step's loading calls.
+    void GateLoadingCall(lua_State* L);
+    // Looks at the window for a close (always, or once kWindowLookSeconds of real time have
+    // passed since the step began or last looked); one seen while no close was asked ends the
+    // step and starts the close's watchdog.
+    void LookForWindowClose(bool always);
     static CPStepWatch& StepWatch();           // one for every state: steps run one at a time
     bool Fits(size_t growth);                  // notes a refusal
     bool MayGrow(size_t growth);               // in a step: counts the bytes, checks the budget
@@ -199,6 +216,7 @@ private:
     lua_State*     m_stepThread = nullptr;       // the thread the step resumes
     double         m_stepStart = 0.0;            // the thread's processor time, seconds
     double         m_stepRealStart = 0.0;        // the platform clock, seconds
+    double         m_windowLooked = 0.0;         // the platform clock at the step's last look at the window
     double         m_loadingSeconds = 0.0;       // processor time of the step's loading calls
     double         m_callSince = 0.0;            // the outermost loading call's processor time at its start
     int            m_loadingCalls = 0;           // made in this step

@@ -67,6 +67,8 @@ public:
     static void Interrupt();
     // A new game's scripts: no close asked for them yet.
     void ForgetClose();
+    // Whether the game was asked to close (Interrupt came since the last ForgetClose).
+    bool IsCloseAsked() const { return m_closeAsked.load(); }
 
     // The real time the steps after a close may run together.
     static constexpr std::chrono::seconds kCloseSeconds{1};

@@ -101,6 +101,29 @@ TEST_F(KeyBindingsTest, SetActionRebindsTheMapAndTheKeysFollowAfterSaveAndReload
     EXPECT_EQ(dir.Read("Actions.cfg"), "jump;Jump;Enter\r\nshoot;Shoot;undefined\r\n");
 }
 
+// SaveChanged writes the bindings only when they differ from what the file was loaded as or
+// last saved with: the loaded file keeps its comments until a key is rebound, the rebinding is
+// written once, and the keys in use stay as they were until the next load.
+TEST_F(KeyBindingsTest, SaveChangedWritesARebindingOnceAndLeavesTheKeysInUse)
+{
+    const char kFile[] = "// my keys\r\njump;Jump;Space\r\nshoot;Shoot;Enter\r\n";
+    dir.Write("Actions.cfg", kFile);
+    ASSERT_EQ(bindings.Load("Actions.cfg"), S_OK);
+    EXPECT_EQ(bindings.SaveChanged("Actions.cfg"), S_FALSE);
+    EXPECT_EQ(dir.Read("Actions.cfg"), kFile);
+
+    bindings.SetAction("Jump", "Enter");
+    EXPECT_EQ(bindings.SaveChanged("Actions.cfg"), S_OK);
+    EXPECT_EQ(dir.Read("Actions.cfg"), "jump;Jump;Enter\r\nshoot;Shoot;undefined\r\n");
+    EXPECT_EQ(bindings.SaveChanged("Actions.cfg"), S_FALSE);
+    EXPECT_EQ(SlotAction(0x39), "jump");         // the keys follow at the next load
+    EXPECT_EQ(SlotAction(0x1C), "shoot");
+
+    bindings.SetAction("Shoot", "Space");
+    ASSERT_EQ(bindings.Save("Actions.cfg"), S_OK);   // the scripts' SaveActions, or the exit's
+    EXPECT_EQ(bindings.SaveChanged("Actions.cfg"), S_FALSE);
+}
+
 TEST_F(KeyBindingsTest, SetActionWithAnUnknownLabelOrKeyOnlyFreesTheKey)
 {
     Parse("jump;Jump;Space\r\nshoot;Shoot;Enter\r\n");

@@ -22,6 +22,8 @@ extern "C" {
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -162,6 +164,61 @@ TEST_F(ApplicationTest, ReadOnlySettingsFilesAreNotWrittenAndTheLogSaysSo)
     EXPECT_EQ(game.Read("Actions.cfg"), "forward;Forward;W\r\n") << "the actions it lacks are not added";
     for (const char* file : {"config.cfg", "Actions.cfg"})
         EXPECT_TRUE(log.Contains(std::string(file) + " not saved: it is read-only", EPLogLevel::Error)) << file;
+}
+
+// A setting or a key binding changed while the game runs is on the disk within a second of the
+// change (a second of the platform's clock: 20 passes of 0.05 s here), not only at exit, each
+// file written once for it; while nothing changes nothing is written, so the player's own files
+// keep their form (a comment, missing lines, no blanks) until a change.
+TEST_F(ApplicationTest, AChangeReachesTheDiskWithinASecondAndNothingElseIsWritten)
+{
+    const char kConfig[] = "screenWidth=800\nscreenHeight=600\n";
+    const char kActions[] = "// mine\r\nforward;Forward;W\r\n";
+    game.Write("config.cfg", kConfig);
+    game.Write("Actions.cfg", kActions);
+    CPScriptedWindow* window = platform.PrepareWindow(true);
+    if (!window->GetNativeHandle())
+        GTEST_SKIP() << "no off-screen window on this machine";
+    constexpr int kChange = 30;
+    constexpr int kPassesASecond = 20;
+    window->At(kChange + 3 * kPassesASecond, {EPWindowMessage::Close, 0});
+    struct SPSeen { std::string text; ino_t node; };
+    std::map<std::string, std::vector<SPSeen>> seen;   // by file, at every pump
+    window->OnPump([&](int pump) {
+        for (const char* file : {"config.cfg", "Actions.cfg"}) {
+            struct stat status {};
+            stat(file, &status);
+            seen[file].push_back({game.Read(file), status.st_ino});
+        }
+        platform.Clock().AdvanceSeconds(1.0 / kPassesASecond);
+        if (pump == kChange) {                   // as the options' script functions do
+            g_soundVolume = 0.25f;
+            CNInput::GetInstance()->SetAction("Forward", "Up");
+        }
+    });
+
+    EXPECT_EQ(GameMain(), 0);
+
+    const struct { const char* file; const char* original; const char* changed; } cases[] = {
+        {"config.cfg", kConfig, "\r\nsoundVolume = 0.25\r\n"},
+        {"Actions.cfg", kActions, "forward;Forward;Up\r\n"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<SPSeen>& passes = seen[c.file];
+        ASSERT_GT(passes.size(), size_t(kChange + 2 * kPassesASecond)) << c.file;
+        int writes = 0;
+        for (size_t i = 1; i < passes.size(); ++i) {
+            if (passes[i].node == passes[i - 1].node)
+                continue;
+            ++writes;                            // a replacement: a new file renamed over it
+            EXPECT_GE(int(i), kChange) << c.file << ": written before the change";
+            EXPECT_LE(int(i), kChange + kPassesASecond + 1) << c.file << ": more than a second after the change";
+            EXPECT_NE(passes[i].text.find(c.changed), std::string::npos) << c.file;
+        }
+        EXPECT_EQ(writes, 1) << c.file;
+        EXPECT_EQ(passes[kChange - 1].text, c.original) << c.file;
+        EXPECT_EQ(game.Read(c.file), passes.back().text) << c.file << ": the exit writes the same";
+    }
 }
 
 TEST_F(ApplicationTest, RefusedInputShutsDownFromTheBindings)

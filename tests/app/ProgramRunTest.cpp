@@ -1,19 +1,24 @@
 // Starts the real program in the staged game folder, off-screen, for a few frames.
 #include "ProgramRun.h"
+#include "TestXServer.h"
 
 #include "core/PDiskFile.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -256,6 +261,89 @@ TEST(Program, ACloseSignalEndsAHeldStepAndTheGameShutsDown)
         }
 }
 
+// The window's close box while a step makes loading calls without end (pairs of a level loaded
+// and let go, 30 calls a step) ends the step before its next loading call and the game shuts
+// down as it always does, well before the close's watchdog: code 0, the step named in the log,
+// the settings written. The close box is clicked in a real X window (Xvfb, the window manager's
+// message); the probe counts the loading calls it completes after the click, which it learns
+// from a file the test writes once the X server has passed the message on: none, or the one a
+// slow delivery lets through, where the step's loop would otherwise run on to its 32 calls.
+TEST(Program, TheCloseBoxEndsAStepOfLoadingCallsAndTheGameShutsDown)
+{
+    const char kProbe[] = R"LUA(
+Frames(3)
+SetSoundVolume(0.25)
+local clicked = false
+local function Clicked()
+    if not clicked then
+        local file = io.open("clicked.txt")
+        if file then file:close() clicked = true end
+    end
+    return clicked
+end
+local mark = io.open("holding.txt", "w") mark:close()
+while true do
+    for i = 1, 15 do
+        local after = Clicked()
+        InitLevel("level1") DeleteLevel()
+        if after then print("probe: loading calls after the click") io.stdout:flush() end
+    end
+    Update()
+end
+)LUA";
+    CPTempDir game;
+    ASSERT_TRUE(MakeProbeGame(game, kProbe));
+    std::filesystem::remove(game.Path() + "/Actions.cfg");
+    const CPTestXServer server(game.Path());
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    std::atomic<bool> ended{false}, clicked{false};
+    std::thread clicker([&] {
+        while (!ended.load() && !std::filesystem::exists(game.Path() + "/holding.txt"))
+            usleep(10'000);
+        if (ended.load())
+            return;
+        clicked = ClickCloseBox(server.Display(), "Korsavia");
+        game.Write("clicked.txt", "");
+    });
+    int exitCode = -1;
+    const std::string output = RunThen(game.Path(), "SDL_VIDEODRIVER=x11 DISPLAY=" + server.Display() + " KORSAVIA_LOG=game.log",
+                                       "holding.txt", "true", exitCode, kShortRunHungAfterSeconds);
+    ended = true;
+    clicker.join();
+    ASSERT_TRUE(clicked) << "no window titled Korsavia on the display";
+    EXPECT_EQ(exitCode, 0) << TextEnd(output, 4000);
+    size_t after = 0;
+    for (size_t at = output.find("probe: loading calls after the click"); at != std::string::npos;
+         at = output.find("probe: loading calls after the click", at + 1))
+        ++after;
+    EXPECT_LE(after, 1u) << output;
+    EXPECT_NE(game.Read("game.log").find("step ended: the game is asked to close (probe)"), std::string::npos);
+    EXPECT_NE(game.Read("config.cfg").find("\r\nsoundVolume = 0.25\r\n"), std::string::npos);
+    ExpectWritten(game, {"Actions.cfg"}, "the close box");
+}
+
+// A setting or a key binding changed during the run is on the disk within about a second, not
+// only at a normal exit: a game killed (kill -9) after the change keeps it, in whole files.
+TEST(Program, ASettingChangedInTheRunOutlivesAKill)
+{
+    const char kProbe[] = "Frames(3)\nSetSoundVolume(0.25) SetMouse(0.75) SetAction('Fire', 'F')\n"
+                          "local mark = io.open('changed.txt', 'w') mark:close()\nwhile true do Frames(1) end\n";
+    CPTempDir game;
+    ASSERT_TRUE(MakeProbeGame(game, kProbe));
+    const std::string kill = "while ! grep -q 'soundVolume = 0.25' config.cfg || ! grep -q 'fire;Fire;F' Actions.cfg; do "
+                             "kill -0 $pid 2> /dev/null || break; sleep 0.05; done; kill -KILL $pid";
+    int exitCode = -1;
+    const std::string output = RunThen(game.Path(), "KORSAVIA_LOG=game.log", "changed.txt", kill, exitCode);
+    EXPECT_EQ(exitCode, 128 + SIGKILL) << "the game ended by itself\n" << TextEnd(output, 4000);
+    const std::string settings = game.Read("config.cfg"), bindings = game.Read("Actions.cfg");
+    for (const char* line : {"\r\nsoundVolume = 0.25\r\n", "\r\nmouse = 0.75\r\n", "\r\nscreenHeight = "})
+        EXPECT_NE(settings.find(line), std::string::npos) << line << "\n" << settings;
+    EXPECT_EQ(std::count(settings.begin(), settings.end(), '\n'), 14) << settings;
+    EXPECT_EQ(bindings.rfind("forward;Accelerate;W\r\n", 0), 0u) << bindings;
+    EXPECT_NE(bindings.find("\r\nfire;Fire;F\r\n"), std::string::npos) << bindings;
+    EXPECT_EQ(bindings.substr(bindings.size() - 2), "\r\n");
+}
+
 // The display's server ending while the game runs (a log-out, a crash of the X server) ends the
 // game within seconds, saying why, where Xlib's own answer (exit, whose handlers wait on the dead
 // connection for good) would spin at a full core.
@@ -264,20 +352,11 @@ TEST(Program, ALostDisplayEndsTheGameSayingWhy)
     CPTempDir game;
     ASSERT_TRUE(MakeProbeGame(game, "Frames(3)\nlocal mark = io.open('drawing.txt', 'w') mark:close()\n"
                                     "while true do Frames(1) end\n"));
-    const std::string start = "cd '" + game.Path() + "' && { Xvfb -displayfd 5 -nolisten tcp -screen 0 800x600x24 "
-                              "5> display.txt > /dev/null 2>&1 & echo $! > xvfb.pid; }";
-    ASSERT_EQ(std::system(start.c_str()), 0);
-    std::string display;
-    for (int i = 0; i < 600 && display.empty(); ++i) {
-        display = game.Read("display.txt");
-        if (display.empty())
-            usleep(50'000);
-    }
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-    display.erase(display.find_last_not_of("\n") + 1);
+    const CPTestXServer server(game.Path());
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     int exitCode = -1;
-    const std::string output = RunThen(game.Path(), "SDL_VIDEODRIVER=x11 DISPLAY=:" + display + " KORSAVIA_LOG=game.log",
-                                       "drawing.txt", "kill -KILL $(cat xvfb.pid)", exitCode, kShortRunHungAfterSeconds);
+    const std::string output = RunThen(game.Path(), "SDL_VIDEODRIVER=x11 DISPLAY=" + server.Display() + " KORSAVIA_LOG=game.log",
+                                       "drawing.txt", server.KillCommand(), exitCode, kShortRunHungAfterSeconds);
     EXPECT_EQ(exitCode, 1) << output;
     const char kWhy[] = "the connection to the display is lost (its X server ended): the game ends";
     EXPECT_NE(output.find(kWhy), std::string::npos) << output;
@@ -312,18 +391,38 @@ while true do Frames(1) end
     EXPECT_EQ(game.Read("game.log").find("time budget spent"), std::string::npos);
 }
 
+// Started in a folder that is no game folder (another program's, with its own settings files,
+// or a home folder), the program writes nothing there, not even the log it is asked for by a
+// relative name, sweeps nothing, says on standard error what a game folder is and how to start
+// the game, and ends with a failure.
+TEST(Program, OutsideAGameFolderNothingIsWrittenAndTheStartSaysWhy)
+{
+    namespace fs = std::filesystem;
+    CPTempDir other;
+    other.Write("config.cfg", "theme=dark\n");
+    other.Write("Actions.cfg", "open;Open;Ctrl+O\n");
+    other.Write("Documents/notes.txt.korsavia-tmp-a1B2c3", "the user's");
+    const auto Contents = [&other] {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(other.Path()))
+            files[entry.path().string()] = entry.is_regular_file() ? other.Read(fs::relative(entry.path(), other.Path())) : "/";
+        return files;
+    };
+    const std::map<std::string, std::string> before = Contents();
+    int exitCode = -1;
+    const std::string output = RunProgram(other.Path(), 3, "KORSAVIA_LOG=game.log", true, exitCode);
+    EXPECT_EQ(exitCode, 2) << output;
+    EXPECT_EQ(Contents(), before);
+    for (const char* said : {"korsavia: this folder is no game folder", "Data/Scripts/list.dat", "./play.sh",
+                             "cd build/game && ../korsavia"})
+        EXPECT_NE(output.find(said), std::string::npos) << said << "\n" << output;
+}
+
 // The start removes what a killed save left in its game folder, but not the file another copy of
 // the game running in the same folder is writing (the test holds its lock, as that copy's save
-// does); started from another folder, a home folder say, it touches nothing there.
+// does).
 TEST(Program, TheStartClearsOnlyTheStaleTemporariesOfItsGameFolder)
 {
-    CPTempDir home;                              // made first: the game folder's is the working one
-    home.Write("Documents/notes.txt.korsavia-tmp-a1B2c3", "the user's");
-    int exitCode = -1;
-    const std::string output = RunProgram(home.Path(), 3, "", true, exitCode);
-    EXPECT_EQ(exitCode, 0) << TextEnd(output, 4000);
-    EXPECT_EQ(home.Read("Documents/notes.txt.korsavia-tmp-a1B2c3"), "the user's");
-
     CPTempDir game;
     ASSERT_TRUE(MakeProbeGame(game, "while true do Frames(1) end\n"));
     const std::string stale = game.Write("Data/Saves/save1.sav.korsavia-tmp-a1B2c3", "cut short");

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -176,6 +178,43 @@ TEST_F(ConfigTest, SaveWritesTheFourteenLinesInTableOrder)
     EXPECT_EQ(g_screenWidth, 900);
     ASSERT_EQ(config->Save("config.cfg"), 0);
     EXPECT_NE(dir.Read("config.cfg").find("screenWidth = 900\r\n"), std::string::npos);
+}
+
+// SaveChanged writes only settings that differ from what the file was read as or last written
+// with: a file in its own hand-written form stays as it is until a setting changes, is written
+// once for the change, and a file that cannot be written (read-only) is tried once per change,
+// not at every call.
+TEST_F(ConfigTest, SaveChangedWritesOnlyWhatChangedSinceTheLoadOrTheLastWrite)
+{
+    const char kHandWritten[] = "screenWidth=800\nsoundVolume =0.5\n";
+    dir.Write("config.cfg", kHandWritten);
+    config->Load("config.cfg");
+    EXPECT_EQ(config->SaveChanged("config.cfg"), S_FALSE);
+    EXPECT_EQ(dir.Read("config.cfg"), kHandWritten);
+
+    g_soundVolume = 0.25f;                       // as SetSoundVolume does
+    EXPECT_EQ(config->SaveChanged("config.cfg"), S_OK);
+    EXPECT_EQ(dir.Read("config.cfg"), config->Format());
+    EXPECT_NE(config->Format().find("soundVolume = 0.25\r\n"), std::string::npos);
+    EXPECT_EQ(config->SaveChanged("config.cfg"), S_FALSE);
+
+    g_mouse = 0.5f;
+    ASSERT_EQ(config->Save("config.cfg"), S_OK);    // the exit's save, or another writer's
+    EXPECT_EQ(config->SaveChanged("config.cfg"), S_FALSE);
+
+    std::filesystem::permissions("config.cfg", std::filesystem::perms::owner_read);
+    g_mouse = 0.75f;
+    EXPECT_EQ(config->SaveChanged("config.cfg"), E_FAIL);
+    EXPECT_EQ(config->SaveChanged("config.cfg"), S_FALSE);
+    const auto refusals = [this] {
+        return std::count_if(log.Lines().begin(), log.Lines().end(),
+                             [](const std::string& line) { return line.find("config.cfg not saved: it is read-only") != std::string::npos; });
+    };
+    EXPECT_EQ(refusals(), 1);
+    g_mouse = 1.0f;
+    EXPECT_EQ(config->SaveChanged("config.cfg"), E_FAIL);
+    EXPECT_EQ(refusals(), 2);
+    std::filesystem::permissions("config.cfg", std::filesystem::perms::owner_all);
 }
 
 // The shipped settings file is exactly what the game writes back for the same values.

@@ -132,4 +132,25 @@ TEST_F(PCloseSignalsTest, ASecondSignalOrTheWatchdogEndsAProcessThatDoesNotClose
         ::testing::ExitedWithCode(1), "the game did not close within 10 s of the close signal: it ends now");
 }
 
+// The window's close box seen while a step held the frame (the step already ended by whoever saw
+// it) counts as the first close signal: what ends the step is not called again, and a signal
+// after it is the second, which ends the process at once. Before the handlers are installed (a
+// test's game in its own process) it changes nothing.
+TEST_F(PCloseSignalsTest, AWindowCloseSeenInAStepCountsAsTheFirstSignal)
+{
+    StartCloseWatchdog();                        // nothing installed in this process: nothing
+    EXPECT_FALSE(TakeCloseSignal());
+    EXPECT_EXIT(
+        {
+            InstallCloseSignals(CountCall);
+            StartCloseWatchdog();
+            usleep(200'000);                     // time for the watchdog to take it
+            if (g_calls.load() != 0 || TakeCloseSignal())
+                std::exit(2);
+            raise(SIGTERM);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "a second close signal came while the game was closing: it ends now");
+}
+
 } // namespace

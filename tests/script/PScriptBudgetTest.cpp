@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <sstream>
@@ -239,8 +240,25 @@ protected:
         EXPECT_TRUE(log.Contains("time budget spent (" + name + " ran longer than 1000 ms in one step)")) << name;
     }
 
+    // A window the kernel's steps look at (a scripted one, without surface), kept until the
+    // fixture's end, whose farewell steps look at it too.
+    CPScriptedWindow& WatchedWindow()
+    {
+        m_window = std::make_unique<CPScriptedWindow>(false);
+        kernel->SetWindow(m_window.get());
+        return *m_window;
+    }
+    // The close a test asked of the watched window is forgotten (the window kept out of the
+    // farewell), so the tests after it start without one.
+    void EndWatch()
+    {
+        kernel->SetWindow(nullptr);
+        CPScriptBudget::ForgetClose();
+    }
+
 private:
     SPScriptLimits m_previous;
+    std::unique_ptr<CPScriptedWindow> m_window;
 };
 
 TEST_F(PScriptBudgetTest, AScriptThatNeverYieldsFailsAndTheGameGoesOn)
@@ -552,6 +570,46 @@ TEST_F(PScriptBudgetTest, TheStepsAfterACloseTogetherTakeASecond)
     EXPECT_LT(took, 2 * kCloseSecond + quick) << "a pass of quick steps took " << quick << " s";
     EXPECT_EQ(Number("t", "steps"), 3);          // first in the frame, within the second
     CPScriptBudget::ForgetClose();
+}
+
+// A step holds the pass of the main loop, which sees no window message until the step ends, so
+// the step looks at the window itself. A close of the window seen before a loading call ends the
+// step there, as a close signal does: that call does not run, and the close stays in the queue
+// for the main loop.
+TEST_F(PScriptBudgetTest, AWindowCloseSeenBeforeALoadingCallEndsTheStep)
+{
+    CPFakePlatform platform;
+    UseFakeClock(platform);
+    CPScriptedWindow& window = WatchedWindow();
+    window.OnLook([&window](int look) {
+        if (look == 5)
+            window.PostMessage({EPWindowMessage::Close, 0});
+    });
+    bool waited = false;                         // the close, at the next pass's pump
+    window.OnPump([&](int pump) { waited = waited || (pump == 2 && window.HasMessage()); });
+    RunBeside({{"loader", "n = 0 while true do Load(0) n = n + 1 end"}}, 2);
+    EXPECT_FALSE(Script("loader")->IsRunning());
+    EXPECT_EQ(Number("loader", "n"), 4);
+    EXPECT_TRUE(log.Contains("step ended: the game is asked to close (loader)"));
+    EXPECT_TRUE(waited);
+    EndWatch();
+}
+
+// A step that makes no loading call looks at the window at its time readings, once a
+// twentieth of a second of real time has passed since it began or last looked: here after five
+// calls that each wait a hundredth.
+TEST_F(PScriptBudgetTest, AWindowCloseSeenAtTheStepsTimeReadingsEndsTheStep)
+{
+    CPFakePlatform platform;
+    UseFakeClock(platform);
+    CPScriptedWindow& window = WatchedWindow();
+    window.OnLook([&window](int) { window.PostMessage({EPWindowMessage::Close, 0}); });
+    RunBeside({{"waiter", "n = 0 while true do Wait(0.01) n = n + 1 end"}}, 2);
+    EXPECT_FALSE(Script("waiter")->IsRunning());
+    EXPECT_GE(Number("waiter", "n"), 4);
+    EXPECT_LE(Number("waiter", "n"), 5);
+    EXPECT_TRUE(log.Contains("step ended: the game is asked to close (waiter)"));
+    EndWatch();
 }
 
 // Naps argument 1 seconds in a call of the game's, then asks the game to close: a close signal

@@ -57,6 +57,13 @@ void CPScriptedWindow::PumpEvents()
         m_hook(m_pumps);
 }
 
+void CPScriptedWindow::PeekEvents()
+{
+    ++m_looks;
+    if (m_lookHook)
+        m_lookHook(m_looks);
+}
+
 CPFakePlatform::CPFakePlatform() : m_previous(SetPlatform(this)) {}
 
 CPFakePlatform::~CPFakePlatform()

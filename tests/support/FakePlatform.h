@@ -35,8 +35,9 @@ private:
 };
 
 // A window whose messages come from a script: events posted at given pump numbers (the first
-// pump is 1), and an optional hook run at every pump. With a surface it also opens a hidden
-// real SDL window so a renderer can draw.
+// pump is 1), and optional hooks run at every pump and at every look between pumps
+// (LookForClose, the first look is 1). With a surface it also opens a hidden real SDL window so
+// a renderer can draw.
 class CPScriptedWindow : public IPAppWindow {
 public:
     using PumpHook = std::function<void(int pump)>;
@@ -50,16 +51,20 @@ public:
 
     void At(int pump, SPWindowEvent event) { m_script[pump].push_back(event); }
     void OnPump(PumpHook hook) { m_hook = std::move(hook); }
+    void OnLook(PumpHook hook) { m_lookHook = std::move(hook); }
     int  PumpCount() const { return m_pumps; }
 
 protected:
     void PumpEvents() override;
+    void PeekEvents() override;
 
 private:
     void* m_native = nullptr;                    // SDL_Window* or null
     int   m_pumps = 0;
     std::map<int, std::vector<SPWindowEvent>> m_script;
     PumpHook m_hook;
+    int      m_looks = 0;
+    PumpHook m_lookHook;
 };
 
 class CPFakePlatform : public IPPlatform {
