@@ -21,7 +21,7 @@ const char kLogVariable[] = "KORSAVIA_LOG";
 
 } // namespace
 
-CPLog::Sink MakeEnvironmentLogSink()
+CPLog::Sink MakeEnvironmentLogSink(std::string* file)
 {
     std::string target;
     if (!FileFromEnvironment(kLogVariable, target))
@@ -32,10 +32,12 @@ CPLog::Sink MakeEnvironmentLogSink()
         SayUnopenedFile(kLogVariable, target, errno, "the log writes nowhere");
         return nullptr;
     }
-    std::shared_ptr<FILE> file(opened, [toStandardError](FILE* f) { if (!toStandardError) std::fclose(f); });
-    return [file](EPLogLevel level, EPLogTag tag, const std::string& text) {
-        std::fprintf(file.get(), "%s\n", FormatLogLine(level, tag, text).c_str());
-        std::fflush(file.get());
+    if (file && !toStandardError)
+        *file = target;
+    std::shared_ptr<FILE> held(opened, [toStandardError](FILE* f) { if (!toStandardError) std::fclose(f); });
+    return [held](EPLogLevel level, EPLogTag tag, const std::string& text) {
+        std::fprintf(held.get(), "%s\n", FormatLogLine(level, tag, text).c_str());
+        std::fflush(held.get());
     };
 }
 
@@ -54,7 +56,7 @@ std::string FormatLogLine(EPLogLevel level, EPLogTag tag, const std::string& tex
     return line + text;
 }
 
-CPLog::CPLog() : m_sink(MakeEnvironmentLogSink()) {}
+CPLog::CPLog() : m_sink(MakeEnvironmentLogSink(&m_filePath)) {}
 
 CPLog& GetLog()
 {

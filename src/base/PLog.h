@@ -92,10 +92,15 @@ public:
     // Replaces the sink and answers the previous one (so a test can restore it).
     Sink SetSink(Sink sink);
 
+    // The file KORSAVIA_LOG made the log append to, as the variable gave it; empty when the log
+    // writes to standard error or nowhere. The file stays open for the whole run.
+    const std::string& GetFilePath() const { return m_filePath; }
+
 private:
     friend CPLog& GetLog();
     CPLog();
 
+    std::string m_filePath;                       // of the environment's sink (made before it)
     Sink m_sink;                                  // empty: the log writes nothing
 };
 
@@ -105,5 +110,6 @@ CPLog& GetLog();
 // The sink KORSAVIA_LOG asks for, which the log attaches when it is built: one FormatLogLine per
 // message, to standard error for "-", otherwise appended to the file at that path (blanks at
 // either end of the value dropped, base/PEnvironment.h). None when the variable is unset or
-// blank, or when the file cannot be opened (said on standard error).
-CPLog::Sink MakeEnvironmentLogSink();
+// blank, or when the file cannot be opened (said on standard error). file, when given, receives
+// the path of the file the sink appends to (empty for none or standard error).
+CPLog::Sink MakeEnvironmentLogSink(std::string* file = nullptr);
