@@ -1,8 +1,8 @@
 #include "script/PScriptOpenFiles.h"
 
 #include "base/PLog.h"
-#include "platform/POpenFileLimit.h"
 #include "platform/PFileStatus.h"
+#include "platform/POpenFileLimit.h"
 #include "script/PScriptBudget.h"
 #include "script/PScriptDiskRoom.h"
 

@@ -53,8 +53,8 @@ size_t CountScriptOpenFiles();
 size_t CountScriptStates();
 
 // Notes that the game writes the file at path (a path on disk; empty: nothing) for the whole run,
-// as the environment variable so named asked. No script opens it to write from now on, by any
-// name that reaches it, whether it exists yet or not.
+// as the environment variable so named asked (a text kept, not copied: a literal). No script
+// opens it to write from now on, by any name that reaches it, whether it exists yet or not.
 void ProtectGameFile(const std::string& path, const char* variable);
 // The variable that named the game's file at key (a path as CPScriptDiskRoom::KeyOf gives it):
 // the same file, or the same path while it does not exist; null when it is none of them.

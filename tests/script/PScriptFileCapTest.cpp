@@ -94,7 +94,7 @@ TEST_F(PScriptFileCapTest, AStepThatWritesOnIsStoppedAtTheCapAndItsNewFileDroppe
         local megabyte = string.rep("x", 2^20)
         written = 0
         local ok, message = pcall(function()
-            for i = 1, 150 do f:write(megabyte) written = written + 1 end
+            for i = 1, 8 do f:write(megabyte) written = written + 1 end   -- 8 MB at most, should the cap fail
         end)
         refusal = tostring(message):match(": (.*)")
         severalRefused = not pcall(f.write, f, string.rep("y", 50), megabyte)
