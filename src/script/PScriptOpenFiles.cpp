@@ -213,6 +213,8 @@ void ProtectGameFile(const std::string& path, const char* variable)
 
 const char* GameFileVariable(const std::string& key)
 {
+    if (g_gameFiles.empty())
+        return nullptr;
     SPFileStatus asked;
     const bool exists = ReadFileStatus(key, asked);
     for (const SPGameFile& file : g_gameFiles) {
