@@ -20,9 +20,9 @@
 #include "gamedata/PGameData.h"
 #include "platform/IPPlatform.h"
 #include "platform/PCloseSignals.h"
-#include "platform/POpenFileLimit.h"
 #include "script/PScriptBudget.h"
 #include "script/PScriptManager.h"
+#include "script/PScriptOpenFiles.h"
 
 #include <climits>
 #include <cstdio>
@@ -78,22 +78,6 @@ void ApplyFixedFrameDelta()
 // The files the process may hold open: the soft limit is raised toward this many, and the
 // scripts together may hold at most a quarter of what it allows (script/PScriptOpenFiles.h).
 constexpr size_t kProcessOpenFiles = 4096;
-
-// Raises the process's limit on open files and keeps the scripts' total to a quarter of it, so
-// that the game's own files open whatever the scripts hold; a limit too low for the usual total
-// is logged with the total chosen.
-void FitScriptFilesToTheProcess()
-{
-    const size_t files = RaiseOpenFileLimit(kProcessOpenFiles);
-    SPScriptLimits limits = GetScriptLimits();
-    if (files / 4 >= limits.allScriptsOpenFiles)
-        return;
-    GetLog().Printf(EPLogLevel::Warning, EPLogTag::App,
-                    "Files: the process may hold %zu files open, so the scripts may hold %zu of them together (not %zu)", files,
-                    files / 4, limits.allScriptsOpenFiles);
-    limits.allScriptsOpenFiles = files / 4;
-    SetScriptLimits(limits);
-}
 
 // The data every later part needs, read before the window opens: the enemy types, the scripts,
 // the settings (a first start sizes the window itself) and the game data tables.
@@ -174,9 +158,11 @@ void CPApplication::Run()
     if (!GetLog().IsOpen())
         return;
     SetScriptFunctionTables(BuildScriptFunctionTables());
-    FitScriptFilesToTheProcess();
+    FitScriptOpenFilesToTheProcess(kProcessOpenFiles);
     RemoveGameTemporaries();                     // of saves a kill cut short
     const CPFrameStats frameStats;               // KORSAVIA_FRAME_STATS: the frame figures at exit
+    ProtectGameFile(GetLog().GetFilePath(), "KORSAVIA_LOG");
+    ProtectGameFile(frameStats.GetFilePath(), "KORSAVIA_FRAME_STATS");
     CPEngine engine(ProgramEngineDef());         // shuts down as it goes out of scope
     StartProgramClock();
     ApplyFixedFrameDelta();

@@ -76,6 +76,11 @@ CPFrameStats::~CPFrameStats()
     }
 }
 
+std::string CPFrameStats::GetFilePath() const
+{
+    return m_target == kToLog ? std::string() : m_target;
+}
+
 void CPFrameStats::OnFrameDrawn(const SPFrameCounts& counts)
 {
     const Clock::time_point now = Clock::now();

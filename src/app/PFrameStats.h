@@ -38,6 +38,8 @@ public:
     void AddFrame(double seconds, float gameSeconds, const SPFrameCounts& counts, bool inLevel);
     // The report's text ("key = value" lines).
     std::string Report() const;
+    // The file the report is written to at exit; empty when it goes to the log or is not asked for.
+    std::string GetFilePath() const;
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -22,23 +22,23 @@ const char kLogVariable[] = "KORSAVIA_LOG";
 
 } // namespace
 
-CPLog::Sink MakeEnvironmentLogSink(bool* toFile)
+CPLog::Sink MakeEnvironmentLogSink(std::string* file)
 {
     std::string target;
     if (!FileFromEnvironment(kLogVariable, target))
         return nullptr;
     const bool toStandardError = target == "-";
-    if (toFile)
-        *toFile = !toStandardError;
     FILE* opened = toStandardError ? stderr : std::fopen(target.c_str(), "a");
     if (!opened) {
         SayUnopenedFile(kLogVariable, target, errno, "the log writes nowhere");
         return nullptr;
     }
-    std::shared_ptr<FILE> file(opened, [toStandardError](FILE* f) { if (!toStandardError) std::fclose(f); });
-    return [file](EPLogLevel level, EPLogTag tag, const std::string& text) {
-        std::fprintf(file.get(), "%s\n", FormatLogLine(level, tag, text).c_str());
-        std::fflush(file.get());
+    if (file && !toStandardError)
+        *file = target;
+    std::shared_ptr<FILE> held(opened, [toStandardError](FILE* f) { if (!toStandardError) std::fclose(f); });
+    return [held](EPLogLevel level, EPLogTag tag, const std::string& text) {
+        std::fprintf(held.get(), "%s\n", FormatLogLine(level, tag, text).c_str());
+        std::fflush(held.get());
     };
 }
 
@@ -69,10 +69,7 @@ std::string FormatLogLine(EPLogLevel level, EPLogTag tag, const std::string& tex
     return LinePrefix(level, tag, text) + text;
 }
 
-CPLog::CPLog()
-{
-    m_sink = MakeEnvironmentLogSink(&m_takesPrinted);
-}
+CPLog::CPLog() : m_sink(MakeEnvironmentLogSink(&m_filePath)), m_takesPrinted(!m_filePath.empty()) {}
 
 CPLog& GetLog()
 {

@@ -105,10 +105,15 @@ public:
     // the sink keeps a file apart from standard output (TakesPrintedLines).
     Sink SetSink(Sink sink, bool takesPrinted = false);
 
+    // The file KORSAVIA_LOG made the log append to, as the variable gave it; empty when the log
+    // writes to standard error or nowhere. The file stays open for the whole run.
+    const std::string& GetFilePath() const { return m_filePath; }
+
 private:
     friend CPLog& GetLog();
     CPLog();
 
+    std::string m_filePath;                       // of the environment's sink (made before it)
     Sink m_sink;                                  // empty: the log writes nothing
     bool m_takesPrinted = false;                  // the sink keeps a file of its own
 };
@@ -148,7 +153,7 @@ private:
 
 // The sink KORSAVIA_LOG asks for, which the log attaches when it is built: one FormatLogLine per
 // message, flushed at once, to standard error for "-", otherwise appended to the file at that
-// path (blanks at either end of the value dropped, base/PEnvironment.h); toFile (when given) says
-// which. None when the variable is unset or blank, or when the file cannot be opened (said on
-// standard error).
-CPLog::Sink MakeEnvironmentLogSink(bool* toFile = nullptr);
+// path (blanks at either end of the value dropped, base/PEnvironment.h). None when the variable is
+// unset or blank, or when the file cannot be opened (said on standard error). file, when given,
+// receives the path of the file the sink appends to (empty for none or standard error).
+CPLog::Sink MakeEnvironmentLogSink(std::string* file = nullptr);

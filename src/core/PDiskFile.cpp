@@ -2,6 +2,7 @@
 
 #include "base/PLog.h"
 #include "core/IPDiskWriteObserver.h"
+#include "platform/PFileStatus.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +13,6 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,17 +44,6 @@ bool IsLetterOrDigit(char c)
 }
 
 IPDiskWriteObserver* g_observer = nullptr;      // of Replace
-
-// The permissions of the file at path, or the usual ones of a new file when there is none.
-mode_t ModeFor(const std::string& path)
-{
-    struct stat previous;
-    if (stat(path.c_str(), &previous) == 0)
-        return previous.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
 
 // Writes the whole buffer to a new temporary file beside path (CreateTemporary) and ends the
 // replacement (FinishReplace). False, logged, when it fails; path is then as it was.
@@ -89,30 +78,17 @@ bool WriteAndRename(const std::string& path, const uint8_t* data, size_t size, c
 // rename replace it all the same; the game never does.
 bool IsReadOnlyFile(const std::string& path)
 {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    SPFileStatus status;
+    if (!ReadFileStatus(path, status) || !status.regular)
         return false;
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
-}
-
-// Takes the lock a writer holds on its temporary file from its creation to its rename or
-// removal (an advisory lock of the whole file, which every sweep of this or another copy of the
-// game asks for before it removes one); waits for a sweep that holds it for a moment.
-bool LockFile(int fd)
-{
-    int locked = -1;
-    do {
-        locked = flock(fd, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    return locked == 0;
+    return status.IsMarkedReadOnly() || !MayWriteFile(path);
 }
 
 // Whether path still names the file open at fd, which has not been removed.
 bool NamesFile(const std::string& path, int fd)
 {
-    struct stat held, named;
-    return fstat(fd, &held) == 0 && held.st_nlink > 0 && lstat(path.c_str(), &named) == 0 &&
-           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    SPFileStatus held, named;
+    return ReadOpenFileStatus(fd, held) && held.links > 0 && ReadLinkStatus(path, named) && named.IsSameFile(held);
 }
 
 } // namespace
@@ -124,13 +100,13 @@ bool CPDiskFile::Open(const std::string& path)
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    SPFileStatus status;
+    if (!ReadOpenFileStatus(fd, status) || !status.regular) {
         close(fd);
         return false;
     }
     m_fd = fd;
-    m_size = uint64_t(info.st_size);
+    m_size = status.size;
     return true;
 }
 
@@ -256,7 +232,10 @@ int CPDiskFile::CreateTemporary(const std::string& path, std::string& temporary)
         const int fd = mkostemp(&pattern[0], O_CLOEXEC);
         if (fd < 0)
             return -1;
-        if (fchmod(fd, ModeFor(path)) != 0 || !LockFile(fd)) {
+        // The lock a writer holds on its temporary file from its creation to its rename or
+        // removal, which every sweep of this or another copy of the game asks for before it
+        // removes one; a sweep holds it for a moment only.
+        if (fchmod(fd, mode_t(PermissionsForReplacement(path))) != 0 || !LockFile(fd)) {
             const int code = errno;
             AbandonReplace(fd, pattern);
             errno = code;
@@ -277,9 +256,9 @@ bool CPDiskFile::RemoveAbandonedTemporary(const std::string& path)
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
-    struct stat held;
-    const bool removed = fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                         NamesFile(path, fd) && unlink(path.c_str()) == 0;
+    SPFileStatus held;
+    const bool removed = ReadOpenFileStatus(fd, held) && held.regular && TryLockFile(fd) && NamesFile(path, fd) &&
+                         unlink(path.c_str()) == 0;
     close(fd);
     return removed;
 }

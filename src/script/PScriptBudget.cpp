@@ -42,6 +42,7 @@ SPScriptLimits ScriptLimitsFromEnvironment()
     limits.memoryBytes = BytesFromEnvironment("KORSAVIA_SCRIPT_MEMORY_MB", limits.memoryBytes);
     limits.allScriptsMemoryBytes = BytesFromEnvironment("KORSAVIA_SCRIPTS_MEMORY_MB", limits.allScriptsMemoryBytes);
     limits.fileBytes = BytesFromEnvironment("KORSAVIA_SCRIPT_FILES_MB", limits.fileBytes);
+    limits.allScriptsFileBytes = BytesFromEnvironment("KORSAVIA_SCRIPTS_FILES_MB", limits.allScriptsFileBytes);
     limits.instructions = WholeNumberFromEnvironment("KORSAVIA_SCRIPT_INSTRUCTIONS", limits.instructions, 1, INT64_MAX, EPLogTag::Script);
     const int64_t milliseconds = WholeNumberFromEnvironment("KORSAVIA_SCRIPT_STEP_MS", int64_t(limits.stepSeconds * 1000.0), 1,
                                                             kMostStepMilliseconds, EPLogTag::Script);

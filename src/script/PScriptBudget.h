@@ -58,7 +58,8 @@ struct lua_Debug;
 
 // The caps of every script state. The environment may change the defaults:
 // KORSAVIA_SCRIPT_MEMORY_MB, KORSAVIA_SCRIPTS_MEMORY_MB, KORSAVIA_SCRIPT_FILES_MB,
-// KORSAVIA_SCRIPT_INSTRUCTIONS and KORSAVIA_SCRIPT_STEP_MS, whole numbers from 1 up (megabytes
+// KORSAVIA_SCRIPTS_FILES_MB, KORSAVIA_SCRIPT_INSTRUCTIONS and KORSAVIA_SCRIPT_STEP_MS, whole
+// numbers from 1 up (megabytes
 // that a byte count holds, at most an hour); any other value is logged and the default stands.
 struct SPScriptLimits {
     size_t  memoryBytes = size_t(128) << 20;        // one state's allocations
@@ -70,6 +71,12 @@ struct SPScriptLimits {
     double  stepSeconds = 1.0;                      // a step's own time (processor time)
     int     loadingCalls = 32;                      // calls of a step that load or write a file
     size_t  fileBytes = size_t(512) << 20;          // disk room one script is charged for in a run
+    size_t  allScriptsFileBytes = size_t(1024) << 20;   // and all scripts together, shared evenly
+                                                    // once they are many (PScriptDiskRoom.h)
+    // What the scripts' files leave free on a disk (PScriptDiskRoom.h), fixed: the game's own
+    // files at their largest (13 saves, the scores, settings and key bindings take under a
+    // megabyte) and two screenshots of a 3840 x 2160 window, 25 MB each as PNG at worst.
+    size_t  diskReserveBytes = size_t(64) << 20;
     size_t  openFiles = 64;                         // files one script holds open (PScriptOpenFiles.h)
     size_t  allScriptsOpenFiles = 1024;             // files all scripts hold open together (the
                                                     // shell fits it to the process: PScriptOpenFiles.h)

@@ -2,13 +2,12 @@
 
 #include "base/PLog.h"
 #include "core/PDiskFile.h"
-#include "script/PScriptBudget.h"
+#include "platform/PFileStatus.h"
+#include "script/PScriptOpenFiles.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-
-#include <sys/stat.h>
 
 CPScriptDiskRoom& CPScriptDiskRoom::Get()
 {
@@ -29,8 +28,8 @@ int64_t CPScriptDiskRoom::RoomOf(int64_t size)
 
 int64_t CPScriptDiskRoom::RoomOnDisk(const std::string& path)
 {
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 ? RoomOf(status.st_size) : 0;
+    SPFileStatus status;
+    return ReadFileStatus(path, status) ? RoomOf(int64_t(std::min<uint64_t>(status.size, INT64_MAX))) : 0;
 }
 
 std::string CPScriptDiskRoom::KeyOf(const std::string& path)
@@ -56,11 +55,24 @@ int64_t CPScriptDiskRoom::GetTaken(const std::string& script) const
     return ledger ? ledger->taken : 0;
 }
 
-int64_t CPScriptDiskRoom::GetLeft(const std::string& script, uint64_t cap) const
+int64_t CPScriptDiskRoom::GetAllTaken() const
 {
-    const int64_t limit = cap > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(cap);
-    return std::max<int64_t>(limit - GetTaken(script), 0);
+    int64_t sum = 0;
+    for (const auto& ledger : m_ledgers)
+        sum += ledger.second.taken;
+    return sum;
 }
+
+namespace {
+
+// What is left of bound bytes once taken are spent (0 when none).
+int64_t LeftOf(uint64_t bound, int64_t taken)
+{
+    const int64_t limit = bound > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(bound);
+    return std::max<int64_t>(limit - taken, 0);
+}
+
+} // namespace
 
 int64_t CPScriptDiskRoom::SPFile::Charged() const
 {
@@ -86,9 +98,55 @@ CPScriptDiskRoom::SPCharge* CPScriptDiskRoom::SPFile::Find(const std::string& sc
     return nullptr;
 }
 
-bool CPScriptDiskRoom::Fits(const std::string& script, const std::string& key, int64_t was, int64_t now, uint64_t cap) const
+std::string CPScriptDiskRoom::Refusal(const std::string& script, const std::string& key, int64_t was, int64_t now,
+                                      const SPScriptLimits& limits) const
 {
-    return Cost(key, was, now) <= GetLeft(script, cap);
+    const int64_t cost = Cost(key, was, now);
+    if (cost == 0)
+        return std::string();
+    const size_t scripts = std::max<size_t>(CountScriptStates(), 1);
+    std::string why = OwnBoundRefusal(script, cost, limits, scripts);
+    if (why.empty())
+        why = TotalRefusal(cost, limits);
+    if (why.empty())
+        why = ReserveRefusal(script, key, cost, limits, scripts);
+    return why;
+}
+
+std::string CPScriptDiskRoom::OwnBoundRefusal(const std::string& script, int64_t cost, const SPScriptLimits& limits,
+                                              size_t scripts) const
+{
+    const uint64_t share = limits.allScriptsFileBytes / scripts;
+    const bool shared = share < limits.fileBytes;
+    const int64_t left = LeftOf(shared ? share : limits.fileBytes, GetTaken(script));
+    if (cost <= left)
+        return std::string();
+    const std::string bound = shared ? SizeText(share) + " more of the disk in a run, its even share of the " +
+                                           SizeText(limits.allScriptsFileBytes) + " of all " + std::to_string(scripts) +
+                                           " scripts (KORSAVIA_SCRIPTS_FILES_MB),"
+                                     : SizeText(limits.fileBytes) + " more of the disk in a run (KORSAVIA_SCRIPT_FILES_MB)";
+    return "the files " + script + " writes may take " + bound + " and " + std::to_string(left) + " bytes are left";
+}
+
+std::string CPScriptDiskRoom::TotalRefusal(int64_t cost, const SPScriptLimits& limits) const
+{
+    const int64_t left = LeftOf(limits.allScriptsFileBytes, GetAllTaken());
+    if (cost <= left)
+        return std::string();
+    return "the files all scripts write may take " + SizeText(limits.allScriptsFileBytes) +
+           " more of the disk in a run (KORSAVIA_SCRIPTS_FILES_MB) and " + std::to_string(left) + " bytes are left";
+}
+
+std::string CPScriptDiskRoom::ReserveRefusal(const std::string& script, const std::string& key, int64_t cost,
+                                             const SPScriptLimits& limits, size_t scripts) const
+{
+    uint64_t room = 0;
+    if (cost <= LeftOf(limits.diskReserveBytes / scripts, GetTaken(script)) || !ReadFreeDiskBytes(key, room) ||
+        room >= uint64_t(cost) + limits.diskReserveBytes)
+        return std::string();
+    return "it would leave less than " + SizeText(limits.diskReserveBytes) +
+           " free on the disk, which the game keeps for its own files (saves, settings, scores), and " +
+           std::to_string(room) + " bytes are free";
 }
 
 void CPScriptDiskRoom::Note(const std::string& script, const std::string& key, int64_t was, int64_t now)
@@ -121,13 +179,6 @@ void CPScriptDiskRoom::Credit(SPFile& file, const std::string& script, int64_t b
     file.charges.erase(std::remove_if(file.charges.begin(), file.charges.end(),
                                       [](const SPCharge& charge) { return charge.bytes == 0; }),
                        file.charges.end());
-}
-
-std::string CPScriptDiskRoom::DescribeCap(const std::string& script, uint64_t cap) const
-{
-    return "the files " + script + " writes may take " + SizeText(cap) +
-           " more of the disk in a run (KORSAVIA_SCRIPT_FILES_MB) and " + std::to_string(GetLeft(script, cap)) +
-           " bytes are left";
 }
 
 std::string CPScriptDiskRoom::SizeText(uint64_t bytes)
@@ -168,12 +219,13 @@ bool CPScriptDiskRoom::MayReplace(const std::string& path, uint64_t size)
     m_replacingScript = budget->GetScriptName();
     m_replaced = KeyOf(path);
     m_replacedWas = RoomOnDisk(m_replaced);
-    const uint64_t cap = budget->GetLimits().fileBytes;
-    if (Fits(m_replacingScript, m_replaced, m_replacedWas, RoomOf(int64_t(std::min<uint64_t>(size, INT64_MAX))), cap))
+    const std::string refusal = Refusal(m_replacingScript, m_replaced, m_replacedWas,
+                                        RoomOf(int64_t(std::min<uint64_t>(size, INT64_MAX))), budget->GetLimits());
+    if (refusal.empty())
         return true;
     m_replacing = false;
     GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "Script: %s (%llu bytes) not written: %s", path.c_str(),
-                    static_cast<unsigned long long>(size), DescribeCap(m_replacingScript, cap).c_str());
+                    static_cast<unsigned long long>(size), refusal.c_str());
     return false;
 }
 

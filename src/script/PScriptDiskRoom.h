@@ -1,7 +1,7 @@
 // PScriptDiskRoom.h - the scripts' ledgers of the run: the room on disk the files they wrote take,
-// which each script's files cap bounds (PScriptFileCap.h), and the bytes of log lines each put
-// out. Each script is charged by its name for the run, so what one mod spends takes nothing from
-// the game's scripts or another mod.
+// which the files caps bound (PScriptFileCap.h), and the bytes of log lines each put out. Each
+// script is charged by its name for the run, so what one mod spends takes nothing from the
+// game's scripts or another mod.
 //
 // The room a file takes: for every file a script, or a game function it called, wrote in this
 // run, one record: its base, the room it took before any script wrote it in the run, and what
@@ -11,10 +11,23 @@
 // scripts charged for it, in the order they were; room below the base is nobody's. So a rewrite
 // of the same size costs nothing, a file made smaller gives room back to whoever paid for it,
 // and no script gains room by emptying a file it was not charged for: every script's charges stay
-// within its cap, and the disk the run adds within the sum of the caps. A file being rewritten
-// (opened with truncation, its new bytes in a new file beside it until the close) takes the
-// larger of its old room and its new file's: the old bytes are on the disk until the close
-// replaces them, and the rewrite costs only what it adds to them.
+// within its bound, and the disk the run adds within the total. A file being rewritten (opened
+// with truncation, its new bytes in a new file beside it until the close) takes the larger of its
+// old room and its new file's: the old bytes are on the disk until the close replaces them, and
+// the rewrite costs only what it adds to them.
+//
+// The bounds of a charge (Refusal), each checked before anything is written:
+//   - a script's own cap (SPScriptLimits::fileBytes, KORSAVIA_SCRIPT_FILES_MB), or its even share
+//     of the total (SPScriptLimits::allScriptsFileBytes, KORSAVIA_SCRIPTS_FILES_MB) when the
+//     scripts are too many for each to have its cap of it: the bounds of all scripts never add
+//     up past the total, so what one script writes never takes what another may;
+//   - the total itself, over every script's charges (scripts that closed keep theirs);
+//   - the reserve (SPScriptLimits::diskReserveBytes, 64 MB): a charge that would leave less than that free on the file's
+//     disk is refused, so the game's own files (saves, settings, key bindings, scores,
+//     screenshots) have room whatever the scripts wrote; except that a script whose charges in
+//     the run stay within its even share of the reserve is not held to it, so the few kilobytes
+//     of saves and scores the game's own scripts write pass on a disk the other scripts filled,
+//     and all scripts together never take more than the reserve of it.
 //
 // A file's room is its size (the apparent size: the holes of a sparse file count) rounded up to
 // whole blocks of kBlock bytes, and one block more for the file itself, so an empty file costs a
@@ -22,10 +35,12 @@
 //
 // The ledgers also watch the engine's writes of whole files (CPDiskFile::Replace: saves,
 // screenshots, scores, settings). One made while a script's step runs is that script's: it
-// counts, and when it would pass the script's cap it is refused before anything is written, with
-// a log line; the game function then fails as it does for any failed write.
+// counts, and when a bound refuses it, it is refused before anything is written, with a log
+// line; the game function then fails as it does for any failed write. The engine's writes
+// between steps (the settings at exit) count for none and are never refused.
 #pragma once
 #include "core/IPDiskWriteObserver.h"
+#include "script/PScriptBudget.h"
 
 #include <cstdint>
 #include <string>
@@ -49,19 +64,20 @@ public:
 
     // The room script is charged for, over every file (0 when none).
     int64_t GetTaken(const std::string& script) const;
-    // What is left to script of cap bytes (0 when none).
-    int64_t GetLeft(const std::string& script, uint64_t cap) const;
-    // Whether script, with a cap of cap bytes, may bring the file key (KeyOf), which takes was
-    // bytes of room now, to take now bytes: what that would charge it (Cost) is left to it.
-    bool Fits(const std::string& script, const std::string& key, int64_t was, int64_t now, uint64_t cap) const;
+    // The room every script is charged for together.
+    int64_t GetAllTaken() const;
+    // Why script, under limits, may not bring the file key (KeyOf), which takes was bytes of room
+    // now, to take now bytes (what that would charge it: Cost): the bound it would pass, what the
+    // bound is, its variable and what is left, for an error or a log line ("the files s writes
+    // may take 512 MB more of the disk in a run (KORSAVIA_SCRIPT_FILES_MB) and 100 bytes are
+    // left"). Empty when it may. Reads the disk's free room only for a charge the others let pass.
+    std::string Refusal(const std::string& script, const std::string& key, int64_t was, int64_t now,
+                        const SPScriptLimits& limits) const;
     // Notes that the file key, written by script, takes now bytes of room, and took was before
     // (its base when no script wrote it yet in the run): script is charged the growth, or the
     // room freed goes back to what was charged for it.
     void Note(const std::string& script, const std::string& key, int64_t was, int64_t now);
 
-    // The refusal's reason, for an error or a log line: the script's cap, its variable and what
-    // is left.
-    std::string DescribeCap(const std::string& script, uint64_t cap) const;
     // A cap for the reader: "512 MB", or "1000 bytes" when it is no whole number of megabytes.
     static std::string SizeText(uint64_t bytes);
 
@@ -103,6 +119,12 @@ private:
     int64_t Cost(const std::string& key, int64_t was, int64_t now) const;
     // Gives bytes of file's charges back, script's own first.
     void Credit(SPFile& file, const std::string& script, int64_t bytes);
+    // The parts of Refusal, each for a charge of cost bytes to script, scripts sharing the total
+    // and the reserve: empty when its bound lets it pass.
+    std::string OwnBoundRefusal(const std::string& script, int64_t cost, const SPScriptLimits& limits, size_t scripts) const;
+    std::string TotalRefusal(int64_t cost, const SPScriptLimits& limits) const;
+    std::string ReserveRefusal(const std::string& script, const std::string& key, int64_t cost, const SPScriptLimits& limits,
+                               size_t scripts) const;
 
     std::unordered_map<std::string, SPFile>   m_files;     // by KeyOf, for the run
     std::unordered_map<std::string, SPLedger> m_ledgers;   // by script name

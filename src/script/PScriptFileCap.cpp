@@ -2,6 +2,7 @@
 
 #include "base/PLog.h"
 #include "core/PDiskFile.h"
+#include "platform/PFileStatus.h"
 #include "script/PLuaScript.h"
 #include "script/PScriptBudget.h"
 #include "script/PScriptDiskRoom.h"
@@ -15,9 +16,7 @@
 #include <string>
 #include <utility>
 
-#include <fcntl.h>
 #include <stdio_ext.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 extern "C" {
@@ -70,16 +69,17 @@ std::string ScriptNameOf(lua_State* L)
     return script ? script->GetName() : "a script state";
 }
 
-// Whether writing's file may go from taking was bytes of room to now, under the cap of L's script.
-bool Fits(lua_State* L, const SPWriting& writing, int64_t was, int64_t now)
+// Why writing's file may not go from taking was bytes of room to now, under the bounds of L's
+// script (CPScriptDiskRoom::Refusal); empty when it may.
+std::string RefusalOf(lua_State* L, const SPWriting& writing, int64_t was, int64_t now)
 {
-    return Room().Fits(writing.script, writing.file, was, now, CapOf(L));
+    return Room().Refusal(writing.script, writing.file, was, now, CPScriptBudget::LimitsOf(L));
 }
 
-// Raises the refusal of what (the call and its size: "write of 10 bytes") in L.
-int Refuse(lua_State* L, const std::string& what)
+// Raises the refusal of what (the call and its size: "write of 10 bytes") in L, for why.
+int Refuse(lua_State* L, const std::string& what, const std::string& why)
 {
-    return luaL_error(L, "%s refused: %s", what.c_str(), Room().DescribeCap(ScriptNameOf(L), CapOf(L)).c_str());
+    return luaL_error(L, "%s refused: %s", what.c_str(), why.c_str());
 }
 
 bool IsStandardStream(FILE* f)
@@ -91,10 +91,10 @@ bool IsStandardStream(FILE* f)
 // file (a pipe, a terminal: nothing there leaves a hole).
 int64_t EndOf(FILE* f)
 {
-    struct stat status;
-    if (fstat(fileno(f), &status) != 0 || !S_ISREG(status.st_mode))
+    SPFileStatus status;
+    if (!ReadOpenFileStatus(fileno(f), status) || !status.regular)
         return -1;
-    int64_t end = status.st_size;
+    int64_t end = int64_t(std::min<uint64_t>(status.size, INT64_MAX));
     if (__fpending(f) > 0)                       // the buffer ends at the position
         end = std::max<int64_t>(end, ftello(f));
     return end;
@@ -103,8 +103,7 @@ int64_t EndOf(FILE* f)
 // Where a write to f starts: at its position, or at its end (EndOf) in append mode.
 int64_t WriteStart(FILE* f, int64_t end)
 {
-    const int flags = fcntl(fileno(f), F_GETFL);
-    return flags != -1 && (flags & O_APPEND) != 0 ? end : ftello(f);
+    return IsOpenToAppend(fileno(f)) ? end : ftello(f);
 }
 
 // The hole a write of bytes to f leaves between the file's end and the bytes written.
@@ -343,37 +342,53 @@ int OpenInPlace(lua_State* L, const std::string& name, const SPWriting& writing,
     return 1;
 }
 
+// Whether an open in mode, which writes, replaces its file: "w" and "w+" without "x" (which makes
+// a new file only).
+bool IsReplacing(const char* mode)
+{
+    return mode[0] == 'w' && !std::strchr(mode, 'x');
+}
+
+// Why L's script may not open writing.file to write in mode (exists: status describes the file);
+// empty when it may. Only a regular file is written, as the library would (a folder fails to
+// open), and never one the game writes for the run. No file is written by two handles when one
+// of them replaces it: a handle written to the old file after the replacement would lose its
+// bytes, and the old file would keep its room uncounted until that handle closed.
+std::string OpenRefusal(lua_State* L, const SPWriting& writing, const char* mode, bool exists, const SPFileStatus& status)
+{
+    if (exists && !status.regular)
+        return status.directory ? std::strerror(EISDIR) : "not a regular file";
+    if (const char* variable = GameFileVariable(writing.file))
+        return std::string("refused: the game writes it for the whole run (") + variable + " names it)";
+    if (g_replacing.count(writing.file))
+        return "refused: a handle that replaces it is open (close that one first)";
+    if (IsReplacing(mode) && exists && IsHeldByScript(writing.file))
+        return "refused: it is open in another handle, and a file replaced under an open handle loses what is written "
+               "through it (close that one first)";
+    if (IsReplacing(mode) && exists && !CPDiskFile::MayReplaceFile(writing.file))
+        return std::strerror(errno);
+    const std::string refusal = !exists && mode[0] != 'r' ? RefusalOf(L, writing, 0, CPScriptDiskRoom::RoomOf(0)) : "";
+    return refusal.empty() ? refusal : "refused: " + refusal;
+}
+
 // Opens the file named at index 1 (a path) in mode, which writes: answers the handle, or nil and
-// why. Only a regular file is written, as the library would (a folder fails to open). No file is
-// written by two handles when one of them replaces it: a handle written to the old file after
-// the replacement would lose its bytes, and the old file would keep its room uncounted until
-// that handle closed.
+// why (OpenRefusal).
 int OpenForWriting(lua_State* L, const char* mode)
 {
     const std::string name = luaL_checkstring(L, 1);
     SPWriting writing;
     writing.file = CPScriptDiskRoom::KeyOf(name);
     writing.script = ScriptNameOf(L);
-    struct stat status;
-    const bool exists = stat(writing.file.c_str(), &status) == 0;
-    if (exists && !S_ISREG(status.st_mode))
-        return OpenFailed(L, name, S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file");
-    if (g_replacing.count(writing.file))
-        return OpenFailed(L, name, "refused: a handle that replaces it is open (close that one first)");
-    const bool replacing = mode[0] == 'w' && !std::strchr(mode, 'x');
-    if (replacing && exists && IsHeldByScript(writing.file))
-        return OpenFailed(L, name, "refused: it is open in another handle, and a file replaced under an open handle "
-                                   "loses what is written through it (close that one first)");
-    if (replacing && exists && !CPDiskFile::MayReplaceFile(writing.file))
-        return OpenFailed(L, name, std::strerror(errno));
-    const bool makesFile = !exists && mode[0] != 'r';
-    if (makesFile && !Fits(L, writing, 0, CPScriptDiskRoom::RoomOf(0)))
-        return OpenFailed(L, name, "refused: " + Room().DescribeCap(writing.script, CapOf(L)));
-    if (replacing) {
+    SPFileStatus status;
+    const bool exists = ReadFileStatus(writing.file, status);
+    const std::string refusal = OpenRefusal(L, writing, mode, exists, status);
+    if (!refusal.empty())
+        return OpenFailed(L, name, refusal);
+    if (IsReplacing(mode)) {
         writing.floor = CPScriptDiskRoom::RoomOnDisk(writing.file);
         return OpenReplacing(L, name, writing, mode);
     }
-    return OpenInPlace(L, name, writing, mode, exists ? CPScriptDiskRoom::RoomOf(status.st_size) : 0);
+    return OpenInPlace(L, name, writing, mode, exists ? CPScriptDiskRoom::RoomOf(int64_t(status.size)) : 0);
 }
 
 // io.open (name [, mode]): a mode that writes opens through OpenForWriting.
@@ -452,9 +467,11 @@ int CappedWrite(lua_State* L, FILE* f, int handle, int first, int last)
     const SPWriting writing = f && !IsStandardStream(f) ? WritingOf(L, handle) : SPWriting();
     const int64_t end = f ? EndOf(f) : -1;
     const int64_t was = writing.Charged(end);
-    if (!writing.file.empty() && !Fits(L, writing, was, writing.Charged(SizeAfterWrite(f, end, bytes)))) {
+    const std::string refusal =
+        writing.file.empty() ? std::string() : RefusalOf(L, writing, was, writing.Charged(SizeAfterWrite(f, end, bytes)));
+    if (!refusal.empty()) {
         MarkHandle(L, handle, kRefusedField);
-        return Refuse(L, "write of " + std::to_string(bytes) + " bytes");
+        return Refuse(L, "write of " + std::to_string(bytes) + " bytes", refusal);
     }
     lua_settop(L, last);
     const bool logLine = f && IsStandardStream(f);
@@ -500,9 +517,11 @@ int CappedSeek(lua_State* L)
         const int64_t base = whence == 0 ? 0 : whence == 1 ? ftello(f) : end;
         int64_t position = 0;
         const bool beyond = __builtin_add_overflow(base, offset, &position);
-        if (beyond || !Fits(L, writing, writing.Charged(end), writing.Charged(std::max(position, end))))
+        const std::string refusal =
+            RefusalOf(L, writing, writing.Charged(end), beyond ? INT64_MAX : writing.Charged(std::max(position, end)));
+        if (!refusal.empty())
             return Refuse(L, "seek " + (beyond ? std::string("beyond any size") : std::to_string(position - end) + " bytes") +
-                                 " past the file's end");
+                                 " past the file's end", refusal);
     }
     return Original(L)(L);
 }

@@ -1,16 +1,20 @@
 // PScriptFileCap.h - what game scripts may write. Each script may be charged for at most
 // SPScriptLimits::fileBytes (KORSAVIA_SCRIPT_FILES_MB, 512 MB by default) of room on the disk in
 // one run of the program, the room its files take more than before, as PScriptDiskRoom.h counts
-// it: a mod that grows a file or makes new ones in every frame, or seeks far past a file's end
-// and writes there (which makes a sparse file of that size at once), fills no disk, while one
-// that rewrites its state in every frame spends nothing. What the game's functions write for a
-// script (saves, screenshots) counts the same way. Each script has a cap of its own: what one mod
-// spent takes nothing from the game's scripts or another mod.
+// it, and all scripts together for SPScriptLimits::allScriptsFileBytes (KORSAVIA_SCRIPTS_FILES_MB,
+// 1024 MB), shared evenly once they are many; and their files leave a reserve free on the disk
+// for the game's own (PScriptDiskRoom.h gives the bounds). So a mod that grows a file or makes
+// new ones in every frame, or seeks far past a file's end and writes there (which makes a sparse
+// file of that size at once), fills no disk, however many scripts it lists, while one that
+// rewrites its state in every frame spends nothing. What the game's functions write for a script
+// (saves, screenshots) counts the same way. What one mod spent takes nothing from the game's
+// scripts or another mod.
 //
-// Past the cap, before anything is written: a write (file:write, io.write to a file) raises a
-// Lua error naming the cap and its variable, as does a seek so far past a file's end that the
+// Past a bound, before anything is written: a write (file:write, io.write to a file) raises a
+// Lua error naming the bound and its variable, as does a seek so far past a file's end that the
 // file up to there would pass it (the position stays); an open that would make a new file
-// answers nil and the reason, as a failed open does.
+// answers nil and the reason, as a failed open does. No script opens to write a file the game
+// writes for the whole run (its log, its frame figures: PScriptOpenFiles.h).
 //
 // A file opened with truncation ("w", "w+", io.output of a name) is written to a new file beside
 // it (CPDiskFile::CreateTemporary), which replaces it only when the script itself closes the

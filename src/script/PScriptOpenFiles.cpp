@@ -1,14 +1,16 @@
 #include "script/PScriptOpenFiles.h"
 
+#include "base/PLog.h"
+#include "platform/PFileStatus.h"
+#include "platform/POpenFileLimit.h"
 #include "script/PScriptBudget.h"
+#include "script/PScriptDiskRoom.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <new>
 #include <vector>
-
-#include <sys/stat.h>
 
 extern "C" {
 #include <lauxlib.h>
@@ -25,12 +27,18 @@ const char kStateKey[] = "korsavia.openfiles";  // of the registry: the state's 
 struct SPHeldFile {
     const void* handle;                          // its userdata
     const void* state;                           // its state (StateOf)
-    dev_t       device;                          // the file it holds
-    ino_t       inode;
+    SPFileStatus file;                           // the file it holds (device and inode)
 };
 
 std::vector<SPHeldFile> g_held;                 // every script's handles
 size_t g_states = 0;                            // states counted and not yet closed
+
+// A file the game writes for the whole run.
+struct SPGameFile {
+    std::string key;                             // CPScriptDiskRoom::KeyOf of its path
+    const char* variable;                        // the environment variable that named it
+};
+std::vector<SPGameFile> g_gameFiles;
 
 // What tells a state apart, its coroutines included: its registry.
 const void* StateOf(lua_State* L)
@@ -166,9 +174,9 @@ void HoldScriptFile(lua_State* L, int index)
     lua_settop(L, top);
     if (!handle || !*handle)
         return;
-    struct stat status {};
-    fstat(fileno(*handle), &status);             // failing, it holds no file that a rewrite asks for
-    g_held.push_back(SPHeldFile{handle, StateOf(L), status.st_dev, status.st_ino});   // room made before the open
+    SPFileStatus file;
+    ReadOpenFileStatus(fileno(*handle), file);   // failing, it holds no file that a rewrite asks for
+    g_held.push_back(SPHeldFile{handle, StateOf(L), file});   // room made before the open
 }
 
 void CountScriptFileClose(lua_State* L, lua_CFunction closer)
@@ -181,15 +189,56 @@ void CountScriptFileClose(lua_State* L, lua_CFunction closer)
 
 bool IsHeldByScript(const std::string& path)
 {
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0)
+    SPFileStatus status;
+    if (!ReadFileStatus(path, status))
         return false;
-    return std::any_of(g_held.begin(), g_held.end(), [&status](const SPHeldFile& held) {
-        return held.device == status.st_dev && held.inode == status.st_ino;
-    });
+    return std::any_of(g_held.begin(), g_held.end(), [&status](const SPHeldFile& held) { return held.file.IsSameFile(status); });
 }
 
 size_t CountScriptOpenFiles()
 {
     return g_held.size();
+}
+
+size_t CountScriptStates()
+{
+    return g_states;
+}
+
+void ProtectGameFile(const std::string& path, const char* variable)
+{
+    if (!path.empty())
+        g_gameFiles.push_back(SPGameFile{CPScriptDiskRoom::KeyOf(path), variable});
+}
+
+const char* GameFileVariable(const std::string& key)
+{
+    if (g_gameFiles.empty())
+        return nullptr;
+    SPFileStatus asked;
+    const bool exists = ReadFileStatus(key, asked);
+    for (const SPGameFile& file : g_gameFiles) {
+        SPFileStatus game;
+        if (file.key == key || (exists && ReadFileStatus(file.key, game) && game.IsSameFile(asked)))
+            return file.variable;
+    }
+    return nullptr;
+}
+
+void ForgetGameFiles()
+{
+    g_gameFiles.clear();
+}
+
+void FitScriptOpenFilesToTheProcess(size_t processFiles)
+{
+    const size_t files = RaiseOpenFileLimit(processFiles);
+    SPScriptLimits limits = GetScriptLimits();
+    if (files / 4 >= limits.allScriptsOpenFiles)
+        return;
+    GetLog().Printf(EPLogLevel::Warning, EPLogTag::Files,
+                    "Files: the process may hold %zu files open, so the scripts may hold %zu of them together (not %zu)", files,
+                    files / 4, limits.allScriptsOpenFiles);
+    limits.allScriptsOpenFiles = files / 4;
+    SetScriptLimits(limits);
 }

@@ -14,8 +14,12 @@
 // io.close, io.lines at the end of its file, the collector, the state's close.
 //
 // The count also knows which files the scripts' handles hold (device and inode), so that no file
-// is replaced under one (PScriptFileCap.h) at a cost the scripts' total bounds.
+// is replaced under one (PScriptFileCap.h) at a cost the scripts' total bounds, and which files
+// the game itself writes for the whole run (its log, its frame figures), which no script opens to
+// write: the game's lines would go on into a file the script replaced, or be mixed with the
+// script's.
 #pragma once
+#include <cstddef>
 #include <string>
 
 struct lua_State;
@@ -44,3 +48,22 @@ void CountScriptFileClose(lua_State* L, lua_CFunction closer);
 bool IsHeldByScript(const std::string& path);
 // The handles all scripts hold open now.
 size_t CountScriptOpenFiles();
+// The script states counted and not yet closed: the scripts that share the totals evenly once
+// they are many (this one, and the files cap's: PScriptFileCap.h).
+size_t CountScriptStates();
+
+// Notes that the game writes the file at path (a path on disk; empty: nothing) for the whole run,
+// as the environment variable so named asked (a text kept, not copied: a literal). No script
+// opens it to write from now on, by any name that reaches it, whether it exists yet or not.
+void ProtectGameFile(const std::string& path, const char* variable);
+// The variable that named the game's file at key (a path as CPScriptDiskRoom::KeyOf gives it):
+// the same file, or the same path while it does not exist; null when it is none of them.
+const char* GameFileVariable(const std::string& key);
+// The game writes no file for the run any more (tests).
+void ForgetGameFiles();
+
+// Raises the process's limit on open files toward processFiles and keeps the scripts' total to a
+// quarter of what it allows, so that the game's own files open whatever the scripts hold (the
+// shell calls it at start-up); a limit too low for the usual total is logged with the total
+// chosen. The limits of states made afterwards change.
+void FitScriptOpenFilesToTheProcess(size_t processFiles);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -503,6 +504,72 @@ Leave()
                       std::string::npos) << c.label;
         }
     }
+}
+
+// Eight scripts of one mod, each inside its own files cap, filled a disk that had 167 MB free: the
+// player's save and screenshot failed and the key bindings were not written. And a script replaced
+// the game's log, whose every later line went into the file it had removed. All scripts' files
+// share one total (KORSAVIA_SCRIPTS_FILES_MB): the mod's scripts stop at their even shares and
+// the game's own files are written. No script opens the log or the frame figures' file to write,
+// and the log keeps every line of the run.
+TEST(Program, TheGamesOwnFilesAreWrittenWhateverTheScriptsWrite)
+{
+    const char kWriter[] = R"LUA(
+local f = io.open("Data/" .. NAME .. ".bin", "wb")
+local written, why = 0, nil
+for i = 1, 64 do                                -- 64 MB at most, should the total fail
+    local ok, message = pcall(f.write, f, string.rep("w", 2^20))
+    if not ok then why = message break end
+    written = written + 1
+end
+f:close()
+print("writer: " .. written .. " MB, " .. (tostring(why):match("its even share of [^)]*%)") or tostring(why)))
+while true do Update() end
+)LUA";
+    const char kProbe[] = R"LUA(
+Frames(3)
+for i = 1, 8 do ActivateInterface(CreateInterface("writer" .. i, 2)) end
+Frames(3)
+local function answer(f, why) if f then f:close() return "opened" end return why end
+print("probe: log " .. answer(io.open("game.log", "a")))
+print("probe: stats " .. answer(io.open("stats.txt", "w")))
+ToBriefing()
+print("probe: saved " .. tostring(SaveGame("save1.sav")) .. ", shot " .. tostring(SaveScreenshot("after")))
+SaveActions()
+ClockMark("after the writers")
+KillAllTasks()
+while true do Frames(1) end
+)LUA";
+    CPTempDir game;
+    ASSERT_TRUE(MakeProbeGame(game, kProbe));
+    for (int i = 1; i <= 8; ++i)
+        AddScreenScript(game, "writer" + std::to_string(i), "NAME = 'writer" + std::to_string(i) + "'" + kWriter);
+    for (const char* file : {"config.cfg", "Actions.cfg"})
+        std::filesystem::remove(game.Path() + "/" + file);
+    const std::string output =
+        RunProbe(game.Path(), 3000, "KORSAVIA_LOG=game.log KORSAVIA_FRAME_STATS=stats.txt KORSAVIA_SCRIPTS_FILES_MB=64");
+    int writers = 0, megabytes = 0;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("writer: ", 0) != 0)
+            continue;
+        ++writers;
+        megabytes += std::atoi(line.c_str() + 8);
+        EXPECT_NE(line.find(" MB, its even share of the 64 MB of all "), std::string::npos) << line;
+    }
+    EXPECT_EQ(writers, 8) << TextEnd(output, 4000);
+    EXPECT_LE(megabytes, 64);
+    EXPECT_EQ(ProbeText(output, "saved"), "true, shot true");
+    ExpectWritten(game, {"Data/Saves/save1.sav", "Screenshots/after.png", "config.cfg", "Actions.cfg"}, "beside the writers");
+    EXPECT_EQ(ProbeText(output, "log"), "game.log: refused: the game writes it for the whole run (KORSAVIA_LOG names it)");
+    EXPECT_EQ(ProbeText(output, "stats"),
+              "stats.txt: refused: the game writes it for the whole run (KORSAVIA_FRAME_STATS names it)");
+    const std::string log = game.Read("game.log");
+    EXPECT_NE(log.find("clock: after the writers"), std::string::npos) << TextEnd(log, 2000);
+    bool census = false;
+    AliveAtExit(log, census);
+    EXPECT_TRUE(census) << TextEnd(log, 2000);
+    EXPECT_NE(game.Read("stats.txt").find("frames = "), std::string::npos);
 }
 
 // What a step's loads build is its script's memory: a screen script of a mod that loads the

@@ -129,7 +129,7 @@ TEST_F(MainBesideAModTest, AModThatSpentTheFilesCapAndItsLogLinesSilencesNotMain
     WriteScript("main", kStandIns + ReadGameFile("Data/Scripts/main.lua"));
     WriteScript("mod", R"(
         local f = io.open("Data/mod.bin", "wb")
-        if f then pcall(function() while true do f:write(string.rep("x", 4096)) end end) end
+        if f then pcall(function() for i = 1, 64 do f:write(string.rep("x", 4096)) end end) end   -- 256 KB at most
         filesSpent = not pcall(function() io.open("Data/more.bin", "wb"):write(string.rep("x", 2^20)) end)
         for i = 1, 100 do print(string.rep("m", 1000)) end
         while true do Update() end)");

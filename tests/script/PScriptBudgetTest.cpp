@@ -1203,6 +1203,8 @@ uint64_t LimitOf(const SPScriptLimits& limits, const std::string& variable)
         return limits.allScriptsMemoryBytes;
     if (variable == "KORSAVIA_SCRIPT_FILES_MB")
         return limits.fileBytes;
+    if (variable == "KORSAVIA_SCRIPTS_FILES_MB")
+        return limits.allScriptsFileBytes;
     if (variable == "KORSAVIA_SCRIPT_STEP_MS")
         return uint64_t(std::lround(limits.stepSeconds * 1000.0));
     return uint64_t(limits.instructions);
@@ -1230,6 +1232,8 @@ TEST(ScriptLimits, TheEnvironmentSetsOnlyWholeNumbersInRange)
         {"KORSAVIA_SCRIPT_FILES_MB", "17592186044416", defaultAll, true},
         {"KORSAVIA_SCRIPT_FILES_MB", "1.5", defaultAll, true},
         {"KORSAVIA_SCRIPT_FILES_MB", "-1", defaultAll, true},
+        {"KORSAVIA_SCRIPTS_FILES_MB", "64", 64 * MB, false},
+        {"KORSAVIA_SCRIPTS_FILES_MB", "0", 1024 * MB, true},
         {"KORSAVIA_SCRIPT_INSTRUCTIONS", "1000", 1000, false},
         {"KORSAVIA_SCRIPT_INSTRUCTIONS", "9223372036854775807", INT64_MAX, false},
         {"KORSAVIA_SCRIPT_INSTRUCTIONS", "9223372036854775808", defaultCount, true},
@@ -1251,7 +1255,7 @@ TEST(ScriptLimits, TheEnvironmentSetsOnlyWholeNumbersInRange)
         EXPECT_EQ(log.Contains(std::string(c.name) + " is \"" + c.value + "\", not a whole number"), c.refused)
             << setting;
         for (const char* other : {"KORSAVIA_SCRIPT_MEMORY_MB", "KORSAVIA_SCRIPTS_MEMORY_MB", "KORSAVIA_SCRIPT_FILES_MB",
-                                  "KORSAVIA_SCRIPT_INSTRUCTIONS", "KORSAVIA_SCRIPT_STEP_MS"}) {
+                                  "KORSAVIA_SCRIPTS_FILES_MB", "KORSAVIA_SCRIPT_INSTRUCTIONS", "KORSAVIA_SCRIPT_STEP_MS"}) {
             if (std::string(other) != c.name) {
                 EXPECT_EQ(LimitOf(limits, other), LimitOf(SPScriptLimits(), other)) << setting;
             }

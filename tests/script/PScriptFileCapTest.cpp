@@ -7,8 +7,10 @@
 
 #include "game/PSaveGame.h"
 #include "gamedata/PGameData.h"
+#include "platform/PFileStatus.h"
 #include "script/PScriptBudget.h"
 #include "script/PScriptDiskRoom.h"
+#include "script/PScriptOpenFiles.h"
 #include "support/ScriptFixture.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +94,7 @@ TEST_F(PScriptFileCapTest, AStepThatWritesOnIsStoppedAtTheCapAndItsNewFileDroppe
         local megabyte = string.rep("x", 2^20)
         written = 0
         local ok, message = pcall(function()
-            for i = 1, 150 do f:write(megabyte) written = written + 1 end
+            for i = 1, 8 do f:write(megabyte) written = written + 1 end   -- 8 MB at most, should the cap fail
         end)
         refusal = tostring(message):match(": (.*)")
         severalRefused = not pcall(f.write, f, string.rep("y", 50), megabyte)
@@ -375,13 +377,16 @@ TEST_F(PScriptFileCapTest, RoomFreedInAnotherScriptsFileIsCreditedOnlyToWhatWasC
             empty(name(mine, round - 2))         -- the other has emptied it since
             local f = io.open(name(mine, round), "ab")   -- written in place: a refusal keeps the rest
             if f then
-                while try(f.write, f, chunk) == "passed" do end
+                for i = 1, 2 * CAP / #chunk do           -- at most twice the cap, should the cap fail
+                    if try(f.write, f, chunk) ~= "passed" then break end
+                end
                 f:close()
             end
             Update()
         end)LUA";
-    WriteScript("a", "mine, theirs = 'a', 'b'" + mod);
-    WriteScript("b", "mine, theirs = 'b', 'a'" + mod);
+    const std::string bounded = "CAP = " + std::to_string(cap) + " " + mod;
+    WriteScript("a", "mine, theirs = 'a', 'b' " + bounded);
+    WriteScript("b", "mine, theirs = 'b', 'a' " + bounded);
     ASSERT_TRUE(LoadList("a t_system\nb t_system\n"));
     Started("a");
     Started("b");
@@ -596,7 +601,8 @@ TEST_F(PScriptFileCapTest, EachScriptHasACapOfItsOwn)
     AllowWriting(4 * Room(600));
     WriteScript("mod", R"LUA(
         local f = io.open("Data/mod.bin", "wb")
-        while true do f:write(string.rep("x", 1000)) end)LUA");
+        for i = 1, 100 do f:write(string.rep("x", 1000)) end   -- 100 KB: far past the cap, should it fail
+        Update())LUA");
     WriteScript("other", R"LUA(
         Update()
         saved = SaveGame("save13.sav")
@@ -643,6 +649,152 @@ TEST_F(PScriptFileCapTest, WhatTheGameWritesForAScriptCountsAndIsRefusedPastTheC
     EXPECT_EQ(Taken(), 3 * Room(1));
     EXPECT_TRUE(SaveGame(data, "save4.sav"));
     EXPECT_EQ(Taken(), 3 * Room(1));
+}
+
+// A mod may list as many scripts as it makes screens, each under its own cap: eight of them filled
+// a disk that had 167 MB free, and the player's saves failed. All scripts' files take at most one
+// total more of the disk in a run, shared evenly once the scripts are too many for each to have
+// its cap of it, so no script takes what another may write: the game's own saves still pass.
+TEST_F(PScriptFileCapTest, AllScriptsShareOneTotalAndNoneTakesAnothersShare)
+{
+    CPGameData data;
+    SPScriptLimits limits = WithAnHourToEachStep(m_previous);
+    limits.allScriptsFileBytes = kMegabyte;      // four scripts: 256 KB each
+    SetScriptLimits(limits);
+    std::string list;
+    for (const char* name : {"m1", "m2", "m3"}) {
+        WriteScript(name, "NAME = '" + std::string(name) + "'" + R"LUA(
+            local f = io.open("Data/" .. NAME .. ".bin", "ab")   -- in place: a refusal keeps what was written
+            for i = 1, 128 do                    -- 2 MB at most, twice the total
+                local ok, message = pcall(f.write, f, string.rep("x", 16 * 1024))
+                if not ok then refusal = tostring(message):match("refused: (.*)") break end
+            end
+            f:close()
+            while true do Update() end)LUA");
+        list += std::string(name) + " t_system\n";
+    }
+    WriteScript("main", R"LUA(
+        Update()
+        saved = SaveGame("save1.sav")
+        while true do Update() end)LUA");
+    ASSERT_TRUE(LoadList(list + "main t_system\n"));
+    for (const char* name : {"m1", "m2", "m3", "main"})
+        Started(name);
+    Passes(2);
+    const int64_t share = kMegabyte / 4;
+    for (const char* name : {"m1", "m2", "m3"}) {
+        EXPECT_LE(Taken(name), share) << name;
+        EXPECT_GT(Taken(name), share - Room(16 * 1024)) << name;
+        EXPECT_EQ(Text(name, "refusal"), "the files " + std::string(name) + " writes may take 262144 bytes more of the disk in a "
+                                         "run, its even share of the 1 MB of all 4 scripts (KORSAVIA_SCRIPTS_FILES_MB), and " +
+                                         std::to_string(share - Taken(name)) + " bytes are left") << name;
+    }
+    EXPECT_TRUE(Flag("main", "saved"));
+    EXPECT_TRUE(Exists("Data/Saves/save1.sav"));
+    EXPECT_LE(CPScriptDiskRoom::Get().GetAllTaken(), kMegabyte);
+}
+
+// A disk the test sets the size of: what is free is its size less the room the files of folder
+// take.
+std::string g_diskFolder;
+int64_t g_diskBytes = 0;
+
+int64_t RoomOfFolder(const std::string& folder)
+{
+    int64_t room = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            room += Room(int64_t(entry.file_size()));
+    return room;
+}
+
+bool FreeOfTestDisk(const std::string&, uint64_t& bytes)
+{
+    bytes = uint64_t(std::max<int64_t>(g_diskBytes - RoomOfFolder(g_diskFolder), 0));
+    return true;
+}
+
+// Each mod's script inside its own cap still filled the disk: a script's writes (its own and the
+// game's functions it calls) are refused before they would leave less than the reserve free on
+// the disk, so the game's own files have room. A script whose files took no more than its share
+// of the reserve is not held to it, so the game's scripts save on a disk the mod filled.
+TEST_F(PScriptFileCapTest, AWriteThatWouldLeaveLessThanTheReserveFreeIsRefused)
+{
+    CPGameData data;
+    SPScriptLimits limits = WithAnHourToEachStep(m_previous);
+    limits.diskReserveBytes = size_t(kMegabyte);   // two scripts: 512 KB each, whatever the disk
+    SetScriptLimits(limits);
+    g_diskFolder = game.Path();
+    g_diskBytes = RoomOfFolder(game.Path()) + 3 * kMegabyte;
+    const PFreeDiskReader previous = SetFreeDiskReader(FreeOfTestDisk);
+    WriteScript("mod", R"LUA(
+        local f = io.open("Data/mod.bin", "ab")  -- in place: a refusal keeps what was written
+        f:setvbuf("no")                          -- every write on the disk at once
+        for i = 1, 1536 do                       -- 6 MB at most, twice the disk
+            local ok, message = pcall(f.write, f, string.rep("x", 4096))
+            if not ok then refusal = tostring(message):match("refused: (.*)") break end
+        end
+        f:close()
+        modSaved = SaveGame("mod.sav")
+        while true do Update() end)LUA");
+    WriteScript("main", R"LUA(
+        Update()
+        saved = SaveGame("save1.sav")
+        local f = io.open("Data/main.txt", "w")
+        f:write(string.rep("m", 1000))
+        wrote = f:close()
+        while true do Update() end)LUA");
+    ASSERT_TRUE(LoadList("mod t_system\nmain t_system\n"));
+    Started("mod");
+    Started("main");
+    Passes(2);
+    uint64_t free = 0;
+    ReadFreeDiskBytes(game.Path(), free);
+    SetFreeDiskReader(previous);
+    EXPECT_EQ(Text("mod", "refusal").rfind("it would leave less than 1 MB free on the disk, which the game keeps for its own "
+                                           "files (saves, settings, scores), and ", 0), 0u) << Text("mod", "refusal");
+    EXPECT_GT(SizeOf("Data/mod.bin"), uint64_t(kMegabyte));
+    EXPECT_FALSE(Flag("mod", "modSaved"));
+    EXPECT_TRUE(log.Contains("mod.sav (", EPLogLevel::Error));
+    EXPECT_TRUE(Flag("main", "saved"));
+    EXPECT_TRUE(Flag("main", "wrote"));
+    EXPECT_EQ(SizeOf("Data/main.txt"), 1000u);
+    // The mod left the reserve free; main's few kilobytes went into it.
+    EXPECT_EQ(free, uint64_t(kMegabyte - Room(int64_t(SizeOf("Data/Saves/save1.sav"))) - Room(1000)));
+}
+
+// With KORSAVIA_LOG naming a file in the game folder, a script's io.open("game.log", "w") and its
+// close answered true, and every later line of the run went into the file it had replaced. No
+// script opens to write a file the game writes for the whole run (the log, the frame figures'
+// file, whether it exists yet or not), by any name or mode that reaches it; reading it is fine.
+TEST_F(PScriptFileCapTest, AFileTheGameWritesForTheRunIsNeverWrittenByAScript)
+{
+    game.Write("game.log", "the game's lines\n");
+    ProtectGameFile(game.Path() + "/game.log", "KORSAVIA_LOG");
+    ProtectGameFile(game.Path() + "/stats.txt", "KORSAVIA_FRAME_STATS");
+    AllowWriting(kMegabyte);
+    RunScript(R"LUA(
+        local answers = {}
+        local function answer(f, why) if f then f:close() return "opened" end return why end
+        for _, open in ipairs({{"game.log", "w"}, {"game.log", "a"}, {"game.log", "r+"}, {"GAME.LOG", "wb"},
+                               {"stats.txt", "w"}}) do
+            answers[#answers + 1] = answer(io.open(open[1], open[2]))
+        end
+        answers[#answers + 1] = select(2, pcall(io.output, "game.log"))
+        refusals = table.concat(answers, "\n")
+        local reading = io.open("game.log", "r")
+        read = reading:read("*a")
+        reading:close()
+        while true do Update() end)LUA");
+    Passes(1);
+    const std::string log = ": refused: the game writes it for the whole run (KORSAVIA_LOG names it)";
+    EXPECT_EQ(Text("s", "refusals"), "game.log" + log + "\ngame.log" + log + "\ngame.log" + log + "\ngame.log" + log +
+                                         "\nstats.txt: refused: the game writes it for the whole run (KORSAVIA_FRAME_STATS "
+                                         "names it)\ngame.log" + log);
+    EXPECT_EQ(Text("s", "read"), "the game's lines\n");
+    EXPECT_EQ(game.Read("game.log"), "the game's lines\n");
+    EXPECT_FALSE(Exists("stats.txt"));
+    ForgetGameFiles();
 }
 
 // Log lines are no files: a script's print, console writes and SaveLog count against an

@@ -197,9 +197,9 @@ TEST_F(ScriptLogLinesTest, APrintedLineReachesTheLogFileButIsNotWrittenTwiceOnTh
     const std::string variableBefore = before ? before : "";
     for (const auto& c : cases) {
         setenv("KORSAVIA_LOG", c.variable.c_str(), 1);
-        bool toFile = false;
-        CPLog::Sink sink = MakeEnvironmentLogSink(&toFile);
-        CPLog::Sink previous = GetLog().SetSink(std::move(sink), toFile);
+        std::string file;
+        CPLog::Sink sink = MakeEnvironmentLogSink(&file);
+        CPLog::Sink previous = GetLog().SetSink(std::move(sink), !file.empty());
         if (before)
             setenv("KORSAVIA_LOG", variableBefore.c_str(), 1);
         else

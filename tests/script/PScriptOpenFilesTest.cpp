@@ -3,11 +3,15 @@
 // total so that none takes what another may open.
 #include "script/PScriptOpenFiles.h"
 
+#include "support/LogCapture.h"
 #include "support/ScriptFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +133,70 @@ TEST_F(PScriptOpenFilesTest, ScriptsTooManyForTheTotalEachHoldAnEvenShare)
     for (const char* name : {"a", "b", "c", "d", "e"})
         EXPECT_EQ(Number(name, "count"), 8) << name;
     EXPECT_EQ(CountScriptOpenFiles(), 40u);
+}
+
+// A script whose state has closed shares the total no more: the scripts of a new game, fewer than
+// before, hold the larger shares their number gives.
+TEST_F(PScriptOpenFilesTest, AClosedScriptNoLongerSharesTheTotal)
+{
+    const auto run = [this](std::initializer_list<const char*> names) {
+        GiveStepsAnHour();
+        SPScriptLimits limits = GetScriptLimits();
+        limits.allScriptsOpenFiles = 40;
+        SetScriptLimits(limits);
+        std::string list;
+        for (const char* name : names) {
+            WriteScript(name, kHold + "\ncount = fill() while true do Update() end");
+            list += std::string(name) + " t_system\n";
+        }
+        ASSERT_TRUE(LoadList(list));
+        for (const char* name : names)
+            Started(name);
+        Passes(1);
+    };
+    run({"a", "b", "c", "d", "e"});
+    EXPECT_EQ(CountScriptStates(), 5u);
+    CPScriptFixture::TearDown();
+    EXPECT_EQ(CountScriptStates(), 0u);
+    EXPECT_EQ(CountScriptOpenFiles(), 0u);
+    CPScriptFixture::SetUp();
+    run({"f", "g"});
+    for (const char* name : {"f", "g"})
+        EXPECT_EQ(Number(name, "count"), 20) << name;
+}
+
+// At start-up the shell raises the process's soft limit on open files toward what the game asks
+// (never lowering it) and keeps the scripts' total to a quarter of the limit in force; where the
+// hard limit is low, the total is a quarter of it, said in the log. The low limit is set in a
+// child process, since a process cannot raise its hard limit again.
+TEST(ScriptOpenFilesLimit, TheShellRaisesTheProcessLimitAndKeepsTheScriptsToAQuarterOfIt)
+{
+    const SPScriptLimits before = GetScriptLimits();
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max < 4096)
+        GTEST_SKIP() << "the hard limit on open files is " << limit.rlim_max;
+    const rlimit original = limit;
+    limit.rlim_cur = 256;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    FitScriptOpenFilesToTheProcess(4096);
+    getrlimit(RLIMIT_NOFILE, &limit);
+    EXPECT_EQ(limit.rlim_cur, rlim_t(4096));
+    EXPECT_EQ(GetScriptLimits().allScriptsOpenFiles, 1024u);
+    setrlimit(RLIMIT_NOFILE, &original);
+    // Answers through its exit code, in the child.
+    const auto lowLimit = [] {
+        rlimit low{256, 256};
+        CPLogCapture log;
+        const bool lowered = setrlimit(RLIMIT_NOFILE, &low) == 0;
+        FitScriptOpenFilesToTheProcess(4096);
+        const bool fitted = GetScriptLimits().allScriptsOpenFiles == 64 &&
+                            log.Contains("Files: the process may hold 256 files open, so the scripts may hold 64 of "
+                                         "them together (not 1024)");
+        _exit(lowered && fitted ? 0 : 1);
+    };
+    EXPECT_EXIT(lowLimit(), ::testing::ExitedWithCode(0), "");
+    SetScriptLimits(before);
 }
 
 // The rewrite of a file asks whether a handle holds it: the handles of every script count, not

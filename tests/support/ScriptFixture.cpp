@@ -4,6 +4,7 @@
 #include "support/GameSourceFile.h"
 #include "script/PObjectText.h"
 #include "script/PScriptDiskRoom.h"
+#include "script/PScriptOpenFiles.h"
 
 extern "C" {
 #include <lua.h>
@@ -33,7 +34,8 @@ SPScriptLimits WithAnHourToEachStep(SPScriptLimits limits)
 void CPScriptFixture::SetUp()
 {
     g_appActive = true;
-    CPScriptDiskRoom::Get().Forget();           // each test is a run of its own: no script has written or logged
+    CPScriptDiskRoom::Get().Forget();           // each test is a run of its own: no script has written or logged,
+    ForgetGameFiles();                           // and the game writes no file of its own for the run
     SetScriptFunctionTables(BuildScriptFunctionTables());   // what the game's scripts see
     kernel = new CPKernel;
 }
