@@ -99,17 +99,15 @@ CPScriptDiskRoom::SPCharge* CPScriptDiskRoom::SPFile::Find(const std::string& sc
 }
 
 std::string CPScriptDiskRoom::Refusal(const std::string& script, const std::string& key, int64_t was, int64_t now,
-                                      const SPScriptLimits& limits) const
+                                      const SPDiskGrowth& growth, const SPScriptLimits& limits) const
 {
     const int64_t cost = Cost(key, was, now);
-    if (cost == 0)
-        return std::string();
     const size_t scripts = std::max<size_t>(CountScriptStates(), 1);
-    std::string why = OwnBoundRefusal(script, cost, limits, scripts);
-    if (why.empty())
+    std::string why = cost == 0 ? std::string() : OwnBoundRefusal(script, cost, limits, scripts);
+    if (why.empty() && cost > 0)
         why = TotalRefusal(cost, limits);
     if (why.empty())
-        why = ReserveRefusal(script, key, cost, limits, scripts);
+        why = ReserveRefusal(script, key, cost, growth, limits, scripts);
     return why;
 }
 
@@ -138,11 +136,14 @@ std::string CPScriptDiskRoom::TotalRefusal(int64_t cost, const SPScriptLimits& l
 }
 
 std::string CPScriptDiskRoom::ReserveRefusal(const std::string& script, const std::string& key, int64_t cost,
-                                             const SPScriptLimits& limits, size_t scripts) const
+                                             const SPDiskGrowth& growth, const SPScriptLimits& limits, size_t scripts) const
 {
+    if (growth.bytes <= 0)
+        return std::string();
+    if (growth.gameFile && cost <= LeftOf(limits.diskReserveBytes / scripts, GetTaken(script)))
+        return std::string();
     uint64_t room = 0;
-    if (cost <= LeftOf(limits.diskReserveBytes / scripts, GetTaken(script)) || !ReadFreeDiskBytes(key, room) ||
-        room >= uint64_t(cost) + limits.diskReserveBytes)
+    if (!ReadFreeDiskBytes(key, room) || room >= uint64_t(growth.bytes) + limits.diskReserveBytes)
         return std::string();
     return "it would leave less than " + SizeText(limits.diskReserveBytes) +
            " free on the disk, which the game keeps for its own files (saves, settings, scores), and " +
@@ -219,8 +220,9 @@ bool CPScriptDiskRoom::MayReplace(const std::string& path, uint64_t size)
     m_replacingScript = budget->GetScriptName();
     m_replaced = KeyOf(path);
     m_replacedWas = RoomOnDisk(m_replaced);
-    const std::string refusal = Refusal(m_replacingScript, m_replaced, m_replacedWas,
-                                        RoomOf(int64_t(std::min<uint64_t>(size, INT64_MAX))), budget->GetLimits());
+    const int64_t room = RoomOf(int64_t(std::min<uint64_t>(size, INT64_MAX)));   // its new file, whole, beside the old
+    const std::string refusal =
+        Refusal(m_replacingScript, m_replaced, m_replacedWas, room, SPDiskGrowth{room, true}, budget->GetLimits());
     if (refusal.empty())
         return true;
     m_replacing = false;

@@ -22,12 +22,15 @@
 //     scripts are too many for each to have its cap of it: the bounds of all scripts never add
 //     up past the total, so what one script writes never takes what another may;
 //   - the total itself, over every script's charges (scripts that closed keep theirs);
-//   - the reserve (SPScriptLimits::diskReserveBytes, 64 MB): a charge that would leave less than that free on the file's
-//     disk is refused, so the game's own files (saves, settings, key bindings, scores,
-//     screenshots) have room whatever the scripts wrote; except that a script whose charges in
-//     the run stay within its even share of the reserve is not held to it, so the few kilobytes
-//     of saves and scores the game's own scripts write pass on a disk the other scripts filled,
-//     and all scripts together never take more than the reserve of it.
+//   - the reserve (SPScriptLimits::diskReserveBytes, 64 MB): a write that would leave less than
+//     that free on the file's disk is refused, so the game's own files (saves, settings, key
+//     bindings, scores, screenshots) have room whatever the scripts wrote. It is held to what the
+//     write adds to the disk itself (SPDiskGrowth), which the ledger does not always see: a
+//     rewrite's new file grows beside the old one while its charge stays within the old file's
+//     room. A game function's whole-file write (a save, a score, a screenshot) made for a script
+//     whose charges in the run stay within its even share of the reserve is not held to it, so
+//     the few kilobytes of saves and scores the game's own scripts write pass on a disk the other
+//     scripts filled, and all scripts together never take more than the reserve of it.
 //
 // A file's room is its size (the apparent size: the holes of a sparse file count) rounded up to
 // whole blocks of kBlock bytes, and one block more for the file itself, so an empty file costs a
@@ -46,6 +49,13 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+// What a write adds to the disk itself, beside what the ledger charges for it (the reserve's
+// measure, CPScriptDiskRoom::Refusal).
+struct SPDiskGrowth {
+    int64_t bytes = 0;                           // the room the written file takes more
+    bool    gameFile = false;                    // a game function's whole-file write for a script
+};
 
 class CPScriptDiskRoom : public IPDiskWriteObserver {
 public:
@@ -70,9 +80,10 @@ public:
     // now, to take now bytes (what that would charge it: Cost): the bound it would pass, what the
     // bound is, its variable and what is left, for an error or a log line ("the files s writes
     // may take 512 MB more of the disk in a run (KORSAVIA_SCRIPT_FILES_MB) and 100 bytes are
-    // left"). Empty when it may. Reads the disk's free room only for a charge the others let pass.
+    // left"). growth: what the write adds to the disk itself, which the reserve holds. Empty when
+    // it may. Reads the disk's free room only for a growth the other bounds let pass.
     std::string Refusal(const std::string& script, const std::string& key, int64_t was, int64_t now,
-                        const SPScriptLimits& limits) const;
+                        const SPDiskGrowth& growth, const SPScriptLimits& limits) const;
     // Notes that the file key, written by script, takes now bytes of room, and took was before
     // (its base when no script wrote it yet in the run): script is charged the growth, or the
     // room freed goes back to what was charged for it.
@@ -123,8 +134,8 @@ private:
     // and the reserve: empty when its bound lets it pass.
     std::string OwnBoundRefusal(const std::string& script, int64_t cost, const SPScriptLimits& limits, size_t scripts) const;
     std::string TotalRefusal(int64_t cost, const SPScriptLimits& limits) const;
-    std::string ReserveRefusal(const std::string& script, const std::string& key, int64_t cost, const SPScriptLimits& limits,
-                               size_t scripts) const;
+    std::string ReserveRefusal(const std::string& script, const std::string& key, int64_t cost, const SPDiskGrowth& growth,
+                               const SPScriptLimits& limits, size_t scripts) const;
 
     std::unordered_map<std::string, SPFile>   m_files;     // by KeyOf, for the run
     std::unordered_map<std::string, SPLedger> m_ledgers;   // by script name

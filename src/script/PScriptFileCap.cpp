@@ -69,11 +69,12 @@ std::string ScriptNameOf(lua_State* L)
     return script ? script->GetName() : "a script state";
 }
 
-// Why writing's file may not go from taking was bytes of room to now, under the bounds of L's
-// script (CPScriptDiskRoom::Refusal); empty when it may.
-std::string RefusalOf(lua_State* L, const SPWriting& writing, int64_t was, int64_t now)
+// Why writing's file may not go from taking was bytes of room to now, the file its handle writes
+// growing by grows bytes of room on the disk, under the bounds of L's script
+// (CPScriptDiskRoom::Refusal); empty when it may.
+std::string RefusalOf(lua_State* L, const SPWriting& writing, int64_t was, int64_t now, int64_t grows)
 {
-    return Room().Refusal(writing.script, writing.file, was, now, CPScriptBudget::LimitsOf(L));
+    return Room().Refusal(writing.script, writing.file, was, now, SPDiskGrowth{grows, false}, CPScriptBudget::LimitsOf(L));
 }
 
 // Raises the refusal of what (the call and its size: "write of 10 bytes") in L, for why.
@@ -367,7 +368,8 @@ std::string OpenRefusal(lua_State* L, const SPWriting& writing, const char* mode
                "through it (close that one first)";
     if (IsReplacing(mode) && exists && !CPDiskFile::MayReplaceFile(writing.file))
         return std::strerror(errno);
-    const std::string refusal = !exists && mode[0] != 'r' ? RefusalOf(L, writing, 0, CPScriptDiskRoom::RoomOf(0)) : "";
+    const int64_t block = CPScriptDiskRoom::RoomOf(0);
+    const std::string refusal = !exists && mode[0] != 'r' ? RefusalOf(L, writing, 0, block, block) : "";
     return refusal.empty() ? refusal : "refused: " + refusal;
 }
 
@@ -467,8 +469,9 @@ int CappedWrite(lua_State* L, FILE* f, int handle, int first, int last)
     const SPWriting writing = f && !IsStandardStream(f) ? WritingOf(L, handle) : SPWriting();
     const int64_t end = f ? EndOf(f) : -1;
     const int64_t was = writing.Charged(end);
-    const std::string refusal =
-        writing.file.empty() ? std::string() : RefusalOf(L, writing, was, writing.Charged(SizeAfterWrite(f, end, bytes)));
+    const int64_t after = SizeAfterWrite(f, end, bytes);
+    const int64_t grows = CPScriptDiskRoom::RoomOf(after) - CPScriptDiskRoom::RoomOf(end);   // a rewrite's new file too
+    const std::string refusal = writing.file.empty() ? std::string() : RefusalOf(L, writing, was, writing.Charged(after), grows);
     if (!refusal.empty()) {
         MarkHandle(L, handle, kRefusedField);
         return Refuse(L, "write of " + std::to_string(bytes) + " bytes", refusal);
@@ -518,7 +521,7 @@ int CappedSeek(lua_State* L)
         int64_t position = 0;
         const bool beyond = __builtin_add_overflow(base, offset, &position);
         const std::string refusal =
-            RefusalOf(L, writing, writing.Charged(end), beyond ? INT64_MAX : writing.Charged(std::max(position, end)));
+            RefusalOf(L, writing, writing.Charged(end), beyond ? INT64_MAX : writing.Charged(std::max(position, end)), 0);
         if (!refusal.empty())
             return Refuse(L, "seek " + (beyond ? std::string("beyond any size") : std::to_string(position - end) + " bytes") +
                                  " past the file's end", refusal);

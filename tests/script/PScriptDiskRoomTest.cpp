@@ -59,9 +59,11 @@ TEST_F(PScriptDiskRoomTest, RoomFreedGoesBackOnlyToWhatWasChargedForThatFile)
     }
 }
 
-// Every charge is held to the script's own cap, to the total of all scripts' charges, and to the
-// reserve the disk keeps for the game's own files, each refusal naming its bound; a charge within
-// the script's share of the reserve passes however full the disk.
+// Every charge is held to the script's own cap and to the total of all scripts' charges, and every
+// write to the reserve the disk keeps for the game's own files by what it adds to the disk itself,
+// each refusal naming its bound: a rewrite's new file, which the ledger charges nothing while it
+// stays within the old file's room, is held to it as well. Only a game function's whole-file write
+// within the script's share of the reserve passes however full the disk.
 uint64_t g_freeBytes = 0;
 
 bool FakeFreeBytes(const std::string&, uint64_t& bytes)
@@ -79,22 +81,35 @@ TEST_F(PScriptDiskRoomTest, AChargeIsHeldToTheCapTheTotalAndTheReserve)
     limits.diskReserveBytes = 400;
     const PFreeDiskReader previous = SetFreeDiskReader(FakeFreeBytes);
     Room().Note("a", "f", 0, 900);
-    const struct { const char* what; const char* script; int64_t now; uint64_t free; std::string refusal; } cases[] = {
-        {"within every bound", "b", 100, 10000, ""},
-        {"past the script's cap", "a", 1000, 10000,
+    const std::string reserve = "it would leave less than 400 bytes free on the disk, which the game keeps for its own files "
+                                "(saves, settings, scores), and ";
+    const struct {
+        const char* what;
+        const char* script;
+        const char* file;
+        int64_t now;
+        SPDiskGrowth growth;
+        uint64_t free;
+        std::string refusal;
+    } cases[] = {
+        {"within every bound", "b", "g", 100, {100, false}, 10000, ""},
+        {"past the script's cap", "a", "g", 1000, {1000, false}, 10000,
          "the files a writes may take 1000 bytes more of the disk in a run (KORSAVIA_SCRIPT_FILES_MB) and 100 bytes are left"},
-        {"past the total", "b", 700, 10000,
+        {"past the total", "b", "g", 700, {700, false}, 10000,
          "the files all scripts write may take 1500 bytes more of the disk in a run (KORSAVIA_SCRIPTS_FILES_MB) and 600 "
          "bytes are left"},
-        {"within the script's share of the reserve on a full disk", "b", 400, 0, ""},
-        {"past it, leaving less than the reserve free", "b", 401, 800,
-         "it would leave less than 400 bytes free on the disk, which the game keeps for its own files (saves, settings, "
-         "scores), and 800 bytes are free"},
-        {"past it, leaving the reserve free", "b", 401, 801, ""},
+        {"a script's own write on a full disk", "b", "g", 100, {100, false}, 0, reserve + "0 bytes are free"},
+        {"a rewrite charged nothing that would leave less than the reserve", "a", "f", 900, {500, false}, 800,
+         reserve + "800 bytes are free"},
+        {"a rewrite charged nothing that leaves the reserve", "a", "f", 900, {500, false}, 900, ""},
+        {"a game file within the script's share of the reserve on a full disk", "b", "g", 400, {400, true}, 0, ""},
+        {"a game file past that share, leaving less than the reserve", "b", "g", 401, {401, true}, 800,
+         reserve + "800 bytes are free"},
+        {"a game file past that share, leaving the reserve", "b", "g", 401, {401, true}, 801, ""},
     };
     for (const auto& c : cases) {
         g_freeBytes = c.free;
-        EXPECT_EQ(Room().Refusal(c.script, std::string("g"), 0, c.now, limits), c.refusal) << c.what;
+        EXPECT_EQ(Room().Refusal(c.script, std::string(c.file), 0, c.now, c.growth, limits), c.refusal) << c.what;
     }
     SetFreeDiskReader(previous);
 }

@@ -716,8 +716,9 @@ bool FreeOfTestDisk(const std::string&, uint64_t& bytes)
 
 // Each mod's script inside its own cap still filled the disk: a script's writes (its own and the
 // game's functions it calls) are refused before they would leave less than the reserve free on
-// the disk, so the game's own files have room. A script whose files took no more than its share
-// of the reserve is not held to it, so the game's scripts save on a disk the mod filled.
+// the disk, so the game's own files have room. A game function's write (a save) for a script
+// whose files took no more than its share of the reserve is not held to it, so the game's scripts
+// save on a disk the mod filled; a script's own files never go into the reserve.
 TEST_F(PScriptFileCapTest, AWriteThatWouldLeaveLessThanTheReserveFreeIsRefused)
 {
     CPGameData data;
@@ -741,8 +742,7 @@ TEST_F(PScriptFileCapTest, AWriteThatWouldLeaveLessThanTheReserveFreeIsRefused)
         Update()
         saved = SaveGame("save1.sav")
         local f = io.open("Data/main.txt", "w")
-        f:write(string.rep("m", 1000))
-        wrote = f:close()
+        wrote = f ~= nil and pcall(f.write, f, string.rep("m", 1000)) and f:close()
         while true do Update() end)LUA");
     ASSERT_TRUE(LoadList("mod t_system\nmain t_system\n"));
     Started("mod");
@@ -757,10 +757,47 @@ TEST_F(PScriptFileCapTest, AWriteThatWouldLeaveLessThanTheReserveFreeIsRefused)
     EXPECT_FALSE(Flag("mod", "modSaved"));
     EXPECT_TRUE(log.Contains("mod.sav (", EPLogLevel::Error));
     EXPECT_TRUE(Flag("main", "saved"));
-    EXPECT_TRUE(Flag("main", "wrote"));
-    EXPECT_EQ(SizeOf("Data/main.txt"), 1000u);
-    // The mod left the reserve free; main's few kilobytes went into it.
-    EXPECT_EQ(free, uint64_t(kMegabyte - Room(int64_t(SizeOf("Data/Saves/save1.sav"))) - Room(1000)));
+    // The reserve is the game's files': a script's own file, main's too, does not go into it.
+    EXPECT_FALSE(Flag("main", "wrote"));
+    EXPECT_FALSE(std::filesystem::exists(game.Path() + "/Data/main.txt"));
+    // The mod left the reserve free; main's save went into it.
+    EXPECT_EQ(free, uint64_t(kMegabyte - Room(int64_t(SizeOf("Data/Saves/save1.sav")))));
+}
+
+// A rewrite's new file grows on the disk beside the old one while the ledger charges it nothing (it
+// stays within the old file's room), so the reserve holds it by what it adds to the disk: a mod
+// rewriting its files on a nearly full disk stops short of the reserve, and its file stays whole.
+TEST_F(PScriptFileCapTest, ARewritesNewFileIsHeldToTheReserveByWhatItAddsToTheDisk)
+{
+    SPScriptLimits limits = WithAnHourToEachStep(m_previous);
+    limits.diskReserveBytes = size_t(kMegabyte);
+    SetScriptLimits(limits);
+    RunScript(R"LUA(
+        local f = io.open("Data/state.bin", "wb")
+        f:write(string.rep("o", 2^21))
+        f:close()
+        Update()
+        f = io.open("Data/state.bin", "wb")
+        f:setvbuf("no")
+        written = 0
+        for i = 1, 512 do                        -- 2 MB, the old file's size: the ledger charges nothing
+            local ok, message = pcall(f.write, f, string.rep("n", 4096))
+            if not ok then refusal = tostring(message):match("refused: (.*)") break end
+            written = written + 1
+        end
+        closed = f:close()
+        while true do Update() end)LUA");
+    Passes(1);
+    g_diskFolder = game.Path();
+    g_diskBytes = RoomOfFolder(game.Path()) + kMegabyte + kMegabyte / 2;   // half a megabyte past the reserve
+    const PFreeDiskReader previous = SetFreeDiskReader(FreeOfTestDisk);
+    Passes(1);
+    SetFreeDiskReader(previous);
+    EXPECT_EQ(Text("s", "refusal").rfind("it would leave less than 1 MB free on the disk", 0), 0u) << Text("s", "refusal");
+    EXPECT_LE(Number("s", "written") * 4096, kMegabyte / 2);
+    EXPECT_FALSE(Flag("s", "closed"));
+    EXPECT_EQ(SizeOf("Data/state.bin"), uint64_t(2 * kMegabyte));
+    EXPECT_FALSE(TemporaryLeftIn("Data"));
 }
 
 // With KORSAVIA_LOG naming a file in the game folder, a script's io.open("game.log", "w") and its
