@@ -271,6 +271,13 @@ void SeedImages()
     Seed("image_tga", "header-4097x1.tga", image_files::TgaHeader(2, 32, 0x28, 4097, 1));
     Seed("image_bmp", "header-2049x2048.bmp", image_files::BmpClaiming(2049, 2048));
     Seed("image_dds", "header-4097x1.dds", image_files::DdsHeader(4097, 1, 0x41, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0}));
+    // Work past what the picture takes: scans repeated, image data and text that inflate far.
+    Seed("image_jpeg", "progressive-32-scans.jpg", image_files::ProgressiveJpeg(64, 64, 32));
+    Seed("image_jpeg", "regress-scan-repeated-3000-times.jpg", image_files::JpegRepeatingItsLastScan(2048, 2048, 3000));
+    Seed("image_png", "interlaced-16-bit.png", image_files::PngWritten(13, 7, 16, 6, true));
+    Seed("image_png", "regress-4MB-past-the-rows.png",
+         image_files::WithImageData(image_files::PngWritten(64, 64, 8, 2, false), 4u << 20, 0));
+    Seed("image_png", "text-of-4MB.png", image_files::WithCompressedText(image_files::Png(true), 4u << 20));
 }
 
 std::string Repeat(const std::string& text, int times)
