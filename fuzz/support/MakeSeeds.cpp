@@ -288,12 +288,17 @@ std::string Repeat(const std::string& text, int times)
     return out;
 }
 
-// Past the counts a file may ask to be built: a description's animations and list entries, a
-// screen's cursor records, the enemy type lines.
+// Past the counts a file may ask to be built: a description's animations, element values and
+// list entries, a screen's cursor records, the enemy type lines.
 void SeedBuildBounds()
 {
     SeedText("rdf_description", "anims-65.rdf", "mesh = anim" + Repeat(";a,a.anm", 65) + "\n");
     SeedText("rdf_description", "sprites-257.rdf", "mesh = a.p3d\n" + Repeat("sprite = s,0,0,0,1\n", 257));
+    SeedText("rdf_description", "value-257.rdf", "mesh = a.p3d\n[x]\nparam = " + std::string(257, 'p') + "\n");
+    std::string partAnimations = "mesh = a.p3d\n";
+    for (int i = 0; i < 65; ++i)
+        partAnimations += "[s" + std::to_string(i) + "]\nanimation = idle,a.pan\n";
+    SeedText("rdf_description", "part-animations-65.rdf", partAnimations);
     SeedText("interface_int", "cursors-65.int", "menu\nmenu.tga,64,64\nlight,off\n" + Repeat("cursor\nc c.rdf\n", 65));
     SeedText("ai_data", "types-257", Repeat("t 1 1 1 1 1 1 0 1 none 1 1 0 -1 0 atk.dat blood1 none 1\n", 257) +
                                           "===\nrun step\n");
