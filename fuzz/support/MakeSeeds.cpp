@@ -327,6 +327,12 @@ void SeedLevels()
         small.Add("tree", 40.0f, 25.0f, 0.0f);
         Seed("level_file", "lights" + std::to_string(lights) + ".lvl", CPLevelWriter::Bytes(small));
     }
+    // Past the model files a level reads: 65 names.
+    SPLevelSource models;
+    models.width = models.depth = 100.0f;
+    for (int i = 0; i < 65; ++i)
+        models.Add(std::string("model_") + char('a' + i % 26) + char('a' + i / 26), float(i), 0.0f, 0.0f);
+    Seed("level_file", "models-65.lvl", CPLevelWriter::Bytes(models));
 }
 
 int main(int argc, char** argv)
