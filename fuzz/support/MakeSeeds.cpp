@@ -277,7 +277,7 @@ void SeedImages()
     Seed("image_png", "interlaced-16-bit.png", image_files::PngWritten(13, 7, 16, 6, true));
     Seed("image_png", "regress-4MB-past-the-rows.png",
          image_files::WithImageData(image_files::PngWritten(64, 64, 8, 2, false), 4u << 20, 0));
-    Seed("image_png", "text-of-4MB.png", image_files::WithCompressedText(image_files::Png(true), 4u << 20));
+    Seed("image_png", "text-of-4MB.png", image_files::WithCompressedText(image_files::Png(true), 1, 4u << 20));
 }
 
 std::string Repeat(const std::string& text, int times)

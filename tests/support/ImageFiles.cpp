@@ -444,7 +444,7 @@ Bytes WithImageData(const Bytes& png, size_t runOn, size_t lastChunk)
     return out;
 }
 
-Bytes WithCompressedText(const Bytes& png, size_t textBytes)
+Bytes WithCompressedText(const Bytes& png, int chunks, size_t textBytes)
 {
     Bytes text = {'T', 'i', 't', 'l', 'e', 0, 0};   // keyword, its end, deflate
     const Bytes packed = Deflated(Bytes(textBytes, 'a'));
@@ -452,7 +452,7 @@ Bytes WithCompressedText(const Bytes& png, size_t textBytes)
     Bytes out(png.begin(), png.begin() + 8);
     ForEachChunk(png, [&](const std::string& type, const uint8_t* data, size_t size) {
         PngChunk(out, type.c_str(), Bytes(data, data + size));
-        if (type == "IHDR")
+        for (int i = 0; type == "IHDR" && i < chunks; ++i)
             PngChunk(out, "zTXt", text);
     });
     return out;

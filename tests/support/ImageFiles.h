@@ -54,8 +54,9 @@ Bytes PngWritten(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourT
 // The PNG with its image data inflated, `runOn` zero bytes put after its rows, deflated again
 // into IDAT chunks whose last holds the stream's last `lastChunk` bytes (0: one chunk).
 Bytes WithImageData(const Bytes& png, size_t runOn, size_t lastChunk);
-// The PNG with a zTXt chunk after its header whose text inflates to `textBytes` bytes.
-Bytes WithCompressedText(const Bytes& png, size_t textBytes);
+// The PNG with `chunks` zTXt chunks after its header, each of a text that inflates to
+// `textBytes` bytes.
+Bytes WithCompressedText(const Bytes& png, int chunks, size_t textBytes);
 // A whole PNG of width x height black pixels of 1-bit grey: deflate shrinks it some thousand
 // times (8192 x 8192 in 8 KB), within the ratio the decoder allows.
 Bytes BlankOneBitPng(uint32_t width, uint32_t height);
