@@ -167,6 +167,10 @@ void SeedTexts()
              "m simple flag.rdf;player;0;0;m;none\r\nshort simple flag.rdf;none\r\nz zap 1;none\r\n");
     SeedText("effect", "regress-number-with-letters.fx",
              "float f = 12abc;\ntechnique t { pass p { AlphaRef = 12abc; MaterialPower = 3x; } }\n");
+    std::string parameters;                      // each one looked up among all before it, once
+    for (int i = 0; i < 2000; ++i)
+        parameters += "float p" + std::to_string(i) + ";\n";
+    SeedText("effect", "regress-2000-parameters.fx", parameters + "technique t { pass p { ZEnable = true; } }\n");
 }
 
 // Text files that begin with the UTF-8 byte-order mark, as some editors save them; a mark later
