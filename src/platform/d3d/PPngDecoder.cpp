@@ -15,8 +15,8 @@
 // Of the chunks only the header, palette, transparency, gAMA, sRGB and the image data are read;
 // every other chunk (text, compressed or not, profiles, private chunks) is passed over with its
 // checksum, so none is inflated or kept. The image data is inflated as far as the rows need:
-// libpng goes on inflating what follows the last row to find the stream's end, which a file
-// may put megabytes of runaway data before; once the rows are read the reader gives libpng no
+// libpng goes on inflating what follows the last row to find the stream's end, and a file may
+// put megabytes of runaway data before it; once the rows are read the reader gives libpng no
 // more than kTrailingBytes of the file, keeps the image and says the rest was not read.
 #include "platform/d3d/PImageDecoder.h"
 
