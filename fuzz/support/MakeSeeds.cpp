@@ -167,6 +167,10 @@ void SeedTexts()
              "m simple flag.rdf;player;0;0;m;none\r\nshort simple flag.rdf;none\r\nz zap 1;none\r\n");
     SeedText("effect", "regress-number-with-letters.fx",
              "float f = 12abc;\ntechnique t { pass p { AlphaRef = 12abc; MaterialPower = 3x; } }\n");
+    std::string parameters;                      // each one looked up among all before it, once
+    for (int i = 0; i < 2000; ++i)
+        parameters += "float p" + std::to_string(i) + ";\n";
+    SeedText("effect", "regress-2000-parameters.fx", parameters + "technique t { pass p { ZEnable = true; } }\n");
 }
 
 // Text files that begin with the UTF-8 byte-order mark, as some editors save them; a mark later
@@ -271,6 +275,13 @@ void SeedImages()
     Seed("image_tga", "header-4097x1.tga", image_files::TgaHeader(2, 32, 0x28, 4097, 1));
     Seed("image_bmp", "header-2049x2048.bmp", image_files::BmpClaiming(2049, 2048));
     Seed("image_dds", "header-4097x1.dds", image_files::DdsHeader(4097, 1, 0x41, 0, 32, {0xFF0000, 0xFF00, 0xFF, 0}));
+    // Work past what the picture takes: scans repeated, image data and text that inflate far.
+    Seed("image_jpeg", "progressive-32-scans.jpg", image_files::ProgressiveJpeg(64, 64, 32));
+    Seed("image_jpeg", "regress-scan-repeated-3000-times.jpg", image_files::JpegRepeatingItsLastScan(2048, 2048, 3000));
+    Seed("image_png", "interlaced-16-bit.png", image_files::PngWritten(13, 7, 16, 6, true));
+    Seed("image_png", "regress-4MB-past-the-rows.png",
+         image_files::WithImageData(image_files::PngWritten(64, 64, 8, 2, false), 4u << 20, 0));
+    Seed("image_png", "text-of-4MB.png", image_files::WithCompressedText(image_files::Png(true), 1, 4u << 20));
 }
 
 std::string Repeat(const std::string& text, int times)
@@ -281,12 +292,17 @@ std::string Repeat(const std::string& text, int times)
     return out;
 }
 
-// Past the counts a file may ask to be built: a description's animations and list entries, a
-// screen's cursor records, the enemy type lines.
+// Past the counts a file may ask to be built: a description's animations, element values and
+// list entries, a screen's cursor records, the enemy type lines.
 void SeedBuildBounds()
 {
     SeedText("rdf_description", "anims-65.rdf", "mesh = anim" + Repeat(";a,a.anm", 65) + "\n");
     SeedText("rdf_description", "sprites-257.rdf", "mesh = a.p3d\n" + Repeat("sprite = s,0,0,0,1\n", 257));
+    SeedText("rdf_description", "value-257.rdf", "mesh = a.p3d\n[x]\nparam = " + std::string(257, 'p') + "\n");
+    std::string partAnimations = "mesh = a.p3d\n";
+    for (int i = 0; i < 65; ++i)
+        partAnimations += "[s" + std::to_string(i) + "]\nanimation = idle,a.pan\n";
+    SeedText("rdf_description", "part-animations-65.rdf", partAnimations);
     SeedText("interface_int", "cursors-65.int", "menu\nmenu.tga,64,64\nlight,off\n" + Repeat("cursor\nc c.rdf\n", 65));
     SeedText("ai_data", "types-257", Repeat("t 1 1 1 1 1 1 0 1 none 1 1 0 -1 0 atk.dat blood1 none 1\n", 257) +
                                           "===\nrun step\n");
@@ -315,6 +331,12 @@ void SeedLevels()
         small.Add("tree", 40.0f, 25.0f, 0.0f);
         Seed("level_file", "lights" + std::to_string(lights) + ".lvl", CPLevelWriter::Bytes(small));
     }
+    // Past the model files a level reads: 65 names.
+    SPLevelSource models;
+    models.width = models.depth = 100.0f;
+    for (int i = 0; i < 65; ++i)
+        models.Add(std::string("model_") + char('a' + i % 26) + char('a' + i / 26), float(i), 0.0f, 0.0f);
+    Seed("level_file", "models-65.lvl", CPLevelWriter::Bytes(models));
 }
 
 int main(int argc, char** argv)

@@ -291,6 +291,7 @@ track = rig.anm, 1, 0, 0, 0
     EXPECT_EQ(one->GetTarget(), first.Get());
     EXPECT_EQ(two->GetTarget(), second.Get());
     EXPECT_EQ(two->GetKeys().size(), 3u);
+    EXPECT_EQ(&one->GetKeys(), &two->GetKeys()) << "the file is read once, its keys shared";
 }
 
 // i32 parts; per part: string, i32 keys, keys of f32 seconds and 12 f32.
@@ -343,6 +344,40 @@ TEST_F(AnimatedLoaderTest, PartAnimationFilesFileOneTrackPerLowerCasedPart)
         EXPECT_EQ(other.size(), 0u) << file;
     }
     EXPECT_TRUE(log.Contains("damaged part animation"));
+}
+
+// Each entry of a node's "animation" key visits every node of its subtree, and nested nodes of
+// one name visit theirs again: a description's part animations visit at most 65,536 nodes. A
+// node whose entries would pass the bound gives none (said once); the nodes before it keep theirs.
+TEST_F(AnimatedLoaderTest, PartAnimationsVisitAtMost65536NodesADescription)
+{
+    game.Write("Data/Animations/r", PartFile("leaf", 3, 3));
+    // Two nested "x" over 1200 leaves: 1202 and 1201 visits an entry, 2403 in all. The inner
+    // node gives its tracks first; with 28 entries the outer one would pass the bound.
+    for (const int entries : {27, 28}) {
+        SPModel model = OneBoxModel("rig.p3d", "x");
+        model.nodes.emplace_back();
+        model.nodes.back().name = "x";
+        model.nodes.back().parent = 0;
+        for (int i = 0; i < 1200; ++i) {
+            model.nodes.emplace_back();
+            model.nodes.back().name = "leaf";
+            model.nodes.back().parent = 1;
+        }
+        std::string value = "idle,r";
+        for (int i = 1; i < entries; ++i)
+            value += ";" + std::to_string(i) + ",r";
+        model.nodes[0].elements.push_back({"animation", value});
+        SaveModel(model);
+        log.Clear();
+        const CPPtr<CPGameObject> rig = Load("x.rdf");
+        ASSERT_TRUE(rig && rig->GetChild("x"));
+        EXPECT_TRUE(rig->GetChild("x")->GetChildren().back()->GetCurrentAnimation()) << entries << " entries";
+        const bool past = entries * 2403 > 65536;
+        EXPECT_EQ(log.Contains("MESHES: [Data\\Meshes\\x.rdf] part animations would visit more than 65536 nodes: "
+                               "from node \"x\" on none is given"),
+                  past) << entries << " entries";
+    }
 }
 
 } // namespace

@@ -589,7 +589,7 @@ TEST_F(PartAnimationTest, ThePoseTurnsTheNodeAndCopiesKeepTheLoop)
     CPPtr<CPPartAnimation> copy(new CPPartAnimation);
     copy->CopyFrom(track);
     EXPECT_TRUE(copy->IsLooping());
-    EXPECT_EQ(copy->GetKeys().size(), 3u);
+    EXPECT_EQ(&copy->GetKeys(), &track->GetKeys()) << "copies share the keys";
     EXPECT_EQ(copy->GetTarget(), nullptr);
     EXPECT_EQ(copy->GetTaskType(), kTaskTypeLevel);
 }

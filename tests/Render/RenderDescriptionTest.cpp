@@ -122,9 +122,10 @@ TEST(RenderDescription, MalformedTextsAreRefused)
     EXPECT_TRUE(d.Parse("", 0));                          // empty: no geometry, not damaged
 }
 
-// Each animation entry is a file read whole when the model is built, and each sprite, light and
-// particle system a node of every copy of the model: a description names at most 64 animations
-// and 256 list entries together (a psystem line counts its systems), or it is refused whole.
+// Each animation entry is a file read whole when the model is built (the head's and the
+// sections' "animation" entries alike), and each sprite, light and particle system a node of
+// every copy of the model: a description names at most 64 animations and 256 list entries
+// together (a psystem line counts its systems), or it is refused whole.
 TEST(RenderDescription, AtMost64AnimationsAnd256ListEntries)
 {
     auto repeat = [](const std::string& text, int times) {
@@ -140,10 +141,34 @@ TEST(RenderDescription, AtMost64AnimationsAnd256ListEntries)
     } cases[] = {
         {"mesh = anim" + repeat(";a,a.anm", 64) + "\n", ""},
         {"mesh = anim" + repeat(";a,a.anm", 65) + "\n", "more than 64 animations"},
+        {"mesh = anim" + repeat(";a,a.anm", 60) + "\n[x]\nanimation = a,p;b,p\n[y]\nanimation = c,p;d,p\n", ""},
+        {"mesh = anim" + repeat(";a,a.anm", 60) + "\n[x]\nanimation = a,p;b,p\n[y]\nanimation = c,p;d,p;e,p\n",
+         "more than 64 animations"},
         {"mesh = a.p3d\n" + repeat("sprite = s\n", 55) + "light = l\n" + systems + systems, ""},
         {"mesh = a.p3d\n" + repeat("sprite = s\n", 56) + "light = l\n" + systems + systems,
          "more than 256 sprites, lights and particle systems"},
         {"mesh = a.p3d\n" + repeat("sprite = s\n", 257), "more than 256 sprites, lights and particle systems"},
+    };
+    for (const auto& c : cases) {
+        CPRenderDescription d;
+        EXPECT_EQ(d.Parse(c.text.data(), c.text.size()), std::string(c.damage).empty()) << c.damage;
+        EXPECT_EQ(d.GetDamage(), c.damage);
+    }
+}
+
+// Every node of a section's name takes its values (a "param" text each, an effect for each
+// "vertexeffect" entry): an element value holds at most 256 bytes, or the description is refused
+// whole. List lines are not element values.
+TEST(RenderDescription, AnElementValueHoldsAtMost256Bytes)
+{
+    const struct {
+        std::string text;
+        const char* damage;                      // "": taken
+    } cases[] = {
+        {"mesh = a.p3d\n[x]\nparam = " + std::string(256, 'p') + "\n", ""},
+        {"mesh = a.p3d\n[x]\nparam = " + std::string(257, 'p') + "\n", "an element value longer than 256 bytes"},
+        {"mesh = a.p3d\n[x]\nvertexeffect = " + std::string(300, ' ') + "fade 1\n", ""},   // trimmed first
+        {"mesh = a.p3d\nsprite = " + std::string(300, 's') + "\n", ""},
     };
     for (const auto& c : cases) {
         CPRenderDescription d;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -148,6 +150,30 @@ TEST(WaveFile, OpensFilesByGamePathOnly)
     EXPECT_EQ(wave.GetSize(), 10u);
     EXPECT_EQ(wave.Open("Data\\Sounds\\missing.wav", nullptr, CNWaveFile::kRead), E_FAIL);
     EXPECT_EQ(wave.Open("..\\Shot.WAV", nullptr, CNWaveFile::kRead), E_FAIL);
+}
+
+// A sound's file is read whole, so it has a bound: 64 MB, past which it is refused with a line
+// naming it. The files are sparse: the disk holds their headers alone.
+TEST(WaveFile, AFileOfMoreThan64MBIsNotRead)
+{
+    const struct {
+        const char* name;
+        uint64_t    size;
+        HRESULT     result;
+    } cases[] = {
+        {"Data/Sounds/at.wav", 64u << 20, S_OK},
+        {"Data/Sounds/past.wav", (64u << 20) + 1, E_FAIL},
+    };
+    CPTempDir game;
+    for (const auto& c : cases) {
+        std::filesystem::resize_file(game.Write(c.name, MakePcmWave(1, 22050, 16, kSamples)), c.size);
+        CPLogCapture log;
+        CNWaveFile wave;
+        EXPECT_EQ(wave.Open(c.name, nullptr, CNWaveFile::kRead), c.result) << c.name;
+        EXPECT_EQ(log.Contains(std::string("WAV: [") + c.name + "] " + std::to_string(c.size) +
+                               " bytes is more than a sound may have"),
+                  c.result == E_FAIL) << c.name;
+    }
 }
 
 TEST(WaveFile, WritesAFileItReadsBack)

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <string>
 
 namespace image_files {
 
@@ -167,8 +168,13 @@ Bytes Png(bool alpha)
     return out;
 }
 
-// An 8x8 JPEG of one colour.
-Bytes Jpeg(uint8_t r, uint8_t g, uint8_t b)
+namespace {
+
+// A JPEG of `height` rows like `row` (`components` samples a texel in `space`); configure sets
+// the compressor up once it has its defaults.
+template <typename Configure>
+Bytes CompressedJpeg(JDIMENSION height, std::vector<JSAMPLE> row, int components, J_COLOR_SPACE space,
+                     Configure configure)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -177,17 +183,14 @@ Bytes Jpeg(uint8_t r, uint8_t g, uint8_t b)
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 8;
-    info.image_height = 8;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.image_width = JDIMENSION(row.size()) / JDIMENSION(components);
+    info.image_height = height;
+    info.input_components = components;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
+    configure(info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row;
-    for (int x = 0; x < 8; ++x)
-        row.insert(row.end(), {r, g, b});
-    while (info.next_scanline < 8) {
+    while (info.next_scanline < height) {
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
@@ -196,6 +199,17 @@ Bytes Jpeg(uint8_t r, uint8_t g, uint8_t b)
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return out;
+}
+
+} // namespace
+
+// An 8x8 JPEG of one colour.
+Bytes Jpeg(uint8_t r, uint8_t g, uint8_t b)
+{
+    std::vector<JSAMPLE> row;
+    for (int x = 0; x < 8; ++x)
+        row.insert(row.end(), {r, g, b});
+    return CompressedJpeg(8, row, 3, JCS_RGB, [](jpeg_compress_struct& info) { jpeg_set_quality(&info, 100, TRUE); });
 }
 
 namespace {
@@ -298,6 +312,150 @@ Bytes BlankOneBitPng(uint32_t width, uint32_t height)
     PngChunk(png, "IDAT", data);
     PngChunk(png, "IEND", Bytes());
     return png;
+}
+
+} // namespace image_files
+
+namespace image_files {
+
+Bytes ProgressiveJpeg(uint16_t width, uint16_t height, int scans)
+{
+    const int bands = scans - 1;
+    std::vector<jpeg_scan_info> script(size_t(scans), jpeg_scan_info{1, {0}, 0, 0, 0, 0});
+    for (int band = 0; band < bands; ++band) {
+        script[size_t(band) + 1].Ss = 1 + 63 * band / bands;
+        script[size_t(band) + 1].Se = 63 * (band + 1) / bands;
+    }
+    return CompressedJpeg(height, std::vector<JSAMPLE>(width, 128), 1, JCS_GRAYSCALE, [&](jpeg_compress_struct& info) {
+        info.scan_info = script.data();
+        info.num_scans = scans;
+    });
+}
+
+Bytes JpegRepeatingItsLastScan(uint16_t width, uint16_t height, int repeats)
+{
+    Bytes jpeg = ProgressiveJpeg(width, height, 10);
+    size_t last = 0;
+    for (size_t i = 2; i + 3 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+            last = i;
+    const size_t headerBytes = 2 + (size_t(jpeg[last + 2]) << 8 | jpeg[last + 3]);
+    Bytes repeat(jpeg.begin() + long(last), jpeg.begin() + long(last + headerBytes));
+    repeat.resize(repeat.size() + 6, 0);
+    jpeg.resize(jpeg.size() - 2);                 // the end marker goes after the repeats
+    for (int i = 0; i < repeats; ++i)
+        jpeg.insert(jpeg.end(), repeat.begin(), repeat.end());
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    return jpeg;
+}
+
+namespace {
+
+uint32_t GetBig32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+void AppendToMemory(png_structp png, png_bytep data, size_t length)
+{
+    Bytes& out = *static_cast<Bytes*>(png_get_io_ptr(png));
+    out.insert(out.end(), data, data + length);
+}
+
+// Calls take(type, data, size) for every chunk of a well-formed PNG, in file order.
+template <typename Take>
+void ForEachChunk(const Bytes& png, Take take)
+{
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = GetBig32(&png[at]);
+        take(std::string(png.begin() + long(at + 4), png.begin() + long(at + 8)), &png[at + 8], size_t(length));
+        at += 12 + size_t(length);
+    }
+}
+
+Bytes Inflated(const Bytes& packed)
+{
+    Bytes out;
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = const_cast<Bytef*>(packed.data());
+    z.avail_in = uInt(packed.size());
+    uint8_t piece[4096];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        z.next_out = piece;
+        z.avail_out = sizeof(piece);
+        result = inflate(&z, Z_NO_FLUSH);
+        out.insert(out.end(), piece, piece + (sizeof(piece) - z.avail_out));
+    }
+    inflateEnd(&z);
+    return out;
+}
+
+Bytes Deflated(const Bytes& data)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    Bytes packed(size);
+    compress2(packed.data(), &size, data.data(), uLong(data.size()), Z_BEST_COMPRESSION);
+    packed.resize(size);
+    return packed;
+}
+
+} // namespace
+
+Bytes PngWritten(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType, bool interlaced)
+{
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, AppendToMemory, nullptr);
+    png_set_IHDR(png, info, width, height, depth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const size_t channels = colourType == 2 ? 3 : colourType == 6 ? 4 : 1;
+    Bytes row(width * channels * depth / 8);
+    for (int pass = png_set_interlace_handling(png); pass > 0; --pass)
+        for (uint32_t y = 0; y < height; ++y) {
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = uint8_t(i * 37 + y * 11 + i * y);
+            png_write_row(png, row.data());
+        }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+Bytes WithImageData(const Bytes& png, size_t runOn, size_t lastChunk)
+{
+    Bytes out(png.begin(), png.begin() + 8), packed;
+    ForEachChunk(png, [&](const std::string& type, const uint8_t* data, size_t size) {
+        if (type == "IDAT")
+            packed.insert(packed.end(), data, data + size);
+    });
+    Bytes rows = Inflated(packed);
+    rows.resize(rows.size() + runOn, 0);
+    packed = Deflated(rows);
+    ForEachChunk(png, [&](const std::string& type, const uint8_t* data, size_t size) {
+        if (type == "IEND") {
+            PngChunk(out, "IDAT", Bytes(packed.begin(), packed.end() - long(lastChunk)));
+            if (lastChunk > 0)
+                PngChunk(out, "IDAT", Bytes(packed.end() - long(lastChunk), packed.end()));
+        }
+        if (type != "IDAT")
+            PngChunk(out, type.c_str(), Bytes(data, data + size));
+    });
+    return out;
+}
+
+Bytes WithCompressedText(const Bytes& png, int chunks, size_t textBytes)
+{
+    Bytes text = {'T', 'i', 't', 'l', 'e', 0, 0};   // keyword, its end, deflate
+    const Bytes packed = Deflated(Bytes(textBytes, 'a'));
+    text.insert(text.end(), packed.begin(), packed.end());
+    Bytes out(png.begin(), png.begin() + 8);
+    ForEachChunk(png, [&](const std::string& type, const uint8_t* data, size_t size) {
+        PngChunk(out, type.c_str(), Bytes(data, data + size));
+        for (int i = 0; type == "IHDR" && i < chunks; ++i)
+            PngChunk(out, "zTXt", text);
+    });
+    return out;
 }
 
 } // namespace image_files

@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/d3d/PD3D9Types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -41,6 +42,21 @@ Bytes Png16(uint8_t colourType, const std::vector<uint16_t>& samples, uint32_t g
 Bytes JpegClaiming(uint16_t width, uint16_t height);
 // A 24-bit BMP header (and no pixels) that says width x height.
 Bytes BmpClaiming(int32_t width, int32_t height);
+// A grey width x height progressive JPEG of `scans` scans (2 to 64): the DC coefficients, then
+// the AC ones 1 to 63 in scans - 1 bands.
+Bytes ProgressiveJpeg(uint16_t width, uint16_t height, int scans);
+// ProgressiveJpeg(width, height, 10) with the header of its last scan repeated `repeats` times
+// more, each with six bytes of data (16 bytes a repeat): every repeat is a walk of the image.
+Bytes JpegRepeatingItsLastScan(uint16_t width, uint16_t height, int repeats);
+// A PNG written by libpng: 8 or 16 bits a sample of grey, RGB or RGBA (colourType 0, 2 or 6),
+// Adam7-interlaced or not, of a pattern that differs from texel to texel.
+Bytes PngWritten(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType, bool interlaced);
+// The PNG with its image data inflated, `runOn` zero bytes put after its rows, deflated again
+// into IDAT chunks whose last holds the stream's last `lastChunk` bytes (0: one chunk).
+Bytes WithImageData(const Bytes& png, size_t runOn, size_t lastChunk);
+// The PNG with `chunks` zTXt chunks after its header, each of a text that inflates to
+// `textBytes` bytes.
+Bytes WithCompressedText(const Bytes& png, int chunks, size_t textBytes);
 // A whole PNG of width x height black pixels of 1-bit grey: deflate shrinks it some thousand
 // times (8192 x 8192 in 8 KB), within the ratio the decoder allows.
 Bytes BlankOneBitPng(uint32_t width, uint32_t height);

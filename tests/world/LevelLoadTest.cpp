@@ -7,6 +7,7 @@
 #include "physics/PPhysicData.h"
 #include "scene/PLevelShadow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -347,6 +348,34 @@ TEST_F(LevelLoadTest, TheRecordsObjectsStopAtTheirBound)
             CPLevel::DeleteLevel();
         }
     }
+}
+
+// A record of a new model name reads a description and its geometry (a missing one the
+// fall-back model) whatever it builds: a level reads at most 64 model files. The record that would
+// read the 65th is left out with one line, as is every later record of a model not read yet;
+// records of models read before still come.
+TEST_F(LevelLoadTest, ALevelReadsAtMost64ModelFiles)
+{
+    SPLevelSource source = Plain();
+    source.records.clear();
+    source.Add("tree1", 0.0f, 0.0f, 0.0f);          // the first model file
+    for (int i = 0; i < 65; ++i)                    // 63 missing models read, 2 past the bound
+        source.Add(std::string("missing_") + char('a' + i % 26) + char('a' + i / 26), float(i), 5.0f, 0.0f);
+    source.Add("tree2", 10.0f, 0.0f, 0.0f);         // read before: still built
+    WriteLevel("many", source);
+    CPLevel* level = Load("many");
+    int trees = 0, fallBacks = 0;
+    for (const auto& object : level->GetRootBranch()->GetObjects()) {
+        trees += object->GetName() == "tree";
+        fallBacks += object->GetName() == "wrong";
+    }
+    EXPECT_EQ(trees, 2);
+    EXPECT_EQ(fallBacks, 63);
+    const std::string line = "LEVEL: Data\\Levels\\many.lvl: \"missing_lc\" would read a model file past the 64 a "
+                             "level reads; the records of models not read yet are left out";
+    EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                            [&](const std::string& l) { return l.find("past the 64 a level reads") != std::string::npos; }), 1);
+    EXPECT_TRUE(log.Contains(line));
 }
 
 // What a damaged file did not say keeps the level's defaults: no header, no extent (10 x 10, no

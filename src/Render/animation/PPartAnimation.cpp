@@ -10,8 +10,15 @@
 void CPPartAnimation::SetTracks(const std::vector<D3DXMATRIX>& keys, const std::vector<float>& durations)
 {
     const size_t count = std::min(keys.size(), durations.size());
-    m_keys.assign(keys.begin(), keys.begin() + long(count));
-    m_durations.assign(durations.begin(), durations.begin() + long(count));
+    auto made = std::make_shared<SPPartKeys>();
+    made->keys.assign(keys.begin(), keys.begin() + long(count));
+    made->durations.assign(durations.begin(), durations.begin() + long(count));
+    SetKeys(std::move(made));
+}
+
+void CPPartAnimation::SetKeys(std::shared_ptr<const SPPartKeys> keys)
+{
+    m_keys = std::move(keys);
     m_key = 0;
     m_elapsed = 0.0f;
 }
@@ -20,7 +27,7 @@ void CPPartAnimation::CopyFrom(CPPtr<CPPartAnimation> source)
 {
     if (!source || source.Get() == this)
         return;
-    SetTracks(source->m_keys, source->m_durations);
+    SetKeys(source->m_keys);
     SetLoop(source->IsLooping());
 }
 
@@ -35,12 +42,13 @@ bool CPPartAnimation::Start()
     return true;
 }
 
-int CPPartAnimation::EndKey() const { return std::max(int(m_durations.size()) - 2, 1); }
+int CPPartAnimation::EndKey() const { return std::max(int(m_keys->durations.size()) - 2, 1); }
 
 bool CPPartAnimation::PassKeys()
 {
-    while (m_elapsed > m_durations[size_t(m_key)]) {
-        m_elapsed -= m_durations[size_t(m_key)];
+    const std::vector<float>& durations = m_keys->durations;
+    while (m_elapsed > durations[size_t(m_key)]) {
+        m_elapsed -= durations[size_t(m_key)];
         if (++m_key < EndKey())
             continue;
         if (!IsLooping()) {
@@ -57,10 +65,10 @@ bool CPPartAnimation::PassKeys()
         // played intervals (dropped when they last no time), then walked without a restart.
         double length = 0.0;
         for (int key = 0; key < EndKey(); ++key)
-            length += std::max(m_durations[size_t(key)], 0.0f);
+            length += std::max(durations[size_t(key)], 0.0f);
         m_elapsed = length > 0.0 ? float(std::fmod(double(std::max(m_elapsed, 0.0f)), length)) : 0.0f;
-        while (m_key + 1 < EndKey() && m_elapsed > m_durations[size_t(m_key)]) {
-            m_elapsed -= m_durations[size_t(m_key)];
+        while (m_key + 1 < EndKey() && m_elapsed > durations[size_t(m_key)]) {
+            m_elapsed -= durations[size_t(m_key)];
             ++m_key;
         }
         break;
@@ -70,7 +78,7 @@ bool CPPartAnimation::PassKeys()
 
 void CPPartAnimation::Execute()
 {
-    if (m_durations.empty() || m_key >= EndKey()) {
+    if (m_keys->durations.empty() || m_key >= EndKey()) {
         Stop();                                  // nothing (more) to play
         return;
     }
@@ -88,16 +96,17 @@ D3DXMATRIX CPPartAnimation::GetPose() const
 {
     D3DXMATRIX pose;
     D3DXMatrixIdentity(&pose);
-    if (m_keys.empty())
+    const std::vector<D3DXMATRIX>& keys = m_keys->keys;
+    if (keys.empty())
         return pose;
-    const int last = int(m_keys.size()) - 1;
+    const int last = int(keys.size()) - 1;
     const int key = std::min(std::max(m_key, 0), last);
     const int next = std::min(key + 1, last);
-    const float duration = m_durations[size_t(key)];
+    const float duration = m_keys->durations[size_t(key)];
     float fraction = duration > 0.0f ? m_elapsed / duration : 1.0f;
     fraction = std::min(std::max(fraction, 0.0f), 1.0f);
-    const float* a = &m_keys[size_t(key)]._11;
-    const float* b = &m_keys[size_t(next)]._11;
+    const float* a = &keys[size_t(key)]._11;
+    const float* b = &keys[size_t(next)]._11;
     float* out = &pose._11;
     for (int i = 0; i < 16; ++i)
         out[i] = a[i] + (b[i] - a[i]) * fraction;

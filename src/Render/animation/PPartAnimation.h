@@ -14,14 +14,26 @@
 //
 // Made per part by CPRenderObjectLoader::LoadAnimation; the node that holds it (AddAnimation)
 // adds it to the kernel when it is activated, if it is the node's "idle" animation.
+//
+// The keys are shared, never copied: every track made from one part of a file (the nodes of one
+// name, the copies of a model a level places) plays the same keys, so a track costs the same
+// whatever its keys.
 #pragma once
 #include "platform/math/PD3DXMatrix.h"
 #include "scene/IPPartAnimation.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CPGameObject;
+
+// The keys of a part's track and the seconds from each to the next (as many); not changed once
+// made.
+struct SPPartKeys {
+    std::vector<D3DXMATRIX> keys;
+    std::vector<float>      durations;
+};
 
 class CPPartAnimation : public IPPartAnimation {
 public:
@@ -40,7 +52,10 @@ public:
     // Copies the keys and their durations (one each; the shorter list sets the count) and
     // starts at key 0.
     void SetTracks(const std::vector<D3DXMATRIX>& keys, const std::vector<float>& durations);
-    // Keys, durations and the loop flag of source.
+    // Plays keys (not null; as many durations as keys), shared with whoever else holds them,
+    // from key 0.
+    void SetKeys(std::shared_ptr<const SPPartKeys> keys);
+    // The keys (shared) and the loop flag of source.
     void CopyFrom(CPPtr<CPPartAnimation> source);
     // Node copying: a new track copying this one (CopyFrom) that moves target.
     CPPtr<IPPartAnimation> CloneFor(CPGameObject* target) const override;
@@ -56,8 +71,8 @@ public:
     // upper 3 x 3 part (normalised).
     static void ApplyPose(CPGameObject& node, const D3DXMATRIX& pose);
 
-    const std::vector<D3DXMATRIX>& GetKeys() const { return m_keys; }
-    const std::vector<float>&      GetDurations() const { return m_durations; }
+    const std::vector<D3DXMATRIX>& GetKeys() const { return m_keys->keys; }
+    const std::vector<float>&      GetDurations() const { return m_keys->durations; }
     int   GetKey() const { return m_key; }
     float GetElapsed() const { return m_elapsed; }
 
@@ -67,8 +82,7 @@ private:
     // Passes the keys elapsed has gone beyond; false when the track stopped.
     bool PassKeys();
 
-    std::vector<D3DXMATRIX> m_keys;
-    std::vector<float>      m_durations;         // seconds from each key to the next
+    std::shared_ptr<const SPPartKeys> m_keys = std::make_shared<const SPPartKeys>();
     CPGameObject*           m_target = nullptr;
     float                   m_elapsed = 0.0f;    // seconds into the current interval
     int                     m_key = 0;           // the current interval

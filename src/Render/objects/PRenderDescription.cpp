@@ -85,6 +85,15 @@ bool CPRenderDescription::Refuse(std::string damage)
     return false;
 }
 
+size_t CPRenderDescription::CountAnimations() const
+{
+    size_t animations = m_animations.size();
+    for (const auto& section : m_sections)
+        if (const std::string* value = section.second->Find("animation"))
+            animations += CPTokenizer::Split(*value, ";").size();
+    return animations;
+}
+
 size_t CPRenderDescription::CountListEntries() const
 {
     size_t entries = m_sprites.size() + m_lights.size();
@@ -110,7 +119,8 @@ bool CPRenderDescription::Parse(const char* text, size_t length)
     CPElementTable* current = nullptr;
     while (reader.ReadLine(line)) {
         if (reader.IsDataLine()) {
-            ReadDataLine(line, current);
+            if (!ReadDataLine(line, current))
+                return Refuse("an element value longer than " + std::to_string(kMaxValueBytes) + " bytes");
             continue;
         }
         if (!m_sections.Find(ToLowerString(line)) && m_sections.size() >= kMaxSections)
@@ -118,14 +128,14 @@ bool CPRenderDescription::Parse(const char* text, size_t length)
         current = &GetElements(line);
     }
     ReadHeadValue();
-    if (m_animations.size() > kMaxAnimations)
+    if (CountAnimations() > kMaxAnimations)
         return Refuse("more than " + std::to_string(kMaxAnimations) + " animations");
     if (CountListEntries() > kMaxListEntries)
         return Refuse("more than " + std::to_string(kMaxListEntries) + " sprites, lights and particle systems");
     return true;
 }
 
-void CPRenderDescription::ReadDataLine(const std::string& line, CPElementTable* current)
+bool CPRenderDescription::ReadDataLine(const std::string& line, CPElementTable* current)
 {
     const std::vector<std::string> parts = CPTokenizer::Split(line, "=");
     std::string key = Field(parts, 0), value = Field(parts, 1);
@@ -139,8 +149,11 @@ void CPRenderDescription::ReadDataLine(const std::string& line, CPElementTable* 
         m_particleSystems.push_back(ParticleSystemLine(CPTokenizer::Split(value, ",")));
     else if (key == "scale")
         m_scale = float(std::strtod(value.c_str(), nullptr));
+    else if (current && value.size() > kMaxValueBytes)
+        return false;
     else if (current)
         (*current)[key] = value;
+    return true;
 }
 
 void CPRenderDescription::ReadHeadValue()

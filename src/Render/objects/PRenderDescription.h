@@ -14,8 +14,11 @@
 // them (not a number: 0); missing trailing fields are empty.
 //
 // Bounded: a text longer than kMaxBytes, holding a zero byte, opening more than kMaxSections
-// sections, naming more than kMaxAnimations animation files (each is read whole when the model
-// is built) or more than kMaxListEntries sprites, lights and particle systems together (each is
+// sections, naming more than kMaxAnimations animation files (the head's and the entries of the
+// sections' "animation" keys together; each is read whole when the model is built), giving an
+// element a value longer than kMaxValueBytes (every node of the section's name takes it: a
+// 1 MB "param" is 4 GB of copies in 4096 nodes, a "vertexeffect" list an effect per entry and
+// node) or more than kMaxListEntries sprites, lights and particle systems together (each is
 // a node of every copy of the model: a 1 MB text of sprite lines built 52,000 nodes, some
 // 230 MB) is refused as malformed, the reason kept for the log.
 #pragma once
@@ -66,7 +69,9 @@ class CPRenderDescription {
 public:
     static constexpr size_t kMaxBytes = 1 << 20;  // longer descriptions are refused
     static constexpr size_t kMaxSections = 4096;  // so are descriptions with more sections
-    static constexpr size_t kMaxAnimations = 64;  // entries of "anim"; a shipped model has at most 6
+    // Entries of "anim" and of the sections' "animation" keys; a shipped model has at most 6.
+    static constexpr size_t kMaxAnimations = 64;
+    static constexpr size_t kMaxValueBytes = 256; // of an element; the longest shipped has 17
     // Sprites, lights and the particle systems of the "psystem" lines together; a shipped model
     // has at most 48 (the jeep's sprites).
     static constexpr size_t kMaxListEntries = 256;
@@ -74,8 +79,8 @@ public:
     CPRenderDescription() : m_sections(100) {}
 
     // Reads the text (length bytes; it need not end in a zero byte). false when it is malformed
-    // (too long, a zero byte inside, too many sections, animations or list entries); the
-    // description is then empty and GetDamage says why.
+    // (too long, a zero byte inside, too many sections or animations, an element value too long,
+    // too many list entries); the description is then empty and GetDamage says why.
     bool Parse(const char* text, size_t length);
     const std::string& GetDamage() const { return m_damage; }   // "" after a Parse that took it
 
@@ -99,8 +104,10 @@ public:
 private:
     void Clear();
     bool Refuse(std::string damage);             // empty, with the reason; false
-    void ReadDataLine(const std::string& line, CPElementTable* current);
+    // false when it gives an element a value longer than kMaxValueBytes.
+    bool ReadDataLine(const std::string& line, CPElementTable* current);
     void ReadHeadValue();
+    size_t CountAnimations() const;
     size_t CountListEntries() const;
 
     std::string                                  m_head;

@@ -80,12 +80,16 @@ bool CPRenderObjectLoader::OpenGeometry(CPFile& file)
 void CPRenderObjectLoader::Load(CPPtr<CPGameObject>& node, const std::string& name, int32_t layer)
 {
     node = LoadDescription(name, layer, true);
+    m_partAnimations.clear();                    // the nodes hold what they play
 }
 
 CPPtr<CPGameObject> CPRenderObjectLoader::LoadDescription(const std::string& name, int32_t layer, bool mayFallBack)
 {
     const std::string path = std::string(kMeshFolder) + name;
+    m_description = path;
     m_fireTextures.clear();
+    m_partAnimations.clear();
+    m_partAnimationVisits = 0;
     CPFile file(path);
     CPRenderDescription description;
     bool damaged = false;
@@ -334,33 +338,47 @@ void CPRenderObjectLoader::ReadElement(CPPtr<CPGameObject> node, CPElementTable&
 }
 
 // Each "name,file" entry: the file's tracks go to the nodes of the subtree named like their
-// parts, in pre-order. A second node of the same name gets its own copy of the track, so each
-// track moves the node it was given to.
+// parts, in pre-order, each node a track of its own that shares the file's keys. An entry visits
+// every node of the subtree; past the description's visits nothing more is given.
 void CPRenderObjectLoader::ReadPartAnimations(CPGameObject& node, const std::string& value)
 {
+    if (m_partAnimationVisits == kMaxPartAnimationVisits)
+        return;                                  // spent, and said so
+    const std::vector<std::string> entries = CPTokenizer::Split(value, ";");
     std::vector<CPPtr<CPGameObject>> subtree;
     node.CollectObjects(subtree);
-    for (const std::string& entry : CPTokenizer::Split(value, ";")) {
+    if (entries.size() * subtree.size() > kMaxPartAnimationVisits - m_partAnimationVisits) {
+        m_partAnimationVisits = kMaxPartAnimationVisits;
+        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Meshes,
+                        "MESHES: [%s] part animations would visit more than %zu nodes: from node \"%s\" on none is given\n",
+                        m_description.c_str(), kMaxPartAnimationVisits, node.GetName().c_str());
+        return;
+    }
+    m_partAnimationVisits += entries.size() * subtree.size();
+    for (const std::string& entry : entries) {
         const std::vector<std::string> fields = CPTokenizer::Split(entry, ",");
         const std::string name = fields.empty() ? std::string() : fields[0];
-        const std::string file = fields.size() > 1 ? fields[1] : std::string();
-        CPPartAnimationTable tracks(100);
-        LoadAnimation(file, tracks);
-        CPHashMap<bool> given(100);
+        const CPPartAnimationTable& tracks = PartAnimations(fields.size() > 1 ? fields[1] : std::string());
         for (const CPPtr<CPGameObject>& object : subtree) {
             const CPPtr<CPPartAnimation>* found = tracks.Find(object->GetName());
             if (!found)
                 continue;
-            CPPtr<CPPartAnimation> track = *found;
-            if (given.Find(object->GetName())) {
-                track = new CPPartAnimation;
-                track->CopyFrom(*found);
-            }
-            given.Set(object->GetName(), true);
+            CPPtr<CPPartAnimation> track(new CPPartAnimation);
+            track->CopyFrom(*found);
             track->SetTarget(object.Get());
             object->AddAnimation(name, track);
         }
     }
+}
+
+const CPPartAnimationTable& CPRenderObjectLoader::PartAnimations(const std::string& fileName)
+{
+    std::unique_ptr<CPPartAnimationTable>& table = m_partAnimations[fileName];
+    if (!table) {
+        table.reset(new CPPartAnimationTable(100));
+        LoadAnimation(fileName, *table);
+    }
+    return *table;
 }
 
 // ---- particle-system nodes -----------------------------------------------------------------
@@ -402,9 +420,8 @@ constexpr uint32_t kPartKeyBytes = 4 + 12 * 4;   // duration, 12 matrix elements
 constexpr uint32_t kMinPartBytes = 4 + 4;        // empty name, no keys
 
 struct SPPartTrack {
-    std::string             name;
-    std::vector<D3DXMATRIX> keys;
-    std::vector<float>      durations;
+    std::string                 name;
+    std::shared_ptr<SPPartKeys> keys = std::make_shared<SPPartKeys>();
 };
 
 // The whole file, or false at the first damage.
@@ -422,7 +439,7 @@ bool ReadPartTracks(CPFile& file, std::vector<SPPartTrack>& tracks)
         if (file.HasFailed() || (keys > 0 && uint64_t(keys) * kPartKeyBytes > remaining()))
             return false;
         for (int32_t key = 0; key < keys; ++key) {
-            track.durations.push_back(file.ReadFloat());
+            track.keys->durations.push_back(file.ReadFloat());
             D3DXMATRIX m;
             float* columns[3][4] = {{&m._11, &m._21, &m._31, &m._41},
                                     {&m._12, &m._22, &m._32, &m._42},
@@ -432,7 +449,7 @@ bool ReadPartTracks(CPFile& file, std::vector<SPPartTrack>& tracks)
                     *element = file.ReadFloat();
             m._14 = m._24 = m._34 = 0.0f;
             m._44 = 1.0f;
-            track.keys.push_back(m);
+            track.keys->keys.push_back(m);
         }
         if (file.HasFailed())
             return false;
@@ -456,7 +473,7 @@ void CPRenderObjectLoader::LoadAnimation(const std::string& fileName, CPPartAnim
     }
     for (const SPPartTrack& track : tracks) {
         CPPtr<CPPartAnimation> animation(new CPPartAnimation);
-        animation->SetTracks(track.keys, track.durations);
+        animation->SetKeys(track.keys);
         table.Set(track.name, animation);
     }
 }

@@ -11,6 +11,7 @@
 // One loader exists for the whole run (the shell makes it at start-up); it is not
 // memory-managed. docs/models.md describes the files for content authors.
 #pragma once
+#include "Render/animation/PPartAnimation.h"
 #include "Render/objects/PRenderDescription.h"
 #include "core/PHashMap.h"
 #include "core/PPtr.h"
@@ -19,12 +20,12 @@
 #include "scene/PGameObject.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 class CPFile;
-class CPPartAnimation;
 
 // Part animations by lower-case part name (LoadAnimation).
 using CPPartAnimationTable = CPHashMap<CPPtr<CPPartAnimation>>;
@@ -33,6 +34,10 @@ class CPRenderObjectLoader : public CPSingleton<CPRenderObjectLoader> {
 public:
     static constexpr const char* kFallback = "wrong.rdf";
     static constexpr const char* kMeshFolder = "Data\\Meshes\\";   // of descriptions and geometry
+    // The nodes one description's part animations may visit: each entry of a node's "animation"
+    // key visits every node of the node's subtree, and the subtrees of nested nodes overlap. The
+    // shipped turret makes 3; past the bound no more part animations are given (logged once).
+    static constexpr size_t kMaxPartAnimationVisits = 65536;
 
     CPRenderObjectLoader() = default;            // vertex colour opaque white, no mesh name
     virtual ~CPRenderObjectLoader() = default;
@@ -88,11 +93,18 @@ private:
     virtual CPPtr<CPGameObject> BuildParticleSystem(const SPParticleSystemLine& line);
     static bool OpenGeometry(CPFile& file);      // logs a file that cannot be loaded
     static std::string& CurrentAnimationFile();
-    static void ReadPartAnimations(CPGameObject& node, const std::string& value);
+    void ReadPartAnimations(CPGameObject& node, const std::string& value);
+    // The tracks of a part-animation file, read once while one description is read.
+    const CPPartAnimationTable& PartAnimations(const std::string& fileName);
 
     D3DCOLOR    m_vertexColour = 0xFFFFFFFF;
     std::string m_meshName;
     // Whether each fire texture name asked for while one description is read exists (its
     // elements often share a texture); emptied when the next description is read.
     std::unordered_map<std::string, bool> m_fireTextures;
+    // The part-animation files read while one description is read, by name: each file is read
+    // once however many nodes name it; emptied when the description is built.
+    std::unordered_map<std::string, std::unique_ptr<CPPartAnimationTable>> m_partAnimations;
+    size_t      m_partAnimationVisits = 0;       // by the description being read
+    std::string m_description;                   // its path, for the log
 };

@@ -291,6 +291,7 @@ bool CPFxParser::ParseParameter()
         for (size_t i = 0; i < values.size() && i < 16; ++i)
             parameter.value[i] = values[i];
     }
+    m_parameterIndex.emplace(parameter.name, int(m_desc.parameters.size()));   // the first declaration counts
     m_desc.parameters.push_back(parameter);
     return Expect(";");
 }
@@ -472,10 +473,8 @@ bool CPFxParser::ParseNumbers(std::vector<float>& values)
 
 int CPFxParser::FindParameter(const std::string& name) const
 {
-    for (size_t i = 0; i < m_desc.parameters.size(); ++i)
-        if (m_desc.parameters[i].name == name)
-            return int(i);
-    return -1;
+    const auto found = m_parameterIndex.find(name);
+    return found == m_parameterIndex.end() ? -1 : found->second;
 }
 
 void CPFxParser::SkipStatement()

@@ -8,6 +8,7 @@
 #include "platform/d3d/PFxStateTable.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CPFxParser {
@@ -49,7 +50,7 @@ private:
     bool NumberValue(const SPToken& token, double& value);
     bool FloatValue(const SPToken& token, float& value);
     bool StateValue(const SPToken& token, DWORD& value);
-    int  FindParameter(const std::string& name) const;
+    int  FindParameter(const std::string& name) const;   // -1: not declared
     void SkipStatement();                          // to the next ';' (consumed) or '}' (kept)
     void Error(const SPToken& at, const std::string& text);
 
@@ -61,4 +62,6 @@ private:
     bool                      m_hasPeeked = false;
     SPFxDesc&                 m_desc;
     std::vector<std::string>& m_errors;
+    // The parameters' indices by name: a text of many parameters reads in time to its length.
+    std::unordered_map<std::string, int> m_parameterIndex;
 };

@@ -8,6 +8,11 @@
 // against the pixel bytes they must hold, PNG and JPEG against the most their compression can
 // give from the file's size (the limit is beside each decoder). A malformed file logs one line
 // ("IMAGE: <format>: why") and the call answers false.
+//
+// The work is bounded by the picture too, not only its memory: every decoder's work follows the
+// bytes it reads or the texels it makes. Where a format lets a few bytes make much work, the
+// decoder stops it: a JPEG holds at most kMaxJpegScans scans, and a PNG is inflated no further
+// than its rows, its text and other ancillary chunks passed over unread (beside each decoder).
 #pragma once
 #include "platform/d3d/PImage.h"
 
@@ -19,6 +24,8 @@ bool DecodeImage(const uint8_t* data, size_t size, SPImage& image);
 
 bool DecodePng(const uint8_t* data, size_t size, SPImage& image);
 bool DecodeJpeg(const uint8_t* data, size_t size, SPImage& image);
+// The most scans a JPEG may hold: libjpeg walks the whole image once a scan (PJpegDecoder.cpp).
+constexpr int kMaxJpegScans = 32;
 bool DecodeTga(const uint8_t* data, size_t size, SPImage& image);
 bool DecodeBmp(const uint8_t* data, size_t size, SPImage& image);
 bool DecodeDds(const uint8_t* data, size_t size, SPImage& image);

@@ -237,9 +237,10 @@ void CPLevelLoader::AddCheckpoint(const std::string& baseName, const float* valu
     checkpoint.number = number;                  // no number (or a lone "-"): 0
     if (m_full)
         return;
-    checkpoint.object = LoadModel("checkpoint.rdf", kModelLayer);
-    if (!checkpoint.object || !TakeRoom(*checkpoint.object, baseName))
+    const CPPtr<CPGameObject> model = Model("checkpoint.rdf", baseName);
+    if (!model || !TakeRoom(*model, baseName))
         return;
+    checkpoint.object = CopyModel(model);
     checkpoint.object->SetVisible(false);
     checkpoint.object->SetPosition(Vec3(values[0], values[1], values[2]));
     checkpoint.object->SetRotation(D3DXQUATERNION(-values[3], -values[4], -values[5], values[6]));
@@ -249,16 +250,12 @@ void CPLevelLoader::AddCheckpoint(const std::string& baseName, const float* valu
 
 void CPLevelLoader::AddLevelObject(const std::string& baseName, const float* values, SPLevelContents& contents)
 {
-    // Each model is read once per load; every record gets a copy of it.
-    const std::string file = baseName + ".rdf";
     if (m_full)
         return;
-    auto found = m_models.find(file);
-    if (found == m_models.end())
-        found = m_models.emplace(file, LoadModel(file, kModelLayer)).first;
-    if (!found->second || !TakeRoom(*found->second, baseName))
+    const CPPtr<CPGameObject> model = Model(baseName + ".rdf", baseName);
+    if (!model || !TakeRoom(*model, baseName))
         return;
-    CPPtr<CPGameObject> object = CopyModel(found->second);
+    CPPtr<CPGameObject> object = CopyModel(model);
     object->SetPosition(Vec3(values[0], values[1], values[2]));
     object->SetRotation(D3DXQUATERNION(-values[3], -values[4], -values[5], values[6]));
     object->UpdateMatrices();
@@ -275,6 +272,22 @@ void CPLevelLoader::AddLevelObject(const std::string& baseName, const float* val
         contents.moving.push_back(object);
     else
         contents.staticObjects.push_back(object);
+}
+
+CPPtr<CPGameObject> CPLevelLoader::Model(const std::string& file, const std::string& record)
+{
+    const auto found = m_models.find(file);
+    if (found != m_models.end())
+        return found->second;
+    if (m_models.size() < kMaxModelFiles)
+        return m_models.emplace(file, LoadModel(file, kModelLayer)).first->second;
+    if (!m_modelsSpent)
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level,
+                        "LEVEL: %s: \"%s\" would read a model file past the %zu a level reads; the records of models "
+                        "not read yet are left out\n",
+                        m_path.c_str(), record.c_str(), kMaxModelFiles);
+    m_modelsSpent = true;
+    return {};
 }
 
 bool CPLevelLoader::TakeRoom(const CPGameObject& model, const std::string& record)

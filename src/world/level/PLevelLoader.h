@@ -54,6 +54,12 @@ public:
     // anything of them is built.
     static constexpr size_t kMaxObjectNodes = 8192;
     static constexpr size_t kMaxObjectVertices = size_t(512) << 10;
+    // The model files one level reads: each is read once and its records get copies, but a
+    // record of a new name reads a description and its geometry (a missing one the fall-back
+    // model) whatever it builds: 4,500 records of missing names (a 247 KB file) took 1.2 s. The
+    // shipped levels read at most 5; a record of a model past the bound is left out (one line
+    // says so), the records of models already read still come.
+    static constexpr size_t kMaxModelFiles = 64;
 
     // The file of the level of that name; nothing is read yet.
     explicit CPLevelLoader(const std::string& name);
@@ -64,7 +70,8 @@ public:
     bool Open();
     // Reads the opened file into contents (the shadow matrix also into the scene's
     // g_levelShadowMatrix, as it is read); a file that ends early is logged and gives what came
-    // before. Records whose model cannot be built are left out.
+    // before. Records whose model cannot be built are left out. Every record of one model file
+    // (level objects and checkpoints alike) gets a copy of the one model read.
     void Read(SPLevelContents& contents);
 
     // The record name without its trailing decimal digits.
@@ -85,6 +92,9 @@ private:
     // Whether one more object of the model fits what the records may build; counts it when it
     // does. False from the first that does not on (logged once).
     bool TakeRoom(const CPGameObject& model, const std::string& record);
+    // The model of that file, read on its first record; empty when it cannot be built or would
+    // be a model past kMaxModelFiles (logged once).
+    CPPtr<CPGameObject> Model(const std::string& file, const std::string& record);
 
     std::string m_name;
     std::string m_path;
@@ -93,4 +103,5 @@ private:
     size_t      m_objectNodes = 0;               // what the records' objects hold so far
     size_t      m_objectVertices = 0;
     bool        m_full = false;                  // an object did not fit: no more are built
+    bool        m_modelsSpent = false;           // a record asked for a model past the bound
 };

@@ -231,6 +231,68 @@ TEST(ImageDecoder, CompressedImagesWithinTheirLimitStillDecode)
     EXPECT_EQ(image.pixels[1024 * 1024 - 1], 0xFF000000u);
 }
 
+// A decoder's work is bounded by what it builds, not by what a file makes it walk or inflate. A
+// JPEG may hold 32 scans (libjpeg walks the whole image once a scan, and a scan repeated takes
+// 16 bytes): the scan past them is refused. A PNG's image data is inflated only as far as its
+// rows: what a file puts past them is not read (the cut files carry a wrong checksum at the end
+// of their image data, which a reader that went on would meet and fail on), and the image is
+// kept. Each refusal and cut says so, naming the file.
+TEST(ImageDecoder, CraftedFilesCostNoMoreThanTheirPicture)
+{
+    const Bytes plain = PngWritten(64, 64, 8, 2, false), interlaced = PngWritten(64, 64, 8, 2, true);
+    auto checksumBroken = [](Bytes png) {
+        png[png.size() - 12 - 1] ^= 0xFF;         // the last IDAT's checksum, before IEND
+        return png;
+    };
+    const std::string tooManyScans = "IMAGE: [Data\\Textures\\crafted.img] JPEG: more than 32 scans; not decoded";
+    const std::string runsOn = "IMAGE: [Data\\Textures\\crafted.img] PNG: the image data runs on past the last row; "
+                               "the rest of the file is not read";
+    const struct {
+        const char* name;
+        Bytes       file;
+        bool        decoded;
+        std::string line;                          // the one line said; empty: none
+    } cases[] = {
+        {"JPEG of 32 scans", ProgressiveJpeg(64, 64, 32), true, ""},
+        {"JPEG of 33 scans", ProgressiveJpeg(64, 64, 33), false, tooManyScans},
+        {"JPEG repeating its last scan 3000 times", JpegRepeatingItsLastScan(512, 512, 3000), false, tooManyScans},
+        {"PNG whose stream ends in an IDAT of its own", WithImageData(plain, 0, 4), true, ""},
+        {"PNG with 4 MB of data past its rows", checksumBroken(WithImageData(plain, 4u << 20, 0)), true, runsOn},
+        {"interlaced PNG with 4 MB of data past its rows", checksumBroken(WithImageData(interlaced, 4u << 20, 0)), true,
+         runsOn},
+    };
+    SPImage picture;
+    ASSERT_TRUE(DecodeImage(plain.data(), plain.size(), picture));
+    const CPImageSource source("Data\\Textures\\crafted.img");
+    for (const auto& c : cases) {
+        CPLogCapture log;
+        SPImage image;
+        EXPECT_EQ(DecodeImage(c.file.data(), c.file.size(), image), c.decoded) << c.name;
+        EXPECT_EQ(log.Lines().size(), c.line.empty() ? 0u : 1u) << c.name;
+        if (!c.line.empty()) {
+            EXPECT_TRUE(log.Contains(c.line)) << c.name << ": " << (log.Lines().empty() ? "" : log.Lines()[0]);
+        }
+        if (c.decoded && c.file[0] == 0x89) {
+            EXPECT_EQ(image.pixels, picture.pixels) << c.name;
+        }
+    }
+}
+
+// Interlaced files give the picture of their plain twins, 16-bit samples too.
+TEST(ImageDecoder, InterlacedPngsGiveThePictureOfTheirPlainTwins)
+{
+    for (const uint8_t depth : {8, 16})
+        for (const uint8_t colourType : {0, 2, 6}) {
+            const Bytes plain = PngWritten(13, 7, depth, colourType, false);
+            const Bytes interlaced = PngWritten(13, 7, depth, colourType, true);
+            SPImage expected, image;
+            ASSERT_TRUE(DecodeImage(plain.data(), plain.size(), expected));
+            ASSERT_TRUE(DecodeImage(interlaced.data(), interlaced.size(), image));
+            EXPECT_EQ(image.pixels, expected.pixels) << int(depth) << " bits, colour type " << int(colourType);
+            EXPECT_EQ(image.hasAlpha, colourType == 6);
+        }
+}
+
 TEST(D3DXTexture, MadeFromAFileInMemoryWithItsSizeAndFullChain)
 {
     CPD3DBackend::SetType(EPD3DBackend::Recording);
