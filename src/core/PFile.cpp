@@ -43,12 +43,11 @@ CPFile::CPFile(const std::string& name, bool scrambled)
 
 bool CPFile::Allocate(uint32_t length)
 {
-    m_data.reset();
     if (!m_charge.TakeFromBuilder(size_t(length) + 1)) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Files,
                         "Files: [%s] is %u bytes, more than the memory left to the script that reads it: not read",
                         m_name.c_str(), length);
-        return false;
+        throw std::bad_alloc();                  // as every refused charge: the load's out-of-memory path
     }
     m_data.reset(new (std::nothrow) uint8_t[size_t(length) + 1]);
     return m_data != nullptr;
