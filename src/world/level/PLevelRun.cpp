@@ -55,6 +55,8 @@ CPLevel* CPLevel::InitLevel(const std::string& name)
         else
             old->Stop();
     }
+    AI_Task* ai = AI_Task::GetInstance();
+    const bool enemyTypes = ai && ai->IsLoaded();
     CPLevel* level = nullptr;
     try {
         level = new CPLevel();
@@ -62,12 +64,14 @@ CPLevel* CPLevel::InitLevel(const std::string& name)
         level->Load(name);
     } catch (const std::bad_alloc&) {
         // A half-built level is never kept: what it holds goes with it, its physics world and
-        // terrain first (memory may have run out inside them), and the next InitLevel builds on
-        // an engine as a missing level leaves it.
+        // terrain first (memory may have run out inside them), and the enemy types when this
+        // load built them; the next InitLevel builds on an engine as a missing level leaves it.
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: %s ran out of memory while it loaded; there is no level\n", name.c_str());
         if (CPPhysics* physics = CPPhysics::GetInstance())
             physics->Clear();
         delete level;
+        if (ai && !enemyTypes)
+            ai->Unload();
         return nullptr;
     }
     return level;
