@@ -99,6 +99,15 @@ bool CPLevel::Start()
                                                       : "it was not loaded");
         return false;
     }
+    // Built first, so that memory running out for it (a script's refused charge) finds the
+    // level as it was.
+    try {
+        SpawnUp("time_bonus", m_player->GetPosition() + Vec3(10.0f, 10.0f, 0.0f));
+    } catch (const std::bad_alloc&) {
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: %s ran out of memory while it started; it stays loaded, not started\n",
+                        m_name.c_str());
+        return false;
+    }
     g_frameDelta = 0.0f;
     AI_Task* ai = AI_Task::GetInstance();
     CPPhysics* physics = CPPhysics::GetInstance();
@@ -128,7 +137,6 @@ bool CPLevel::Start()
     m_timeLeft = kStartTime;
     m_state = EPState::Started;
 
-    SpawnUp("time_bonus", m_player->GetPosition() + Vec3(10.0f, 10.0f, 0.0f));
     const CPGameData* data = CPGameData::GetInstance();
     char text[128];
     std::snprintf(text, sizeof(text), "%f", data ? double(data->GetMoney()) : 0.0);
