@@ -10,24 +10,44 @@
 
 namespace {
 
-// Records every charge's call path; grants everything.
+using SPPath = std::vector<void*>;               // return addresses, innermost first
+
+constexpr size_t kKindFrames = 4;                // the charge's own frames and the object charged
+constexpr int    kMostFrames = 128;
+
+// Records the call path of every charge; grants everything.
 struct SPPathPayer : IPMemoryPayer {
     bool Reserve(size_t) override
     {
         void* frames[kMostFrames];
         const int depth = backtrace(frames, kMostFrames);
-        if (paths.insert(std::vector<void*>(frames + 1, frames + depth)).second)
-            firsts.push_back(charges);
-        ++charges;
+        paths.emplace_back(frames + 1, frames + depth);   // the payer's own frame left out
         return true;
     }
     void Release(size_t) override {}
 
-    static constexpr int           kMostFrames = 96;
-    std::set<std::vector<void*>>   paths;
-    std::vector<size_t>            firsts;       // the first charge of each path, ascending
-    size_t                         charges = 0;
+    std::vector<SPPath> paths;                   // one a charge, in order
 };
+
+// How many outermost frames every path shares (the caller of the load, the load itself).
+size_t SharedOutermost(const std::vector<SPPath>& paths)
+{
+    size_t shared = 0;
+    for (;; ++shared) {
+        for (const SPPath& path : paths)
+            if (path.size() <= shared || path[path.size() - 1 - shared] != paths[0][paths[0].size() - 1 - shared])
+                return shared;
+    }
+}
+
+// A charge's kind: its innermost frames and the step of the load it comes from.
+SPPath KindOf(const SPPath& path, size_t shared)
+{
+    SPPath kind(path.begin(), path.begin() + std::min(kKindFrames, path.size()));
+    if (path.size() > shared)
+        kind.push_back(path[path.size() - 1 - shared]);
+    return kind;
+}
 
 }   // namespace
 
@@ -39,13 +59,16 @@ SPChargePoints FindChargePoints(const std::function<void()>& load, size_t spread
         load();
     }
     SPChargePoints found;
-    found.charges = payer->charges;
-    found.paths = payer->paths.size();
-    found.points = payer->firsts;
-    for (size_t n = 0; spread > 0 && n < payer->charges; n += spread)
-        found.points.push_back(n);
-    std::sort(found.points.begin(), found.points.end());
-    found.points.erase(std::unique(found.points.begin(), found.points.end()), found.points.end());
+    found.charges = payer->paths.size();
+    if (found.charges == 0)
+        return found;
+    const size_t shared = SharedOutermost(payer->paths);
+    std::set<SPPath> kinds;
+    for (size_t n = 0; n < found.charges; ++n) {
+        if (kinds.insert(KindOf(payer->paths[n], shared)).second || (spread > 0 && n % spread == 0))
+            found.points.push_back(n);
+    }
+    found.kinds = kinds.size();
     return found;
 }
 

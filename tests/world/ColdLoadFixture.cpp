@@ -78,7 +78,7 @@ std::string ColdLoadFixture::CensusDifference(const std::vector<std::string>& ex
     return text;
 }
 
-void ColdLoadFixture::Sweep(const SPCall& call, size_t shard, size_t shards, size_t spread)
+void ColdLoadFixture::Sweep(const SPCall& call, size_t spread, size_t shard, size_t shards)
 {
     const auto prepare = [&] {
         if (call.prepare)
@@ -116,6 +116,6 @@ void ColdLoadFixture::Sweep(const SPCall& call, size_t shard, size_t shards, siz
             return;                              // one point's story is enough to read
     }
     RecordProperty("charges", int(found.charges));
-    RecordProperty("paths", int(found.paths));
+    RecordProperty("kinds", int(found.kinds));
     RecordProperty("points", int(points.size()));
 }

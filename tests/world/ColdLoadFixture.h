@@ -28,9 +28,6 @@
 #include <vector>
 
 class ColdLoadFixture : public ::testing::Test {
-public:
-    static constexpr size_t kShards = 4;         // a sweep's tests, run side by side by ctest
-
 protected:
     // One loading call as a sweep tries it.
     struct SPCall {
@@ -49,9 +46,9 @@ protected:
     static std::vector<std::string> Census();
     // The names one census holds more than the other, for a failure's message.
     static std::string CensusDifference(const std::vector<std::string>& expected, const std::vector<std::string>& seen);
-    // The sweep of the call over the shard's part of its points (support/ChargeSweep.h): each
-    // shard, a test of its own, takes every shards-th point.
-    void Sweep(const SPCall& call, size_t shard, size_t shards, size_t spread);
+    // The sweep of the call over its points (support/ChargeSweep.h, spread as there); a long one
+    // may be split into shards, tests of their own, each taking every shards-th point.
+    void Sweep(const SPCall& call, size_t spread, size_t shard = 0, size_t shards = 1);
 
     CPLogCapture                 log;
     std::vector<std::string>     journal;        // the recording scripts' commands

@@ -77,12 +77,14 @@ std::string DescribeScreen(const CPInterface& screen)
     return text;
 }
 
-class ColdLoadSweepTest : public ColdLoadFixture, public ::testing::WithParamInterface<size_t> {
+class ColdLoadSweepTest : public ColdLoadFixture {
 protected:
     // CreateInterface of the screen as the game's first: refused anywhere (its file, a font
     // page, its texture, a window's or a text's node, a cursor item's model) there is no
     // screen; again with room, the screen of a clean run, every window, text and cursor item.
-    void SweepScreen(const std::string& name)
+    // spread: the screen's charges are few, a texture, a file and a node or model for each
+    // record, of four kinds; a stride of a few sees the records of every kind.
+    void SweepScreen(const std::string& name, size_t spread)
     {
         SPCall call;
         call.call = [&] {
@@ -94,17 +96,23 @@ protected:
                    (made ? DescribeScreen(*made) : std::string("none made"));
         };
         call.prepare = [&] { made.Reset(); };
-        Sweep(call, GetParam(), kShards, 1);
+        Sweep(call, spread);
         made.Reset();
     }
 
     CPPtr<CPInterface> made;
 };
 
+// The level's sweep, the long one, in shards that ctest runs side by side.
+class ColdLevelSweepTest : public ColdLoadFixture, public ::testing::WithParamInterface<size_t> {
+public:
+    static constexpr size_t kShards = 4;
+};
+
 // InitLevel of the shipped level 1 as the game's first: refused anywhere (a file, a node, a
 // texture, a buffer, a sound, in the level or in the enemy types it loads) there is no level
 // and no enemy type; again with room, the level and all the types of a clean run.
-TEST_P(ColdLoadSweepTest, InitLevel)
+TEST_P(ColdLevelSweepTest, InitLevel)
 {
     SPCall call;
     call.call = [] { return CPLevel::InitLevel("level1") != nullptr; };
@@ -112,7 +120,7 @@ TEST_P(ColdLoadSweepTest, InitLevel)
         const CPLevel* level = CPLevel::GetInstance();
         return std::string(level ? "a level\n" : "no level\n") + EnemyTypes();
     };
-    Sweep(call, GetParam(), kShards, 1024);
+    Sweep(call, 2048, GetParam(), kShards);      // 13,000 charges of 23 kinds, 3 s a try sanitized
 }
 
 // A level's running state: its state, the kernel's tasks in frame order, the live enemies.
@@ -130,18 +138,18 @@ std::string LevelRun()
 // StartLevel of level 1 loaded with room: refused anywhere (the first time bonus, what the
 // start wakes) the level stays loaded and unstarted, the kernel as it was; again with room, the
 // running level of a clean start.
-TEST_P(ColdLoadSweepTest, StartLevel)
+TEST_F(ColdLoadSweepTest, StartLevel)
 {
     SPCall call;
     call.prepare = [] { CPLevel::InitLevel("level1"); };
     call.call = [] { return CPLevel::GetInstance()->Start(); };
     call.state = LevelRun;
-    Sweep(call, GetParam(), kShards, 1);
+    Sweep(call, 1);
 }
 
 // LoadRenderObject of the jeep as the game's first model: refused anywhere there is no model
 // (the call raises "not enough memory"); again with room, the model of a clean run.
-TEST_P(ColdLoadSweepTest, LoadRenderObject)
+TEST_F(ColdLoadSweepTest, LoadRenderObject)
 {
     CPPtr<CPGameObject> model;
     SPCall call;
@@ -160,7 +168,7 @@ TEST_P(ColdLoadSweepTest, LoadRenderObject)
             DescribeTree(*model, "", text);
         return text;
     };
-    Sweep(call, GetParam(), kShards, 64);
+    Sweep(call, 16);                             // 122 charges of 5 kinds
     model.Reset();
 }
 
@@ -178,7 +186,7 @@ std::string GameState()
 
 // LoadGame of a hard game's save from a normal one: refused (the save, the coefficients) the
 // game stays as it was; again with room, the save's game.
-TEST_P(ColdLoadSweepTest, LoadGame)
+TEST_F(ColdLoadSweepTest, LoadGame)
 {
     SPCall call;
     call.prepare = [] {
@@ -196,50 +204,50 @@ TEST_P(ColdLoadSweepTest, LoadGame)
     };
     call.call = [] { return LoadGame(*CPGameData::GetInstance(), "save4.sav"); };
     call.state = GameState;
-    Sweep(call, GetParam(), kShards, 1);
+    Sweep(call, 1);
     g_difficulty = 0;
 }
 
 // LoadMissionInfo of mission 1 over its level: refused, the mission before stays; again with
 // room, the mission's checkpoints and sources.
-TEST_P(ColdLoadSweepTest, LoadMissionInfo)
+TEST_F(ColdLoadSweepTest, LoadMissionInfo)
 {
     SPCall call;
     call.prepare = [] { CPLevel::InitLevel("level1"); };
     call.call = [] { return CPGameData::GetInstance()->LoadMissionInfo("mission1.txt", CPLiveMissionWorld()); };
     call.state = GameState;
-    Sweep(call, GetParam(), kShards, 1);
+    Sweep(call, 1);
 }
 
 // SaveActions with a binding changed: refused (the file read back) the bindings stay as they
 // were, the file written; again with room, the bindings read back.
-TEST_P(ColdLoadSweepTest, SaveActions)
+TEST_F(ColdLoadSweepTest, SaveActions)
 {
     SPCall call;
     call.prepare = [] { CNInput::GetInstance()->SetAction("Fire", "Q"); };
     call.call = [] { return CNInput::GetInstance()->WriteActionsFile() == S_OK; };
     call.state = [] { return CNInput::GetInstance()->GetBindings().Format(); };
-    Sweep(call, GetParam(), kShards, 1);
+    Sweep(call, 1);
 }
 
 // The menu: the first screen with buttons, texts and the cursor model.
-TEST_P(ColdLoadSweepTest, CreateInterfaceMenu)
+TEST_F(ColdLoadSweepTest, CreateInterfaceMenu)
 {
-    SweepScreen("menu");
+    SweepScreen("menu", 3);      // 17 charges
 }
 
 // The display: four cursor items, each a model of its own.
-TEST_P(ColdLoadSweepTest, CreateInterfaceHud)
+TEST_F(ColdLoadSweepTest, CreateInterfaceHud)
 {
-    SweepScreen("hud");
+    SweepScreen("hud", 6);       // 47 charges
 }
 
 // The options: the largest shipped screen, 49 texts.
-TEST_P(ColdLoadSweepTest, CreateInterfaceOptions)
+TEST_F(ColdLoadSweepTest, CreateInterfaceOptions)
 {
-    SweepScreen("options");
+    SweepScreen("options", 8);   // 61 charges
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, ColdLoadSweepTest, ::testing::Range(size_t(0), ColdLoadFixture::kShards));
+INSTANTIATE_TEST_SUITE_P(Shards, ColdLevelSweepTest, ::testing::Range(size_t(0), ColdLevelSweepTest::kShards));
 
 }   // namespace
