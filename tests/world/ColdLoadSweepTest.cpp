@@ -184,22 +184,22 @@ std::string GameState()
     return text;
 }
 
-// LoadGame of a hard game's save from a normal one: refused (the save, the coefficients) the
-// game stays as it was; again with room, the save's game.
+// LoadGame of a normal game's save in a hard one: refused (the save, the coefficients' file) the
+// game stays as it was; again with room, the save's game with the normal coefficients.
 TEST_F(ColdLoadSweepTest, LoadGame)
 {
+    g_difficulty = 1;
     SPCall call;
     call.prepare = [] {
         CPGameData& data = *CPGameData::GetInstance();
         data.SetMoney(4321.0f);
         data.SetCurrentMission(2);
-        data.SetDifficult(true);
-        g_difficulty = 1;
+        data.SetDifficult(false);
         data.LoadCoefficients();
         SaveGame(data, "save4.sav");
         data.SetMoney(10.0f);
         data.SetCurrentMission(1);
-        data.SetDifficult(false);
+        data.SetDifficult(true);
         data.LoadCoefficients();
     };
     call.call = [] { return LoadGame(*CPGameData::GetInstance(), "save4.sav"); };
