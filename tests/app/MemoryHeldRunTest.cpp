@@ -17,8 +17,10 @@
 namespace {
 
 // The scripts' shared memory here: small enough for the probe to hold nearly all of it within its
-// own cap, large enough for the campaign's scripts.
-const char kShared[] = "KORSAVIA_SCRIPTS_MEMORY_MB=112 KORSAVIA_LOG=game.log";
+// own cap, large enough for the campaign's scripts. The probe holds it in one step (so no other
+// script runs while nothing is left), which takes longer than a step's second on a slow machine
+// or under the sanitizers: its steps get a minute.
+const char kShared[] = "KORSAVIA_SCRIPTS_MEMORY_MB=112 KORSAVIA_SCRIPT_STEP_MS=60000 KORSAVIA_LOG=game.log";
 
 // Hold(spare) loads the jeep until memory is refused, then lets go of spare of them (some half
 // a megabyte each); LetGo() lets go of all. Both in one step, so no other script runs while
