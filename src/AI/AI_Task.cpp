@@ -51,25 +51,42 @@ void AI_Task::Load()
 {
     if (m_loaded)
         return;
+    // Built aside and taken whole at the end: memory running out half-way (the caller's
+    // out-of-memory path catches it) leaves no type behind, so the next load builds them all.
+    CPHashMap<SPAIType> types(m_types.BucketCount());
+    CPHashMap<std::string> groupSounds(m_groupSounds.BucketCount());
+    CPHashMap<CPPtr<AI_Entity>> prototypes(m_prototypes.BucketCount());
+    AI_ReadTypes(kAIDataFile, types, groupSounds);
+    for (const auto& [name, type] : types)
+        prototypes.Set(name, BuildPrototype(name, type));
+    m_types.Swap(types);
+    m_groupSounds.Swap(groupSounds);
+    m_prototypes.Swap(prototypes);
     m_loaded = true;
-    AI_ReadTypes(kAIDataFile, m_types, m_groupSounds);
+}
 
-    CPRenderObjectLoader* loader = CPRenderObjectLoader::GetInstance();
-    for (const auto& [name, type] : m_types) {
-        CPPtr<CPGameObject> model;
-        if (loader)
-            loader->Load(model, name + ".rdf", kModelLayer);
-        if (!model) {
-            GetLog().Printf(EPLogLevel::Warning, kTag, "%s: the model of enemy type \"%s\" could not be built; it stands empty",
-                            GetLogTagName(kTag), name.c_str());
-            model = new CPGameObject(name);
-        }
-        CPPtr<AI_Entity> prototype(
-            new AI_Entity(name, Vec3(0.0f, 0.0f, type.height + kPrototypeLift), type.referenceDirection));
-        prototype->ApplyType(type);
-        prototype->SetGameObject(model);
-        m_prototypes.Set(name, prototype);
+void AI_Task::Unload()
+{
+    m_prototypes.Clear();
+    m_types.Clear();
+    m_groupSounds.Clear();
+    m_loaded = false;
+}
+
+CPPtr<AI_Entity> AI_Task::BuildPrototype(const std::string& name, const SPAIType& type)
+{
+    CPPtr<CPGameObject> model;
+    if (CPRenderObjectLoader* loader = CPRenderObjectLoader::GetInstance())
+        loader->Load(model, name + ".rdf", kModelLayer);
+    if (!model) {
+        GetLog().Printf(EPLogLevel::Warning, kTag, "%s: the model of enemy type \"%s\" could not be built; it stands empty",
+                        GetLogTagName(kTag), name.c_str());
+        model = new CPGameObject(name);
     }
+    CPPtr<AI_Entity> prototype(new AI_Entity(name, Vec3(0.0f, 0.0f, type.height + kPrototypeLift), type.referenceDirection));
+    prototype->ApplyType(type);
+    prototype->SetGameObject(model);
+    return prototype;
 }
 
 void AI_Task::UpdatePlayerVehicle(CPPtr<CPGameObject> car, Vec3* heading, float speed)

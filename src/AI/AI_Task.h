@@ -4,8 +4,8 @@
 // Created at start-up; it joins the kernel only while a level runs (the level start adds it at
 // priority 100). Each frame it ticks the live enemies, except while the global timer is stopped
 // (the game is paused). Load reads "Data\ai.dat" with its attack files and builds one prototype
-// per type on its first call only. A type's group sound loops from the moment its second live
-// enemy is added until its live count falls back to one.
+// per type on its first call that completes. A type's group sound loops from the moment its
+// second live enemy is added until its live count falls back to one.
 #pragma once
 #include "AI/AI_Entity.h"
 #include "AI/AI_EntityList.h"
@@ -35,8 +35,13 @@ public:
     int  GetSize() const override { return sizeof(*this); }
     std::string GetClassName() const override { return "AI_Task"; }
 
-    // Reads the types and builds the prototypes; only the first call does anything.
+    // Reads the types and builds the prototypes; only the first call that completes does
+    // anything. Memory that runs out (std::bad_alloc, for the caller's out-of-memory path)
+    // leaves the task as it was: no type, so the next call builds them all.
     void Load();
+    // Forgets the types and prototypes, as before the first Load: a level load that ran out of
+    // memory after it built them takes them away with it.
+    void Unload();
     // The proxy takes the car's position, its largest half-extent as radius, the flat heading
     // (normalised in place; reversed with the speed when the car backs) and |speed| as stored
     // and maximum speed. A null car or heading changes nothing.
@@ -58,6 +63,10 @@ public:
     bool IsLoaded() const { return m_loaded; }
 
 private:
+    // A prototype of the type: its model ("<name>.rdf", an empty node when none can be built)
+    // on the task's layer, standing kPrototypeLift above the type's height.
+    static CPPtr<AI_Entity> BuildPrototype(const std::string& name, const SPAIType& type);
+
     std::unique_ptr<AI_EntityList> m_entities;
     CPPtr<SimpleVehicle>           m_player;      // stands for the player's car
     CPHashMap<SPAIType>            m_types{100};

@@ -15,6 +15,7 @@
 #include "script/PScriptManager.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -337,7 +338,14 @@ HRESULT CNInput::WriteActionsFile()
     const HRESULT hr = m_bindings.Save(kActionsFile);
     if (FAILED(hr))
         return hr;
-    return LoadActions(kActionsFile);
+    try {
+        return LoadActions(kActionsFile);
+    } catch (const std::bad_alloc&) {            // a script's step had no memory left for the file
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Input,
+                        "Input: [%s] is written; reading it back ran out of memory, so the bindings stay as they were",
+                        kActionsFile);
+        return E_OUTOFMEMORY;
+    }
 }
 
 HRESULT CNInput::SaveChangedActions()

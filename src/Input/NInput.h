@@ -65,7 +65,9 @@ public:
     void SetAction(const std::string& label, const std::string& keyName);
     // Saves the bindings to "Actions.cfg" and loads them back. S_FALSE and nothing written while
     // no bindings were ever loaded (the file on disk stays as it is); the save's failure
-    // (logged) with the bindings in memory kept.
+    // (logged) with the bindings in memory kept; E_OUTOFMEMORY (logged) when the memory of the
+    // script whose step saves refuses the file read back: the file is written, the bindings in
+    // memory (the same) kept.
     HRESULT WriteActionsFile();
     // Saves the bindings to "Actions.cfg" when they differ from what the file was last loaded as
     // or saved with (a rebinding the scripts have not saved yet), without loading them back: the

@@ -43,15 +43,22 @@ CPFile::CPFile(const std::string& name, bool scrambled)
 
 bool CPFile::Allocate(uint32_t length)
 {
-    m_data.reset();
     if (!m_charge.TakeFromBuilder(size_t(length) + 1)) {
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Files,
                         "Files: [%s] is %u bytes, more than the memory left to the script that reads it: not read",
                         m_name.c_str(), length);
-        return false;
+        throw std::bad_alloc();                  // as every refused charge: the load's out-of-memory path
     }
+    // A script's step pays (a builder took the charge): the heap's refusal ends its load too.
+    // Elsewhere (the game's own start) the file reads as one that cannot be read.
+    const bool stepPays = m_charge.GetBytes() > 0;
     m_data.reset(new (std::nothrow) uint8_t[size_t(length) + 1]);
-    return m_data != nullptr;
+    if (m_data)
+        return true;
+    Forget();
+    if (stepPays)
+        throw std::bad_alloc();
+    return false;
 }
 
 bool CPFile::IsTooLong(uint64_t length) const

@@ -9,7 +9,10 @@
 //
 // The loaded bytes count in the memory of whoever reads them (CPMemoryCharge: the script whose
 // step loads) while they are held: a file larger than the memory that script has left is not
-// read, logged.
+// read, logged, and Load throws std::bad_alloc as every refused charge does (so does a heap
+// that cannot hold a step's file), so the loading call ends through its out-of-memory path
+// instead of going on as if the file were missing (a screen without its file or texture, an
+// enemy type without its attacks).
 #pragma once
 #include "base/PByteReader.h"
 #include "base/PMemoryCharge.h"
@@ -28,7 +31,10 @@ public:
 
     // Reads the file whole. 0, or E_FAIL: a refused name (logged by the resolver), a loose or
     // archived file that cannot be read (logged), or a name found nowhere (silent). On failure
-    // nothing stays loaded. The read position is not changed.
+    // nothing stays loaded. The read position is not changed. Throws std::bad_alloc (nothing
+    // loaded then either) when the builder's caps refuse the bytes (logged), or when the heap
+    // cannot hold them while a builder pays; a file the heap cannot hold outside a script's
+    // step is one that cannot be read (logged).
     HRESULT Load();
     // Whether Load would find the file, a loose one or one in the archives; nothing is read.
     bool Exists() const;
@@ -73,8 +79,9 @@ private:
     EPFound LoadLoose(const std::string& path);
     EPFound LoadArchived();
     // A buffer of length bytes plus the zero byte, its bytes not yet set (every one is about to
-    // be read over), charged to the builder; false when the memory cannot be had (the builder's
-    // refusal logged).
+    // be read over), charged to the builder; false when the heap cannot give it and no builder
+    // pays. The builder's refusal (logged), and the heap's while a builder pays, are thrown
+    // (std::bad_alloc), with nothing loaded.
     bool    Allocate(uint32_t length);
     bool    IsTooLong(uint64_t length) const;    // past the kind's limit: logged
     void    Attach(uint32_t length);             // takes the buffer as loaded, ends it with 0

@@ -40,13 +40,16 @@ int CreateInterface(lua_State* L)
     std::string name;
     LooseText(L, 1, name);
     CPLuaScript* script = CPLuaScript::FromState(L);
-    if (script && !script->CountInterface()) {   // each is kept for good: a script makes a few
+    if (script && !script->MayMakeInterface()) {   // each is kept for good: a script makes a few
         PushObject(L, nullptr);
         return 1;
     }
     CPPtr<CPInterface> menu = CPInterface::Create(name, IntegerArg(L, 2));
-    if (menu)
+    if (menu) {
         CPInterface::KeepForScripts(menu.Get());
+        if (script)
+            script->CountInterface();
+    }
     PushObject(L, menu.Get());
     return 1;
 }

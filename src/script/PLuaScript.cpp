@@ -294,15 +294,13 @@ bool CPLuaScript::MayTakeReference(const char* function) const
     return false;
 }
 
-bool CPLuaScript::CountInterface()
+bool CPLuaScript::MayMakeInterface() const
 {
-    if (m_interfaces >= m_budget->GetLimits().interfaces) {
-        GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "CreateInterface: %s made %zu interfaces, the most a script may, refused", m_name.c_str(),
-                        m_interfaces);
-        return false;
-    }
-    ++m_interfaces;
-    return true;
+    if (m_interfaces < m_budget->GetLimits().interfaces)
+        return true;
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Script, "CreateInterface: %s made %zu interfaces, the most a script may, refused", m_name.c_str(),
+                    m_interfaces);
+    return false;
 }
 
 bool CPLuaScript::GiveBackReference(IPMMObject* object)

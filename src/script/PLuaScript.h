@@ -80,8 +80,10 @@ public:
     void AdoptReference(IPMMObject* object);
     // Whether the script may take one more reference (the references limit); logs when not.
     bool MayTakeReference(const char* function) const;
-    // Counts one interface the script makes; false (logged) past the interfaces limit.
-    bool CountInterface();
+    // Whether the script may make one more interface (the interfaces limit); logs when not.
+    bool MayMakeInterface() const;
+    // Counts one interface the script made (one that memory refused is not counted).
+    void CountInterface() { ++m_interfaces; }
     bool GiveBackReference(IPMMObject* object);
     void GiveBackAllReferences();
     int  CountOwnedReferences(const IPMMObject* object) const;

@@ -12,9 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -85,7 +86,8 @@ TEST_F(FileTest, AFileLongerThanItsKindsLimitIsNotRead)
 }
 
 // What a file loads counts in the memory of the script whose step reads it, while it is held:
-// one larger than what that script has left is not read, with a line saying so.
+// one larger than what that script has left is not read, with a line saying so, and the load
+// ends as a refused charge does (std::bad_alloc), never as a missing file.
 TEST_F(FileTest, TheLoadedBytesAreTheReadersMemoryWhileHeld)
 {
     dir.Write("Data/big.dat", std::string(3000, 'x'));
@@ -93,7 +95,9 @@ TEST_F(FileTest, TheLoadedBytesAreTheReadersMemoryWhileHeld)
     CPMemoryBuilder builder(payer);
     {
         CPFile file("data\\big.dat");
-        EXPECT_NE(file.Load(), 0);
+        EXPECT_THROW(file.Load(), std::bad_alloc);
+        EXPECT_EQ(file.GetLength(), 0u);
+        EXPECT_STREQ(file.GetData(), "");
         EXPECT_TRUE(log.Contains("Files: [data\\big.dat] is 3000 bytes, more than the memory left to the script that reads it: not read"));
         EXPECT_EQ(payer->used, 0u);
     }

@@ -16,7 +16,11 @@ GetCheckPointPosition = function() if gateX ~= "" then return gateX, gateY, 0 en
 GetPlayerPosition = function() return carX, carY, 0 end
 GetDeltaTime = function() return 0.5 end
 GetString = function(key) return key end
-CreateInterface = function() return StringToPointer("7") end
+refused, asked = "", 0                -- refused "yes": memory refuses the display
+CreateInterface = function()
+    asked = asked + 1
+    return StringToPointer(refused == "yes" and "0" or "7")
+end
 SetText = function(screen, item, text) _G["text_" .. item] = text end
 SetWindowVisible = function(screen, name, on) _G["shown_" .. name] = on end
 for _, name in ipairs({"InitGameInterface", "ActivateInterface", "DeactivateInterface", "EngineState",
@@ -32,7 +36,7 @@ protected:
     void SetUp() override
     {
         CPScriptFixture::SetUp();
-        WriteScript("gamemenu", kStandIns + ReadGameFile("Data/Scripts/gamemenu.lua"));
+        WriteScript("gamemenu", kStandIns + first + ReadGameFile("Data/Scripts/gamemenu.lua"));
         ASSERT_TRUE(LoadList("gamemenu t_interface interface\n"));
         Started("gamemenu");
         Send("init_game_interface", "");
@@ -50,6 +54,18 @@ protected:
     }
     void SetNumber(const char* global, double value) { SetText("gamemenu", global, std::to_string(value)); }
     bool Missed() { return Flag("gamemenu", "shown_missed"); }
+
+    std::string first;                           // Lua run before the script, set before SetUp
+};
+
+// The display memory refused at the level's start.
+class GameMenuRefusedTest : public GameMenuScriptTest {
+protected:
+    void SetUp() override
+    {
+        first = "refused = 'yes'\n";
+        GameMenuScriptTest::SetUp();
+    }
 };
 
 TEST_F(GameMenuScriptTest, TheEnginesWarningIsLabelledWhileItRunsHot)
@@ -100,6 +116,28 @@ TEST_F(GameMenuScriptTest, ABannerStillShowingWhenATryEndsIsGoneAtTheNext)
     CarAt(-20.0);
     EXPECT_FALSE(Missed()) << "the last try's banner came back";
     EXPECT_EQ(Text("gamemenu", "text_missed"), "");
+}
+
+// A display memory refused (the null object) is not kept: it is asked for again every 30
+// frames while the level wants it, and shown once it is made; a level that no longer wants it
+// (the mission over) stops the asking.
+TEST_F(GameMenuRefusedTest, ADisplayNotMadeIsAskedForAgainWhileTheLevelWantsIt)
+{
+    Passes(60);
+    EXPECT_EQ(Number("gamemenu", "asked"), 3);
+    EXPECT_EQ(Text("gamemenu", "text_enginehot"), "<nil>") << "nothing shown";
+    Send("hide_game_interface", "");
+    Passes(60);
+    EXPECT_EQ(Number("gamemenu", "asked"), 3);
+    SetText("gamemenu", "refused", "");
+    Send("init_game_interface", "");
+    EXPECT_EQ(Number("gamemenu", "asked"), 4);
+    EXPECT_EQ(Text("gamemenu", "text_enginehot"), "") << "the display set up";
+    SetText("gamemenu", "refused", "yes");
+    Send("hide_game_interface", "");
+    Send("init_game_interface", "");
+    Passes(60);
+    EXPECT_EQ(Number("gamemenu", "asked"), 4) << "made once, kept";
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // The game's flow script "main.lua" as shipped, around the shop: the briefing the shop led to
 // goes back to the shop, and the shop learns whether its purchases are saved ("return" when the
-// player comes back to it, "saved" after the save slots wrote a save). The engine functions it
-// calls are stand-ins; each screen shown lands in the global "shown" as "<name>(<params>) ".
+// player comes back to it, "saved" after the save slots wrote a save); and what the game could
+// not make for want of memory: a screen asked for again until it is made, a mission whose level
+// did not come told on the lose screen. The engine functions it calls are stand-ins; each screen
+// shown lands in the global "shown" as "<name>(<params>) ", the level's calls in "calls", and
+// what "refused" names (" <screen> ", " level ", " start ") answers as memory refused it.
 #include "MainScriptFixture.h"
 
 #include "support/GameSourceFile.h"
@@ -27,8 +30,17 @@ SetCurrentMission = function(n) mission = n end
 GetMoney, GetScore, GetDifficulty, GetRealCarInfo = function() return 0 end, function() return 0 end,
                                                     function() return 0 end, function() end
 SaveGame = function() return true end
-LoadMissionInfo = function() return true end
-CreateInterface = function(name) return name end
+refused, calls, asked = "", "", 0
+local function Refused(what) return string.find(refused, " " .. what .. " ", 1, true) ~= nil end
+CreateInterface = function(name)
+    asked = asked + 1
+    if Refused(name) then return StringToPointer("0") end
+    return name
+end
+InitLevel = function() calls = calls .. "InitLevel " return not Refused("level") end
+LoadMissionInfo = function() calls = calls .. "LoadMissionInfo " return true end
+StartLevel = function() calls = calls .. "StartLevel " return not Refused("start") end
+DeleteLevel = function() calls = calls .. "DeleteLevel " end
 local send = SendCommandByName
 SendCommandByName = function(to, command, params)
     if command == "show" then shown = shown .. to .. "(" .. params .. ") " else send(to, command, params) end
@@ -92,6 +104,56 @@ TEST_F(MainScreensScriptTest, TheBriefingAfterTheShopGoesBackToItAndTheShopLearn
     for (const auto& step : kShopSteps) {
         Send("choice", step.choice);
         EXPECT_EQ(Shown(), step.shows) << step.choice;
+    }
+}
+
+// A screen memory refused (the null object) is not kept: main asks for it again every 30
+// frames, not every frame, while it is the one shown, and shows it once it is made.
+TEST_F(MainScreensScriptTest, AScreenNotMadeIsAskedForAgainUntilItIs)
+{
+    SetText("main", "refused", " briefing ");
+    SetText("main", "asked", "0");
+    Send("choice", "menu,start");
+    Passes(99);
+    EXPECT_EQ(Shown(), "");
+    EXPECT_GE(Number("main", "asked"), 3);
+    EXPECT_LE(Number("main", "asked"), 5);
+    SetText("main", "refused", "");
+    Passes(30);
+    EXPECT_EQ(Shown(), "briefing() ");
+    Send("choice", "briefing,back");             // shown and answering
+    EXPECT_EQ(Shown(), "menu() ");
+}
+
+// A mission whose display, level or start memory refused is not shown: what there is of the
+// level goes and the lose screen says the level did not load; its retry, with room, starts it.
+TEST_F(MainScreensScriptTest, AMissionWhoseLevelDidNotComeIsToldAndItsRetryStartsIt)
+{
+    const struct {
+        const char* refused;
+        const char* calls;
+    } kCases[] = {
+        {" gamemenu ", "DeleteLevel "},
+        {" level ", "InitLevel DeleteLevel "},
+        {" start ", "InitLevel LoadMissionInfo StartLevel DeleteLevel "},
+    };
+    for (const auto& c : kCases) {
+        Send("choice", "menu,start");
+        EXPECT_EQ(Shown(), "briefing() ") << c.refused;
+        SetText("main", "refused", c.refused);
+        SetText("main", "calls", "");
+        Send("choice", "briefing,go");
+        EXPECT_EQ(Text("main", "calls"), c.calls) << c.refused;
+        EXPECT_EQ(Shown(), "lose(unloaded) ") << c.refused;
+        SetText("main", "refused", "");
+        SetText("main", "calls", "");
+        Send("choice", "lose,retry");
+        EXPECT_EQ(Text("main", "calls"), "InitLevel LoadMissionInfo StartLevel ") << c.refused;
+        EXPECT_EQ(Shown(), "") << "the level runs: " << c.refused;
+        Send("level_failed", "");
+        EXPECT_EQ(Shown(), "lose() ");
+        Send("choice", "lose,menu");
+        EXPECT_EQ(Shown(), "menu() ");
     }
 }
 

@@ -7,7 +7,10 @@ namespace {
 
 // SaveGame answers true while the global saveWorks is "yes", LoadGame while loadWorks is.
 const char kStandIns[] = R"(
-GetSaves = function() return 13, {} end
+GetSaves = function()
+    if savesRead == "no" then error("not enough memory") end
+    return 13, {}
+end
 SaveGame = function(file) return saveWorks == "yes" end
 LoadGame = function(file) return loadWorks == "yes" end
 )";
@@ -65,6 +68,19 @@ TEST_F(SavesScriptTest, OnlyATakenSaveIsReportedLoaded)
         {true, "slot2", "", "saves,loaded"},
         {true, "slot3", "saves_empty_slot", "<nil>"},
     });
+}
+
+// With no memory left for the save files (GetSaves raises "not enough memory"), a slot with a
+// file shows as damaged and one without as empty, and the screen goes on answering.
+TEST_F(SavesScriptTest, SlotsWhoseFilesMemoryRefusedShowAsDamaged)
+{
+    game.Write("Data/Saves/save1.sav", "x");
+    SetText("saves", "savesRead", "no");
+    Send("show", "load");
+    EXPECT_EQ(Item("slot1"), "1.  saves_damaged");
+    EXPECT_EQ(Item("slot2"), "2.  saves_empty");
+    Send("key_action", "menu,1");
+    EXPECT_EQ(Reported(), "saves,back");
 }
 
 } // namespace

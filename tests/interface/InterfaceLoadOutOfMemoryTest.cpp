@@ -3,23 +3,28 @@
 
 #include "interface/PFontManager.h"
 #include "support/AllocationFault.h"
+#include "support/RefusingPayer.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
 using InterfaceLoadTest = CPInterfaceScriptTest;
 
-// Memory that runs out at any allocation of a screen's load makes no screen (or an empty one,
-// when the file's buffer was the allocation), logged, and leaves nothing of it behind; once the
-// load needs no more allocations than it is given, it builds the screen whole. Tried at every
-// allocation of the largest shipped screen, with its fonts.
+// Memory that runs out at any allocation of a screen's load, in a script's step (a builder pays),
+// makes no screen, logged, and leaves nothing of it behind, the file's buffer among them (never
+// a screen left empty as if its file were missing); once the load needs no more allocations
+// than it is given, it builds the screen whole. Tried at every allocation of the largest
+// shipped screen, with its fonts.
 TEST_F(InterfaceLoadTest, RunningOutOfMemoryAnywhereInALoadMakesNoScreenAndLeavesNothing)
 {
     InstallStagedFiles(game, {"Data/Interface/options1024.int", "Data/Fonts/fonts.dat", "Data/Fonts/label.fnt",
                               "Data/Fonts/small.fnt", "Data/Fonts/title.fnt"});
     CPFontManager fonts;
     fonts.Load();
+    const CPMemoryBuilder step(std::make_shared<SPRefusingPayer>());
     const size_t liveBefore = CPInterface::GetLiveInterfaces().size();
     const size_t whole = CPInterface::Create("options", 0)->GetElements().size();
     IPMMObject::DeleteReleasedObjects();
@@ -36,12 +41,8 @@ TEST_F(InterfaceLoadTest, RunningOutOfMemoryAnywhereInALoadMakesNoScreenAndLeave
             EXPECT_EQ(made->GetElements().size(), whole);
             break;
         }
-        if (made) {                              // the file's buffer: read as a file that cannot be
-            EXPECT_TRUE(made->GetElements().empty()) << n;
-            EXPECT_TRUE(log.Contains("cannot be read; the screen stays empty")) << n;
-        } else {
-            EXPECT_TRUE(log.Contains("\"options\" ran out of memory while it was built; it is not made")) << n;
-        }
+        EXPECT_FALSE(made) << n;
+        EXPECT_TRUE(log.Contains("\"options\" ran out of memory while it was built; it is not made")) << n;
         made.Reset();
         IPMMObject::DeleteReleasedObjects();
         ASSERT_EQ(CPInterface::GetLiveInterfaces().size(), liveBefore) << "allocation " << n;

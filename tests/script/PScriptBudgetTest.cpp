@@ -1135,6 +1135,33 @@ TEST_F(PScriptBudgetTest, AScriptHoldsAtMostItsReferencesAndInterfaces)
     EXPECT_TRUE(log.Contains("CreateInterface: holder made 3 interfaces, the most a script may, refused"));
 }
 
+// An interface that memory refused is not made and spends none of the script's interfaces: a
+// screen of 150 texts (a node each) does not fit in the script's megabyte and is refused five
+// times; the script still makes its three small ones.
+TEST_F(PScriptBudgetTest, ARefusedInterfaceSpendsNoneOfTheScriptsInterfaces)
+{
+    SetScriptLimits(TestLimits(size_t(1) << 20));
+    std::string texts;
+    for (int i = 0; i < 150; ++i)
+        texts += "text\nt" + std::to_string(i) + " \"small,10,10,x\"\n";
+    game.Write("Data/Interface/texts1024.int", "holder\ntexts.tga,64,64\nlight,off\n" + texts);
+    RunBeside({{"holder", R"LUA(
+        refused, made = 0, 0
+        for i = 1, 5 do
+            if PointerToString(CreateInterface("texts", 0)) == "0" then refused = refused + 1 end
+        end
+        Update()                         -- what the refused ones built goes at the pass's end
+        for i = 1, 5 do
+            if PointerToString(CreateInterface("none", 0)) ~= "0" then made = made + 1 end
+        end
+        while true do Update() end)LUA"}}, 0);
+    Passes(2);
+    EXPECT_EQ(Number("holder", "refused"), 5);
+    EXPECT_TRUE(log.Contains("Interface: \"texts\" ran out of memory while it was built; it is not made"));
+    EXPECT_EQ(Number("holder", "made"), 3);
+    EXPECT_TRUE(log.Contains("CreateInterface: holder made 3 interfaces, the most a script may, refused"));
+}
+
 // A library call pays for the bytes it goes through, whatever memory it takes: outside a step
 // the state's allocations are not counted, so what a call adds to the count here is its own
 // charge. s is 2^20 bytes, code as long; t a table of 2^16 numbers, u of 4000.

@@ -6,8 +6,10 @@
 #include "physics/PPhysics.h"
 #include "platform/physics/PPhysicsWorld.h"
 #include "support/AllocationFault.h"
+#include "support/RefusingPayer.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -52,12 +54,14 @@ uint64_t NextWorldSerial()
 
 }   // namespace
 
-// Memory that runs out anywhere in a load of a shipped level ends that load alone: no level (or
-// one without the file or model whose buffer was the allocation), a line, the model loader's colour
-// and the physics' flag as before the call; nothing of it crashes a later sweep, and the next
-// load builds the level whole. The first allocations are tried one by one, the rest sampled.
+// Memory that runs out anywhere in a load of a shipped level, in a script's step (a builder
+// pays), ends that load alone: no level (never one without the file or model whose buffer was
+// the allocation), a line, the model loader's colour and the physics' flag as before the call;
+// nothing of it crashes a later sweep, and the next load builds the level whole. The first
+// allocations are tried one by one, the rest sampled.
 TEST_F(LevelLoadTest, RunningOutOfMemoryInALoadLeavesNoLevelAndTheNextLoadWhole)
 {
+    const CPMemoryBuilder builder(std::make_shared<SPRefusingPayer>());
     std::filesystem::copy_file(std::string(KORSAVIA_GAME_DIR) + "/Data/Levels/level1.lvl", "Data/Levels/level1.lvl");
     const D3DCOLOR colour = loader->GetVertexColour();
     const size_t objects = Load("level1")->GetRootBranch()->GetObjects().size();
@@ -75,12 +79,9 @@ TEST_F(LevelLoadTest, RunningOutOfMemoryInALoadLeavesNoLevelAndTheNextLoadWhole)
         if (!CPAllocationFault::HasFailed())
             break;
         ++tried;
-        if (level) {                             // a file or model the load could go without
-            EXPECT_FALSE(log.Lines().empty()) << n;
-        } else {
-            EXPECT_EQ(CPLevel::GetInstance(), nullptr) << n;
-            EXPECT_TRUE(log.Contains("LEVEL: level1 ran out of memory while it loaded; there is no level")) << n;
-        }
+        EXPECT_EQ(level, nullptr) << n;
+        EXPECT_EQ(CPLevel::GetInstance(), nullptr) << n;
+        EXPECT_TRUE(log.Contains("LEVEL: level1 ran out of memory while it loaded; there is no level")) << n;
         EXPECT_EQ(loader->GetVertexColour(), colour) << n;
         EXPECT_FALSE(physics->IsBuildingWhilePaused()) << n;
     }

@@ -370,10 +370,13 @@ TEST_F(LevelScriptFunctionsTest, TheLevelsLifeFromLuaAndAStopThatLeavesNoShotOrE
 {
     WriteLevel("life", Plain());
     weapons->DefinePrototype("slow", "trasser", "player; 1; 1; 0.1; trasser.tga; trasser.fx; 23; none; 1; -1; none");
-    Run("InitLevel('life') StartLevel()");
+    Run("loaded = InitLevel('life') started = StartLevel() again = StartLevel()");
     CPLevel* level = CPLevel::GetInstance();
     ASSERT_TRUE(level);
     EXPECT_EQ(level->GetState(), CPLevel::EPState::Started);
+    EXPECT_TRUE(lua->Flag("loaded"));
+    EXPECT_TRUE(lua->Flag("started"));
+    EXPECT_FALSE(lua->Flag("again")) << "a level starts once";
     lua->SetObject("car", level->GetPlayer().Get());
     Run("AddEnemy('mute', 30, 30) AddEnemy('mute', -30, 30) AddEnemy('nobody', 0, 0) Shot('slow', car, 0, 0, 0, 1, 0, 0)");
     Pass();
@@ -390,9 +393,13 @@ TEST_F(LevelScriptFunctionsTest, TheLevelsLifeFromLuaAndAStopThatLeavesNoShotOrE
     Run("DeleteLevel()");
     EXPECT_EQ(CPLevel::GetInstance(), nullptr);
 
-    Run("InitLevel() InitLevel(nil)");                      // a missing name reads as ""
+    Run("InitLevel() loaded = InitLevel(nil) started = StartLevel()");   // a missing name reads as ""
     ASSERT_TRUE(CPLevel::GetInstance());
     EXPECT_EQ(CPLevel::GetInstance()->GetState(), CPLevel::EPState::Failed);
+    EXPECT_FALSE(lua->Flag("loaded")) << "the level's file was not read";
+    EXPECT_FALSE(lua->Flag("started"));
+    Run("DeleteLevel() started = StartLevel()");
+    EXPECT_FALSE(lua->Flag("started")) << "no level";
 }
 
 TEST_F(LevelScriptFunctionsTest, AddEnemyStopsAtTheEnemiesLimit)

@@ -10,9 +10,16 @@
 -- A gate counts only when the car passes close to its centre (between its posts). A car that
 -- came near the shown gate and drives away from it again without passing it missed it: the
 -- banner "missed" says so for a few seconds. While the engine runs hot its icon is labelled.
+--
+-- A display the game could not make (no memory for it now: CreateInterface answers the null
+-- object) is asked for again every RETRY_FRAMES frames while the level wants it.
 
 local HUD_LAYER = 0
+local NOTHING = StringToPointer("0")  -- the null object: what a call that made nothing answers
+local RETRY_FRAMES = 30               -- how often a display not made is asked for again
 local hud = nil
+local wanted = false                  -- the level asked for the display
+local sinceAsked = 0                  -- frames since it was last asked for
 local showing = false
 local money = 0
 local score = -1                      -- the score on display; -1 until the first refresh
@@ -25,7 +32,9 @@ local missedFor = 0                   -- seconds the banner still shows
 
 local function Build()
     if hud or not CreateInterface then return end
-    hud = CreateInterface("hud", HUD_LAYER)
+    local made = CreateInterface("hud", HUD_LAYER)
+    if made == NOTHING then return end
+    hud = made
     InitGameInterface(hud)
 end
 
@@ -69,21 +78,29 @@ local function Refresh()
     ShowScore()
 end
 
+-- The display shown from the level's start on, once it is made.
+local function Open()
+    sinceAsked = 0
+    Build()
+    if not hud then return end
+    ActivateInterface(hud)
+    EngineState(hud, false)
+    SetText(hud, "enginehot", "")
+    missedFor, atGate = 0, false
+    ShowMissed(false)
+    showing = true
+    Refresh()
+end
+
 local handlers = {
     -- An activated screen hands over a reference this script owns.
     add_object = function(object) Release(StringToPointer(object)) end,
     init_game_interface = function()
-        Build()
-        if not hud then return end
-        ActivateInterface(hud)
-        EngineState(hud, false)
-        SetText(hud, "enginehot", "")
-        missedFor, atGate = 0, false
-        ShowMissed(false)
-        showing = true
-        Refresh()
+        wanted = true
+        Open()
     end,
     hide_game_interface = function()
+        wanted = false
         showing = false
         if hud then DeactivateInterface(hud) end
     end,
@@ -104,6 +121,8 @@ while true do
         local handler = handlers[GetCurrentCommand(globalObject)]
         if handler then handler(GetCurrentParams(globalObject)) end
     end
+    sinceAsked = sinceAsked + 1
+    if wanted and not hud and sinceAsked >= RETRY_FRAMES then Open() end
     if showing and hud then
         if GetCheckPointPosition then WatchGate(GetDeltaTime()) end
         UpdateGameInterface(hud)                 -- once a frame: the message and arrow timers

@@ -14,6 +14,12 @@
 -- what the player chose as "choice" "<screen>,<button>" ("<screen>,back" for Esc). A choice of
 -- a screen not shown now, or one main does not know, is ignored, as is any unknown command.
 -- Each screen shown is announced to the category "campaign" as "screen" with its name.
+--
+-- A screen or level the game could not make now (no memory for it while a mod holds what there
+-- is; CreateInterface answers the null object, InitLevel and StartLevel false) is never kept as
+-- made: a screen is asked for again every RETRY_FRAMES frames while it is the one shown, so it
+-- comes up whole once the memory is back, and a mission whose level did not load is not shown
+-- (the lose screen says so, and its retry loads it again).
 
 local verbose = os.getenv("KORSAVIA_LOG") ~= nil
 
@@ -29,10 +35,15 @@ local MISSIONS = {
 }
 local START_MONEY = 8000                         -- the first car is bought from it (AutoSetting)
 local AUTOSAVE = "save13.sav"                    -- written at every won mission
+local NOTHING = StringToPointer("0")             -- the null object: what a call that made nothing answers
+local RETRY_FRAMES = 30                          -- how often a screen not made is asked for again
 
 local fronts = {}                                -- screen name -> its buttons' screen
 local gamemenu = nil                             -- the display's starter screen
 local state = nil                                -- the screen or phase shown now
+local shownParams = ""                           -- what the shown screen's script got with "show"
+local waiting = false                            -- the shown screen is not made yet
+local sinceAsked = 0                             -- frames since it was last asked for
 local level = false                              -- a level is loaded (running or paused)
 local missionMoney = 0                           -- the money at the mission's start, for a retry
 local missionScore = 0                           -- the score counter at the mission's start, likewise
@@ -46,18 +57,33 @@ local function HideAll()
     for _, front in pairs(fronts) do DeactivateInterface(front) end
 end
 
+-- A made screen, or nil for the null object.
+local function Made(screen)
+    if screen ~= NOTHING then return screen end
+end
+
+-- The shown screen activated and told to show, once it is made; waiting while it cannot be.
+local function Present()
+    fronts[state] = fronts[state] or Made(CreateInterface(state, state == "title" and 0 or 2))
+    waiting = fronts[state] == nil
+    sinceAsked = 0
+    if waiting then return end
+    ActivateInterface(fronts[state])
+    SendCommandByName(state, "show", shownParams)
+end
+
 -- Shows a screen (any name with a screen and a script of that name) or none ("level"); the
 -- parameter text goes to the screen's script with "show".
 local function Show(name, params)
     HideAll()
     state = name
+    waiting = false
     Say("screen " .. name)
     SendCommandByCategory("campaign", "screen", name)   -- for whoever follows the flow
     if ClockMark then ClockMark("screen " .. name) end  -- the start-up clock (log)
     if name == "level" or not CreateInterface then return end
-    fronts[name] = fronts[name] or CreateInterface(name, name == "title" and 0 or 2)
-    ActivateInterface(fronts[name])
-    SendCommandByName(name, "show", params or "")
+    shownParams = params or ""
+    Present()
 end
 
 local function CurrentMission()
@@ -80,6 +106,14 @@ local function NewGame()
     Show("briefing")
 end
 
+-- A mission that cannot start: what there is of its level goes, and the lose screen says why
+-- ("unreadable": its mission file; "unloaded": its level, its start or the display's screen).
+local function NotStarted(number, why)
+    DeleteLevel()
+    Say("mission " .. number .. (why == "unreadable" and " cannot be read" or " cannot be loaded"))
+    Show("lose", why)
+end
+
 -- The level: the car fitted as the shop left it, the display's script started, the level loaded
 -- with its mission and started.
 local function StartMission()
@@ -90,16 +124,16 @@ local function StartMission()
         missionMoney = GetMoney()
         missionScore = GetScore()
     end
-    if not gamemenu and CreateInterface then gamemenu = CreateInterface("gamemenu", 0) end
-    if gamemenu then ActivateInterface(gamemenu) end
-    InitLevel(mission.level)
-    if LoadMissionInfo(mission.file) == false then    -- missing, empty or cut: refused and logged
-        DeleteLevel()
-        Say("mission " .. number .. " cannot be read")
-        Show("lose", "unreadable")
-        return
+    if CreateInterface then
+        gamemenu = gamemenu or Made(CreateInterface("gamemenu", 0))
+        if not gamemenu then return NotStarted(number, "unloaded") end
+        ActivateInterface(gamemenu)
     end
-    StartLevel()
+    if InitLevel(mission.level) == false then return NotStarted(number, "unloaded") end
+    if LoadMissionInfo(mission.file) == false then    -- missing, empty or cut: refused and logged
+        return NotStarted(number, "unreadable")
+    end
+    if StartLevel() == false then return NotStarted(number, "unloaded") end
     level = true
     Show("level")
     Say("mission " .. number .. " started on " .. mission.level)
@@ -309,6 +343,8 @@ end
 
 while true do
     HandleCommands()
+    sinceAsked = sinceAsked + 1
+    if waiting and sinceAsked >= RETRY_FRAMES then Present() end
     sinceBeat = sinceBeat + GetDeltaTime()
     if sinceBeat >= 1 then
         sinceBeat = sinceBeat - 1

@@ -22,6 +22,13 @@
 -- Pressing a button, or going back, reports "choice" with "<screen>,<button>" (or
 -- "<screen>,back") to "main", unless the description's Press or Back handles it (they answer
 -- true when they did).
+--
+-- A backdrop the game could not make (no memory for it now: CreateInterface answers the null
+-- object) is not kept: the screen waits, drawing nothing, and takes the "show" again every
+-- RETRY_FRAMES frames until the backdrop is made, so it comes up whole.
+
+local NOTHING = StringToPointer("0")   -- the null object: what a call that made nothing answers
+local RETRY_FRAMES = 30                -- how often a backdrop not made is asked for again
 
 -- A screen script's log line maker: with KORSAVIA_LOG set, Say(text) prints "<name>: text".
 function Sayer(name)
@@ -44,6 +51,8 @@ end
 function RunScreen(spec)
     local screen = {name = spec.name, front = nil, back = nil, shown = false, focus = nil, hidden = {}}
     local backs = {}
+    local waiting = nil                  -- the parameters of a "show" whose backdrop is not made yet
+    local sinceAsked = 0                 -- frames since it was last asked for
     local focusWindows = {}
 
     local function Size(name)
@@ -142,15 +151,25 @@ function RunScreen(spec)
         end,
         delete_object = function()
             screen.shown = false
+            waiting = nil
             if spec.Hide then spec.Hide(screen) end
         end,
         show = function(...)
             local name = spec.back
             if type(name) == "function" then name = name(screen, ...) end
             screen.back = nil
+            waiting, sinceAsked = nil, 0
             if name and CreateInterface then
-                backs[name] = backs[name] or CreateInterface(name, spec.backLayer or 0)
+                if not backs[name] then
+                    local made = CreateInterface(name, spec.backLayer or 0)
+                    backs[name] = made ~= NOTHING and made or nil
+                end
                 screen.back = backs[name]
+                if not screen.back then
+                    screen.shown = false
+                    waiting = {...}
+                    return
+                end
             end
             screen.shown = true
             screen.buttons = nil
@@ -195,6 +214,8 @@ function RunScreen(spec)
                 spec.commands[command](screen, GetCurrentParams(globalObject))
             end
         end
+        sinceAsked = sinceAsked + 1
+        if waiting and sinceAsked >= RETRY_FRAMES then handlers.show(unpack(waiting)) end
         if screen.shown then
             if spec.Tick then spec.Tick(screen) end
             if screen.back then UpdateInterface(screen.back) end

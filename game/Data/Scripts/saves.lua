@@ -37,8 +37,10 @@ local function Message(screen, key)
 end
 
 local function ListSlots(screen)
-    local _, list = GetSaves()
-    local titles = list or {}
+    -- With no memory left for the files now (GetSaves raises "not enough memory"), each slot
+    -- that has a file shows as damaged, as one that does not load for it.
+    local read, _, list = pcall(GetSaves)
+    local titles = read and list or {}
     for slot = 1, SLOTS do
         local title = titles[slot] or ""
         if title == "" then

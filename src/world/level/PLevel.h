@@ -98,14 +98,17 @@ public:
     // destroyed first (logged); then a new level, now current, loads the named level. Answers
     // the new level (also when its load failed: it stays current, empty and unstartable). Null
     // when memory ran out in the load (logged): the half-built level is destroyed, none is
-    // current, and the model loader and the physics are left as before the call.
+    // current, and the model loader, the physics and the enemy types are left as before the
+    // call.
     static CPLevel* InitLevel(const std::string& name);
     // What DeleteLevel does: destroys the current level, if any (stopping it first when it is
     // still started).
     static void DeleteLevel();
-    // The start: the tasks into the kernel, the camera onto its layer, the updaters, the car
-    // and the level model awake, the first checkpoint, the timer, the first time bonus and the
-    // scripts told. False (logged) unless the level was loaded and never started.
+    // The start: the first time bonus, the tasks into the kernel, the camera onto its layer,
+    // the updaters, the car and the level model awake, the first checkpoint, the timer and the
+    // scripts told. False (logged) unless the level was loaded and never started, and when
+    // memory runs out for the time bonus (the one thing the start builds): the level then stays
+    // loaded and unstarted, as before the call.
     bool Start();
     // The stop (the scripts' StopLevel): particles and shots cleared, the level model, the
     // active objects (deactivated, then let go), the car and the tree's objects put to sleep,

@@ -55,6 +55,8 @@ CPLevel* CPLevel::InitLevel(const std::string& name)
         else
             old->Stop();
     }
+    AI_Task* ai = AI_Task::GetInstance();
+    const bool enemyTypes = ai && ai->IsLoaded();
     CPLevel* level = nullptr;
     try {
         level = new CPLevel();
@@ -62,12 +64,14 @@ CPLevel* CPLevel::InitLevel(const std::string& name)
         level->Load(name);
     } catch (const std::bad_alloc&) {
         // A half-built level is never kept: what it holds goes with it, its physics world and
-        // terrain first (memory may have run out inside them), and the next InitLevel builds on
-        // an engine as a missing level leaves it.
+        // terrain first (memory may have run out inside them), and the enemy types when this
+        // load built them; the next InitLevel builds on an engine as a missing level leaves it.
         GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: %s ran out of memory while it loaded; there is no level\n", name.c_str());
         if (CPPhysics* physics = CPPhysics::GetInstance())
             physics->Clear();
         delete level;
+        if (ai && !enemyTypes)
+            ai->Unload();
         return nullptr;
     }
     return level;
@@ -93,6 +97,15 @@ bool CPLevel::Start()
                         m_state == EPState::Started   ? "it runs already"
                         : m_state == EPState::Stopped ? "a stopped level does not start again"
                                                       : "it was not loaded");
+        return false;
+    }
+    // Built first, so that memory running out for it (a script's refused charge) finds the
+    // level as it was.
+    try {
+        SpawnUp("time_bonus", m_player->GetPosition() + Vec3(10.0f, 10.0f, 0.0f));
+    } catch (const std::bad_alloc&) {
+        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: %s ran out of memory while it started; it stays loaded, not started\n",
+                        m_name.c_str());
         return false;
     }
     g_frameDelta = 0.0f;
@@ -124,7 +137,6 @@ bool CPLevel::Start()
     m_timeLeft = kStartTime;
     m_state = EPState::Started;
 
-    SpawnUp("time_bonus", m_player->GetPosition() + Vec3(10.0f, 10.0f, 0.0f));
     const CPGameData* data = CPGameData::GetInstance();
     char text[128];
     std::snprintf(text, sizeof(text), "%f", data ? double(data->GetMoney()) : 0.0);

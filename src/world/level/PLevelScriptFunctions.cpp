@@ -63,15 +63,16 @@ int InitLevel(lua_State* L)
 {
     std::string name;
     LooseText(L, 1, name);
-    CPLevel::InitLevel(name);
-    return 0;
+    const CPLevel* level = CPLevel::InitLevel(name);
+    lua_pushboolean(L, level && level->GetState() == CPLevel::EPState::Loaded);
+    return 1;
 }
 
 int StartLevel(lua_State* L)
 {
-    if (CPLevel* level = Level("StartLevel", true))
-        level->Start();
-    return 0;
+    CPLevel* level = Level("StartLevel", true);
+    lua_pushboolean(L, level && level->Start());
+    return 1;
 }
 
 int StopLevel(lua_State* L)

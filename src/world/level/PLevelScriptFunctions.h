@@ -3,10 +3,13 @@
 // positions scripts steer and aim by (the shown checkpoint, the nearest enemy, a picked enemy,
 // a point on screen).
 //
-// Each is one call of the current level (CPLevel::GetInstance) or the weapons system. Without a
-// level the level, camera and checkpoint functions do nothing (StartLevel and StopLevel say so
-// in the log), GetPlayerPosition answers 0, 0, CrossPlayerRay false and the unit direction,
-// CrossInterfaceRay false, a null object and 0, 0, 0, the positions nil.
+// Each is one call of the current level (CPLevel::GetInstance) or the weapons system. InitLevel
+// answers whether the level loaded (false: its file could not be read, or memory ran out and
+// there is no level) and StartLevel whether it started, so a script never shows a level that
+// is not there. Without a level the level, camera and checkpoint functions do nothing
+// (StartLevel, answering false, and StopLevel say so in the log), GetPlayerPosition answers
+// 0, 0, CrossPlayerRay false and the unit direction, CrossInterfaceRay false, a null object and
+// 0, 0, 0, the positions nil.
 #pragma once
 #include "script/PScriptFunctions.h"
 
