@@ -89,7 +89,7 @@ const SPScriptLimits& GetScriptLimits();
 // Replaces them for states made afterwards (tests); answers the previous ones.
 SPScriptLimits SetScriptLimits(const SPScriptLimits& limits);
 
-class CPScriptBudget : public IPMemoryPayer, public IPLogPayer {
+class CPScriptBudget final : public IPMemoryPayer, public IPLogPayer {
 public:
     explicit CPScriptBudget(const SPScriptLimits& limits) : m_limits(limits) {}
     CPScriptBudget(const CPScriptBudget&) = delete;
