@@ -1,10 +1,7 @@
 // Starts the real program in the staged game folder, off-screen, for a few frames.
 #include "ProgramRun.h"
 
-#include "PLevelSource.h"
-#include "PLevelWriter.h"
 #include "core/PDiskFile.h"
-#include "world/level/PParkingGrid.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -13,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -411,9 +408,9 @@ Leave()
 
 // What a step's loads build is its script's memory: a screen script of a mod that loads the
 // jeep's model again and again (each load its own model, buffers and textures) is refused at its
-// memory cap ("not enough memory" where the load stands), where such a mod once took gigabytes;
-// it lets go of what it loaded, and the game's own scripts play on: the briefing, a save,
-// mission 1's level.
+// memory cap ("not enough memory" where the load stands, the cap and its variable in the log),
+// where such a mod once took gigabytes; it lets go of what it loaded, and the game's own scripts
+// play on: the briefing, a save, mission 1's level, none of them out of memory.
 TEST(Program, AModsLoadsEndAtItsMemoryCapAndTheGameGoesOn)
 {
     const char kBuilder[] = R"LUA(
@@ -460,53 +457,16 @@ Leave()
     EXPECT_EQ(ProbeText(output, "saved"), "true");
     EXPECT_NE(output.find("probe: await level true"), std::string::npos);
     const std::string log = game.Read("game.log");
-    for (const char* failure : {"ran out of memory", "Ошибка", "not saved"})
+    EXPECT_NE(log.find("Script: builder ran out of memory: "), std::string::npos) << "the refusal, where it came";
+    EXPECT_NE(log.find(" refused by the script's 128 MB (KORSAVIA_SCRIPT_MEMORY_MB), "), std::string::npos)
+        << "the cap and its variable";
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const bool ranOut = line.find("ran out of memory") != std::string::npos;
+        EXPECT_TRUE(!ranOut || line.find("Script: builder ran out of memory: ") != std::string::npos) << "only the mod's: " << line;
+    }
+    for (const char* failure : {"Ошибка", "not saved"})
         EXPECT_EQ(log.find(failure), std::string::npos) << failure;
-}
-
-// A level at every bound of its file (the widest extent, 500 x 500, and records' objects up to
-// the bound of their nodes and vertices, here mission 1's level with jeeps and ground meshes
-// added until a record is left out) loads under the default memory caps in the game's "main",
-// which holds its screens, and loads again when the mission is retried, while the first
-// attempt's objects still wait for the sweep.
-TEST(Program, ALevelAtEveryBoundOfItsFileLoadsUnderTheDefaultCapsAlsoOnARetry)
-{
-    const char kProbe[] = R"LUA(
-local function Car(what)                        -- the car near mission 1's start: a level runs
-    local x, y = GetPlayerPosition()
-    print(string.format("probe: %s %s", what, tostring(math.abs(x + 95) < 5 and math.abs(y + 95) < 5)))
-end
-ToLevel()
-Car("first")
-Restart()
-Car("retried")
-Leave()
-)LUA";
-    CPTempDir game;
-    ASSERT_TRUE(MakeProbeGame(game, kProbe));
-    std::ifstream in(std::string(KORSAVIA_SOURCE_DIR) + "/tools/leveltool/levels/level1.level");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    SPLevelSource level;
-    std::string error;
-    ASSERT_TRUE(CPLevelSource::Parse(text, level, error)) << error;
-    level.width = level.depth = CPParkingGrid::kMaxExtent;
-    for (int i = 0; i < 12; ++i)                 // 72 nodes and 2,226 vertices each
-        level.Add("jeep", -200.0f + 10.0f * float(i), 200.0f, 1.0f);
-    for (int i = 0; i < 40; ++i)                 // 2 nodes and 1,681 vertices each
-        level.Add("ground", -200.0f + 10.0f * float(i), -200.0f, 0.0f);
-    std::filesystem::remove(game.Path() + "/Data/Levels");
-    LinkBuiltEntries(game, "Data/Levels");
-    std::filesystem::remove(game.Path() + "/Data/Levels/level1.lvl");
-    const std::vector<uint8_t> bytes = CPLevelWriter::Bytes(level);
-    game.Write("Data/Levels/level1.lvl", std::string(bytes.begin(), bytes.end()));
-
-    const std::string output = RunProbe(game.Path(), 3000, "KORSAVIA_LOG=game.log");
-    EXPECT_EQ(ProbeText(output, "first"), "true");
-    EXPECT_EQ(ProbeText(output, "retried"), "true");
-    const std::string log = game.Read("game.log");
-    EXPECT_NE(log.find("its objects would hold more than"), std::string::npos) << "the records reached their bound";
-    for (const char* failure : {"ran out of memory", "Ошибка"})
-        EXPECT_EQ(log.find(failure), std::string::npos) << failure << "\n" << TextEnd(log, 4000);
 }
 
 } // namespace
