@@ -7,6 +7,29 @@
 // The builder is the payer of what this thread makes now: a script's step names its budget for
 // the step (CPMemoryBuilder), so whatever a loading call of the step builds counts in that
 // script's memory. Outside a step nobody is the builder and building is charged to nobody.
+//
+// One way for memory that runs out. A charge the builder's caps refuse (FromBuilder) throws
+// std::bad_alloc, as operator new does when the heap is spent, and takes the same path: the
+// engine's rule is a return value (STYLE.md), but these charges are taken in constructors (a
+// scene node, CPGameObject; a texture, vertex or index buffer, CPResource9; a sound buffer,
+// CPSoundBuffer8) reached from deep inside the loaders by many callers, none of which could
+// learn of a refused constructor otherwise, and every one of which must already survive
+// operator new failing. So there is no second path of return values through the loaders: each
+// loader a script's step reaches is written for the exception (its locals let go on the way, no
+// half-made result kept), and the allocation sweeps (the *OutOfMemoryTest files, a failure at
+// each allocation of a load in turn) hold it for the real and the capped case alike. A refused
+// charge comes only in a script's step (outside one nobody pays); the exception is caught, and
+// becomes a line and a fall-back, only at:
+// - the loading calls' out-of-memory paths: CPLevel::InitLevel (no level), CPInterface::Create
+//   (no screen), LoadGame (the game as it was), CPGameData::LoadMissionInfo (the mission before);
+// - CPScriptBudget::RunCall, around every game function a script calls: "not enough memory" as
+//   the calling script's Lua error (LoadRenderObject and the other calls with no path of their
+//   own);
+// - the physics world's calls (CPBulletLedger::Run), for the simulation's own memory, which no
+//   charge counts: the world is damaged and its level ends (physics/PPhysics.h).
+// Where a refusal is an answer rather than a failure, the charge is taken by return value
+// (Take, TakeFromBuilder): a file too large for its reader's memory is a file not read
+// (core/PFile.h), a command that does not fit is refused its sender (CPScriptManager::Deliver).
 #pragma once
 #include <cstddef>
 #include <memory>
@@ -40,7 +63,8 @@ public:
     // this charge left empty, when the builder's caps refuse them.
     bool TakeFromBuilder(size_t bytes);
     // A charge of bytes to this thread's builder. Refused, it throws std::bad_alloc, as operator
-    // new does, so the load that asked ends through its out-of-memory path before it allocates.
+    // new does, so the load that asked ends through its out-of-memory path before it allocates
+    // (One way for memory that runs out, above).
     static CPMemoryCharge FromBuilder(size_t bytes);
 
     size_t GetBytes() const { return m_bytes; }

@@ -155,9 +155,14 @@ void CPPhysics::Stop()
     IPTask::Stop();
 }
 
+bool CPPhysics::RanOutOfMemory() const
+{
+    return m_world && m_world->IsDamaged();
+}
+
 void CPPhysics::Execute()
 {
-    if (IsTimerStopped())
+    if (IsTimerStopped() || RanOutOfMemory())
         return;
     m_accumulator += kTimeScale * g_frameDelta;
     if (!(m_accumulator > 0.0f))
@@ -167,6 +172,8 @@ void CPPhysics::Execute()
             m_world->Advance(kStep);
         m_accumulator -= kStep;
     }
+    if (RanOutOfMemory())
+        return;                                  // the level ends (CPLevel::Update)
     FreeDueBodies();
     SyncObjects();
 }
@@ -242,7 +249,7 @@ void CPPhysics::SyncObjects()
 
 void CPPhysics::ReportPoolUsedUp(Pool pool)
 {
-    if (m_poolReported[pool])
+    if (m_poolReported[pool] || RanOutOfMemory())
         return;
     m_poolReported[pool] = true;
     GetLog().Printf(EPLogLevel::Error, EPLogTag::Physics, "PHYSICS: no more %s in this level; objects go without a body", kPoolNames[pool]);

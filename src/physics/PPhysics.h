@@ -16,6 +16,11 @@
 //
 // Objects are registered by handle, so one destroyed while registered, or left without a rigid
 // body, is skipped. Clearing the world leaves every physic data without a body.
+//
+// Memory that runs out inside the world (a step, a body built by a shot, an enemy or the active
+// area, a script's call) throws nothing out of it: the world is damaged (PPhysicsWorld.h), and
+// from then on Execute does nothing and RanOutOfMemory answers true until Clear; the level
+// ends on it (CPLevel::Update) and a load that meets it ends as out of memory (CPLevel::InitLevel).
 #pragma once
 #include "core/IPTask.h"
 #include "core/PPtr.h"
@@ -102,13 +107,15 @@ public:
     void OnCollision(const SPPhysicsContact& contact);
 
     CPPhysicsWorld* GetWorld() const { return m_world.get(); }
+    // Memory ran out inside the world: it does nothing more until Clear.
+    bool RanOutOfMemory() const;
     bool IsCurrentWorld(uint64_t serial) const { return m_world && m_world->GetSerial() == serial; }
     float GetParkDepth() const { return m_parkDepth; }
     float GetTimeAccumulator() const { return m_accumulator; }
     size_t CountRegistered() const { return m_registered.size(); }
     bool IsRegistered(const CPGameObject* object) const;
     size_t CountWaitingFree() const { return m_delayedFree.size(); }
-    // One log line per pool and level.
+    // One log line per pool and level (none once memory ran out: that is no pool's limit).
     void ReportPoolUsedUp(Pool pool);
 
 private:

@@ -128,10 +128,27 @@ bool CPScriptBudget::MayGrow(size_t growth)
 
 bool CPScriptBudget::Reserve(size_t bytes)
 {
-    if (!Fits(bytes))
+    if (!Fits(bytes)) {
+        SayRefusal(bytes);
         return false;
+    }
     Grow(0, bytes);
     return true;
+}
+
+void CPScriptBudget::SayRefusal(size_t bytes)
+{
+    if (m_refusalSaid)
+        return;
+    m_refusalSaid = true;
+    const double megabyte = double(1 << 20);
+    const bool own = m_used + bytes > m_limits.memoryBytes;
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Script,
+                    "Script: %s ran out of memory: %zu bytes more refused by %s %.0f MB (%s), %.1f MB held",
+                    m_scriptName.c_str(), bytes, own ? "the script's" : "all scripts'",
+                    double(own ? m_limits.memoryBytes : m_limits.allScriptsMemoryBytes) / megabyte,
+                    own ? "KORSAVIA_SCRIPT_MEMORY_MB" : "KORSAVIA_SCRIPTS_MEMORY_MB",
+                    double(own ? m_used : s_allUsed) / megabyte);
 }
 
 void CPScriptBudget::Release(size_t bytes)
@@ -164,6 +181,7 @@ void CPScriptBudget::BeginStep(lua_State* thread, const std::string& scriptName)
     s_stepping = this;
     m_spent = false;
     m_refused = false;
+    m_refusalSaid = false;
     m_spentMessage.clear();
     m_scriptName = scriptName;
     m_stepThread = thread;

@@ -156,7 +156,8 @@ public:
     static int RunCall(lua_State* L, int (*function)(lua_State*), bool loading);
 
     // Takes bytes of memory held outside the state on its behalf; false (nothing taken) when
-    // they pass this budget's cap or the one of all scripts. Release gives them back.
+    // they pass this budget's cap or the one of all scripts, the first refusal of a step logged
+    // with the cap and its variable. Release gives them back.
     bool Reserve(size_t bytes) override;
     void Release(size_t bytes) override;
     // Takes bytes of a log line of the step from its script's allowance for the run (the files
@@ -197,6 +198,7 @@ private:
     void LookForWindowClose(bool always);
     static CPStepWatch& StepWatch();           // one for every state: steps run one at a time
     bool Fits(size_t growth);                  // notes a refusal
+    void SayRefusal(size_t bytes);             // the step's first refused charge: which cap
     bool MayGrow(size_t growth);               // in a step: counts the bytes, checks the budget
     void Grow(size_t oldSize, size_t newSize);
     // Whether the step has spent its instructions or its time (the clock is read once every
@@ -218,6 +220,7 @@ private:
     bool           m_inStep = false;
     bool           m_spent = false;
     bool           m_refused = false;            // a cap refused memory in this step
+    bool           m_refusalSaid = false;        // a refused charge of this step was logged
     std::string    m_spentMessage;
     std::string    m_scriptName;                 // of the step
     lua_State*     m_stepThread = nullptr;       // the thread the step resumes

@@ -1,10 +1,13 @@
 // Sounds on the recording back-end: buffers and their data, the volume law and the speed
 // factor, play, stop and rewind, 3-D placement, lost buffers and silent sounds.
 #include "support/SoundFixture.h"
+#include "support/CappedPayer.h"
 #include "platform/audio/PVolumeLaw.h"
 #include "support/WaveBytes.h"
 
 #include <cmath>
+#include <memory>
+#include <new>
 
 TEST_F(CPSoundFixture, LoadsTheWholeFileIntoItsBuffer)
 {
@@ -17,6 +20,27 @@ TEST_F(CPSoundFixture, LoadsTheWholeFileIntoItsBuffer)
     EXPECT_FALSE(Voice(sound)->is3D);
     EXPECT_FALSE(sound->Is3D());
     EXPECT_EQ(GetLiveSounds().back(), sound.Get());
+}
+
+// A sound made during a script's step counts in that script's memory while it lives: its bytes
+// and the back end's copy of them; past the cap it is not made (as operator new fails).
+TEST_F(CPSoundFixture, ASoundCostsItsBuilderItsBytesAndTheBackEndsCopy)
+{
+    constexpr size_t kBytes = 6000;
+    WriteWave("a.wav", 1, 22050, 8, std::string(kBytes, '\x40'));
+    auto payer = std::make_shared<SPCappedPayer>(3 * kBytes);
+    CPPtr<CNSound> sound;
+    {
+        CPMemoryBuilder builder(payer);
+        sound = MakeSound("a.wav", kSound2D);
+        EXPECT_EQ(payer->used, 2 * kBytes);
+        EXPECT_THROW(MakeSound("a.wav", kSound2D), std::bad_alloc) << "a second one passes the cap";
+        EXPECT_EQ(payer->used, 2 * kBytes);
+    }
+    ASSERT_TRUE(sound->HasBuffer());
+    sound.Reset();
+    IPMMObject::DeleteReleasedObjects();
+    EXPECT_EQ(payer->used, 0u) << "given back when it goes";
 }
 
 TEST_F(CPSoundFixture, SoundsWithoutBufferDoNothing)

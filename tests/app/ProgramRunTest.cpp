@@ -574,9 +574,9 @@ while true do Frames(1) end
 
 // What a step's loads build is its script's memory: a screen script of a mod that loads the
 // jeep's model again and again (each load its own model, buffers and textures) is refused at its
-// memory cap ("not enough memory" where the load stands), where such a mod once took gigabytes;
-// it lets go of what it loaded, and the game's own scripts play on: the briefing, a save,
-// mission 1's level.
+// memory cap ("not enough memory" where the load stands, the cap and its variable in the log),
+// where such a mod once took gigabytes; it lets go of what it loaded, and the game's own scripts
+// play on: the briefing, a save, mission 1's level, none of them out of memory.
 TEST(Program, AModsLoadsEndAtItsMemoryCapAndTheGameGoesOn)
 {
     const char kBuilder[] = R"LUA(
@@ -623,7 +623,15 @@ Leave()
     EXPECT_EQ(ProbeText(output, "saved"), "true");
     EXPECT_NE(output.find("probe: await level true"), std::string::npos);
     const std::string log = game.Read("game.log");
-    for (const char* failure : {"ran out of memory", "Ошибка", "not saved"})
+    EXPECT_NE(log.find("Script: builder ran out of memory: "), std::string::npos) << "the refusal, where it came";
+    EXPECT_NE(log.find(" refused by the script's 128 MB (KORSAVIA_SCRIPT_MEMORY_MB), "), std::string::npos)
+        << "the cap and its variable";
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const bool ranOut = line.find("ran out of memory") != std::string::npos;
+        EXPECT_TRUE(!ranOut || line.find("Script: builder ran out of memory: ") != std::string::npos) << "only the mod's: " << line;
+    }
+    for (const char* failure : {"Ошибка", "not saved"})
         EXPECT_EQ(log.find(failure), std::string::npos) << failure;
 }
 

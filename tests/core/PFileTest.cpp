@@ -85,9 +85,10 @@ TEST_F(FileTest, AFileLongerThanItsKindsLimitIsNotRead)
     }
 }
 
-// What a file loads counts in the memory of the script whose step reads it, while it is held:
-// one larger than what that script has left is not read, with a line saying so, and the load
-// ends as a refused charge does (std::bad_alloc), never as a missing file.
+// What a file loads counts in the memory of the script whose step reads it, while it is held (a
+// file loaded again counts once): one larger than what that script has left is not read, with a
+// line saying so, and the load ends as a refused charge does (std::bad_alloc), never as a missing
+// file.
 TEST_F(FileTest, TheLoadedBytesAreTheReadersMemoryWhileHeld)
 {
     dir.Write("Data/big.dat", std::string(3000, 'x'));
@@ -106,6 +107,8 @@ TEST_F(FileTest, TheLoadedBytesAreTheReadersMemoryWhileHeld)
         CPFile file("data\\big.dat");
         ASSERT_EQ(file.Load(), 0);
         EXPECT_EQ(payer->used, 3001u) << "the bytes and the zero after them";
+        ASSERT_EQ(file.Load(), 0);
+        EXPECT_EQ(payer->used, 3001u) << "loaded again: the bytes it held before are given back";
     }
     EXPECT_EQ(payer->used, 0u) << "given back with the file";
 }

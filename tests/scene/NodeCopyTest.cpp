@@ -5,8 +5,12 @@
 #include "core/PKernel.h"
 #include "scene/PGameObject.h"
 #include "script/PLuaScript.h"
+#include "support/CappedPayer.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -73,6 +77,31 @@ TEST_F(NodeCopyTest, ATreeOfThreeLevelsCopiesNamesOrderAndMatrices)
     hand->SetPosition(Vec3(9, 9, 9));                              // independent of the source
     hand->UpdateMatrices();
     EXPECT_FLOAT_EQ(Translation(copiedHand->GetWorldMatrix()).z, b.z);
+}
+
+// A node made during a script's step counts in that script's memory until it is destroyed, so
+// a copied tree costs its builder every node; past the cap the copy fails as operator new does.
+TEST_F(NodeCopyTest, EveryNodeOfACopyCostsItsBuilderUntilDestroyed)
+{
+    CPPtr<CPGameObject> root = Node("root"), arm = Node("arm"), hand = Node("hand");
+    root->AddChild(arm);
+    arm->AddChild(hand);
+    auto payer = std::make_shared<SPCappedPayer>(4 * CPGameObject::kHeldBytes);
+    CPPtr<CPGameObject> copy;
+    {
+        CPMemoryBuilder builder(payer);
+        EXPECT_EQ(payer->used, 0u) << "made before the step: nobody pays";
+        copy = Node("blank");
+        copy->CopyFrom(root);
+        EXPECT_EQ(payer->used, 3 * CPGameObject::kHeldBytes);
+        CPPtr<CPGameObject> second = Node("blank");
+        EXPECT_THROW(second->CopyFrom(root), std::bad_alloc) << "its arm passes the cap";
+    }
+    IPMMObject::DeleteReleasedObjects();
+    EXPECT_EQ(payer->used, 3 * CPGameObject::kHeldBytes) << "the refused copy gave back what it made";
+    copy.Reset();
+    IPMMObject::DeleteReleasedObjects();
+    EXPECT_EQ(payer->used, 0u);
 }
 
 TEST_F(NodeCopyTest, DrawablesAreClonedMaterialsShared)

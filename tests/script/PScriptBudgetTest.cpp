@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -1113,6 +1114,37 @@ TEST_F(PScriptBudgetTest, WhatAStepBuildsIsItsScriptsMemoryUntilFreed)
     Passes(1);
     EXPECT_LT(Script("builder")->GetMemoryUsed(), 2 * megabyte) << "freed, given back";
     EXPECT_TRUE(Script("builder")->IsRunning());
+}
+
+// A build refused by a cap says, where it is refused, which cap refused it and the variable
+// that sets it (once a step: the second refusal of the step adds no line).
+TEST_F(PScriptBudgetTest, ARefusedBuildNamesItsCapAndItsVariable)
+{
+    std::vector<SPLuaFunctionTable> tables = BuildScriptFunctionTables();
+    tables.push_back({{"Build", BuildMegabytes}, {"Free", FreeBuilt}});
+    SetScriptFunctionTables(tables);
+    const size_t megabyte = size_t(1) << 20;
+    const struct { size_t own, all; const char* line; } cases[] = {
+        {16, 512, "Script: builder ran out of memory: 16777216 bytes more refused by the script's 16 MB "
+                  "(KORSAVIA_SCRIPT_MEMORY_MB), "},
+        {64, 16, "Script: builder ran out of memory: 16777216 bytes more refused by all scripts' "},
+    };
+    for (const auto& c : cases) {
+        delete manager;
+        manager = nullptr;
+        SPScriptLimits limits = TestLimits(c.own * megabyte);
+        limits.allScriptsMemoryBytes = c.all == 512 ? c.all * megabyte : CPScriptBudget::GetAllScriptsMemoryUsed() + c.all * megabyte;
+        SetScriptLimits(limits);
+        log.Clear();
+        RunBeside({{"builder", "Build(4) a = pcall(Build, 16) b = pcall(Build, 16) Free() while true do Update() end"}}, 1);
+        EXPECT_FALSE(Flag("builder", "a")) << c.line;
+        EXPECT_TRUE(log.Contains(c.line)) << c.line;
+        EXPECT_EQ(log.Contains("(KORSAVIA_SCRIPTS_MEMORY_MB), "), c.all != 512) << c.line;
+        EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                                [](const std::string& line) { return line.find("bytes more refused by") != std::string::npos; }),
+                  1) << c.line;
+        EXPECT_TRUE(Script("builder")->IsRunning()) << c.line;
+    }
 }
 
 TEST_F(PScriptBudgetTest, AScriptHoldsAtMostItsReferencesAndInterfaces)

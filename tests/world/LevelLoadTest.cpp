@@ -307,27 +307,30 @@ TEST_F(LevelLoadTest, DamagedFilesStopWhereTheDamageIsAndStillBuildTheCar)
     }
 }
 
-// What the records' objects hold together is bounded, 8192 nodes and 524,288 vertices: the
+// What the records' objects hold together is bounded, 1024 nodes and 65,536 vertices: the
 // record whose object would pass either is left out with every later one (a line says so)
 // before it is built. A level just within the bound is built whole.
 TEST_F(LevelLoadTest, TheRecordsObjectsStopAtTheirBound)
 {
-    SPModel wide;                                // 1023 nodes: 8 of them and a crate fit
+    constexpr size_t kNodes = CPLevelLoader::kMaxObjectNodes, kVertices = CPLevelLoader::kMaxObjectVertices;
+    SPModel wide;                                // 127 nodes: 8 of them and a crate fit
     wide.geometryFile = "wide.p3d";
     wide.descriptionFile = "wide.rdf";
-    for (int i = 0; i < 1023; ++i) {
+    for (size_t i = 0; i < kNodes / 8 - 1; ++i) {
         wide.nodes.emplace_back();
         wide.nodes.back().name = i == 0 ? "wide" : "part" + std::to_string(i);
         wide.nodes.back().parent = i == 0 ? -1 : 0;
     }
-    SPModel dense;                               // one node of 65,532 vertices: likewise
+    SPModel dense;                               // one node of 8,189 vertices: 8 and a crate's 24
     dense.geometryFile = "dense.p3d";
     dense.descriptionFile = "dense.rdf";
     dense.nodes.emplace_back();
     dense.nodes.back().name = "dense";
-    dense.nodes.back().mesh.vertices.assign(65532, SPVertex{});
+    dense.nodes.back().mesh.vertices.assign(kVertices / 8 - 3, SPVertex{});
     ASSERT_EQ(CPGeometryWriter::Save(wide), 0);
     ASSERT_EQ(CPGeometryWriter::Save(dense), 0);
+    const std::string line = "its objects would hold more than " + std::to_string(kNodes) + " nodes or " +
+                             std::to_string(kVertices) + " vertices; it and the later records' objects are left out";
     for (const char* model : {"wide", "dense"}) {
         for (const int records : {8, 9}) {
             SPLevelSource source = Plain();
@@ -343,8 +346,7 @@ TEST_F(LevelLoadTest, TheRecordsObjectsStopAtTheirBound)
             const bool over = records == 9;
             EXPECT_EQ(built, 8) << model << " " << records;
             EXPECT_EQ(CountParked(*level), over ? 0u : 1u) << "the crate after it";
-            EXPECT_EQ(log.Contains(std::string("with \"") + model + "\" its objects would hold more than 8192 nodes or "
-                                   "524288 vertices; it and the later records' objects are left out"), over) << model;
+            EXPECT_EQ(log.Contains(std::string("with \"") + model + "\" " + line), over) << model;
             CPLevel::DeleteLevel();
         }
     }

@@ -142,7 +142,7 @@ TEST(Level, ParksObjectsByTheirCell)
         EXPECT_EQ(level.GetParkingGrid().GetCell(c.x, c.y), c.cell) << c.x << ", " << c.y;
 
     const struct { float width, depth; int columns, rows; } sizes[] = {
-        {55, 39.9f, 5, 3}, {-10, 20, 0, 2}, {std::nanf(""), 20, 0, 2}, {1e9f, 1e30f, 100, 100},
+        {55, 39.9f, 5, 3}, {-10, 20, 0, 2}, {std::nanf(""), 20, 0, 2}, {1e9f, 1e30f, 50, 50},
     };
     for (const auto& s : sizes) {
         CPLevel sized;

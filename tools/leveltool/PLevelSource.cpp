@@ -1,5 +1,7 @@
 #include "PLevelSource.h"
 
+#include "world/level/PParkingGrid.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -46,7 +48,7 @@ const char* const kGrounds[] = {"fields", "desert", "snow"};
 
 bool IsSize(float size)
 {
-    return size > 0.0f && size <= 1000.0f && std::fmod(size, 10.0f) == 0.0f;
+    return size > 0.0f && size <= CPParkingGrid::kMaxExtent && std::fmod(size, CPParkingGrid::kCellSize) == 0.0f;
 }
 
 }   // namespace
@@ -100,7 +102,8 @@ bool CPLevelSource::Parse(const std::string& text, SPLevelSource& out, std::stri
                 return false;
             }
             if (!IsSize(w) || !IsSize(d)) {
-                error = Line(number, "width and depth must be multiples of 10 from 10 to 1000");
+                error = Line(number, "width and depth must be multiples of 10 from 10 to " +
+                                         std::to_string(int(CPParkingGrid::kMaxExtent)));
                 return false;
             }
             if (!out.records.empty()) {

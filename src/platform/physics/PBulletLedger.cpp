@@ -2,12 +2,30 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <cstdint>
 #include <exception>
+#include <new>
 
 namespace {
 
 thread_local CPBulletLedger* t_current = nullptr;   // the ledger of the innermost Call
-size_t g_blocks = 0;
+size_t   g_blocks = 0;
+uint64_t g_allocations = 0;
+constexpr uint64_t kNoFault = UINT64_MAX;
+uint64_t g_faultAfter = kNoFault;                // allocations left before the armed failure
+bool     g_faultCame = false;
+
+// Whether the armed failure is due now (it comes once).
+bool FaultDue()
+{
+    if (g_faultAfter == kNoFault)
+        return false;
+    if (g_faultAfter-- > 0)
+        return false;
+    g_faultAfter = kNoFault;
+    g_faultCame = true;
+    return true;
+}
 
 SPBulletBlock* HeaderOf(const void* memory)
 {
@@ -73,6 +91,8 @@ void* CPBulletLedger::Allocate(size_t size)
 {
     SPBulletBlock* block = nullptr;
     try {
+        if (FaultDue())
+            throw std::bad_alloc();
         block = static_cast<SPBulletBlock*>(::operator new(sizeof(SPBulletBlock) + size));
     } catch (...) {
         // What the call was doing stays as it is: not even the unwinding takes it apart.
@@ -81,6 +101,7 @@ void* CPBulletLedger::Allocate(size_t size)
         throw;
     }
     ++g_blocks;
+    ++g_allocations;
     block->prev = block->next = block;
     block->ledger = nullptr;
     if (t_current)
@@ -106,4 +127,30 @@ bool CPBulletLedger::Destroys(const void* memory)
 size_t CPBulletLedger::CountBlocks()
 {
     return g_blocks;
+}
+
+uint64_t CPBulletLedger::CountAllocations()
+{
+    return g_allocations;
+}
+
+bool CPBulletLedger::InCall()
+{
+    return t_current != nullptr;
+}
+
+void CPBulletLedger::FailAfter(uint64_t allowed)
+{
+    g_faultAfter = allowed;
+    g_faultCame = false;
+}
+
+void CPBulletLedger::Disarm()
+{
+    g_faultAfter = kNoFault;
+}
+
+bool CPBulletLedger::HasFailed()
+{
+    return g_faultCame;
 }

@@ -17,9 +17,15 @@
 // An undamaged ledger lets the blocks it still lists at its end go on untracked (the library
 // frees them when it will).
 //
+// The world's calls run through Run, which stops the exception there: the code above the world
+// (a frame's step, a shot's or an enemy's new body, a script's call) is not written for one
+// either, and a world that ran out ends its level instead (CPPhysics::RanOutOfMemory). Only
+// the making of a world (its constructor's Make) throws to its caller, which has no world.
+//
 // Single thread, as the worlds.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <utility>
@@ -67,6 +73,29 @@ public:
         int             m_exceptions;            // in flight when the call began
     };
 
+    // Runs work inside a Call. Memory that runs out in it damages the ledger and ends the work
+    // where it stands, and no std::bad_alloc leaves: the outermost Run of the thread catches it
+    // (a Run inside another, or inside a Call, lets it go on to that one, so no library call
+    // follows the failed one). False on a damaged ledger, whose work does not run.
+    template <class F>
+    bool Run(F&& work)
+    {
+        if (InCall()) {
+            const Call call(*this);
+            if (call)
+                work();
+            return !m_damaged;
+        }
+        try {
+            const Call call(*this);
+            if (call)
+                work();
+        } catch (const std::bad_alloc&) {
+            m_damaged = true;
+        }
+        return !m_damaged;
+    }
+
     // A library object in a block of this ledger, made inside a Call (std::bad_alloc when
     // memory runs out, the ledger then damaged).
     template <class T, class... Args>
@@ -89,6 +118,16 @@ public:
     static bool Destroys(const void* memory);
     // The library's blocks alive now, listed or not.
     static size_t CountBlocks();
+    // The library's allocations made so far in the process.
+    static uint64_t CountAllocations();
+    // Whether this thread runs inside a Call now.
+    static bool InCall();
+
+    // Fault injection for tests: the library's allocation after `allowed` more fails, once, as
+    // an exhausted heap fails it (std::bad_alloc). Disarm takes back one that has not come.
+    static void FailAfter(uint64_t allowed);
+    static void Disarm();
+    static bool HasFailed();                     // the armed failure came
 
 private:
     void Link(SPBulletBlock* block);

@@ -31,6 +31,18 @@ CPBulletPtr<btCollisionShape> MakeShape(CPBulletLedger& memory, const CPPhysicsG
     return shape;
 }
 
+// A new part at the end of parts, made in a call of the world's ledger: null when memory ran out.
+template <class T, class... Args>
+T* Append(CPBulletLedger& memory, std::vector<std::unique_ptr<T>>& parts, Args&&... args)
+{
+    T* part = nullptr;
+    memory.Run([&] {
+        parts.push_back(std::make_unique<T>(std::forward<Args>(args)...));
+        part = parts.back().get();
+    });
+    return part;
+}
+
 // Applies a body-frame diagonal to a world vector: R (d * (R^T v)).
 btVector3 ScaleInBodyFrame(const btMatrix3x3& basis, const btVector3& diagonal, const btVector3& v)
 {
@@ -104,15 +116,16 @@ CPPhysicsGeometry* CPPhysicsBody::AddGeometry()
 {
     if (!m_world->TakeGeometry())
         return nullptr;
-    m_geometries.push_back(std::make_unique<CPPhysicsGeometry>());
-    return m_geometries.back().get();
+    return Append(m_world->Memory(), m_geometries);
 }
 
 void CPPhysicsBody::UpdateBoundingInfo()
 {
-    const CPBulletLedger::Call call(m_world->Memory());
-    if (!call)
-        return;
+    m_world->Memory().Run([this] { RebuildShape(); });
+}
+
+void CPPhysicsBody::RebuildShape()
+{
     const bool wasIn = m_inWorld;
     if (wasIn) {
         // Out and back in with the new shape; the touching pairs stay known.
@@ -136,16 +149,14 @@ CPPhysicsSensor* CPPhysicsBody::AddSensor()
 {
     if (!m_world->TakeSensor())
         return nullptr;
-    m_sensors.push_back(std::make_unique<CPPhysicsSensor>());
-    return m_sensors.back().get();
+    return Append(m_world->Memory(), m_sensors);
 }
 
 CPPhysicsController* CPPhysicsBody::AddController(IPPhysicsControllerCallback* callback, int period)
 {
     if (!m_world->TakeController())
         return nullptr;
-    m_controllers.push_back(std::make_unique<CPPhysicsController>(this, callback, period));
-    return m_controllers.back().get();
+    return Append(m_world->Memory(), m_controllers, this, callback, period);
 }
 
 void CPPhysicsBody::RemoveController(CPPhysicsController* controller)
@@ -176,9 +187,11 @@ void CPPhysicsBody::SetInertiaTensor(const Vec3& diagonal)
 
 void CPPhysicsBody::ApplyMassProps()
 {
-    const CPBulletLedger::Call call(m_world->Memory());
-    if (!call)
-        return;
+    m_world->Memory().Run([this] { ApplyMassPropsNow(); });
+}
+
+void CPPhysicsBody::ApplyMassPropsNow()
+{
     btRigidBody& rigid = *m_bullet->rigid;
     const bool wasStatic = rigid.isStaticObject();
     const bool nowStatic = m_mass == 0.0f;
@@ -261,12 +274,13 @@ void CPPhysicsBody::Placed()
         rigid.setInterpolationLinearVelocity(btVector3(0, 0, 0));
         rigid.setInterpolationAngularVelocity(btVector3(0, 0, 0));
     }
-    const CPBulletLedger::Call call(m_world->Memory());
-    if (m_inWorld && call) {
+    if (!m_inWorld)
+        return;
+    m_world->Memory().Run([&] {
         m_world->Bullet().world->updateSingleAabb(&rigid);
         if (CanMove())
             rigid.activate(true);
-    }
+    });
 }
 
 void CPPhysicsBody::SetVelocity(const Vec3& velocity)
@@ -349,24 +363,26 @@ void CPPhysicsBody::Detach()
 
 void CPPhysicsBody::Enter()
 {
-    const CPBulletLedger::Call call(m_world->Memory());
-    if (m_inWorld || !ShouldBeSimulated() || !call)
+    if (m_inWorld || !ShouldBeSimulated())
         return;
-    btRigidBody& rigid = *m_bullet->rigid;
-    m_world->Bullet().world->addRigidBody(&rigid);
-    m_inWorld = true;
-    if (m_kind == kAnimated)
-        rigid.setActivationState(DISABLE_DEACTIVATION);
-    else
-        rigid.activate(true);
+    m_world->Memory().Run([this] {
+        btRigidBody& rigid = *m_bullet->rigid;
+        m_world->Bullet().world->addRigidBody(&rigid);
+        m_inWorld = true;
+        if (m_kind == kAnimated)
+            rigid.setActivationState(DISABLE_DEACTIVATION);
+        else
+            rigid.activate(true);
+    });
 }
 
 void CPPhysicsBody::Leave()
 {
-    const CPBulletLedger::Call call(m_world->Memory());
-    if (!m_inWorld || !call)
+    if (!m_inWorld)
         return;
-    m_world->Bullet().world->removeRigidBody(m_bullet->rigid.get());
-    m_inWorld = false;
-    m_world->ForgetContacts(this);
+    m_world->Memory().Run([this] {
+        m_world->Bullet().world->removeRigidBody(m_bullet->rigid.get());
+        m_inWorld = false;
+        m_world->ForgetContacts(this);
+    });
 }

@@ -20,6 +20,10 @@
 //
 // The world owns every body (CPPhysicsWorld::Create..., FreeBody); handles stay valid until the
 // body is freed or the world destroyed.
+//
+// Memory that runs out in a call of the body damages its world and ends the call
+// (PPhysicsWorld.h): what it would have added (a geometry, a sensor, a controller) is null, as
+// past a pool.
 #pragma once
 #include "platform/math/PD3DXMatrix.h"
 #include "platform/math/PD3DXQuaternion.h"
@@ -129,7 +133,9 @@ public:
     void Detach();
 
 private:
-    void ApplyMassProps();
+    void ApplyMassProps();                        // in a call of the world's ledger
+    void ApplyMassPropsNow();
+    void RebuildShape();                          // UpdateBoundingInfo's work
     void Enter();                                 // into the simulation when it should be in
     void Leave();                                 // out of it
     bool ShouldBeSimulated() const { return m_active && !m_geometries.empty() && m_shapeBuilt; }

@@ -191,9 +191,14 @@ int CPPhysicsWorld::GetCollisionResponse(int id1, int id2) const
 int CPPhysicsWorld::SetTerrainMesh(const Vec3* vertices, int vertexCount, const SPTerrainTriangle* triangles,
                                    int triangleCount)
 {
-    const CPBulletLedger::Call call(m_memory);
-    if (!call)
-        return 0;
+    int kept = 0;
+    m_memory.Run([&] { kept = ReplaceTerrain(vertices, vertexCount, triangles, triangleCount); });
+    return kept;
+}
+
+int CPPhysicsWorld::ReplaceTerrain(const Vec3* vertices, int vertexCount, const SPTerrainTriangle* triangles,
+                                   int triangleCount)
+{
     SPBulletWorld& b = *m_bullet;
     if (b.terrain) {
         if (b.world)
@@ -249,19 +254,21 @@ int CPPhysicsWorld::GetTerrainTriangleCount() const
 void CPPhysicsWorld::Advance(float timeStep)
 {
     assert(!m_inStep && "a step inside a step");
-    const CPBulletLedger::Call call(m_memory);
-    if (!call || !(timeStep > 0.0f) || m_inStep)
+    if (!(timeStep > 0.0f) || m_inStep)
         return;
-    m_inStep = true;
-    NoteStepStartVelocities();
-    CastSensors();
-    RunControllers(timeStep);
-    ApplyDamping();
-    m_bullet->world->stepSimulation(timeStep, 0, timeStep);
-    ReportNewContacts();
-    m_inStep = false;
-    ++m_steps;
-    RunDeferred();
+    m_memory.Run([&] {
+        m_inStep = true;
+        NoteStepStartVelocities();
+        CastSensors();
+        RunControllers(timeStep);
+        ApplyDamping();
+        m_bullet->world->stepSimulation(timeStep, 0, timeStep);
+        ReportNewContacts();
+        m_inStep = false;
+        ++m_steps;
+        RunDeferred();
+    });
+    m_inStep = false;                            // also when the step ran out of memory
 }
 
 void CPPhysicsWorld::NoteStepStartVelocities()
@@ -372,7 +379,7 @@ bool CPPhysicsWorld::Defer(const SPDeferred& operation)
 {
     if (!m_inStep)
         return false;
-    m_deferred.push_back(operation);
+    m_memory.Run([&] { m_deferred.push_back(operation); });
     return true;
 }
 
@@ -432,11 +439,16 @@ CPPhysicsBody* CPPhysicsWorld::CreateAnimatedBody()
 
 CPPhysicsBody* CPPhysicsWorld::CreateBody(CPPhysicsBody::Kind kind, int limit)
 {
-    if (m_bodyCounts[kind] >= limit || IsDamaged())
+    if (m_bodyCounts[kind] >= limit)
         return nullptr;
-    ++m_bodyCounts[kind];
-    m_bodies.push_back(std::make_unique<CPPhysicsBody>(this, kind, ++g_nextBodySerial));
-    return m_bodies.back().get();
+    CPPhysicsBody* body = nullptr;
+    m_memory.Run([&] {
+        auto made = std::make_unique<CPPhysicsBody>(this, kind, ++g_nextBodySerial);
+        m_bodies.push_back(std::move(made));
+        body = m_bodies.back().get();
+        ++m_bodyCounts[kind];
+    });
+    return body;
 }
 
 void CPPhysicsWorld::FreeBody(CPPhysicsBody* body)

@@ -19,10 +19,13 @@
 // triangles. A triangle with an index outside the vertices is dropped.
 //
 // Memory: the simulation takes its memory from the engine's operator new. Memory that runs out
-// inside a call throws std::bad_alloc out of it and leaves the world damaged (PBulletLedger.h):
-// from then on every call leaves the simulation alone (no step, no new body or terrain, nothing
-// placed or taken out), and the world's end gives back every block of it without taking its
-// half-made state apart. The owner drops a damaged world.
+// inside a call ends that call where it stands and leaves the world damaged (PBulletLedger.h);
+// no std::bad_alloc leaves the call (a step, a new body, a geometry, sensor or controller, a
+// shape, a pose, the terrain), since the frames and scripts that change a world are not written
+// for one. What the call would have made is not made (null, no terrain), and from then on every
+// call leaves the simulation alone (no step, no new body or terrain, nothing placed or taken
+// out); the world's end gives back every block of it without taking its half-made state apart.
+// The owner asks IsDamaged and drops a damaged world. Only the world's own making throws.
 //
 // One Advance is one step: every body's velocity is noted (CPPhysicsBody::GetStepStartVelocity),
 // the sensors are cast (bodies in creation order, each body's sensors
@@ -97,6 +100,7 @@ public:
 
     uint64_t GetSerial() const { return m_serial; }    // unique per world in the process
     // True once memory ran out inside one of its calls: the simulation is left alone for good.
+    // (The physics ledger's fault injection, CPBulletLedger::FailAfter, makes it so in tests.)
     bool IsDamaged() const { return m_memory.IsDamaged(); }
     // The blocks the simulations of every world hold now.
     static size_t CountMemoryBlocks() { return CPBulletLedger::CountBlocks(); }
@@ -162,6 +166,7 @@ private:
     using PairKey = std::pair<uint64_t, uint64_t>;
 
     CPPhysicsBody* CreateBody(CPPhysicsBody::Kind kind, int limit);
+    int ReplaceTerrain(const Vec3* vertices, int vertexCount, const SPTerrainTriangle* triangles, int triangleCount);
     void FreeNow(CPPhysicsBody* body);
     CPPhysicsBody* FindBody(uint64_t serial) const;
     void NoteStepStartVelocities();

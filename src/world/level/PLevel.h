@@ -137,7 +137,9 @@ public:
     // --- Running (PLevelUpdate.cpp) ---
     // The running level's frame: the timer, the active area, the car (put back when it fell
     // below the ground), the tree's waking, the camera target, the listener, the checkpoint, the
-    // heading and the AI's view of the car, the camera, the drawing.
+    // heading and the AI's view of the car, the camera, the drawing. A physics world that ran
+    // out of memory (in a frame or a script's step) ends the level first: it is stopped, with a
+    // line, and "main" hears "level_failed", once per level as for the timer.
     void Update();
     // Drops the awake moving objects that fell below the ground, parks those that left the
     // car's square of +-80 and wakes the parked ones inside it.
@@ -287,6 +289,10 @@ private:
     void TakeContents(SPLevelContents& contents);
     void BuildCar();
     // Update's steps.
+    // "level_failed" to "main", once per level.
+    void Fail();
+    // When the physics world ran out of memory: the level stopped with a line, and failed; true.
+    bool EndIfPhysicsRanOut();
     void DrawCheckpoint();
     void DrawFrame();
     // Wakes the parked objects near the car: into the active list and the physics, activated.

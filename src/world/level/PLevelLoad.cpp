@@ -172,7 +172,8 @@ void CPLevel::BuildCar()
     // The forward sensor: ten units along the car's nose, met by the vehicle controller.
     CPPhysicData* data = CPPhysicData::For(m_player.Get());
     if (CPPhysicsBody* rigid = data ? data->GetRigidBody() : nullptr) {
-        rigid->AddSensor()->SetLineSensor(Vec3(), Vec3(0.0f, -10.0f, 0.0f));
+        if (CPPhysicsSensor* forward = rigid->AddSensor())   // none past the pool or the memory
+            forward->SetLineSensor(Vec3(), Vec3(0.0f, -10.0f, 0.0f));
         rigid->UpdateBoundingInfo();
         data->SetControllerRequest(true);
     } else if (CPPhysicsBody* animated = data ? data->GetAnimatedBody() : nullptr) {

@@ -46,14 +46,15 @@ public:
     static constexpr int kModelLayer = 20;         // render layer of the level's models
     // The longest ".lvl" file read: about fifty times the largest level the game ships (5 KB).
     static constexpr uint32_t kMaxFileBytes = 256 * 1024;
-    // What the records' objects (level objects and checkpoints) may hold together: some forty
-    // to fifty times what the shipped levels' records build (level3's: 177 nodes, 12,696
-    // vertices). A record's object is a whole model, so without it a small file builds
-    // gigabytes (5,400 records of the jeep: 2.5 GB); once a record's object would pass either
-    // number, it and every later record's object are left out (one line says so) before
+    // What the records' objects (level objects and checkpoints) may hold together: some five
+    // to six times what the shipped levels' records build (level3's: 177 nodes, 12,696
+    // vertices), so that a level at every bound of its file loads under a script's default
+    // memory cap (kMaxExtent). A record's object is a whole model, so without it a small file
+    // builds gigabytes (5,400 records of the jeep: 2.5 GB); once a record's object would pass
+    // either number, it and every later record's object are left out (one line says so) before
     // anything of them is built.
-    static constexpr size_t kMaxObjectNodes = 8192;
-    static constexpr size_t kMaxObjectVertices = size_t(512) << 10;
+    static constexpr size_t kMaxObjectNodes = 1024;
+    static constexpr size_t kMaxObjectVertices = size_t(64) << 10;
     // The model files one level reads: each is read once and its records get copies, but a
     // record of a new name reads a description and its geometry (a missing one the fall-back
     // model) whatever it builds: 4,500 records of missing names (a 247 KB file) took 1.2 s. The

@@ -58,23 +58,30 @@ CPLevel* CPLevel::InitLevel(const std::string& name)
     AI_Task* ai = AI_Task::GetInstance();
     const bool enemyTypes = ai && ai->IsLoaded();
     CPLevel* level = nullptr;
+    CPPhysics* physics = CPPhysics::GetInstance();
+    bool ranOut = false;
     try {
         level = new CPLevel();
         s_madeLevel = level;
         level->Load(name);
+        // The physics world stops memory running out inside it there (PPhysics.h): the load
+        // goes on over a damaged world, which ends it the same way.
+        ranOut = physics && physics->RanOutOfMemory();
     } catch (const std::bad_alloc&) {
-        // A half-built level is never kept: what it holds goes with it, its physics world and
-        // terrain first (memory may have run out inside them), and the enemy types when this
-        // load built them; the next InitLevel builds on an engine as a missing level leaves it.
-        GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: %s ran out of memory while it loaded; there is no level\n", name.c_str());
-        if (CPPhysics* physics = CPPhysics::GetInstance())
-            physics->Clear();
-        delete level;
-        if (ai && !enemyTypes)
-            ai->Unload();
-        return nullptr;
+        ranOut = true;
     }
-    return level;
+    if (!ranOut)
+        return level;
+    // A half-built level is never kept: what it holds goes with it, its physics world and terrain
+    // first (memory may have run out inside them), and the enemy types when this load built them;
+    // the next InitLevel builds on an engine as a missing level leaves it.
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: %s ran out of memory while it loaded; there is no level\n", name.c_str());
+    if (physics)
+        physics->Clear();
+    delete level;
+    if (ai && !enemyTypes)
+        ai->Unload();
+    return nullptr;
 }
 
 void CPLevel::DeleteLevel()

@@ -9,6 +9,7 @@
 #include "Render/PRender.h"
 #include "Render/PRenderBlock.h"
 #include "Sound/NAudio.h"
+#include "base/PLog.h"
 #include "core/PGlobalTimer.h"
 #include "physics/PCar.h"
 #include "physics/PPhysicData.h"
@@ -73,12 +74,13 @@ float CPLevel::Heading(const Vec3& forward, float previous, Vec3* flat)
 
 void CPLevel::Update()
 {
+    if (EndIfPhysicsRanOut())
+        return;
     // 1. The level timer; "level_failed" goes out once per level.
     m_timeLeft -= g_frameDelta;
     if (m_timeLeft < 0.0f && !m_failed) {
         m_timeLeft = 0.0f;
-        world_commands::SendToCategory("main", "level_failed", "");
-        m_failed = true;
+        Fail();
     }
     UpdateActiveArea();
     if (!m_player)
@@ -122,6 +124,26 @@ void CPLevel::Update()
         m_camera->Update();
     }
     DrawFrame();
+}
+
+void CPLevel::Fail()
+{
+    if (m_failed)
+        return;
+    world_commands::SendToCategory("main", "level_failed", "");
+    m_failed = true;
+}
+
+bool CPLevel::EndIfPhysicsRanOut()
+{
+    const CPPhysics* physics = CPPhysics::GetInstance();
+    if (!physics || !physics->RanOutOfMemory())
+        return false;
+    GetLog().Printf(EPLogLevel::Error, EPLogTag::Level, "LEVEL: %s ran out of memory in its physics world; the level ends\n",
+                    m_name.c_str());
+    Stop();                                      // the damaged world goes with the physics' stop
+    Fail();
+    return true;
 }
 
 void CPLevel::DrawCheckpoint()

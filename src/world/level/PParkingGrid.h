@@ -30,10 +30,14 @@ public:
     static constexpr float kCellSize = 10.0f;      // a cell's side (and a land tile's)
     static constexpr float kDefaultExtent = 10.0f; // width and depth before SetExtent
     // Widest and deepest level: the grid and the land carpet (a tile a cell) are sized from the
-    // extent, so a damaged size must not ask for millions of cells. 100 x 100 cells at most,
-    // some thirteen times the largest shipped level's 28 x 28 (a level of 2000 x 2000 built
-    // 40,000 tiles, some 330 MB, from a file of 70 bytes).
-    static constexpr float kMaxExtent = 1000.0f;
+    // extent, so a damaged size must not ask for millions of cells. 50 x 50 cells at most, some
+    // three times the area of the largest shipped level's 28 x 28: the carpet is the most of what
+    // a large level builds (a node a tile, in the memory of the script that loads it), and a level
+    // at every bound of its file loads under a script's default memory cap, also when the
+    // mission is retried (docs/level-files.md). 100 x 100 cells took 88 MB of that memory, more
+    // than the cap leaves a script that holds the game's screens; a level of 2000 x 2000 built
+    // 40,000 tiles, some 330 MB, from a file of 70 bytes.
+    static constexpr float kMaxExtent = 500.0f;
 
     // Width (along x) and depth (along y), centred at the origin; all cells empty (anything
     // parked before is let go). Negative or non-finite sizes count as 0, sizes beyond kMaxExtent
