@@ -15,8 +15,8 @@ extern "C" {
 
 namespace {
 
-// How often the close's signal comes again until the step has ended: a write that a pipe took in
-// part answers the bytes it wrote, and the library writes the rest.
+// How often the close's signal comes again until the step has ended: one that came just before a
+// wait began ended nothing, and a read that a pipe answered in part waits again for the rest.
 constexpr double kCloseRepeatSeconds = 0.05;
 
 // The work timer's signal: ignored by default, so one that comes where no watch is harms nothing.
