@@ -28,7 +28,8 @@
 // A thread the system gives no timer (timer_create fails: the user's pending signals at their
 // limit) has none, said once in the log, and touches no other thread's: its steps are watched
 // between instructions alone (the hook's count and the end of every call of the game's read the
-// clock), and a close ends no read or write they wait in.
+// clock), and a close ends no read they wait in (a console write asks the step between its
+// waits).
 #pragma once
 #include <atomic>
 #include <chrono>

@@ -837,6 +837,34 @@ TEST_F(PScriptBudgetTest, AWindowCloseSeenWhileAPrintWaitsEndsTheStepAndStartsTh
         ::testing::ExitedWithCode(1), "a second close signal came while the game was closing: it ends now");
 }
 
+// A close ends a console write that waits for its reader also on a thread the system gives no
+// timer, to which the close sends no signal: the write asks the step between its waits.
+TEST_F(PScriptBudgetTest, ACloseEndsAPrintsWaitOnAThreadWithoutTimers)
+{
+    {
+        CPNoPendingSignals none;
+        if (CPNoPendingSignals::MakesATimer())
+            GTEST_SKIP() << "this system makes timers beyond the limit of pending signals";
+    }
+    std::thread interrupter;
+    g_interrupter = &interrupter;
+    AddFunctions({{"InterruptSoon", InterruptSoon}});
+    RunBeside({{"printer", "Update() InterruptSoon() print(string.rep('y', 65536)) after = true"}}, 1);
+    bool waitedForTheReader = false;
+    {
+        CPLateReadStandardOutput full(true, std::chrono::seconds(60), 16384);
+        CPNoPendingSignals none;
+        std::thread([this] { Passes(1); }).join();
+        waitedForTheReader = full.Reading();
+    }
+    interrupter.join();
+    EXPECT_FALSE(waitedForTheReader);
+    EXPECT_TRUE(log.Contains("Script: the step watch gets no timer"));
+    EXPECT_TRUE(log.Contains("step ended: the game is asked to close (printer)"));
+    EXPECT_FALSE(Flag("printer", "after"));
+    CPScriptBudget::ForgetClose();
+}
+
 // A print that waits for a reader who comes late (a pipe read late, `| less`, a terminal paused)
 // waits for it: no signal of the game's ends the write, and no line is lost. The reader starts
 // once the step's time has passed four times by the real clock; the step, which waits, spends
