@@ -38,7 +38,7 @@ void OnCloseSignal(int)
 
 // Waits for the first signal, ends the work that holds the frame, then gives the close
 // kCloseWatchdogSeconds. onSignal runs here, not in the handler: the signal may have come to the
-// thread that waits (a script's print to a full pipe), whose handler, installed with SA_RESTART,
+// thread that waits (a script's read of a pipe), whose handler, installed with SA_RESTART,
 // resumes the wait; onSignal's own signal to it, from here, ends the wait.
 void Watchdog()
 {

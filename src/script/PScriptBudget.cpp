@@ -276,6 +276,14 @@ void CPScriptBudget::LookForWindowClose(bool always)
     StartCloseWatchdog();
 }
 
+bool CPScriptBudget::WaitEndsForClose()
+{
+    if (!m_inStep)
+        return false;
+    LookForWindowClose(false);
+    return Interrupted();
+}
+
 void CPScriptBudget::LeaveCall(lua_State* L, bool raised)
 {
     if (--m_callDepth > 0)

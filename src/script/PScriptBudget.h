@@ -39,8 +39,9 @@
 //
 // A step holds the pass of the main loop, which looks at no window message until the step ends.
 // So the step looks at the window's events itself (IPAppWindow::LookForClose, on the kernel's
-// window): before each of its loading calls, and at its time readings at most every
-// kWindowLookSeconds of real time, outside the game's calls. A close of the window seen there
+// window): before each of its loading calls, at its time readings at most every
+// kWindowLookSeconds of real time, outside the game's calls, and as often while it waits for the
+// console to take a print or a write (WaitEndsForClose). A close of the window seen there
 // counts as a close signal: the step ends as for one (InterruptStep) and the close's watchdog
 // starts (platform/PCloseSignals.h), so the close box ends the game within its seconds whatever
 // the step does.
@@ -124,6 +125,12 @@ public:
     static void InterruptStep();
     // The scripts of a new game start: no close was asked of them.
     static void ForgetClose();
+
+    // While the step waits for the console to take a write (PConsoleWrite.h): looks at the window
+    // for a close, at most every kWindowLookSeconds of real time, and answers whether the step is
+    // to end for a close (InterruptStep came for it, the window's close box was seen, or the steps
+    // after a close have had their time); false outside a step. The next Charge then raises.
+    bool WaitEndsForClose();
 
     // Counts cost instructions of work done for the step outside the interpreter (L: the thread
     // that asked); past the budget, instructions or time, raises its error in L. readClock: the

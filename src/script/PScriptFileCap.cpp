@@ -2,6 +2,7 @@
 
 #include "base/PLog.h"
 #include "core/PDiskFile.h"
+#include "platform/PConsoleWrite.h"
 #include "platform/PFileStatus.h"
 #include "script/PLuaScript.h"
 #include "script/PScriptBudget.h"
@@ -54,12 +55,6 @@ struct SPWriting {
 CPScriptDiskRoom& Room()
 {
     return CPScriptDiskRoom::Get();
-}
-
-// The cap of L's scripts: the one its budget was made with.
-uint64_t CapOf(lua_State* L)
-{
-    return CPScriptBudget::LimitsOf(L).fileBytes;
 }
 
 // The name whose ledger L's writes and log lines count in.
@@ -205,10 +200,10 @@ void MarkHandle(lua_State* L, int handle, const char* name)
     lua_pop(L, 1);
 }
 
-// What the library's close answers: true, or nil and why.
-int CloseResult(lua_State* L, bool closed, const std::string& why)
+// What the library's close and write answer: true, or nil and why.
+int LibraryResult(lua_State* L, bool done, const std::string& why)
 {
-    if (closed) {
+    if (done) {
         lua_pushboolean(L, 1);
         return 1;
     }
@@ -265,13 +260,13 @@ int CloseWritten(lua_State* L)
     if (writing.fresh.empty()) {
         const bool closed = std::fclose(f) == 0;
         const int code = errno;
-        return CloseResult(L, closed, writing.file + ": " + std::strerror(code));
+        return LibraryResult(L, closed, writing.file + ": " + std::strerror(code));
     }
     g_replacing.erase(writing.file);
     std::string why;
     const bool replaced = FinishRewrite(f, writing, byScript, refused, why);
     Room().Note(writing.script, writing.file, writing.floor, CPScriptDiskRoom::RoomOnDisk(writing.file));
-    return CloseResult(L, replaced, writing.file + ": left as it was: " + why);
+    return LibraryResult(L, replaced, writing.file + ": left as it was: " + why);
 }
 
 // Pushes a new, closed handle that writes for writing.
@@ -456,17 +451,56 @@ int CappedClose(lua_State* L)
     return replacing ? CPScriptBudget::RunCall(L, CloseByScript, true) : CloseByScript(L);
 }
 
+// Puts size bytes out on the standard stream f for L's step before it returns (WriteToConsole): a
+// reader that comes late gets them all, and while the write waits for one the step looks at the
+// window. A close of the game that comes meanwhile (a signal, the window's close box) ends the
+// step there, as at its next instruction: what was written stays, the rest is dropped. False
+// when the system refused the write (errno says why).
+bool PutOut(lua_State* L, FILE* f, const char* bytes, size_t size)
+{
+    CPScriptBudget* budget = CPScriptBudget::FromState(L);
+    const EPConsoleWrite result =
+        WriteToConsole(f, bytes, size, [budget] { return budget && budget->WaitEndsForClose(); });
+    if (result == EPConsoleWrite::GivenUp)
+        budget->Charge(L, 0, true);              // raises the close's error: the step ends
+    return result == EPConsoleWrite::Written;
+}
+
+// A write of the arguments first to last (bytes in all) to the standard stream f: a log line of
+// the step, counted whole (with the hole a write past the end of a file behind f leaves) before
+// any of it is written, then put out argument by argument as the library writes them, a number
+// as LUA_NUMBER_FMT prints it. Answers as the library's write does; a line past the script's
+// allowance is dropped, answered as a success.
+int PutOutArguments(lua_State* L, FILE* f, int first, int last, uint64_t bytes)
+{
+    const bool taken = CPLogPayer::Take(bytes + HoleOf(f, EndOf(f), bytes));
+    for (int i = first; taken && i <= last; ++i) {
+        char number[64];
+        size_t size = 0;
+        const char* text = number;
+        if (lua_type(L, i) == LUA_TNUMBER)
+            size = size_t(std::snprintf(number, sizeof(number), LUA_NUMBER_FMT, lua_tonumber(L, i)));
+        else
+            text = lua_tolstring(L, i, &size);
+        if (!PutOut(L, f, text, size))
+            return LibraryResult(L, false, std::strerror(errno));
+    }
+    return LibraryResult(L, true, "");
+}
+
 // A write through the handle at index handle, whose file is f (null when closed: the original
 // refuses it), of the arguments first to last. io.write's handle, the default output, lies
 // above its arguments and is taken away before the original, which writes every argument, runs.
-// A write to a file counts against the cap; one to a standard stream is a log line, written out
-// before the write returns.
+// A write to a file counts against the cap; one to a standard stream is a log line
+// (PutOutArguments).
 int CappedWrite(lua_State* L, FILE* f, int handle, int first, int last)
 {
     uint64_t bytes = 0;
     for (int i = first; i <= last; ++i)
         bytes += BytesOf(L, i);
-    const SPWriting writing = f && !IsStandardStream(f) ? WritingOf(L, handle) : SPWriting();
+    if (f && IsStandardStream(f))
+        return PutOutArguments(L, f, first, last, bytes);
+    const SPWriting writing = f ? WritingOf(L, handle) : SPWriting();
     const int64_t end = f ? EndOf(f) : -1;
     const int64_t was = writing.Charged(end);
     const int64_t after = SizeAfterWrite(f, end, bytes);
@@ -477,14 +511,7 @@ int CappedWrite(lua_State* L, FILE* f, int handle, int first, int last)
         return Refuse(L, "write of " + std::to_string(bytes) + " bytes", refusal);
     }
     lua_settop(L, last);
-    const bool logLine = f && IsStandardStream(f);
-    if (logLine && !CPLogPayer::Take(bytes + HoleOf(f, end, bytes))) {
-        lua_pushboolean(L, 1);                   // dropped, as the write answers a success
-        return 1;
-    }
     const int results = Original(L)(L);
-    if (logLine)
-        std::fflush(f);
     if (!writing.file.empty())
         Room().Note(writing.script, writing.file, was, writing.Charged(EndOf(f)));
     return results;
@@ -552,9 +579,9 @@ const char* PrintedLine(lua_State* L, int count, size_t& length)
 
 // print (...): the library's line, on standard output: each argument's tostring text (up to a
 // zero byte, as the library prints it; tostring runs once for each), a tab between each two and
-// the line's end. A log line of the step, counted whole before any of it is written, and written
-// out before print returns, so a kill loses no line printed. The log takes a copy when it keeps
-// a file of its own (CPLog::TakesPrintedLines), counted as every line of the log.
+// the line's end. A log line of the step, counted whole before any of it is written, and put out
+// before print returns (PutOut), so a kill loses no line printed. The log takes a copy when it
+// keeps a file of its own (CPLog::TakesPrintedLines), counted as every line of the log.
 int CappedPrint(lua_State* L)
 {
     const int count = lua_gettop(L);
@@ -574,9 +601,8 @@ int CappedPrint(lua_State* L)
         return 0;
     if (GetLog().TakesPrintedLines())            // first: a line on the console is in the log
         GetLog().Printf(EPLogLevel::Report, EPLogTag::Script, "%s printed: %s", ScriptNameOf(L).c_str(), line);
-    std::fwrite(line, 1, length, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    if (PutOut(L, stdout, line, length))
+        PutOut(L, stdout, "\n", 1);
     return 0;
 }
 

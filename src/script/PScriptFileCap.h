@@ -33,7 +33,8 @@
 //
 // A script's log lines are no files of the game folder and do not count: print, a write to
 // standard output or standard error (io.write while one is the default output), each written out
-// before it returns, and every line the log writes during the script's step (SaveLog, the game's
+// before it returns (a reader that comes late gets every byte; a close of the game that comes
+// while one waits for it ends the step, the rest of that write dropped), and every line the log writes during the script's step (SaveLog, the game's
 // lines that quote it: CPLogPayer). Each script may put out as many bytes of them in a run as
 // the files cap; past that its lines are dropped (nothing is raised, the script goes on) and the
 // log says so once, naming the script. So no mod fills the disk through the log, and none

@@ -15,8 +15,8 @@ extern "C" {
 
 namespace {
 
-// How often the close's signal comes again until the step has ended: a write that a pipe took in
-// part answers the bytes it wrote, and the library writes the rest.
+// How often the close's signal comes again until the step has ended: one that came just before a
+// wait began ended nothing, and a read that a pipe answered in part waits again for the rest.
 constexpr double kCloseRepeatSeconds = 0.05;
 
 // The work timer's signal: ignored by default, so one that comes where no watch is harms nothing.
@@ -78,7 +78,7 @@ void Set(timer_t timer, double seconds, double repeat = 0.0)
 // thread's are its own (a timer names its thread for good). A thread the system gives no timer
 // (the user's pending signals at their limit) has neither, said in the log once: its steps' time
 // is then read only between instructions (at the hook's count and after the game's calls), and a
-// close ends no read or write its step waits in.
+// close ends no read its step waits in (a console write asks the step between its waits).
 class CPThreadTimers {
 public:
     CPThreadTimers()
@@ -90,7 +90,7 @@ public:
         if (!m_made)
             GetLog().Printf(EPLogLevel::Error, EPLogTag::Script,
                             "Script: the step watch gets no timer (%s): a step's time is read only between its "
-                            "instructions, and a close ends no read or write a step waits in",
+                            "instructions, and a close ends no read a step waits in",
                             std::strerror(error));
     }
     ~CPThreadTimers()

@@ -13,8 +13,10 @@
 // Only a close ends a wait. Interrupt (a close of the game: its window, SIGINT, SIGTERM) sends the
 // step's thread the close's signal, whose handler has no SA_RESTART: a read or a write the step
 // waits in ends, and the step ends at its next instruction. The signal comes again every few
-// hundredths of a second until the step has ended, since a write that a pipe took in part answers
-// what it wrote and the library waits again for the rest. The steps that come after a close (the
+// hundredths of a second until the step has ended, since one that comes just before a wait begins
+// ends nothing, and a read that a pipe answered in part waits again for the rest. (A print or a
+// write to the console needs no signal: it waits for room a twentieth of a second at a time and
+// asks the step between waits, platform/PConsoleWrite.h.) The steps that come after a close (the
 // rest of that frame, the scripts' farewell) share kCloseSeconds of real time: the same timer, on
 // the real clock, sends each the close's signal once the share has run out, so a close waits a
 // bounded time whatever the number of scripts and whatever they wait on.
@@ -26,7 +28,8 @@
 // A thread the system gives no timer (timer_create fails: the user's pending signals at their
 // limit) has none, said once in the log, and touches no other thread's: its steps are watched
 // between instructions alone (the hook's count and the end of every call of the game's read the
-// clock), and a close ends no read or write they wait in.
+// clock), and a close ends no read they wait in (a console write asks the step between its
+// waits).
 #pragma once
 #include <atomic>
 #include <chrono>

@@ -262,14 +262,16 @@ TEST(Program, ACloseSignalEndsAHeldStepAndTheGameShutsDown)
         }
 }
 
-// The window's close box while a step makes loading calls without end (pairs of a level loaded
-// and let go, 30 calls a step) ends the step before its next loading call and the game shuts
-// down as it always does, well before the close's watchdog: code 0, the step named in the log,
-// the settings written. The close box is clicked in a real X window (Xvfb, the window manager's
-// message); the probe counts the loading calls it completes after the click, which it learns
-// from a file the test writes once the X server has passed the message on: none, or the one a
-// slow delivery lets through, where the step's loop would otherwise run on to its 32 calls.
-TEST(Program, TheCloseBoxEndsAStepOfLoadingCallsAndTheGameShutsDown)
+// The window's close box while a step holds the frame ends the step and the game shuts down as it
+// always does, well before the close's watchdog: code 0, the step named in the log, the settings
+// written. The step makes loading calls without end (pairs of a level loaded and let go, 30
+// calls a step), or waits in a print to a standard output nobody reads (a pipe that is full,
+// where it makes no call and reads no time). The close box is clicked in a real X window (Xvfb,
+// the window manager's message); the probe counts the loading calls it completes after the
+// click, which it learns from a file the test writes once the X server has passed the message
+// on: none, or the one a slow delivery lets through, where the step's loop would otherwise run on
+// to its 32 calls.
+TEST(Program, TheCloseBoxEndsAHeldStepAndTheGameShutsDown)
 {
     const char kProbe[] = R"LUA(
 Frames(3)
@@ -283,6 +285,9 @@ local function Clicked()
     return clicked
 end
 local mark = io.open("holding.txt", "w") mark:close()
+)LUA";
+    const struct { const char* name; const char* hold; const char* redirect; } cases[] = {
+        {"loading calls", R"LUA(
 while true do
     for i = 1, 15 do
         local after = Clicked()
@@ -291,36 +296,42 @@ while true do
     end
     Update()
 end
-)LUA";
-    CPTempDir game;
-    ASSERT_TRUE(MakeProbeGame(game, kProbe));
-    std::filesystem::remove(game.Path() + "/Actions.cfg");
-    const CPTestXServer server(game.Path());
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    std::atomic<bool> ended{false}, clicked{false};
-    std::thread clicker([&] {
-        while (!ended.load() && !std::filesystem::exists(game.Path() + "/holding.txt"))
-            usleep(10'000);
-        if (ended.load())
-            return;
-        clicked = ClickCloseBox(server.Display(), "Korsavia");
-        game.Write("clicked.txt", "");
-    });
-    int exitCode = -1;
-    const std::string output = RunThen(game.Path(), "SDL_VIDEODRIVER=x11 DISPLAY=" + server.Display() + " KORSAVIA_LOG=game.log",
-                                       "holding.txt", "true", exitCode, kShortRunHungAfterSeconds);
-    ended = true;
-    clicker.join();
-    ASSERT_TRUE(clicked) << "no window titled Korsavia on the display";
-    EXPECT_EQ(exitCode, 0) << TextEnd(output, 4000);
-    size_t after = 0;
-    for (size_t at = output.find("probe: loading calls after the click"); at != std::string::npos;
-         at = output.find("probe: loading calls after the click", at + 1))
-        ++after;
-    EXPECT_LE(after, 1u) << output;
-    EXPECT_NE(game.Read("game.log").find("step ended: the game is asked to close (probe)"), std::string::npos);
-    EXPECT_NE(game.Read("config.cfg").find("\r\nsoundVolume = 0.25\r\n"), std::string::npos);
-    ExpectWritten(game, {"Actions.cfg"}, "the close box");
+)LUA", ""},
+        {"print", "local s = string.rep('x', 4096) while true do print(s) end\n", "3<> out.fifo >&3"},
+    };
+    for (const auto& c : cases) {
+        CPTempDir game;
+        ASSERT_TRUE(MakeProbeGame(game, std::string(kProbe) + c.hold));
+        std::filesystem::remove(game.Path() + "/Actions.cfg");
+        ASSERT_EQ(mkfifo((game.Path() + "/out.fifo").c_str(), 0600), 0);
+        const CPTestXServer server(game.Path());
+        ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+        std::atomic<bool> ended{false}, clicked{false};
+        std::thread clicker([&] {
+            while (!ended.load() && !std::filesystem::exists(game.Path() + "/holding.txt"))
+                usleep(10'000);
+            if (ended.load())
+                return;
+            clicked = ClickCloseBox(server.Display(), "Korsavia");
+            game.Write("clicked.txt", "");
+        });
+        int exitCode = -1;
+        const std::string output =
+            RunThen(game.Path(), "SDL_VIDEODRIVER=x11 DISPLAY=" + server.Display() + " KORSAVIA_LOG=game.log", "holding.txt",
+                    "true", exitCode, kShortRunHungAfterSeconds, c.redirect);
+        ended = true;
+        clicker.join();
+        ASSERT_TRUE(clicked) << c.name << ": no window titled Korsavia on the display";
+        EXPECT_EQ(exitCode, 0) << c.name << ": " << TextEnd(output, 4000);
+        size_t after = 0;
+        for (size_t at = output.find("probe: loading calls after the click"); at != std::string::npos;
+             at = output.find("probe: loading calls after the click", at + 1))
+            ++after;
+        EXPECT_LE(after, 1u) << c.name << ": " << output;
+        EXPECT_NE(game.Read("game.log").find("step ended: the game is asked to close (probe)"), std::string::npos) << c.name;
+        EXPECT_NE(game.Read("config.cfg").find("\r\nsoundVolume = 0.25\r\n"), std::string::npos) << c.name;
+        ExpectWritten(game, {"Actions.cfg"}, c.name);
+    }
 }
 
 // A setting or a key binding changed during the run is on the disk within about a second, not

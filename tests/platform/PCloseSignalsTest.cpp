@@ -79,7 +79,7 @@ TEST_F(PCloseSignalsTest, EachSignalAsksTheWindowToCloseAndEndsTheRunningStep)
     }
 }
 
-// The signal may come to the very thread that waits (a script's print to a full pipe), whose wait
+// The signal may come to the very thread that waits (a script's read of a pipe), whose wait
 // the handler, with SA_RESTART, resumes: what ends the step is called from another thread, so
 // its own signal ends the wait. Here the main thread reads a pipe nobody writes.
 TEST_F(PCloseSignalsTest, TheCallEndsAWaitOfTheThreadTheSignalCameTo)

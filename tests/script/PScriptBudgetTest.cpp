@@ -4,6 +4,7 @@
 
 #include "app/PScriptTables.h"
 #include "platform/IPPlatform.h"
+#include "platform/PCloseSignals.h"
 #include "scene/PGameObject.h"
 #include "script/PLuaSandbox.h"
 #include "support/FakePlatform.h"
@@ -689,8 +690,8 @@ TEST_F(PScriptBudgetTest, NoSignalOfTheWatchReachesACallOfTheGames)
 
 // Standard output made a pipe, for as long as the object lives, that a reader starts reading
 // only after readAfter; filled first (full) but for room bytes, a write of more waits for the
-// reader. The reader keeps what it reads; at the end it reads what is left, so a test that fails
-// still ends.
+// reader. The reader keeps what it reads, the filling too; at the end it reads what is left, so a
+// test that fails still ends.
 class CPLateReadStandardOutput {
 public:
     CPLateReadStandardOutput(bool full, std::chrono::milliseconds readAfter, size_t room = 0)
@@ -709,11 +710,9 @@ public:
             std::string taken(room, '\0');
             [[maybe_unused]] const ssize_t made = read(m_ends[0], taken.data(), room);
         }
-        m_reader = std::thread([this, full, readAfter] {
+        m_reader = std::thread([this, readAfter] {
             std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_ended.wait_for(lock, readAfter, [this] { return m_done; }) && full)
-                return;                          // nothing waits for the filling to be read
-            m_reading = true;
+            m_reading = !m_ended.wait_for(lock, readAfter, [this] { return m_done; });
             lock.unlock();
             char bytes[1 << 16];
             for (;;) {
@@ -728,7 +727,7 @@ public:
     ~CPLateReadStandardOutput() { End(); }
 
     // Restores standard output (what stdout still buffers is dropped) and lets the reader read
-    // the rest; answers what it read.
+    // the rest; answers all it read.
     const std::string& End()
     {
         if (m_saved < 0)
@@ -751,7 +750,7 @@ public:
         return m_text;
     }
 
-    // Whether the reader had to read the pipe (what wrote to it did not give up before).
+    // Whether the reader came before End (what wrote to the pipe did not give up before).
     bool Reading()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -769,23 +768,20 @@ private:
     std::thread             m_reader;
 };
 
-// A step that waits in a write nobody reads (standard output a full pipe, which costs the step no
-// time) ends when the game is asked to close: the close's signal ends the write, and the step
-// ends at its next instruction, also when the pipe took a part of the write. The lines printed
-// are 64 KB and each pipe has room for 16 KB: a write of more than 4 KB is taken in part, and the
-// signal that cuts it short answers what it wrote; the library writes the rest, which waits
-// again, so the signal must come again (a write of 4 KB or less is taken whole or not at all, and
-// one signal ends it). So for the step the close comes in (writer), and for a step that begins
-// after the close (later, in the next frame), which ends once the steps after the close have had
-// their second.
+// A step that waits in a console write nobody reads (standard output a full pipe, which costs the
+// step no time) ends when the game is asked to close, as a close signal's handler asks it, also
+// when the pipe took a part of the write: the lines are 64 KB and each pipe has room for 16 KB.
+// So for the step the close comes in (writer, which prints), and for a step that begins after
+// the close (later, in the next frame, which writes with io.write), which ends once the steps
+// after the close have had their second.
 TEST_F(PScriptBudgetTest, ACloseEndsAStepThatWaitsInAWrite)
 {
     std::thread interrupter;
     g_interrupter = &interrupter;
     AddFunctions({{"InterruptSoon", InterruptSoon}});
-    const char* writes = "local line = string.rep('y', 65536) for i = 1, 100 do print(line) end finished = true";
-    RunBeside({{"writer", std::string("Update() InterruptSoon() ") + writes},
-               {"later", std::string("Update() Update() ") + writes}},
+    const std::string line = "local line = string.rep('y', 65536) for i = 1, 100 do ";
+    RunBeside({{"writer", "Update() InterruptSoon() " + line + "print(line) end finished = true"},
+               {"later", "Update() Update() " + line + "io.write(line, '\\n') end finished = true"}},
               1);
     for (const char* name : {"writer", "later"}) {
         bool waitedForTheReader = false;         // said once standard output is the test's again
@@ -803,6 +799,70 @@ TEST_F(PScriptBudgetTest, ACloseEndsAStepThatWaitsInAWrite)
         EXPECT_FALSE(Script(name)->IsRunning()) << name;
         EXPECT_FALSE(Flag(name, "finished")) << name;
     }
+    CPScriptBudget::ForgetClose();
+}
+
+// The window's close box, seen while a print waits for a reader who never comes (standard output
+// a full pipe), ends the step as a close signal does: what the pipe took of the line stays
+// written, the rest is dropped and nothing after the print runs; and the close counts as the
+// first close signal, so the watchdog runs and a signal now is the second, which ends the process
+// at once. In a process of its own (a death test's child): the watchdog would end the tests.
+TEST_F(PScriptBudgetTest, AWindowCloseSeenWhileAPrintWaitsEndsTheStepAndStartsTheWatchdog)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(20);                           // a wait the close does not end fails, not hangs
+            InstallCloseSignals(&CPScriptBudget::InterruptStep);
+            CPScriptedWindow& window = WatchedWindow();
+            window.OnLook([&window](int) { window.PostMessage({EPWindowMessage::Close, 0}); });
+            RunBeside({{"printer", "Update() print('before') print(string.rep('y', 65536)) after = true"}}, 1);
+            std::string printed;
+            {
+                CPLateReadStandardOutput full(true, std::chrono::seconds(60), 16384);
+                Passes(1);
+                printed = full.End();
+            }
+            const std::string written = printed.substr(std::min(printed.find_first_not_of('x'), printed.size()));
+            const size_t part = written.size() - std::min<size_t>(written.size(), 7);   // of the long line
+            const bool ended = log.Contains("step ended: the game is asked to close (printer)") && !Flag("printer", "after");
+            if (!ended || written.compare(0, 7, "before\n") != 0 || part == 0 || part >= 65536 ||
+                written.find_first_not_of('y', 7) != std::string::npos) {
+                std::fprintf(stderr, "ended: %d, written after the filling: %zu bytes, \"%s\"\n", ended, written.size(),
+                             written.substr(0, 40).c_str());
+                std::exit(2);
+            }
+            raise(SIGINT);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "a second close signal came while the game was closing: it ends now");
+}
+
+// A close ends a console write that waits for its reader also on a thread the system gives no
+// timer, to which the close sends no signal: the write asks the step between its waits.
+TEST_F(PScriptBudgetTest, ACloseEndsAPrintsWaitOnAThreadWithoutTimers)
+{
+    {
+        CPNoPendingSignals none;
+        if (CPNoPendingSignals::MakesATimer())
+            GTEST_SKIP() << "this system makes timers beyond the limit of pending signals";
+    }
+    std::thread interrupter;
+    g_interrupter = &interrupter;
+    AddFunctions({{"InterruptSoon", InterruptSoon}});
+    RunBeside({{"printer", "Update() InterruptSoon() print(string.rep('y', 65536)) after = true"}}, 1);
+    bool waitedForTheReader = false;
+    {
+        CPLateReadStandardOutput full(true, std::chrono::seconds(60), 16384);
+        CPNoPendingSignals none;
+        std::thread([this] { Passes(1); }).join();
+        waitedForTheReader = full.Reading();
+    }
+    interrupter.join();
+    EXPECT_FALSE(waitedForTheReader);
+    EXPECT_TRUE(log.Contains("Script: the step watch gets no timer"));
+    EXPECT_TRUE(log.Contains("step ended: the game is asked to close (printer)"));
+    EXPECT_FALSE(Flag("printer", "after"));
     CPScriptBudget::ForgetClose();
 }
 
