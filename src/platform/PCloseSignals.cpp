@@ -72,6 +72,7 @@ void InstallCloseSignals(void (*onSignal)())
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
 }
 
 bool TakeCloseSignal()

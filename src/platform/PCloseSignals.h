@@ -11,7 +11,8 @@
 
 // Installs the handlers (once is enough; again replaces onSignal). onSignal runs once, at the
 // first signal, on a thread of its own (never the one the signal came to, whose wait it may have
-// to end): it may end work that holds the frame.
+// to end): it may end work that holds the frame. A reader that went away (the game's output piped
+// into `head`) ends no game: SIGPIPE is ignored, so the write fails with EPIPE instead.
 void InstallCloseSignals(void (*onSignal)());
 // Whether a close signal came since the last call; the window's pump asks once a pass.
 bool TakeCloseSignal();

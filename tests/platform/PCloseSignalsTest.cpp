@@ -153,4 +153,21 @@ TEST_F(PCloseSignalsTest, AWindowCloseSeenInAStepCountsAsTheFirstSignal)
         ::testing::ExitedWithCode(1), "a second close signal came while the game was closing: it ends now");
 }
 
+// A game whose output went into a pipe that its reader closed (`./korsavia | head`) goes on: the
+// write fails with EPIPE instead of the signal ending the process.
+TEST_F(PCloseSignalsTest, AWriteToAPipeNobodyReadsAnyMoreFailsAndEndsNoProcess)
+{
+    EXPECT_EXIT(
+        {
+            InstallCloseSignals(CountCall);
+            int ends[2];
+            if (pipe(ends) != 0)
+                std::exit(2);
+            close(ends[0]);
+            const bool failed = write(ends[1], "line\n", 5) < 0 && errno == EPIPE;
+            std::exit(failed ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
 } // namespace
