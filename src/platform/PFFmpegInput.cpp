@@ -8,32 +8,18 @@ extern "C" {
 #include <libavutil/avstring.h>
 }
 
-int OpenLocalMediaInput(const std::string& diskPath, const char* formats, const char* codecs, int maxStreams,
+int OpenLocalMediaInput(const std::string& diskPath, const char* formats, const char* codecs,
                         AVFormatContext** format)
 {
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", formats, 0);
-    av_dict_set_int(&options, "max_streams", maxStreams, 0);
+    av_dict_set_int(&options, "max_streams", kMaxStreams, 0);
     if (codecs)
         av_dict_set(&options, "codec_whitelist", codecs, 0);
     const int opened = avformat_open_input(format, ("file:" + diskPath).c_str(), nullptr, &options);
     av_dict_free(&options);
     return opened;
-}
-
-const char* SoundDecoderNames()
-{
-    static const std::string names = [] {
-        std::string list;
-        void* at = nullptr;
-        while (const AVCodec* codec = av_codec_iterate(&at)) {
-            if (codec->type == AVMEDIA_TYPE_AUDIO && av_codec_is_decoder(codec))
-                list += (list.empty() ? "" : ",") + std::string(codec->name);
-        }
-        return list;
-    }();
-    return names.c_str();
 }
 
 namespace {

@@ -10,9 +10,9 @@
 // little whatever its bytes say. FFmpeg's stream probe decodes a little of every stream to learn
 // it: every decoder opened here, the probe's included, refuses a picture of more than
 // kMaxPicturePixels before decoding it (a few bytes may claim thousands of pixels each way); a
-// file holds at most the streams its caller names; and the probe reads at most
-// kMaxProbePackets packets (its own limits count bytes and seconds, and a file of one-byte
-// packets stamped a nanosecond apart meets neither for millions of packets).
+// file holds at most kMaxStreams streams; and the probe reads at most kMaxProbePackets packets
+// (its own limits count bytes and seconds, and a file of one-byte packets stamped a nanosecond
+// apart meets neither for millions of packets).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,6 +25,9 @@ extern "C" {
 // fills. FFmpeg counts a row at its width rounded up to the 64 of its alignment, so a picture of
 // 2047 x 2047 still passes.
 constexpr int64_t kMaxPicturePixels = int64_t(2048) * 2048;
+// The streams a file may hold: a video's picture, its sound and two more (covers, subtitles); a
+// track's sound and three pictures (the probe decodes each cover of a track).
+constexpr int kMaxStreams = 4;
 // The packets the stream probe reads, at most: the largest video of the formats played needs a
 // few hundred (five seconds of pictures and sound).
 constexpr int kMaxProbePackets = 4096;
@@ -36,13 +39,9 @@ struct AVStream;
 
 // avformat_open_input on the path on disk (already resolved) with those whitelists ("," between
 // names, FFmpeg's spelling: "wav,ogg", "mpeg4,mjpeg"; codecs may be null) and at most
-// maxStreams streams. Answers FFmpeg's result: 0, or a negative error with *format left null.
-int OpenLocalMediaInput(const std::string& diskPath, const char* formats, const char* codecs, int maxStreams,
+// kMaxStreams streams. Answers FFmpeg's result: 0, or a negative error with *format left null.
+int OpenLocalMediaInput(const std::string& diskPath, const char* formats, const char* codecs,
                         AVFormatContext** format);
-
-// The names of every sound decoder FFmpeg has, "," between them: the codecs of a file that may
-// hold any sound and never has a picture decoded (the cover of a track).
-const char* SoundDecoderNames();
 
 // Reads the stream information: FFmpeg decodes a little of every stream it reads (a stream set
 // to be discarded is not read) to learn it, within the bounds above. A picture size the

@@ -54,7 +54,7 @@ HRESULT CPFFmpegMusicStream::RenderFile(const std::string& gamePath)
         GetLog().Printf(EPLogLevel::Warning, EPLogTag::Music, "MUSIC: [%s] not found", gamePath.c_str());
         return VFW_E_NOT_FOUND;
     }
-    if (OpenLocalMediaInput(path, kFormats, SoundDecoderNames(), kMaxStreams, &m_format) < 0) {
+    if (OpenLocalMediaInput(path, kFormats, nullptr, &m_format) < 0) {
         GetLog().Printf(EPLogLevel::Warning, EPLogTag::Music, "MUSIC: [%s] is not a track that can be played", gamePath.c_str());
         return VFW_E_UNSUPPORTED_STREAM;
     }

@@ -109,7 +109,7 @@ HRESULT CPFFmpegVideoStream::Open(const std::string& path)
         return VFW_E_NOT_FOUND;
     }
     const std::string codecs = std::string(kPictureCodecs) + "," + kSoundCodecs;
-    if (OpenLocalMediaInput(resolved, kFormats, codecs.c_str(), kMaxStreams, &m_format) < 0) {
+    if (OpenLocalMediaInput(resolved, kFormats, codecs.c_str(), &m_format) < 0) {
         GetLog().Printf(EPLogLevel::Warning, EPLogTag::Video, "VIDEO: [%s] is not a video that can be played", path.c_str());
         return VFW_E_UNSUPPORTED_STREAM;
     }

@@ -5,10 +5,9 @@
 // picture codecs (MPEG-4 Part 2, Motion JPEG, H.264, VP8, VP9, Theora) and a few sound codecs
 // (PCM, IMA and Microsoft ADPCM, MP3, Vorbis, Opus, AAC, FLAC) are allowed, so a video can never
 // make FFmpeg open a network address or follow a play list. The file's first picture stream
-// (not a cover picture) is shown and its first sound stream heard; no other stream is read. A
-// file holds at most kMaxStreams streams and pictures are at most kMaxSide pixels each way:
-// opening a file decodes a few pictures of its picture stream, and of its covers, none larger
-// than the bound (PFFmpegInput.h). A damaged packet is skipped (logged once a file); when no further frame can
+// (not a cover picture) is shown and its first sound stream heard; no other stream is read.
+// Pictures are at most kMaxSide pixels each way: opening a file decodes a few pictures of its
+// picture stream, and of its covers, none larger than the bound (PFFmpegInput.h). A damaged packet is skipped (logged once a file); when no further frame can
 // be decoded the stream ends. One Update reads at most kPacketsPerUpdate packets for the
 // picture and as many for the sound, so a long stretch of damaged or foreign data never stalls
 // a frame; the rest waits for the next.
@@ -39,7 +38,6 @@ class CPALStreamSource;
 class CPFFmpegVideoStream : public IPVideoStream {
 public:
     static constexpr int kMaxSide = 2047;        // its texture is at most 2048 texels wide
-    static constexpr int kMaxStreams = 4;        // a picture, its sound and two more (covers, subtitles)
     static constexpr int kPacketsPerUpdate = 64;
     static constexpr int kPieceFrames = 4096;    // sample frames of one piece of sound
     static constexpr size_t kMaxQueuedPictures = 256;   // read ahead for the sound, at most
