@@ -43,10 +43,11 @@ struct AVStream;
 int OpenLocalMediaInput(const std::string& diskPath, const char* formats, const char* codecs,
                         AVFormatContext** format);
 
-// Reads the stream information: FFmpeg decodes a little of every stream it reads (a stream set
-// to be discarded is not read) to learn it, within the bounds above. A picture size the
-// probe's decoder refused is left as the container states it, so that the caller can name it.
-// Answers FFmpeg's result: 0 or more, or a negative error.
+// Reads the stream information: FFmpeg decodes a little of every stream it reads to learn it,
+// within the bounds above (AVI, MP4 and Matroska read nothing of a stream set to be discarded;
+// a cover picture is read all the same). A picture size the probe's decoder refused is left as
+// the container states it, so that the caller can name it. Answers FFmpeg's result: 0 or more,
+// or a negative error.
 int ReadStreamInfo(AVFormatContext* format);
 
 // ReadStreamInfo, then the index of the stream of that type FFmpeg rates best; negative when the

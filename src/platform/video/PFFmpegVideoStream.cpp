@@ -122,9 +122,9 @@ HRESULT CPFFmpegVideoStream::Open(const std::string& path)
     return S_OK;
 }
 
-// The first picture stream that is not a cover (the picture a container may carry to show for
-// it, decoded at once) and the first sound stream are the video's; no other stream is read,
-// so opening the file decodes a picture of one stream alone.
+// The first picture stream that is not a cover (a still picture the container carries for the
+// file) and the first sound stream are the video's; no other stream is read, so opening the
+// file decodes pictures of one stream (and of its covers, which FFmpeg reads at once).
 void CPFFmpegVideoStream::ChooseStreams()
 {
     m_streamIndex = m_soundIndex = -1;
