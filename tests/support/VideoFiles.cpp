@@ -3,6 +3,7 @@
 #include "platform/video/PVideoWriter.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace video_files {

@@ -234,7 +234,8 @@ TEST_F(VideoStreamTest, TheProbeReadsAtMostItsBoundOfPackets)
     EXPECT_LE(probed.Count(), kMaxProbePackets);
 }
 
-// A file holds a picture, its sound and two more streams; the others are never read.
+// A file of as many streams as the bound plays its picture (the streams it does not use are
+// passed over); one of a stream more is refused.
 TEST_F(VideoStreamTest, AFileOfMoreThanItsBoundOfStreamsIsRefused)
 {
     const std::string clip = video_files::GreyClip(32, 16, 3);
