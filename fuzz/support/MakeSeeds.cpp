@@ -13,8 +13,10 @@
 #include "base/PStringUtils.h"
 #include "game/PSaveGame.h"
 #include "gamedata/PGameData.h"
+#include "platform/PFFmpegInput.h"
 #include "support/ImageFiles.h"
 #include "support/TextBytes.h"
+#include "support/VideoFiles.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -308,6 +310,19 @@ void SeedBuildBounds()
                                           "===\nrun step\n");
 }
 
+// Videos the stream must refuse or cut short (the valid clips come from korsavia_videogen
+// --corpus): pictures claiming more pixels than a decoder may make, in the pictures alone and in
+// the container too; more one-byte pictures than the stream probe reads; a stream too many.
+void SeedVideos()
+{
+    const std::string clip = video_files::GreyClip(32, 16, 3);
+    Seed("video_reader", "bound-pictures-claiming-4096x3072.avi",
+         FromText(video_files::Claiming(video_files::GreyClip(512, 512, 3), 4096, 3072, false)));
+    Seed("video_reader", "bound-claiming-8191x8191.avi", FromText(video_files::Claiming(clip, 8191, 8191)));
+    Seed("video_reader", "bound-one-byte-pictures.avi", FromText(video_files::WithTinyPictures(clip, kMaxProbePackets + 1000)));
+    Seed("video_reader", "bound-streams.avi", FromText(video_files::WithExtraStreams(clip, kMaxStreams)));
+}
+
 } // namespace
 
 void SeedLevels()
@@ -357,5 +372,6 @@ int main(int argc, char** argv)
     SeedImages();
     SeedBuildBounds();
     SeedLevels();
+    SeedVideos();
     return 0;
 }

@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
-std::vector<std::string> FuzzSeeds(const std::string& target)
+std::vector<SPFuzzSeed> FuzzSeedFiles(const std::string& target)
 {
     namespace fs = std::filesystem;
     std::vector<fs::path> files;
@@ -14,10 +15,18 @@ std::vector<std::string> FuzzSeeds(const std::string& target)
         if (entry.is_regular_file())
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    std::vector<std::string> seeds;
+    std::vector<SPFuzzSeed> seeds;
     for (const fs::path& file : files) {
         std::ifstream in(file, std::ios::binary);
-        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        seeds.push_back({file.filename().string(), std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
     }
+    return seeds;
+}
+
+std::vector<std::string> FuzzSeeds(const std::string& target)
+{
+    std::vector<std::string> seeds;
+    for (SPFuzzSeed& seed : FuzzSeedFiles(target))
+        seeds.push_back(std::move(seed.bytes));
     return seeds;
 }

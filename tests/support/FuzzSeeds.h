@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
-// The bytes of every file of the target's corpus, in name order; none when the folder is
-// missing or empty.
+struct SPFuzzSeed {
+    std::string name;                            // the file's name, without its folder
+    std::string bytes;
+};
+
+// Every file of the target's corpus, in name order; none when the folder is missing or empty.
+std::vector<SPFuzzSeed> FuzzSeedFiles(const std::string& target);
+// Their bytes alone.
 std::vector<std::string> FuzzSeeds(const std::string& target);

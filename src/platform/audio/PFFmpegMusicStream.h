@@ -2,10 +2,11 @@
 // and queued on a stream source of the shared output (PALStreamSource.h).
 //
 // Only the "file" protocol and plain audio containers (WAV, Ogg, FLAC, MP3, AIFF) are allowed,
-// so a track can never make FFmpeg open a network address or follow a play list. The first audio stream of the file is decoded to 16-bit PCM,
-// mono or stereo (more channels are mixed down to two), at its own rate. A few pieces of about
-// a fifth of a second each are queued; Pump refills the pieces that have been heard and, when
-// a long frame let the queue run dry, starts the source again.
+// so a track can never make FFmpeg open a network address or follow a play list; a file holds
+// its sound and at most three pictures (PFFmpegInput.h). The first audio stream of the file is
+// decoded to 16-bit PCM, mono or stereo (more channels are mixed down to two), at its own rate.
+// A few pieces of about a fifth of a second each are queued; Pump refills the pieces that have
+// been heard and, when a long frame let the queue run dry, starts the source again.
 #pragma once
 #include "platform/audio/IPMusicStream.h"
 #include "platform/audio/PALStreamSource.h"

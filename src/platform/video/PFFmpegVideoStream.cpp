@@ -29,6 +29,9 @@ constexpr int    kMaxErrors = 100;               // decoding errors in a row tha
 constexpr double kMaxGap = 2.0;                  // seconds a damaged timestamp may jump ahead
 constexpr double kEarly = 1e-4;                  // a frame this close to due counts as due
 
+// Every picture the stream may show can be decoded.
+static_assert(int64_t(CPFFmpegVideoStream::kMaxSide + 1) * (CPFFmpegVideoStream::kMaxSide + 1) <= kMaxPicturePixels);
+
 AVPixelFormat PixelFormatOf(D3DFORMAT format)
 {
     switch (format) {
@@ -119,24 +122,41 @@ HRESULT CPFFmpegVideoStream::Open(const std::string& path)
     return S_OK;
 }
 
+// The first picture stream that is not a cover (a still picture the container carries for the
+// file) and the first sound stream are the video's; no other stream is read, so opening the
+// file decodes pictures of one stream (and of its covers, which FFmpeg reads at once).
+void CPFFmpegVideoStream::ChooseStreams()
+{
+    m_streamIndex = m_soundIndex = -1;
+    for (unsigned i = 0; i < m_format->nb_streams; ++i) {
+        AVStream& stream = *m_format->streams[i];
+        const bool cover = stream.disposition & AV_DISPOSITION_ATTACHED_PIC;
+        if (m_streamIndex < 0 && stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !cover)
+            m_streamIndex = int(i);
+        else if (m_soundIndex < 0 && stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            m_soundIndex = int(i);
+        else
+            stream.discard = AVDISCARD_ALL;
+    }
+}
+
 bool CPFFmpegVideoStream::OpenDecoder()
 {
-    const AVCodec* decoder = nullptr;
-    m_streamIndex = FindBestStream(m_format, AVMEDIA_TYPE_VIDEO, &decoder);
-    if (m_streamIndex < 0)
+    ChooseStreams();
+    if (m_streamIndex < 0 || ReadStreamInfo(m_format) < 0)
         return false;
     const AVStream* stream = m_format->streams[m_streamIndex];
-    m_codec = OpenStreamDecoder(*stream, decoder, kPictureCodecs);
-    if (!m_codec)
-        return false;
-    m_width = m_codec->width;
-    m_height = m_codec->height;
-    if (m_width < 1 || m_height < 1 || m_width > kMaxSide || m_height > kMaxSide) {
-        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Video, "VIDEO: [%s] picture of %d x %d pixels, at most %d each way", m_path.c_str(), m_width,
-                        m_height, kMaxSide);
-        m_width = m_height = 0;
+    const int width = stream->codecpar->width, height = stream->codecpar->height;
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
+        GetLog().Printf(EPLogLevel::Warning, EPLogTag::Video, "VIDEO: [%s] picture of %d x %d pixels, at most %d each way", m_path.c_str(), width,
+                        height, kMaxSide);
         return false;
     }
+    m_codec = OpenStreamDecoder(*stream, avcodec_find_decoder(stream->codecpar->codec_id), kPictureCodecs);
+    if (!m_codec)
+        return false;
+    m_width = width;
+    m_height = height;
     m_timeBase = av_q2d(stream->time_base);
     const AVRational rate = av_guess_frame_rate(m_format, const_cast<AVStream*>(stream), nullptr);
     m_frameDuration = rate.num > 0 && rate.den > 0 ? double(rate.den) / rate.num : 0.04;
@@ -151,18 +171,12 @@ bool CPFFmpegVideoStream::OpenDecoder()
 // kept while the stream lives; without one the track is decoded all the same, and dropped.
 void CPFFmpegVideoStream::OpenSound()
 {
-    bool any = false;
-    for (unsigned i = 0; i < m_format->nb_streams; ++i)
-        any |= m_format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
-    if (!any)
+    if (m_soundIndex < 0)
         return;                                  // a silent video
-    // FFmpeg offers no stream that lacks its channels or its rate.
-    const int index = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, m_streamIndex, nullptr, 0);
-    if (index < 0 || !m_sound.Open(*m_format->streams[index], kSoundCodecs)) {
+    if (!m_sound.Open(*m_format->streams[m_soundIndex], kSoundCodecs)) {
         DropSound("cannot be decoded");
         return;
     }
-    m_soundIndex = index;
     if (!m_withSound)
         return;
     if (!m_outputHeld)

@@ -4,8 +4,10 @@
 // Only the "file" protocol, a few containers (AVI, MP4/QuickTime, Matroska/WebM, Ogg), a few
 // picture codecs (MPEG-4 Part 2, Motion JPEG, H.264, VP8, VP9, Theora) and a few sound codecs
 // (PCM, IMA and Microsoft ADPCM, MP3, Vorbis, Opus, AAC, FLAC) are allowed, so a video can never
-// make FFmpeg open a network address or follow a play list. Pictures are at most kMaxSide
-// pixels each way. A damaged packet is skipped (logged once a file); when no further frame can
+// make FFmpeg open a network address or follow a play list. The file's first picture stream
+// (not a cover picture) is shown and its first sound stream heard; no other stream is read.
+// Pictures are at most kMaxSide pixels each way: opening a file decodes a few pictures of its
+// picture stream, and of its covers, none larger than the bound (PFFmpegInput.h). A damaged packet is skipped (logged once a file); when no further frame can
 // be decoded the stream ends. One Update reads at most kPacketsPerUpdate packets for the
 // picture and as many for the sound, so a long stretch of damaged or foreign data never stalls
 // a frame; the rest waits for the next.
@@ -60,6 +62,7 @@ public:
 
 private:
     void Close();
+    void ChooseStreams();                        // the picture's and the sound's; no other is read
     bool OpenDecoder();
     void OpenSound();
     void ResetPosition();                        // the state of a stream at position 0

@@ -1,17 +1,27 @@
 // The FFmpeg video stream: the fuzz seeds (with and without a sound track) play to their end,
-// rewinding, the pixel formats it writes, use before a file is open, and files that would make
-// FFmpeg reach for other files. The sound heard is the video player's test (Render).
+// rewinding, the pixel formats it writes, use before a file is open, files that would make
+// FFmpeg reach for other files, and the bounds of what opening a file decodes. The sound heard
+// is the video player's test (Render).
+#include "platform/PFFmpegInput.h"
 #include "platform/video/PFFmpegVideoStream.h"
 #include "platform/video/PVideoWriter.h"
 #include "support/FuzzSeeds.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/VideoFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 namespace {
 
@@ -34,13 +44,19 @@ protected:
     CPFFmpegVideoStream stream{false};          // sound tracks decoded, not heard: the caller's clock
 };
 
+// The seeds named "bound-" are files the stream must refuse or cut short: none shows a picture.
 TEST_F(VideoStreamTest, TheFuzzSeedsPlayToTheirEnd)
 {
-    const std::vector<std::string> seeds = FuzzSeeds("video_reader");
+    const std::vector<SPFuzzSeed> seeds = FuzzSeedFiles("video_reader");
     ASSERT_FALSE(seeds.empty());
-    for (const std::string& seed : seeds) {
-        game.Write("Data/Video/seed.avi", seed);
-        ASSERT_EQ(stream.Open("Data\\Video\\seed.avi"), S_OK);
+    for (const SPFuzzSeed& seed : seeds) {
+        SCOPED_TRACE(seed.name);
+        const bool bound = seed.name.rfind("bound-", 0) == 0;
+        game.Write("Data/Video/seed.avi", seed.bytes);
+        const HRESULT opened = stream.Open("Data\\Video\\seed.avi");
+        if (bound && opened == VFW_E_UNSUPPORTED_STREAM)
+            continue;
+        ASSERT_EQ(opened, S_OK);
         const int width = stream.GetWidth(), height = stream.GetHeight();
         ASSERT_GT(width, 0);
         ASSERT_GT(height, 0);
@@ -57,8 +73,12 @@ TEST_F(VideoStreamTest, TheFuzzSeedsPlayToTheirEnd)
             }
         }
         EXPECT_LT(steps, 100);
-        EXPECT_GT(frames, 0);
         EXPECT_EQ(stream.Update(0.05), MS_S_ENDOFSTREAM);   // ended stays ended
+        if (bound) {
+            EXPECT_EQ(frames, 0);
+            continue;
+        }
+        EXPECT_GT(frames, 0);
         EXPECT_EQ(stream.CopyFrame(texels.data(), width * 4, D3DFMT_X8R8G8B8), S_OK);   // the last frame stays
     }
 }
@@ -124,6 +144,107 @@ TEST_F(VideoStreamTest, FilesThatNameOtherFilesOrAddressesAreRefused)
         EXPECT_EQ(stream.Open(std::string("Data\\Video\\") + c.name), VFW_E_UNSUPPORTED_STREAM);
         EXPECT_TRUE(log.Contains("is not a video that can be played"));
     }
+}
+
+// The frames a stream shows from Run to its end (or to the 200th step, after which the test
+// fails), at half a frame of the clips' 10 a second a step, so that none is passed over.
+int FramesToTheEnd(CPFFmpegVideoStream& stream)
+{
+    EXPECT_EQ(stream.Run(), S_OK);
+    int frames = 0, steps = 0;
+    for (HRESULT hr = S_OK; hr != MS_S_ENDOFSTREAM && steps < 200; ++steps) {
+        hr = stream.Update(0.05);
+        frames += hr == S_OK;
+    }
+    EXPECT_LT(steps, 200);
+    return frames;
+}
+
+// A picture's decoder refuses one of more pixels than the bound from its header, before making
+// it. The small clips' pictures, made at 512 x 512, carry data enough that a decoder without
+// the bound makes a picture of the size they claim.
+TEST_F(VideoStreamTest, OnlyPicturesWithinTheBoundAreDecoded)
+{
+    const struct {
+        int         made, width, height;
+        bool        inContainer;                 // the AVI headers claim the size too
+        HRESULT     opened;
+        int         shownWidth, frames;
+        const char* line;
+    } cases[] = {
+        {512, 4096, 3072, false, S_OK, 512, 0, "VIDEO: [Data\\Video\\clip.avi] damaged data skipped"},
+        {512, 4096, 3072, true, VFW_E_UNSUPPORTED_STREAM, 0, 0, "picture of 4096 x 3072 pixels, at most 2047 each way"},
+        {2046, 2047, 2047, true, S_OK, 2047, 3, nullptr},    // the largest picture shown
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(c.inContainer);
+        game.Write("Data/Video/clip.avi", video_files::Claiming(video_files::GreyClip(c.made, c.made, 3), c.width, c.height, c.inContainer));
+        log.Clear();
+        ASSERT_EQ(stream.Open("Data\\Video\\clip.avi"), c.opened);
+        EXPECT_EQ(stream.GetWidth(), c.shownWidth);
+        if (c.opened == S_OK) {
+            EXPECT_EQ(FramesToTheEnd(stream), c.frames);
+        }
+        if (c.line) {
+            EXPECT_TRUE(log.Contains(c.line));
+        }
+    }
+}
+
+// The packets FFmpeg's stream probe read in the last open, as its own log says at the debug
+// level: -1 when it said nothing of it. The log goes nowhere else while this lives.
+class CPProbedPackets {
+public:
+    CPProbedPackets() : m_level(av_log_get_level())
+    {
+        s_count = -1;
+        av_log_set_level(AV_LOG_DEBUG);
+        av_log_set_callback(Note);
+    }
+    ~CPProbedPackets()
+    {
+        av_log_set_callback(av_log_default_callback);
+        av_log_set_level(m_level);
+    }
+    int Count() const { return s_count; }
+
+private:
+    static void Note(void*, int, const char* format, va_list arguments)
+    {
+        char line[1024];
+        std::vsnprintf(line, sizeof line, format, arguments);
+        const char* count = std::strstr(line, "frames:");
+        if (std::strstr(line, "After avformat_find_stream_info") && count)
+            s_count = std::atoi(count + std::strlen("frames:"));
+    }
+
+    static inline int s_count = -1;
+    int m_level;
+};
+
+// Packets a byte long, stamped a millionth of a second apart, meet neither of the probe's own
+// limits (five megabytes, five seconds) for millions of packets; its bound of packets stops it.
+TEST_F(VideoStreamTest, TheProbeReadsAtMostItsBoundOfPackets)
+{
+    game.Write("Data/Video/clip.avi", video_files::WithTinyPictures(video_files::GreyClip(32, 16, 3), 3 * kMaxProbePackets));
+    CPProbedPackets probed;
+    EXPECT_EQ(stream.Open("Data\\Video\\clip.avi"), S_OK);
+    EXPECT_GT(probed.Count(), 0);
+    EXPECT_LE(probed.Count(), kMaxProbePackets);
+}
+
+// A file of as many streams as the bound plays its picture (the streams it does not use are
+// passed over); one of a stream more is refused.
+TEST_F(VideoStreamTest, AFileOfMoreThanItsBoundOfStreamsIsRefused)
+{
+    const std::string clip = video_files::GreyClip(32, 16, 3);
+    game.Write("Data/Video/clip.avi", video_files::WithExtraStreams(clip, kMaxStreams - 1));
+    ASSERT_EQ(stream.Open("Data\\Video\\clip.avi"), S_OK);
+    EXPECT_EQ(FramesToTheEnd(stream), 3);
+    game.Write("Data/Video/clip.avi", video_files::WithExtraStreams(clip, kMaxStreams));
+    EXPECT_EQ(stream.Open("Data\\Video\\clip.avi"), VFW_E_UNSUPPORTED_STREAM);
+    EXPECT_TRUE(log.Contains("is not a video that can be played"));
 }
 
 TEST(VideoWriter, RefusesSizesAndRatesItCannotWrite)
