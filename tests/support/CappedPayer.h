@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-struct SPCappedPayer : IPMemoryPayer {
+struct SPCappedPayer final : IPMemoryPayer {
     explicit SPCappedPayer(size_t cap) : cap(cap) {}
     bool Reserve(size_t bytes) override { return used + bytes <= cap && (used += bytes, true); }
     void Release(size_t bytes) override { used -= bytes; }

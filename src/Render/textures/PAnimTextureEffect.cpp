@@ -3,7 +3,7 @@
 #include <cmath>
 
 CPAnimTextureEffect::CPAnimTextureEffect(int32_t columns, int32_t rows, float rate)
-    : m_columns(columns), m_rows(rows), m_rate(rate), m_cellWidth(1.0f / float(columns)),
+    : m_rate(rate), m_cellWidth(1.0f / float(columns)),
       m_cellHeight(1.0f / float(rows)), m_cellCount(columns * rows)
 {
     m_cellU.reserve(size_t(m_cellCount));

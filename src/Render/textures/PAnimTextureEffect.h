@@ -27,7 +27,6 @@ protected:
     void ChangeVertex(SPVertex& vertex) const override;
 
 private:
-    int32_t            m_columns, m_rows;
     float              m_rate;
     float              m_time = 0.0f;
     std::vector<float> m_cellU, m_cellV;         // top-left corner of each cell
